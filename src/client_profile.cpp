@@ -1,0 +1,51 @@
+#include "client_profile.h"
+
+#include <fstream>
+
+#include "file_replace.h"
+#include "text_rules.h"
+#include "user_paths.h"
+
+namespace quorvantile {
+namespace {
+
+constexpr const char* kProfileFileName = "profile.txt";
+
+}  // namespace
+
+const std::string& ClientProfile::nickname() const { return nickname_; }
+
+bool ClientProfile::setNickname(const std::string& name) {
+  std::string candidate = trimmed(name);
+  if (candidate.empty()) {
+    return false;
+  }
+  nickname_ = std::move(candidate);
+  return true;
+}
+
+bool ClientProfile::load(std::string& error) {
+  error.clear();
+  std::ifstream in(configFilePath(kProfileFileName));
+  if (!in.is_open()) {
+    return true;
+  }
+  std::string first_line;
+  if (std::getline(in, first_line)) {
+    setNickname(first_line);
+  }
+  return true;
+}
+
+bool ClientProfile::save(std::string& error) const {
+  error.clear();
+  switch (replaceFileContents(configFilePath(kProfileFileName), nickname_ + "\n")) {
+    case FileReplaceError::None: return true;
+    case FileReplaceError::CreateDirectory: error = "failed to create profile directory"; break;
+    case FileReplaceError::Open: error = "failed to open profile file"; break;
+    case FileReplaceError::Write: error = "failed to write profile file"; break;
+  }
+  return false;
+}
+
+}  // namespace quorvantile

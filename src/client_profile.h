@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace quorvantile {
+
+// The player's nickname, kept in "profile.txt" in the user configuration directory.
+// No length limit applies here; the network session enforces the protocol's name limit when it sends.
+class ClientProfile {
+ public:
+  const std::string& nickname() const;
+  // Stores the name trimmed of surrounding white space; an empty result is refused.
+  bool setNickname(const std::string& name);
+
+  // A missing or unreadable file is no error: load always succeeds and keeps the name on a blank line.
+  bool load(std::string& error);
+  bool save(std::string& error) const;
+
+ private:
+  std::string nickname_;
+};
+
+}  // namespace quorvantile

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace quorvantile {
+
+enum class FileReplaceError {
+  None,
+  CreateDirectory,  // the parent directory could not be created
+  Open,             // the temporary file beside the target could not be opened
+  Write,            // writing, flushing, closing or renaming failed
+};
+
+// Writes the whole contents to a temporary file beside the target, checks the stream after flush and
+// close, then renames it over the target. The previous file survives any failure untouched, and the
+// parent directory (with its missing parents) is created first.
+FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents);
+
+}  // namespace quorvantile

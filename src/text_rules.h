@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvantile {
+
+// White space as the settings files and the profile understand it:
+// space, horizontal tab, line feed, vertical tab, form feed, carriage return.
+bool isSettingsWhitespace(char c);
+
+// The text without leading and trailing white space.
+std::string_view trimmedView(std::string_view text);
+std::string trimmed(std::string_view text);
+
+// User-typed names (keys, actions, buttons, settings keys) compare in this form:
+// lower-cased, with every space, hyphen and underscore removed.
+std::string normalizedName(std::string_view text);
+
+}  // namespace quorvantile
