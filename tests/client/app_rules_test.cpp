@@ -1,0 +1,210 @@
+#include "client_app_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace quorvantile {
+namespace {
+
+int stepsRunBy(float& accumulator, float frame_seconds) {
+  accumulator = accumulateFrameTime(accumulator, frame_seconds);
+  int steps = 0;
+  while (fixedStepDue(accumulator)) {
+    accumulator -= kFixedStepSeconds;
+    ++steps;
+  }
+  return steps;
+}
+
+TEST(FixedStepClock, StepsPerFrameFollowTheAccumulatorAndItsCap) {
+  struct Case {
+    float start;
+    float frame;
+    int steps;
+  };
+  for (const Case c : {Case{0.0f, 0.1f, 6}, Case{0.0f, 0.5f, 6}, Case{0.05f, 0.1f, 6}, Case{0.0f, 0.01f, 0},
+                       Case{0.01f, 0.01f, 1}, Case{0.0f, kFixedStepSeconds, 1}, Case{0.0f, 0.0f, 0},
+                       Case{0.0f, 0.034f, 2}}) {
+    float accumulator = c.start;
+    EXPECT_EQ(stepsRunBy(accumulator, c.frame), c.steps) << c.start << " + " << c.frame;
+    EXPECT_LT(accumulator, kFixedStepSeconds);
+    EXPECT_GE(accumulator, 0.0f);
+  }
+}
+
+TEST(FixedStepClock, ShortFramesKeepTheirTimeAndTheCapIsExact) {
+  float accumulator = 0.0f;
+  EXPECT_EQ(stepsRunBy(accumulator, 0.01f), 0);
+  EXPECT_FLOAT_EQ(accumulator, 0.01f);
+  EXPECT_EQ(accumulateFrameTime(0.09f, 0.02f), 0.1f);
+  EXPECT_EQ(accumulateFrameTime(0.0f, 0.1f), 0.1f);
+  EXPECT_EQ(kFixedStepSeconds, 0.016666668f);
+}
+
+TEST(FixedStepClock, SixtyFramesAtSixtyHertzRunSixtySteps) {
+  float accumulator = 0.0f;
+  int steps = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    steps += stepsRunBy(accumulator, 1.0f / 60.0f);
+  }
+  EXPECT_EQ(steps, 60);
+}
+
+TEST(PracticeClock, RemainingFramesAndCountdownNumbers) {
+  struct Case {
+    std::uint64_t frame;
+    std::uint64_t start;
+    std::uint32_t remaining;
+    std::optional<std::uint32_t> number;
+    bool over;
+  };
+  const Case cases[] = {
+      {0, 0, 5940, std::nullopt, false},       {100, 100, 5940, std::nullopt, false},
+      {1, 0, 5939, std::nullopt, false},       {5339, 0, 601, std::nullopt, false},
+      {5340, 0, 600, 10, false},               {5399, 0, 541, 10, false},
+      {5400, 0, 540, 9, false},                {5879, 0, 61, 2, false},
+      {5880, 0, 60, 1, false},                 {5939, 0, 1, 1, false},
+      {5940, 0, 0, 0, true},                   {7000, 0, 0, 0, true},
+      {1000 + 5940, 1000, 0, 0, true},         {1000 + 5340, 1000, 600, 10, false},
+  };
+  for (const Case& c : cases) {
+    const PracticeClockReading reading = readPracticeClock(c.frame, c.start);
+    EXPECT_EQ(reading.frames_remaining, c.remaining) << c.frame << " from " << c.start;
+    EXPECT_EQ(reading.countdown_number, c.number) << c.frame << " from " << c.start;
+    EXPECT_EQ(reading.round_over, c.over) << c.frame << " from " << c.start;
+  }
+}
+
+TEST(PracticeClock, CountdownAnnouncesTenDownToZeroOncePerSecond) {
+  std::vector<std::uint32_t> announced;
+  std::optional<std::uint32_t> last;
+  for (std::uint64_t frame = 1; frame <= kPracticeRoundFrames; ++frame) {
+    const PracticeClockReading reading = readPracticeClock(frame, 0);
+    if (reading.countdown_number && reading.countdown_number != last) {
+      announced.push_back(*reading.countdown_number);
+    }
+    last = reading.countdown_number;
+  }
+  EXPECT_EQ(announced, (std::vector<std::uint32_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+}
+
+TEST(PracticeClock, FramesRemainingForTheScreen) {
+  EXPECT_EQ(practiceFramesRemaining(false, 3000, 0), 5940u);
+  EXPECT_EQ(practiceFramesRemaining(true, 0, 0), 5940u);
+  EXPECT_EQ(practiceFramesRemaining(true, 3000, 0), 2940u);
+  EXPECT_EQ(practiceFramesRemaining(true, 9000, 0), 0u);
+}
+
+TEST(PracticeRound, WinnerFollowsTheScores) {
+  struct Case {
+    std::uint64_t one;
+    std::optional<std::uint64_t> two;
+    PracticeRoundWinner winner;
+  };
+  for (const Case c : {Case{10, 5, PracticeRoundWinner::PlayerOne}, Case{5, 10, PracticeRoundWinner::PlayerTwo},
+                       Case{7, 7, PracticeRoundWinner::Tie}, Case{0, std::nullopt, PracticeRoundWinner::Tie},
+                       Case{1, std::nullopt, PracticeRoundWinner::PlayerOne},
+                       Case{0, 0, PracticeRoundWinner::Tie}}) {
+    EXPECT_EQ(decidePracticeRoundWinner(c.one, c.two), c.winner) << c.one;
+  }
+}
+
+TEST(OfflineRank, FollowsScoreEverySixtiethFrame) {
+  struct Case {
+    std::uint64_t frame;
+    std::uint64_t score;
+    std::optional<std::uint32_t> rank;
+  };
+  for (const Case c : {Case{60, 0, 1}, Case{59, 5000, std::nullopt}, Case{61, 5000, std::nullopt},
+                       Case{120, 999, 1}, Case{120, 1000, 2}, Case{180, 254999, 255}, Case{240, 255000, 255},
+                       Case{300, 10'000'000, 255}}) {
+    EXPECT_EQ(offlineRankAfterStep(c.frame, c.score), c.rank) << c.frame << " " << c.score;
+  }
+}
+
+TEST(OverlayMenu, MainRowsPerState) {
+  struct Case {
+    ClientAppState state;
+    bool networked;
+    int count;
+  };
+  for (const Case c : {Case{ClientAppState::Title, false, 6}, Case{ClientAppState::Lobby, false, 6},
+                       Case{ClientAppState::Practice, false, 7}, Case{ClientAppState::LiveGame, false, 7},
+                       Case{ClientAppState::LiveGame, true, 3}}) {
+    EXPECT_EQ(mainMenuItemCount(c.state, c.networked), c.count) << static_cast<int>(c.state);
+    EXPECT_EQ(overlayMenuItemCount(OverlayMenuPage::Main, c.state, c.networked, 0), c.count);
+  }
+}
+
+TEST(OverlayMenu, PageRowCounts) {
+  struct Case {
+    OverlayMenuPage page;
+    int modal_options;
+    int count;
+  };
+  for (const Case c : {Case{OverlayMenuPage::Equipment, 0, 4}, Case{OverlayMenuPage::Sound, 0, 3},
+                       Case{OverlayMenuPage::Controls, 0, 0}, Case{OverlayMenuPage::Help, 0, 0},
+                       Case{OverlayMenuPage::SelectionModal, 2, 2}, Case{OverlayMenuPage::SelectionModal, 0, 0},
+                       Case{static_cast<OverlayMenuPage>(42), 0, 0}}) {
+    EXPECT_EQ(overlayMenuItemCount(c.page, ClientAppState::Title, false, c.modal_options), c.count)
+        << static_cast<int>(c.page);
+  }
+}
+
+TEST(OverlayMenu, MainRowActionsPerState) {
+  using A = MainMenuAction;
+  struct Case {
+    ClientAppState state;
+    bool networked;
+    std::vector<A> rows;
+  };
+  const Case cases[] = {
+      {ClientAppState::Title, false,
+       {A::EnterPractice, A::PushEquipment, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
+      {ClientAppState::Lobby, false,
+       {A::CloseMenu, A::PushEquipment, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
+      {ClientAppState::Practice, false,
+       {A::CloseMenu, A::LeaveGame, A::None, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
+      {ClientAppState::LiveGame, false,
+       {A::CloseMenu, A::LeaveGame, A::None, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
+      {ClientAppState::LiveGame, true, {A::CloseMenu, A::DisconnectFromMatch, A::ExitGame}},
+  };
+  for (const Case& c : cases) {
+    for (int index = 0; index < static_cast<int>(c.rows.size()); ++index) {
+      EXPECT_EQ(mainMenuAction(c.state, c.networked, index), c.rows[index])
+          << static_cast<int>(c.state) << " row " << index;
+    }
+    EXPECT_EQ(mainMenuAction(c.state, c.networked, -1), A::None);
+    EXPECT_EQ(mainMenuAction(c.state, c.networked, static_cast<int>(c.rows.size())), A::None);
+  }
+}
+
+TEST(OverlayMenu, HighlightWrapsAtBothEnds) {
+  struct Case {
+    int index;
+    int count;
+    int delta;
+    int result;
+  };
+  for (const Case c : {Case{0, 7, -1, 6}, Case{6, 7, +1, 0}, Case{2, 7, +1, 3}, Case{3, 7, -1, 2},
+                       Case{0, 1, +1, 0}, Case{0, 0, +1, 0}, Case{4, 0, -1, 4}, Case{6, 3, +1, 1},
+                       Case{-1, 3, -1, 1}}) {
+    EXPECT_EQ(wrapMenuIndex(c.index, c.count, c.delta), c.result) << c.index << "/" << c.count << " " << c.delta;
+  }
+}
+
+TEST(OverlayMenu, FreshStackAndLocking) {
+  const std::vector<OverlayMenuState> stack = freshOverlayMenuStack();
+  ASSERT_EQ(stack.size(), 1u);
+  EXPECT_EQ(stack[0].page, OverlayMenuPage::Main);
+  EXPECT_EQ(stack[0].selected_index, 0);
+  EXPECT_FALSE(equipmentEditingLocked(ClientAppState::Title));
+  EXPECT_FALSE(equipmentEditingLocked(ClientAppState::Lobby));
+  EXPECT_TRUE(equipmentEditingLocked(ClientAppState::Practice));
+  EXPECT_TRUE(equipmentEditingLocked(ClientAppState::LiveGame));
+}
+
+}  // namespace
+}  // namespace quorvantile
