@@ -59,7 +59,7 @@ constexpr std::uint8_t kFocusedBit = 1u << 1;
 constexpr unsigned kFirstAbilityBit = 2;
 
 template <class T>
-using Raw = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+using Raw = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
 
 // Writes record fields; the counterpart of FieldReader, so one field list serves both directions.
 struct FieldWriter {
@@ -153,6 +153,23 @@ struct FieldReader {
       frame.ability_triggered[slot] = ((flags >> (kFirstAbilityBit + slot)) & 1u) != 0;
     }
   }
+};
+
+// Counts the encoded bytes of a record, so the encoder allocates its output once.
+struct FieldSizer {
+  std::size_t bytes = 0;
+
+  template <class T>
+  void number(T) { bytes += sizeof(T); }
+  void string(const std::string& value, std::size_t) { bytes += 2 + value.size(); }
+  template <class T, std::size_t N>
+  void array(const std::array<T, N>&) { bytes += N * sizeof(T); }
+  template <class T, class Item>
+  void list(const std::vector<T>& items, std::size_t, const char*, Item item) {
+    bytes += 2;
+    for (const T& value : items) item(*this, value);
+  }
+  void inputFlags(const ArenaInputFrame&) { bytes += 1; }
 };
 
 // The byte layout of every payload, in wire order. Record is const when writing.
@@ -257,18 +274,21 @@ PacketPayload readPayloadOfType(PacketType type, Reader& reader, std::index_sequ
 
 void Writer::writeU8(std::uint8_t value) { data_.push_back(value); }
 
-void Writer::writeU16(std::uint16_t value) {
-  data_.push_back(static_cast<std::uint8_t>(value));
-  data_.push_back(static_cast<std::uint8_t>(value >> 8));
+namespace {
+
+// Appends the low `Bytes` bytes of value, lowest first, with one capacity check.
+template <std::size_t Bytes>
+void appendLittleEndian(std::vector<std::uint8_t>& data, std::uint64_t value) {
+  std::array<std::uint8_t, Bytes> bytes;
+  for (std::size_t i = 0; i < Bytes; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  data.insert(data.end(), bytes.begin(), bytes.end());
 }
 
-void Writer::writeU32(std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) data_.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+}  // namespace
 
-void Writer::writeU64(std::uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8) data_.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+void Writer::writeU16(std::uint16_t value) { appendLittleEndian<2>(data_, value); }
+void Writer::writeU32(std::uint32_t value) { appendLittleEndian<4>(data_, value); }
+void Writer::writeU64(std::uint64_t value) { appendLittleEndian<8>(data_, value); }
 
 void Writer::writeString(std::string_view value, std::size_t limit_bytes) {
   if (value.size() > limit_bytes || value.size() > UINT16_MAX) throw ProtocolError(kStringLimitText);
@@ -330,9 +350,10 @@ PacketPayload decodePayload(PacketType type, Reader& reader) {
 }
 
 std::vector<std::uint8_t> encodePacket(const Packet& packet) {
+  FieldSizer sizer;
+  std::visit([&sizer](const auto& record) { transferFields(sizer, record); }, packet.payload);
   Writer writer;
-  // Most packets are small; the few large lists grow the vector once or twice.
-  writer.reserve(kPacketHeaderBytes + 64);
+  writer.reserve(kPacketHeaderBytes + sizer.bytes);
   writer.writeU32(packet.header.magic);
   writer.writeU16(packet.header.version);
   writer.writeU16(static_cast<std::uint16_t>(packetTypeForPayload(packet.payload)));
