@@ -1,6 +1,5 @@
 #include "quorvantile/shared/protocol.h"
 
-#include <cstring>
 #include <exception>
 #include <type_traits>
 
@@ -57,6 +56,21 @@ constexpr std::array<const char*, kLastPacketTypeValue + 1> kTypeNames = {
 constexpr std::uint8_t kFiringBit = 1u << 0;
 constexpr std::uint8_t kFocusedBit = 1u << 1;
 constexpr unsigned kFirstAbilityBit = 2;
+
+// Appends the low `Bytes` bytes of value, lowest first, with one capacity check.
+template <std::size_t Bytes>
+void appendLittleEndian(std::vector<std::uint8_t>& data, std::uint64_t value) {
+  std::array<std::uint8_t, Bytes> bytes;
+  for (std::size_t i = 0; i < Bytes; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  data.insert(data.end(), bytes.begin(), bytes.end());
+}
+
+template <std::size_t Bytes>
+std::uint64_t readLittleEndian(const std::uint8_t* bytes) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < Bytes; ++i) value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+  return value;
+}
 
 template <class T>
 using Raw = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
@@ -273,19 +287,6 @@ PacketPayload readPayloadOfType(PacketType type, Reader& reader, std::index_sequ
 }  // namespace
 
 void Writer::writeU8(std::uint8_t value) { data_.push_back(value); }
-
-namespace {
-
-// Appends the low `Bytes` bytes of value, lowest first, with one capacity check.
-template <std::size_t Bytes>
-void appendLittleEndian(std::vector<std::uint8_t>& data, std::uint64_t value) {
-  std::array<std::uint8_t, Bytes> bytes;
-  for (std::size_t i = 0; i < Bytes; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  data.insert(data.end(), bytes.begin(), bytes.end());
-}
-
-}  // namespace
-
 void Writer::writeU16(std::uint16_t value) { appendLittleEndian<2>(data_, value); }
 void Writer::writeU32(std::uint32_t value) { appendLittleEndian<4>(data_, value); }
 void Writer::writeU64(std::uint64_t value) { appendLittleEndian<8>(data_, value); }
@@ -307,23 +308,21 @@ std::uint8_t Reader::readU8() {
 
 std::uint16_t Reader::readU16() {
   require(2);
-  const auto value = static_cast<std::uint16_t>(bytes_[offset_] | (bytes_[offset_ + 1] << 8));
+  const auto value = static_cast<std::uint16_t>(readLittleEndian<2>(bytes_.data() + offset_));
   offset_ += 2;
   return value;
 }
 
 std::uint32_t Reader::readU32() {
   require(4);
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | bytes_[offset_ + static_cast<std::size_t>(i)];
+  const auto value = static_cast<std::uint32_t>(readLittleEndian<4>(bytes_.data() + offset_));
   offset_ += 4;
   return value;
 }
 
 std::uint64_t Reader::readU64() {
   require(8);
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | bytes_[offset_ + static_cast<std::size_t>(i)];
+  const std::uint64_t value = readLittleEndian<8>(bytes_.data() + offset_);
   offset_ += 8;
   return value;
 }
