@@ -1,0 +1,494 @@
+#include "net/websocket_client.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <deque>
+#include <thread>
+#include <utility>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace quorvantile::net {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::chrono::seconds kConnectTimeout{10};
+constexpr std::chrono::seconds kHandshakeTimeout{10};
+// How long `stop` waits for queued messages and the close handshake before dropping the socket.
+constexpr std::chrono::seconds kStopTimeout{3};
+constexpr std::uint16_t kAbnormalClosure = 1006;
+// A close frame's reason has room for 123 bytes.
+constexpr std::size_t kMaxCloseReasonBytes = 123;
+
+bool parsePort(std::string_view text, std::uint16_t& port) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 ||
+      value > 65535) {
+    return false;
+  }
+  port = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+WebSocketMessage closeMessage(std::uint16_t code, std::string reason) {
+  WebSocketMessage message;
+  message.type = WebSocketMessageType::Close;
+  message.close_code = code;
+  message.reason = std::move(reason);
+  return message;
+}
+
+WebSocketMessage errorMessage(std::string reason) {
+  WebSocketMessage message;
+  message.type = WebSocketMessageType::Error;
+  message.reason = std::move(reason);
+  return message;
+}
+
+}  // namespace
+
+bool parseWebSocketUrl(std::string_view url, WebSocketUrl& out, std::string& error) {
+  constexpr std::string_view kScheme = "ws://";
+  if (url.substr(0, kScheme.size()) != kScheme) {
+    error = "websocket url must start with ws://";
+    return false;
+  }
+  std::string_view rest = url.substr(kScheme.size());
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t authority_end = rest.find_first_of("/?");
+  const std::string_view authority = rest.substr(0, authority_end);
+  std::string_view target =
+      authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
+
+  WebSocketUrl result;
+  std::string_view host = authority;
+  std::string_view port_text;
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos) {
+      error = "websocket url has an unterminated IPv6 address";
+      return false;
+    }
+    host = authority.substr(1, close - 1);
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') {
+        error = "websocket url has an invalid port";
+        return false;
+      }
+      port_text = after.substr(1);
+      if (port_text.empty()) port_text = "-";
+    }
+  } else if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port_text = authority.substr(colon + 1);
+    if (port_text.empty()) port_text = "-";
+  }
+  if (host.empty()) {
+    error = "websocket url has no host";
+    return false;
+  }
+  if (!port_text.empty() && !parsePort(port_text, result.port)) {
+    error = "websocket url has an invalid port";
+    return false;
+  }
+  result.host = std::string(host);
+  if (target.empty()) {
+    result.target = "/";
+  } else if (target.front() == '?') {
+    result.target = "/" + std::string(target);
+  } else {
+    result.target = std::string(target);
+  }
+  out = std::move(result);
+  error.clear();
+  return true;
+}
+
+std::chrono::milliseconds reconnectDelay(int failed_attempts, std::chrono::milliseconds first,
+                                         std::chrono::milliseconds longest) {
+  std::chrono::milliseconds delay = std::max(first, std::chrono::milliseconds{0});
+  for (int i = 0; i < failed_attempts && delay < longest; ++i) {
+    delay *= 2;
+  }
+  return std::min(delay, longest);
+}
+
+// One start-to-stop life of the client: the io context, its thread and everything the network
+// thread owns. Only `send` and `stop` are called from other threads.
+class WebSocketClient::Run {
+ public:
+  explicit Run(Settings settings)
+      : settings_(std::move(settings)), resolver_(io_), retry_timer_(io_), stop_timer_(io_) {}
+
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  ~Run() { stop(1000, "Normal closure"); }
+
+  void launch() {
+    asio::post(io_, [this] { beginAttempt(); });
+    thread_ = std::thread([this] { runLoop(); });
+  }
+
+  bool send(std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(outgoing_mutex_);
+    if (!accepting_) return false;
+    outgoing_.emplace_back(bytes.begin(), bytes.end());
+    asio::post(io_, [this] { pumpWrites(); });
+    return true;
+  }
+
+  void stop(std::uint16_t code, const std::string& reason) {
+    {
+      std::lock_guard lock(outgoing_mutex_);
+      if (!stop_requested_) {
+        stop_requested_ = true;
+        accepting_ = false;
+        std::string cut = reason.substr(0, kMaxCloseReasonBytes);
+        asio::post(io_, [this, code, cut = std::move(cut)] { beginStop(code, cut); });
+      }
+    }
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+      thread_.join();
+    }
+  }
+
+ private:
+  // Everything of one connection attempt and the link it may become. Handlers keep it alive and
+  // compare it with `link_` to tell whether they still belong to the current attempt.
+  struct Link {
+    explicit Link(asio::io_context& io) : ws(io) {}
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer read_buffer;
+    websocket::response_type response;
+  };
+  using LinkPtr = std::shared_ptr<Link>;
+
+  enum class Phase { Connecting, Open, Closing, Waiting, Finished };
+
+  void runLoop() {
+    // A throwing callback must not take the thread down; the state machine carries on.
+    for (;;) {
+      try {
+        io_.run();
+        return;
+      } catch (...) {
+      }
+    }
+  }
+
+  void deliver(const WebSocketMessage& message) {
+    if (!settings_.callback) return;
+    try {
+      settings_.callback(message);
+    } catch (...) {
+    }
+  }
+
+  void beginAttempt() {
+    if (stopping_) return;
+    phase_ = Phase::Connecting;
+    link_ = std::make_shared<Link>(io_);
+    std::string error;
+    if (!parseWebSocketUrl(settings_.url, url_, error)) {
+      attemptFailed(error);
+      return;
+    }
+    resolver_.async_resolve(url_.host, std::to_string(url_.port),
+                            [this, link = link_](beast::error_code ec, tcp::resolver::results_type results) {
+                              if (link != link_) return;
+                              if (ec) {
+                                attemptFailed("name look-up failed: " + ec.message());
+                                return;
+                              }
+                              connectTo(link, results);
+                            });
+  }
+
+  void connectTo(const LinkPtr& link, const tcp::resolver::results_type& results) {
+    auto& stream = beast::get_lowest_layer(link->ws);
+    stream.expires_after(kConnectTimeout);
+    stream.async_connect(results, [this, link](beast::error_code ec, const tcp::endpoint&) {
+      if (link != link_) return;
+      if (ec) {
+        attemptFailed("connect failed: " + ec.message());
+        return;
+      }
+      handshake(link);
+    });
+  }
+
+  void handshake(const LinkPtr& link) {
+    beast::get_lowest_layer(link->ws).expires_never();
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = kHandshakeTimeout;
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    link->ws.set_option(timeouts);
+    std::string protocols;
+    for (const std::string& protocol : settings_.sub_protocols) {
+      if (!protocols.empty()) protocols += ", ";
+      protocols += protocol;
+    }
+    link->ws.set_option(websocket::stream_base::decorator([protocols](websocket::request_type& request) {
+      request.set(http::field::user_agent, "quorvantile");
+      if (!protocols.empty()) request.set(http::field::sec_websocket_protocol, protocols);
+    }));
+    link->ws.read_message_max(settings_.max_incoming_message_bytes);
+    const bool ipv6 = url_.host.find(':') != std::string::npos;
+    const std::string host_header =
+        (ipv6 ? "[" + url_.host + "]" : url_.host) + ":" + std::to_string(url_.port);
+    link->ws.async_handshake(link->response, host_header, url_.target, [this, link](beast::error_code ec) {
+      if (link != link_) return;
+      if (ec) {
+        attemptFailed("handshake failed: " + ec.message());
+        return;
+      }
+      opened(link);
+    });
+  }
+
+  void opened(const LinkPtr& link) {
+    failed_attempts_ = 0;
+    phase_ = Phase::Open;
+    {
+      std::lock_guard lock(outgoing_mutex_);
+      accepting_ = !stop_requested_;
+    }
+    WebSocketMessage message;
+    message.type = WebSocketMessageType::Open;
+    deliver(message);
+    readNext(link);
+  }
+
+  void readNext(const LinkPtr& link) {
+    link->ws.async_read(link->read_buffer, [this, link](beast::error_code ec, std::size_t) {
+      if (link != link_) return;
+      if (ec) {
+        readFailed(link, ec);
+        return;
+      }
+      WebSocketMessage message;
+      message.type = WebSocketMessageType::Message;
+      message.binary = link->ws.got_binary();
+      message.data = beast::buffers_to_string(link->read_buffer.data());
+      link->read_buffer.consume(link->read_buffer.size());
+      deliver(message);
+      readNext(link);
+    });
+  }
+
+  void readFailed(const LinkPtr& link, beast::error_code ec) {
+    // While our own close handshake runs, its completion reports the end of the link.
+    if (phase_ == Phase::Closing) return;
+    if (ec == websocket::error::closed) {
+      const websocket::close_reason& reason = link->ws.reason();
+      linkEnded(closeMessage(static_cast<std::uint16_t>(reason.code), std::string(reason.reason.data(), reason.reason.size())));
+    } else if (ec == websocket::error::message_too_big) {
+      linkEnded(errorMessage("incoming message exceeds " + std::to_string(settings_.max_incoming_message_bytes) +
+                             " bytes"));
+    } else {
+      linkEnded(closeMessage(kAbnormalClosure, "connection lost: " + ec.message()));
+    }
+  }
+
+  void pumpWrites() {
+    if (writing_ || phase_ != Phase::Open) return;
+    std::shared_ptr<std::vector<std::uint8_t>> next;
+    {
+      std::lock_guard lock(outgoing_mutex_);
+      if (!outgoing_.empty()) {
+        next = std::make_shared<std::vector<std::uint8_t>>(std::move(outgoing_.front()));
+        outgoing_.pop_front();
+      }
+    }
+    if (!next) {
+      if (close_requested_) beginClose();
+      return;
+    }
+    writing_ = true;
+    link_->ws.binary(true);
+    link_->ws.async_write(asio::buffer(*next), [this, link = link_, next](beast::error_code ec, std::size_t) {
+      if (link != link_) return;
+      writing_ = false;
+      if (ec) {
+        if (phase_ == Phase::Open) linkEnded(closeMessage(kAbnormalClosure, "connection lost: " + ec.message()));
+        return;
+      }
+      pumpWrites();
+    });
+  }
+
+  void attemptFailed(const std::string& reason) {
+    dropLink();
+    phase_ = Phase::Waiting;
+    deliver(errorMessage(reason));
+    scheduleRetry();
+  }
+
+  void linkEnded(const WebSocketMessage& report) {
+    dropLink();
+    phase_ = Phase::Waiting;
+    deliver(report);
+    if (stopping_) {
+      finish();
+      return;
+    }
+    scheduleRetry();
+  }
+
+  // Forgets the current link: its pending handlers see a different `link_` and do nothing.
+  void dropLink() {
+    {
+      std::lock_guard lock(outgoing_mutex_);
+      accepting_ = false;
+      outgoing_.clear();
+    }
+    writing_ = false;
+    if (link_) {
+      beast::get_lowest_layer(link_->ws).close();
+      link_.reset();
+    }
+  }
+
+  void scheduleRetry() {
+    if (stopping_) return;
+    const auto delay = reconnectDelay(failed_attempts_, settings_.first_reconnect_delay,
+                                      settings_.longest_reconnect_delay);
+    ++failed_attempts_;
+    retry_timer_.expires_after(delay);
+    retry_timer_.async_wait([this](beast::error_code ec) {
+      if (ec || stopping_) return;
+      beginAttempt();
+    });
+  }
+
+  void beginStop(std::uint16_t code, const std::string& reason) {
+    if (stopping_) return;
+    stopping_ = true;
+    close_code_ = code;
+    close_reason_ = reason;
+    retry_timer_.cancel();
+    resolver_.cancel();
+    switch (phase_) {
+      case Phase::Open:
+        close_requested_ = true;
+        stop_timer_.expires_after(kStopTimeout);
+        stop_timer_.async_wait([this](beast::error_code ec) {
+          if (ec || phase_ == Phase::Finished) return;
+          deliver(closeMessage(close_code_, close_reason_));
+          finish();
+        });
+        pumpWrites();
+        break;
+      case Phase::Connecting:
+        // The attempt never opened, but whoever waits for the end of the link still gets one.
+        dropLink();
+        deliver(closeMessage(code, reason));
+        finish();
+        break;
+      case Phase::Closing:
+      case Phase::Waiting:
+      case Phase::Finished:
+        finish();
+        break;
+    }
+  }
+
+  void beginClose() {
+    phase_ = Phase::Closing;
+    link_->ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(close_code_), close_reason_),
+                          [this, link = link_](beast::error_code) {
+                            if (link != link_) return;
+                            deliver(closeMessage(close_code_, close_reason_));
+                            finish();
+                          });
+  }
+
+  void finish() {
+    dropLink();
+    phase_ = Phase::Finished;
+    retry_timer_.cancel();
+    stop_timer_.cancel();
+    resolver_.cancel();
+  }
+
+  Settings settings_;
+  asio::io_context io_;
+  tcp::resolver resolver_;
+  asio::steady_timer retry_timer_;
+  asio::steady_timer stop_timer_;
+  std::thread thread_;
+
+  std::mutex outgoing_mutex_;
+  bool accepting_ = false;       // guarded by outgoing_mutex_
+  bool stop_requested_ = false;  // guarded by outgoing_mutex_
+  std::deque<std::vector<std::uint8_t>> outgoing_;  // guarded by outgoing_mutex_
+
+  // Network thread only.
+  Phase phase_ = Phase::Connecting;
+  LinkPtr link_;
+  WebSocketUrl url_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  bool close_requested_ = false;
+  int failed_attempts_ = 0;
+  std::uint16_t close_code_ = 1000;
+  std::string close_reason_;
+};
+
+WebSocketClient::WebSocketClient() = default;
+
+WebSocketClient::~WebSocketClient() { stop(); }
+
+void WebSocketClient::setUrl(std::string url) { settings_.url = std::move(url); }
+
+void WebSocketClient::addSubProtocol(std::string protocol) {
+  settings_.sub_protocols.push_back(std::move(protocol));
+}
+
+void WebSocketClient::setOnMessageCallback(MessageCallback callback) { settings_.callback = std::move(callback); }
+
+void WebSocketClient::setMaxIncomingMessageBytes(std::size_t bytes) { settings_.max_incoming_message_bytes = bytes; }
+
+void WebSocketClient::setReconnectDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest) {
+  settings_.first_reconnect_delay = first;
+  settings_.longest_reconnect_delay = longest;
+}
+
+void WebSocketClient::start() {
+  std::lock_guard lock(run_mutex_);
+  if (run_) return;
+  run_ = std::make_unique<Run>(settings_);
+  run_->launch();
+}
+
+bool WebSocketClient::sendBinary(std::span<const std::uint8_t> bytes) {
+  std::lock_guard lock(run_mutex_);
+  return run_ && run_->send(bytes);
+}
+
+void WebSocketClient::stop(std::uint16_t code, const std::string& reason) {
+  std::unique_ptr<Run> run;
+  {
+    std::lock_guard lock(run_mutex_);
+    run = std::move(run_);
+  }
+  if (run) run->stop(code, reason);
+}
+
+}  // namespace quorvantile::net

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvantile::net {
+
+// What the client reports through its callback, always on its own network thread.
+enum class WebSocketMessageType : std::int32_t {
+  Message = 0,  // one whole message, text or binary
+  Open = 1,     // a handshake completed
+  Close = 2,    // an open link ended, or the client stopped
+  Error = 3,    // a connection attempt failed, or the link broke on an error
+};
+
+struct WebSocketMessage {
+  WebSocketMessageType type = WebSocketMessageType::Message;
+  std::string data;            // Message: the payload bytes
+  bool binary = false;         // Message: a binary (not text) message
+  std::string reason;          // Close and Error: why
+  std::uint16_t close_code = 0;  // Close: the close code (1006 when the link was lost without one)
+};
+
+struct WebSocketUrl {
+  std::string host;  // without the brackets of an IPv6 literal
+  std::uint16_t port = 80;
+  std::string target = "/";
+};
+
+// Accepts "ws://host[:port][/target]"; false with a reason otherwise.
+bool parseWebSocketUrl(std::string_view url, WebSocketUrl& out, std::string& error);
+
+// Wait before the next connection attempt after `failed_attempts` attempts or losses in a row:
+// `first` doubled per failure, never more than `longest`.
+std::chrono::milliseconds reconnectDelay(int failed_attempts, std::chrono::milliseconds first,
+                                         std::chrono::milliseconds longest);
+
+inline constexpr std::size_t kDefaultMaxIncomingMessageBytes = 64 * 1024;
+inline constexpr std::chrono::milliseconds kDefaultFirstReconnectDelay{100};
+inline constexpr std::chrono::milliseconds kDefaultLongestReconnectDelay{10000};
+
+// A WebSocket client with its own network thread. `start` returns at once; name look-up, connect and
+// handshake happen on the network thread, which reports every open, message, close and error through
+// the callback in the order they happen. After a loss or a failed attempt it tries again after a
+// growing delay, each success reported as another Open. Pings are answered; it sends none and never
+// times out an idle link.
+class WebSocketClient {
+ public:
+  using MessageCallback = std::function<void(const WebSocketMessage&)>;
+
+  WebSocketClient();
+  ~WebSocketClient();
+  WebSocketClient(const WebSocketClient&) = delete;
+  WebSocketClient& operator=(const WebSocketClient&) = delete;
+
+  // Settings; they take effect at the next `start`.
+  void setUrl(std::string url);
+  void addSubProtocol(std::string protocol);
+  void setOnMessageCallback(MessageCallback callback);
+  // A larger incoming message ends the link with an Error.
+  void setMaxIncomingMessageBytes(std::size_t bytes);
+  void setReconnectDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+
+  // Starts the network thread; does nothing when already started.
+  void start();
+
+  // Queues one binary message; callable from any thread. Messages go out in the order accepted.
+  // Returns false (and drops the message) when the link is not open.
+  bool sendBinary(std::span<const std::uint8_t> bytes);
+
+  // Sends what was already accepted, then the close frame; cancels an attempt in progress. When a
+  // link was open or being opened a last Close carrying `reason` is reported. Returns once the
+  // network thread has ended, so no callback runs after it. Harmless when not started.
+  void stop(std::uint16_t code = 1000, const std::string& reason = "Normal closure");
+
+ private:
+  struct Settings {
+    std::string url;
+    std::vector<std::string> sub_protocols;
+    MessageCallback callback;
+    std::size_t max_incoming_message_bytes = kDefaultMaxIncomingMessageBytes;
+    std::chrono::milliseconds first_reconnect_delay = kDefaultFirstReconnectDelay;
+    std::chrono::milliseconds longest_reconnect_delay = kDefaultLongestReconnectDelay;
+  };
+  class Run;
+
+  Settings settings_;
+  std::mutex run_mutex_;  // guards run_: sendBinary may come from another thread than start and stop
+  std::unique_ptr<Run> run_;
+};
+
+}  // namespace quorvantile::net

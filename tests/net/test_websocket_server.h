@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quorvantile::net::testing {
+
+inline constexpr std::chrono::milliseconds kWaitTimeout{5000};
+
+// A WebSocket server on 127.0.0.1 with a free port and a thread of its own, for tests. Every call
+// may come from any thread; observations are snapshots taken under a lock, and the wait functions
+// give up after their timeout.
+class TestWebSocketServer {
+ public:
+  struct Options {
+    // When false the server accepts TCP connections and then never reads or answers them.
+    bool answer_handshakes = true;
+    // Echoed in the handshake response when the client offers it.
+    std::string sub_protocol = "quorvantile-ws";
+  };
+
+  struct Handshake {
+    int connection = 0;
+    std::string target;
+    std::string host;
+    std::string sub_protocols;  // the Sec-WebSocket-Protocol request header
+  };
+
+  struct Message {
+    int connection = 0;
+    bool binary = false;
+    std::string data;
+  };
+
+  struct Closure {
+    int connection = 0;
+    bool clean = false;  // the client sent a close frame
+    std::uint16_t code = 0;
+    std::string reason;
+  };
+
+  // Called on the server thread for each message, after it is recorded.
+  using MessageHandler = std::function<void(const Message&)>;
+  using ConnectionHandler = std::function<void(int connection)>;
+
+  TestWebSocketServer();
+  explicit TestWebSocketServer(Options options);
+  ~TestWebSocketServer();
+  TestWebSocketServer(const TestWebSocketServer&) = delete;
+  TestWebSocketServer& operator=(const TestWebSocketServer&) = delete;
+
+  std::uint16_t port() const;
+  void setMessageHandler(MessageHandler handler);
+  void setConnectionHandler(ConnectionHandler handler);
+
+  // Actions on one connection, carried out in the order given.
+  void send(int connection, std::string data, bool binary = true);
+  void sendPing(int connection);
+  void close(int connection, std::uint16_t code, std::string reason);
+  // Ends the TCP connection without a close frame.
+  void drop(int connection);
+
+  bool waitForHandshakes(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
+  bool waitForMessages(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
+  bool waitForClosures(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
+  bool waitForTcpConnections(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
+  bool waitForPongs(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
+
+  std::vector<Handshake> handshakes() const;
+  std::vector<Message> messages() const;
+  std::vector<Closure> closures() const;
+  std::size_t tcpConnections() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A port on 127.0.0.1 that was free a moment ago and has nothing listening on it.
+std::uint16_t unusedLoopbackPort();
+
+// Polls `done` every few milliseconds until it holds or `timeout` passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWaitTimeout);
+
+}  // namespace quorvantile::net::testing

@@ -1,0 +1,369 @@
+#include "net/websocket_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_websocket_server.h"
+
+namespace quorvantile::net {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TestWebSocketServer;
+using testing::waitUntil;
+using Type = WebSocketMessageType;
+
+// Collects what the client reports, from its network thread.
+class Recorder {
+ public:
+  WebSocketClient::MessageCallback callback() {
+    return [this](const WebSocketMessage& message) {
+      std::lock_guard lock(mutex_);
+      messages_.push_back(message);
+    };
+  }
+  std::vector<WebSocketMessage> messages() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+  }
+  std::size_t count(Type type) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& message : messages_) n += message.type == type ? 1 : 0;
+    return n;
+  }
+  bool waitFor(Type type, std::size_t n) {
+    return waitUntil([&] { return count(type) >= n; });
+  }
+  std::vector<Type> types() const {
+    std::vector<Type> result;
+    for (const auto& message : messages()) result.push_back(message.type);
+    return result;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<WebSocketMessage> messages_;
+};
+
+std::string loopbackUrl(std::uint16_t port, const std::string& target = "/") {
+  return "ws://127.0.0.1:" + std::to_string(port) + target;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+void configure(WebSocketClient& client, Recorder& recorder, const std::string& url) {
+  client.setUrl(url);
+  client.addSubProtocol("quorvantile-ws");
+  client.setOnMessageCallback(recorder.callback());
+  client.setReconnectDelays(10ms, 40ms);
+}
+
+TEST(WebSocketUrlTest, ParsesHostPortAndTarget) {
+  struct Case {
+    const char* url;
+    const char* host;
+    std::uint16_t port;
+    const char* target;
+  };
+  for (const Case& c : {Case{"ws://h:9000/", "h", 9000, "/"}, Case{"ws://h:9000", "h", 9000, "/"},
+                        Case{"ws://example.org/game?x=1", "example.org", 80, "/game?x=1"},
+                        Case{"ws://h:1?x", "h", 1, "/?x"}, Case{"ws://[::1]:65535/a#frag", "::1", 65535, "/a"},
+                        Case{"ws://[::1]/", "::1", 80, "/"}}) {
+    WebSocketUrl url;
+    std::string error = "stale";
+    ASSERT_TRUE(parseWebSocketUrl(c.url, url, error)) << c.url << ": " << error;
+    EXPECT_EQ(url.host, c.host) << c.url;
+    EXPECT_EQ(url.port, c.port) << c.url;
+    EXPECT_EQ(url.target, c.target) << c.url;
+    EXPECT_TRUE(error.empty()) << c.url;
+  }
+}
+
+TEST(WebSocketUrlTest, RefusesMalformedUrls) {
+  for (const char* text : {"", "http://h:1/", "wss://h:1/", "ws://", "ws://:80/", "ws://h:/", "ws://h:0/",
+                           "ws://h:65536/", "ws://h:12x/", "ws://[::1/", "ws://[::1]x/"}) {
+    WebSocketUrl url;
+    std::string error;
+    EXPECT_FALSE(parseWebSocketUrl(text, url, error)) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+}
+
+TEST(WebSocketReconnectDelayTest, DoublesUpToTheLongest) {
+  struct Case {
+    int failures;
+    long long expected_ms;
+  };
+  for (auto [failures, expected] : {Case{0, 100}, {1, 200}, {2, 400}, {5, 3200}, {7, 10000}, {60, 10000}}) {
+    EXPECT_EQ(reconnectDelay(failures, 100ms, 10000ms).count(), expected) << failures;
+  }
+}
+
+TEST(WebSocketClientTest, HandshakeCarriesSubProtocolHostAndTarget) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port(), "/lobby?room=2"));
+  client.start();
+  ASSERT_TRUE(server.waitForHandshakes(1));
+  const auto handshake = server.handshakes().front();
+  EXPECT_EQ(handshake.target, "/lobby?room=2");
+  EXPECT_EQ(handshake.host, "127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_EQ(handshake.sub_protocols, "quorvantile-ws");
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+}
+
+TEST(WebSocketClientTest, ReportsOpenMessagesAndCloseInOrder) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  const int connection = server.handshakes().front().connection;
+  server.send(connection, std::string("\x00\x01\xff", 3), true);
+  server.send(connection, "hello \xc3\xa9", false);
+  server.send(connection, "", true);
+  server.close(connection, 4000, "bye");
+  ASSERT_TRUE(recorder.waitFor(Type::Close, 1));
+  client.stop();
+
+  const auto messages = recorder.messages();
+  ASSERT_GE(messages.size(), 5u);
+  EXPECT_EQ(messages[0].type, Type::Open);
+  EXPECT_EQ(messages[1].type, Type::Message);
+  EXPECT_EQ(messages[1].data, std::string("\x00\x01\xff", 3));
+  EXPECT_TRUE(messages[1].binary);
+  EXPECT_EQ(messages[2].type, Type::Message);
+  EXPECT_EQ(messages[2].data, "hello \xc3\xa9");
+  EXPECT_FALSE(messages[2].binary);
+  EXPECT_EQ(messages[3].type, Type::Message);
+  EXPECT_EQ(messages[3].data, "");
+  EXPECT_EQ(messages[4].type, Type::Close);
+  EXPECT_EQ(messages[4].close_code, 4000);
+  EXPECT_EQ(messages[4].reason, "bye");
+}
+
+TEST(WebSocketClientTest, SendsBinaryMessagesInOrder) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  constexpr int kCount = 300;
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(client.sendBinary(bytesOf("message " + std::to_string(i))));
+  }
+  ASSERT_TRUE(server.waitForMessages(kCount));
+  const auto received = server.messages();
+  ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(received[i].data, "message " + std::to_string(i));
+    EXPECT_TRUE(received[i].binary);
+  }
+}
+
+TEST(WebSocketClientTest, KeepsEachSendingThreadsOrder) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 100;
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&client, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        client.sendBinary(std::vector<std::uint8_t>{static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(i)});
+      }
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  ASSERT_TRUE(server.waitForMessages(kThreads * kPerThread));
+  std::vector<int> next(kThreads, 0);
+  for (const auto& message : server.messages()) {
+    ASSERT_EQ(message.data.size(), 2u);
+    const int t = static_cast<std::uint8_t>(message.data[0]);
+    ASSERT_LT(t, kThreads);
+    EXPECT_EQ(static_cast<std::uint8_t>(message.data[1]), next[t]);
+    ++next[t];
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kPerThread);
+}
+
+TEST(WebSocketClientTest, DropsMessagesWhileNotOpen) {
+  testing::TestWebSocketServer::Options options;
+  options.answer_handshakes = false;
+  TestWebSocketServer silent(options);
+  Recorder recorder;
+  WebSocketClient client;
+  EXPECT_FALSE(client.sendBinary(bytesOf("before start")));
+  configure(client, recorder, loopbackUrl(silent.port()));
+  client.start();
+  ASSERT_TRUE(silent.waitForTcpConnections(1));
+  EXPECT_FALSE(client.sendBinary(bytesOf("while connecting")));
+  client.stop();
+  EXPECT_FALSE(client.sendBinary(bytesOf("after stop")));
+}
+
+TEST(WebSocketClientTest, StopSendsQueuedMessagesThenTheCloseFrame) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  constexpr int kCount = 50;
+  const std::string big(8000, 'x');
+  for (int i = 0; i < kCount; ++i) ASSERT_TRUE(client.sendBinary(bytesOf(std::to_string(i) + big)));
+  client.stop(1000, "Normal closure");
+
+  const std::size_t reported = recorder.messages().size();
+  ASSERT_EQ(recorder.types().back(), Type::Close);
+  EXPECT_EQ(recorder.messages().back().reason, "Normal closure");
+  ASSERT_TRUE(server.waitForClosures(1));
+  const auto received = server.messages();
+  ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(received[i].data, std::to_string(i) + big);
+  const auto closure = server.closures().front();
+  EXPECT_TRUE(closure.clean);
+  EXPECT_EQ(closure.code, 1000);
+  EXPECT_EQ(closure.reason, "Normal closure");
+  // The network thread is gone: nothing more is reported.
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(recorder.messages().size(), reported);
+}
+
+TEST(WebSocketClientTest, StopWhileConnectingReportsCloseAndReturns) {
+  TestWebSocketServer::Options options;
+  options.answer_handshakes = false;
+  TestWebSocketServer silent(options);
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(silent.port()));
+  client.start();
+  ASSERT_TRUE(silent.waitForTcpConnections(1));
+  const auto before = std::chrono::steady_clock::now();
+  client.stop(1000, "Normal closure");
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+  ASSERT_EQ(recorder.types(), std::vector<Type>{Type::Close});
+  EXPECT_EQ(recorder.messages().front().reason, "Normal closure");
+}
+
+TEST(WebSocketClientTest, RefusedConnectionReportsErrorsAndRetries) {
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(testing::unusedLoopbackPort()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Error, 3));
+  client.stop();
+  for (const auto& message : recorder.messages()) {
+    EXPECT_EQ(message.type, Type::Error);
+    EXPECT_NE(message.reason.find("connect failed"), std::string::npos) << message.reason;
+  }
+}
+
+TEST(WebSocketClientTest, ReconnectsAfterEachKindOfLoss) {
+  enum class Loss { Drop, CloseFrame, Oversized };
+  struct Case {
+    Loss loss;
+    Type reported;
+  };
+  for (auto [loss, reported] : {Case{Loss::Drop, Type::Close}, Case{Loss::CloseFrame, Type::Close},
+                                Case{Loss::Oversized, Type::Error}}) {
+    TestWebSocketServer server;
+    Recorder recorder;
+    WebSocketClient client;
+    configure(client, recorder, loopbackUrl(server.port()));
+    client.setMaxIncomingMessageBytes(1024);
+    client.start();
+    ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+    const int first = server.handshakes().front().connection;
+    switch (loss) {
+      case Loss::Drop: server.drop(first); break;
+      case Loss::CloseFrame: server.close(first, 1001, "going away"); break;
+      case Loss::Oversized:
+        server.send(first, std::string(1024, 'a'));
+        server.send(first, std::string(1025, 'b'));
+        break;
+    }
+    ASSERT_TRUE(recorder.waitFor(Type::Open, 2)) << static_cast<int>(loss);
+    ASSERT_TRUE(server.waitForHandshakes(2));
+    client.stop();
+    auto types = recorder.types();
+    if (loss == Loss::Oversized) {
+      ASSERT_EQ(types.at(1), Type::Message);
+      EXPECT_EQ(recorder.messages().at(1).data.size(), 1024u);
+      types.erase(types.begin() + 1);
+    }
+    const std::vector<Type> expected{Type::Open, reported, Type::Open, Type::Close};
+    EXPECT_EQ(types, expected) << static_cast<int>(loss);
+    if (loss == Loss::Oversized) {
+      EXPECT_NE(recorder.messages().at(2).reason.find("exceeds 1024 bytes"), std::string::npos);
+    }
+  }
+}
+
+TEST(WebSocketClientTest, AnswersPings) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  server.sendPing(server.handshakes().front().connection);
+  EXPECT_TRUE(server.waitForPongs(1));
+  EXPECT_EQ(recorder.count(Type::Message), 0u);
+}
+
+TEST(WebSocketClientTest, StopIsHarmlessBeforeStartAndTwice) {
+  TestWebSocketServer server;
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.stop();
+  EXPECT_TRUE(recorder.messages().empty());
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  client.stop();
+  client.stop();
+  EXPECT_EQ(recorder.types(), (std::vector<Type>{Type::Open, Type::Close}));
+  // A stopped client can start again.
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 2));
+  ASSERT_TRUE(server.waitForHandshakes(2));
+}
+
+TEST(WebSocketClientTest, ConnectSendCloseAndDestroyInALoop) {
+  TestWebSocketServer server;
+  std::atomic<int> opens{0};
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    auto client = std::make_unique<WebSocketClient>();
+    client->setUrl(loopbackUrl(server.port()));
+    client->setOnMessageCallback([&opens](const WebSocketMessage& message) {
+      if (message.type == Type::Open) ++opens;
+    });
+    client->start();
+    ASSERT_TRUE(waitUntil([&] { return opens.load() == round + 1; }));
+    ASSERT_TRUE(client->sendBinary(bytesOf("round " + std::to_string(round))));
+    if (round % 2 == 0) client->stop();
+    client.reset();
+  }
+  ASSERT_TRUE(server.waitForMessages(kRounds));
+  const auto received = server.messages();
+  for (int round = 0; round < kRounds; ++round) EXPECT_EQ(received[round].data, "round " + std::to_string(round));
+}
+
+}  // namespace
+}  // namespace quorvantile::net
