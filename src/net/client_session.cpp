@@ -1,0 +1,254 @@
+#include "net/client_session.h"
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "net/server_text.h"
+
+namespace quorvantile::net {
+
+namespace {
+
+// The payload when it holds the alternative the header's type names, else null.
+template <typename Record>
+const Record* payloadAs(const shared::Packet& packet) {
+  return std::get_if<Record>(&packet.payload);
+}
+
+std::string decimal(std::uint64_t value) { return std::to_string(value); }
+
+}  // namespace
+
+ClientSession::ClientSession(std::unique_ptr<ClientTransport> transport) : transport_(std::move(transport)) {}
+
+bool ClientSession::connect(const std::string& host, int port, const std::string& path, const std::string& name,
+                            std::string& error) {
+  error.clear();
+  if (!checkConnectTarget(host, port, error)) return false;
+  if (name.empty()) {
+    error = "name must not be empty";
+    return false;
+  }
+  // Every reopening of the link sends this name; one the protocol cannot carry is refused here.
+  if (name.size() > shared::kMaxNameBytes) {
+    error = "name must be at most " + decimal(shared::kMaxNameBytes) + " bytes";
+    return false;
+  }
+  requested_name_ = name;
+  if (!transport_->connect(host, port, path, error)) return false;
+  state_ = SessionState::Connecting;
+  emit(SessionEventType::Info, "connecting to ws://" + host + ":" + decimal(static_cast<std::uint64_t>(port)) + path);
+  return true;
+}
+
+void ClientSession::disconnect(const std::string& reason) {
+  if (state_ == SessionState::Disconnected) return;
+  state_ = SessionState::Disconnecting;
+  if (transport_->isOpen()) {
+    sendPayload(shared::DisconnectNotice{truncatedUtf8(reason, shared::kMaxChatBytes)});
+  }
+  transport_->close();
+}
+
+void ClientSession::poll(int timeout_ms) {
+  transport_->poll(timeout_ms);
+  for (TransportEvent& event : transport_->drainEvents()) {
+    switch (event.type) {
+      case TransportEventType::Opened:
+        sendPayload(shared::ConnectRequest{requested_name_});
+        emit(SessionEventType::Info, "transport opened");
+        break;
+      case TransportEventType::Packet:
+        if (event.packet) handlePacket(*event.packet);
+        break;
+      case TransportEventType::Closed:
+        state_ = SessionState::Disconnected;
+        emit(SessionEventType::Disconnected, "transport closed");
+        break;
+      case TransportEventType::Error:
+        state_ = SessionState::Disconnected;
+        emit(SessionEventType::Error, "transport error: " + event.message);
+        break;
+    }
+  }
+}
+
+std::vector<SessionEvent> ClientSession::drainEvents() {
+  std::vector<SessionEvent> drained;
+  drained.swap(events_);
+  return drained;
+}
+
+void ClientSession::sendChat(const std::string& message) {
+  if (!requireConnected("send chat")) return;
+  if (message.size() > shared::kMaxChatBytes) {
+    emit(SessionEventType::Error, "cannot send chat: message exceeds " + decimal(shared::kMaxChatBytes) + " bytes");
+    return;
+  }
+  sendPayload(shared::ChatMessage{requested_name_, message});
+}
+
+void ClientSession::requestStartGame(
+    std::uint8_t equipped_primary_shot,
+    const std::array<std::uint8_t, shared::kPlayerAbilitySlotCount>& equipped_player_abilities) {
+  if (!requireConnected("start game")) return;
+  sendPayload(shared::StartGameRequest{equipped_primary_shot, equipped_player_abilities});
+}
+
+void ClientSession::requestAddBot(std::uint8_t count) {
+  if (!requireConnected("add bot")) return;
+  sendPayload(shared::AddBotRequest{count});
+}
+
+void ClientSession::requestGarbageAttack(shared::ArenaId source_arena_id, std::uint32_t client_frame) {
+  if (!requireConnected("request garbage attack")) return;
+  sendPayload(shared::GarbageAttackRequest{source_arena_id, client_frame});
+}
+
+void ClientSession::requestDebugArenaDump(shared::ArenaId arena_id, std::uint32_t frame_index) {
+  if (!requireConnected("request arena dump")) return;
+  sendPayload(shared::DebugArenaDumpRequest{arena_id, frame_index});
+}
+
+void ClientSession::sendArenaInputFrame(const shared::ArenaInputFrame& frame) {
+  if (!requireConnected("send arena input")) return;
+  sendPayload(frame);
+}
+
+void ClientSession::requestSpectate(shared::ArenaId primary_view_arena_id) {
+  if (!requireConnected("request spectate")) return;
+  sendPayload(shared::SpectateRequest{primary_view_arena_id});
+}
+
+void ClientSession::handlePacket(const shared::Packet& packet) {
+  using shared::PacketType;
+  switch (packet.header.type) {
+    case PacketType::ConnectAccept:
+      if (const auto* accept = payloadAs<shared::ConnectAccept>(packet)) {
+        state_ = SessionState::Connected;
+        client_id_ = accept->assigned_client_id;
+        emit(SessionEventType::Connected, "connected as client_id=" + decimal(accept->assigned_client_id) +
+                                              " motd=\"" + withoutControlCharacters(accept->motd) + "\"");
+      }
+      break;
+    case PacketType::ChatMessage:
+      if (const auto* chat = payloadAs<shared::ChatMessage>(packet)) {
+        emit(SessionEventType::Chat,
+             withoutControlCharacters(chat->sender_name) + ": " + withoutControlCharacters(chat->message));
+      }
+      break;
+    case PacketType::DisconnectNotice: {
+      state_ = SessionState::Disconnected;
+      const auto* notice = payloadAs<shared::DisconnectNotice>(packet);
+      emit(SessionEventType::Disconnected,
+           notice ? "disconnect: " + withoutControlCharacters(notice->reason) : std::string("disconnect"));
+      break;
+    }
+    case PacketType::ErrorNotice: {
+      const auto* notice = payloadAs<shared::ErrorNotice>(packet);
+      emit(SessionEventType::Error,
+           notice ? "server error: " + withoutControlCharacters(notice->message) : std::string("server error"));
+      break;
+    }
+    case PacketType::Pong:
+      emit(SessionEventType::Info, "pong");
+      break;
+    case PacketType::LobbyStateSnapshot:
+      if (const auto* snapshot = payloadAs<shared::LobbyStateSnapshot>(packet)) {
+        emit(SessionEventType::LobbySnapshot, "lobby snapshot updated");
+        for (const std::string& name : snapshot->player_names) {
+          events_.back().player_names.push_back(withoutControlCharacters(name));
+        }
+      }
+      break;
+    case PacketType::StartGameNotice: {
+      const auto* notice = payloadAs<shared::StartGameNotice>(packet);
+      emit(SessionEventType::StartGame, notice ? "game started by " + withoutControlCharacters(notice->started_by)
+                                               : std::string("game started"));
+      break;
+    }
+    case PacketType::ArenaBootstrap:
+      if (const auto* bootstrap = payloadAs<shared::ArenaBootstrap>(packet)) {
+        emit(SessionEventType::ArenaBootstrap, "arena bootstrap " + decimal(bootstrap->arena_id));
+        events_.back().arena_bootstrap = *bootstrap;
+      }
+      break;
+    case PacketType::ArenaInputFrame:
+      if (const auto* frame = payloadAs<shared::ArenaInputFrame>(packet)) {
+        emit(SessionEventType::ArenaInputFrame,
+             "arena input frame " + decimal(frame->arena_id) + ":" + decimal(frame->frame_index));
+        events_.back().arena_input_frame = *frame;
+      }
+      break;
+    case PacketType::ArenaEvent:
+      if (const auto* event = payloadAs<shared::ArenaEvent>(packet)) {
+        emit(SessionEventType::ArenaEvent, "arena event " + decimal(event->arena_id) + ":" + decimal(event->frame_index));
+        events_.back().arena_event = *event;
+      }
+      break;
+    case PacketType::ArenaHashSample:
+      if (const auto* sample = payloadAs<shared::ArenaHashSample>(packet)) {
+        emit(SessionEventType::ArenaHashSample,
+             "arena hash " + decimal(sample->arena_id) + ":" + decimal(sample->frame_index));
+        events_.back().arena_hash_sample = *sample;
+      }
+      break;
+    case PacketType::ArenaAssignment:
+      if (const auto* assignment = payloadAs<shared::ArenaAssignment>(packet)) {
+        emit(SessionEventType::ArenaAssignment,
+             "arena assignment controlled=" + decimal(assignment->controlled_arena_id) +
+                 " primary=" + decimal(assignment->primary_view_arena_id));
+        events_.back().arena_assignment = *assignment;
+      }
+      break;
+    case PacketType::SpectateNotice:
+      if (const auto* notice = payloadAs<shared::SpectateNotice>(packet)) {
+        emit(SessionEventType::SpectateNotice, "spectating arena " + decimal(notice->primary_view_arena_id));
+        events_.back().spectate_notice = *notice;
+      }
+      break;
+    default:
+      // Requests of the client's own side and Ping: the client answers none of them.
+      break;
+  }
+}
+
+void ClientSession::emit(SessionEventType type, std::string text) {
+  SessionEvent event;
+  event.type = type;
+  event.text = std::move(text);
+  events_.push_back(std::move(event));
+}
+
+shared::PacketHeader ClientSession::nextHeader(shared::PacketType type) {
+  shared::PacketHeader header;
+  header.magic = shared::kProtocolMagic;
+  header.version = shared::kProtocolVersion;
+  header.type = type;
+  header.client_id = client_id_;
+  header.sequence = next_sequence_++;
+  header.ack = 0;
+  return header;
+}
+
+void ClientSession::sendPayload(shared::PacketPayload payload) {
+  shared::Packet packet;
+  packet.header = nextHeader(shared::packetTypeForPayload(payload));
+  packet.payload = std::move(payload);
+  try {
+    transport_->send(packet);
+  } catch (const std::exception& failure) {
+    emit(SessionEventType::Error,
+         std::string("cannot send ") + shared::packetTypeName(packet.header.type) + ": " + failure.what());
+  }
+}
+
+bool ClientSession::requireConnected(const char* action) {
+  if (state_ == SessionState::Connected) return true;
+  emit(SessionEventType::Error, std::string("cannot ") + action + " while disconnected");
+  return false;
+}
+
+}  // namespace quorvantile::net

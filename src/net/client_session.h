@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <quorvantile/shared/protocol.h>
+
+#include "net/client_transport.h"
+
+namespace quorvantile::net {
+
+enum class SessionState : std::int32_t {
+  Disconnected = 0,
+  Connecting = 1,
+  Connected = 2,
+  Disconnecting = 3,
+};
+
+enum class SessionEventType : std::int32_t {
+  Info = 0,
+  Connected = 1,
+  Chat = 2,
+  LobbySnapshot = 3,
+  StartGame = 4,
+  ArenaBootstrap = 5,
+  ArenaInputFrame = 6,
+  ArenaEvent = 7,
+  ArenaHashSample = 8,
+  ArenaAssignment = 9,
+  SpectateNotice = 10,
+  Disconnected = 11,
+  Error = 12,
+};
+
+struct SessionEvent {
+  SessionEventType type = SessionEventType::Info;
+  std::string text;
+  std::vector<std::string> player_names;  // LobbySnapshot only
+  std::optional<shared::ArenaBootstrap> arena_bootstrap;
+  std::optional<shared::ArenaInputFrame> arena_input_frame;
+  std::optional<shared::ArenaEvent> arena_event;
+  std::optional<shared::ArenaHashSample> arena_hash_sample;
+  std::optional<shared::ArenaAssignment> arena_assignment;
+  std::optional<shared::SpectateNotice> spectate_notice;
+};
+
+// The client's half of the game protocol, on the main thread: owns the transport, turns received
+// packets into queued events and the application's requests into packets. A request made while not
+// connected, or one the protocol cannot carry, becomes an Error event; nothing here throws.
+class ClientSession {
+ public:
+  explicit ClientSession(std::unique_ptr<ClientTransport> transport);
+
+  bool connect(const std::string& host, int port, const std::string& path, const std::string& name,
+               std::string& error);
+  void disconnect(const std::string& reason);
+  void poll(int timeout_ms);
+  std::vector<SessionEvent> drainEvents();
+
+  void sendChat(const std::string& message);
+  void requestStartGame(std::uint8_t equipped_primary_shot,
+                        const std::array<std::uint8_t, shared::kPlayerAbilitySlotCount>& equipped_player_abilities);
+  void requestAddBot(std::uint8_t count);
+  void requestGarbageAttack(shared::ArenaId source_arena_id, std::uint32_t client_frame);
+  void requestDebugArenaDump(shared::ArenaId arena_id, std::uint32_t frame_index);
+  void sendArenaInputFrame(const shared::ArenaInputFrame& frame);
+  void requestSpectate(shared::ArenaId primary_view_arena_id);
+
+  SessionState state() const { return state_; }
+  bool isConnected() const { return state_ == SessionState::Connected; }
+  shared::ClientId clientId() const { return client_id_; }
+  const std::string& requestedName() const { return requested_name_; }
+
+ private:
+  void handlePacket(const shared::Packet& packet);
+  void emit(SessionEventType type, std::string text);
+  shared::PacketHeader nextHeader(shared::PacketType type);
+  // Builds the header and hands the packet to the transport; a failure becomes an Error event.
+  void sendPayload(shared::PacketPayload payload);
+  // True in Connected; otherwise queues "cannot <action> while disconnected".
+  bool requireConnected(const char* action);
+
+  std::unique_ptr<ClientTransport> transport_;
+  SessionState state_ = SessionState::Disconnected;
+  shared::ClientId client_id_ = 0;
+  shared::Sequence next_sequence_ = 1;
+  std::string requested_name_;
+  std::vector<SessionEvent> events_;
+};
+
+}  // namespace quorvantile::net

@@ -1,0 +1,112 @@
+#include "net/native_websocket_transport.h"
+
+#include <cerrno>
+#include <exception>
+#include <span>
+#include <utility>
+
+#include <time.h>
+
+namespace quorvantile::net {
+
+namespace {
+
+void sleepMilliseconds(int milliseconds) {
+  timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  // A signal cuts the sleep short; go on sleeping for what is left.
+  while (nanosleep(&remaining, &remaining) == -1 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::string webSocketUrl(const std::string& host, int port, const std::string& path) {
+  const bool ipv6_literal = host.find(':') != std::string::npos && host.front() != '[';
+  return "ws://" + (ipv6_literal ? "[" + host + "]" : host) + ":" + std::to_string(port) +
+         (path.empty() ? "/" : path);
+}
+
+NativeWebSocketTransport::NativeWebSocketTransport() = default;
+
+NativeWebSocketTransport::~NativeWebSocketTransport() {
+  open_ = false;
+  websocket_.stop(1000, "Normal closure");
+}
+
+bool NativeWebSocketTransport::connect(const std::string& host, int port, const std::string& path,
+                                       std::string& error) {
+  error.clear();
+  if (!checkConnectTarget(host, port, error)) return false;
+  host_ = host;
+  port_ = port;
+  path_ = path.empty() ? "/" : path;
+  websocket_.setUrl(webSocketUrl(host_, port_, path_));
+  websocket_.addSubProtocol(kWebSocketSubProtocol);
+  websocket_.setOnMessageCallback([this](const WebSocketMessage& message) { onMessage(message); });
+  websocket_.start();
+  return true;
+}
+
+void NativeWebSocketTransport::poll(int timeout_ms) {
+  if (timeout_ms > 0) sleepMilliseconds(timeout_ms);
+}
+
+void NativeWebSocketTransport::send(const shared::Packet& packet) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = shared::encodePacket(packet);
+  } catch (const std::exception& failure) {
+    // A packet over the protocol limits never leaves, and the caller learns of it on the next poll.
+    pushEvent(TransportEvent{TransportEventType::Error, std::string("encode failed: ") + failure.what(), {}});
+    return;
+  }
+  websocket_.sendBinary(bytes);
+}
+
+void NativeWebSocketTransport::close() {
+  open_ = false;
+  websocket_.stop(1000, "Normal closure");
+}
+
+bool NativeWebSocketTransport::isOpen() const { return open_; }
+
+std::vector<TransportEvent> NativeWebSocketTransport::drainEvents() {
+  std::vector<TransportEvent> drained;
+  std::lock_guard lock(mutex_);
+  drained.swap(events_);
+  return drained;
+}
+
+void NativeWebSocketTransport::onMessage(const WebSocketMessage& message) {
+  switch (message.type) {
+    case WebSocketMessageType::Message: {
+      const auto* data = reinterpret_cast<const std::uint8_t*>(message.data.data());
+      shared::DecodeResult decoded = shared::decodePacket(std::span(data, message.data.size()));
+      if (decoded.packet) {
+        pushEvent(TransportEvent{TransportEventType::Packet, {}, std::move(decoded.packet)});
+      } else {
+        pushEvent(TransportEvent{TransportEventType::Error, "decode failed: " + decoded.error, {}});
+      }
+      break;
+    }
+    case WebSocketMessageType::Open:
+      open_ = true;
+      pushEvent(TransportEvent{TransportEventType::Opened, "websocket connected", {}});
+      break;
+    case WebSocketMessageType::Close:
+      open_ = false;
+      pushEvent(TransportEvent{TransportEventType::Closed, message.reason, {}});
+      break;
+    case WebSocketMessageType::Error:
+      open_ = false;
+      pushEvent(TransportEvent{TransportEventType::Error, message.reason, {}});
+      break;
+  }
+}
+
+void NativeWebSocketTransport::pushEvent(TransportEvent event) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(std::move(event));
+}
+
+}  // namespace quorvantile::net
