@@ -1,0 +1,343 @@
+// Filled and outlined 2D shapes, colour helpers and collision tests, drawn through the batch.
+#include "platform_internal.h"
+#include "rlgl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvantile::platform {
+namespace {
+
+// Largest distance, in pixels, between a true arc and its polygon when segments are chosen
+// automatically.
+constexpr float kSmoothCircleErrorRate = 0.5f;
+
+void color(Color c) {
+    rlColor4ub(c.r, c.g, c.b, c.a);
+}
+
+void triangle(Vector2 a, Vector2 b, Vector2 c) {
+    rlVertex2f(a.x, a.y);
+    rlVertex2f(b.x, b.y);
+    rlVertex2f(c.x, c.y);
+}
+
+Vector2 onCircle(Vector2 center, float radius, float degrees) {
+    const float radians = degrees * DEG2RAD;
+    return Vector2{center.x + std::cos(radians) * radius, center.y + std::sin(radians) * radius};
+}
+
+// Segments for an arc of `degrees` so that the chord error stays under kSmoothCircleErrorRate.
+int autoSegments(float radius, float degrees, int requested) {
+    const int minimum = static_cast<int>(std::ceil(degrees / 90.0f));
+    if (requested >= minimum && requested > 0) return requested;
+    if (radius <= kSmoothCircleErrorRate) return std::max(minimum, 4);
+    const float th = std::acos(2.0f * std::pow(1.0f - kSmoothCircleErrorRate / radius, 2.0f) - 1.0f);
+    const int segments = static_cast<int>((degrees / 360.0f) * std::ceil(2.0f * PI / th));
+    return std::max(segments, std::max(minimum, 1));
+}
+
+// A pie slice from the centre, `segments` triangles.
+void sector(Vector2 center, float radius, float start, float end, int segments, Color c) {
+    const float step = (end - start) / static_cast<float>(segments);
+    rlSetTexture(0);
+    rlBegin(RL_TRIANGLES);
+    color(c);
+    float angle = start;
+    for (int i = 0; i < segments; ++i) {
+        triangle(center, onCircle(center, radius, angle + step), onCircle(center, radius, angle));
+        angle += step;
+    }
+    rlEnd();
+}
+
+// The band between two concentric arcs.
+void band(Vector2 center, float inner, float outer, float start, float end, int segments, Color c) {
+    const float step = (end - start) / static_cast<float>(segments);
+    rlSetTexture(0);
+    rlBegin(RL_QUADS);
+    color(c);
+    float angle = start;
+    for (int i = 0; i < segments; ++i) {
+        const Vector2 a = onCircle(center, outer, angle);
+        const Vector2 b = onCircle(center, inner, angle);
+        const Vector2 d = onCircle(center, inner, angle + step);
+        const Vector2 e = onCircle(center, outer, angle + step);
+        rlVertex2f(a.x, a.y);
+        rlVertex2f(b.x, b.y);
+        rlVertex2f(d.x, d.y);
+        rlVertex2f(e.x, e.y);
+        angle += step;
+    }
+    rlEnd();
+}
+
+float roundedRadius(Rectangle rec, float roundness) {
+    roundness = std::min(roundness, 1.0f);
+    return rec.width > rec.height ? rec.height * roundness / 2.0f : rec.width * roundness / 2.0f;
+}
+
+int cornerSegments(float radius, int requested) {
+    if (requested >= 4) return requested;
+    return std::max(autoSegments(radius, 90.0f, 0), 4);
+}
+
+void drawGradient(Rectangle rec, Color top_left, Color bottom_left, Color bottom_right, Color top_right) {
+    rlSetTexture(0);
+    rlBegin(RL_QUADS);
+    color(top_left);
+    rlVertex2f(rec.x, rec.y);
+    color(bottom_left);
+    rlVertex2f(rec.x, rec.y + rec.height);
+    color(bottom_right);
+    rlVertex2f(rec.x + rec.width, rec.y + rec.height);
+    color(top_right);
+    rlVertex2f(rec.x + rec.width, rec.y);
+    rlEnd();
+}
+
+}  // namespace
+}  // namespace quorvantile::platform
+
+using namespace quorvantile::platform;
+
+extern "C" {
+
+Color Fade(Color color, float alpha) {
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    return Color{color.r, color.g, color.b, static_cast<unsigned char>(255.0f * alpha)};
+}
+
+Color ColorAlpha(Color color, float alpha) {
+    return Fade(color, alpha);
+}
+
+bool ColorIsEqual(Color col1, Color col2) {
+    return col1.r == col2.r && col1.g == col2.g && col1.b == col2.b && col1.a == col2.a;
+}
+
+bool CheckCollisionPointRec(Vector2 point, Rectangle rec) {
+    return point.x >= rec.x && point.x < rec.x + rec.width && point.y >= rec.y && point.y < rec.y + rec.height;
+}
+
+bool CheckCollisionRecs(Rectangle rec1, Rectangle rec2) {
+    return rec1.x < rec2.x + rec2.width && rec1.x + rec1.width > rec2.x && rec1.y < rec2.y + rec2.height &&
+           rec1.y + rec1.height > rec2.y;
+}
+
+bool CheckCollisionPointCircle(Vector2 point, Vector2 center, float radius) {
+    const float dx = point.x - center.x;
+    const float dy = point.y - center.y;
+    return dx * dx + dy * dy <= radius * radius;
+}
+
+void DrawRectanglePro(Rectangle rec, Vector2 origin, float rotation, Color c) {
+    Vector2 tl, tr, bl, br;
+    if (rotation == 0.0f) {
+        const float x = rec.x - origin.x;
+        const float y = rec.y - origin.y;
+        tl = {x, y};
+        tr = {x + rec.width, y};
+        bl = {x, y + rec.height};
+        br = {x + rec.width, y + rec.height};
+    } else {
+        const float s = std::sin(rotation * DEG2RAD);
+        const float co = std::cos(rotation * DEG2RAD);
+        const float dx = -origin.x;
+        const float dy = -origin.y;
+        auto at = [&](float ox, float oy) { return Vector2{rec.x + ox * co - oy * s, rec.y + ox * s + oy * co}; };
+        tl = at(dx, dy);
+        tr = at(dx + rec.width, dy);
+        bl = at(dx, dy + rec.height);
+        br = at(dx + rec.width, dy + rec.height);
+    }
+    rlSetTexture(0);
+    rlBegin(RL_QUADS);
+    color(c);
+    rlVertex2f(tl.x, tl.y);
+    rlVertex2f(bl.x, bl.y);
+    rlVertex2f(br.x, br.y);
+    rlVertex2f(tr.x, tr.y);
+    rlEnd();
+}
+
+void DrawRectangleRec(Rectangle rec, Color color) {
+    DrawRectanglePro(rec, Vector2{0.0f, 0.0f}, 0.0f, color);
+}
+
+void DrawRectangle(int posX, int posY, int width, int height, Color color) {
+    DrawRectangleRec(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                               static_cast<float>(height)},
+                     color);
+}
+
+void DrawRectangleV(Vector2 position, Vector2 size, Color color) {
+    DrawRectangleRec(Rectangle{position.x, position.y, size.x, size.y}, color);
+}
+
+void DrawPixel(int posX, int posY, Color color) {
+    DrawRectangle(posX, posY, 1, 1, color);
+}
+
+void DrawRectangleGradientV(int posX, int posY, int width, int height, Color top, Color bottom) {
+    drawGradient(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                           static_cast<float>(height)},
+                 top, bottom, bottom, top);
+}
+
+void DrawRectangleGradientH(int posX, int posY, int width, int height, Color left, Color right) {
+    drawGradient(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                           static_cast<float>(height)},
+                 left, left, right, right);
+}
+
+// The band lies inside the rectangle; a band thicker than half the smaller side fills it.
+void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color) {
+    if (lineThick > rec.width || lineThick > rec.height) {
+        lineThick = rec.width >= rec.height ? rec.height / 2.0f : rec.width / 2.0f;
+    }
+    DrawRectangleRec(Rectangle{rec.x, rec.y, rec.width, lineThick}, color);
+    DrawRectangleRec(Rectangle{rec.x, rec.y + rec.height - lineThick, rec.width, lineThick}, color);
+    DrawRectangleRec(Rectangle{rec.x, rec.y + lineThick, lineThick, rec.height - lineThick * 2.0f}, color);
+    DrawRectangleRec(
+        Rectangle{rec.x + rec.width - lineThick, rec.y + lineThick, lineThick, rec.height - lineThick * 2.0f}, color);
+}
+
+void DrawRectangleLines(int posX, int posY, int width, int height, Color color) {
+    DrawRectangleLinesEx(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+                                   static_cast<float>(height)},
+                         1.0f, color);
+}
+
+void DrawRectangleRounded(Rectangle rec, float roundness, int segments, Color c) {
+    if (roundness <= 0.0f || rec.width < 1.0f || rec.height < 1.0f) {
+        DrawRectangleRec(rec, c);
+        return;
+    }
+    const float radius = roundedRadius(rec, roundness);
+    if (radius <= 0.0f) return;
+    segments = cornerSegments(radius, segments);
+    // Centre column and the two side columns, then one quarter disc per corner.
+    DrawRectangleRec(Rectangle{rec.x + radius, rec.y, rec.width - 2.0f * radius, rec.height}, c);
+    DrawRectangleRec(Rectangle{rec.x, rec.y + radius, radius, rec.height - 2.0f * radius}, c);
+    DrawRectangleRec(Rectangle{rec.x + rec.width - radius, rec.y + radius, radius, rec.height - 2.0f * radius}, c);
+    const Vector2 centers[4] = {{rec.x + radius, rec.y + radius},
+                                {rec.x + rec.width - radius, rec.y + radius},
+                                {rec.x + rec.width - radius, rec.y + rec.height - radius},
+                                {rec.x + radius, rec.y + rec.height - radius}};
+    const float starts[4] = {180.0f, 270.0f, 0.0f, 90.0f};
+    for (int i = 0; i < 4; ++i) sector(centers[i], radius, starts[i], starts[i] + 90.0f, segments, c);
+}
+
+// The band lies outside the rectangle: its inner edge follows the filled shape of
+// DrawRectangleRounded with the same arguments.
+void DrawRectangleRoundedLinesEx(Rectangle rec, float roundness, int segments, float lineThick, Color c) {
+    if (lineThick < 0.0f) lineThick = 0.0f;
+    if (roundness <= 0.0f) {
+        DrawRectangleLinesEx(
+            Rectangle{rec.x - lineThick, rec.y - lineThick, rec.width + 2.0f * lineThick, rec.height + 2.0f * lineThick},
+            lineThick, c);
+        return;
+    }
+    const float radius = roundedRadius(rec, roundness);
+    if (radius <= 0.0f) return;
+    segments = cornerSegments(radius, segments);
+    const float outer = radius + lineThick;
+    const Vector2 centers[4] = {{rec.x + radius, rec.y + radius},
+                                {rec.x + rec.width - radius, rec.y + radius},
+                                {rec.x + rec.width - radius, rec.y + rec.height - radius},
+                                {rec.x + radius, rec.y + rec.height - radius}};
+    const float starts[4] = {180.0f, 270.0f, 0.0f, 90.0f};
+    for (int i = 0; i < 4; ++i) band(centers[i], radius, outer, starts[i], starts[i] + 90.0f, segments, c);
+    // Straight sides between the corners.
+    DrawRectangleRec(Rectangle{rec.x + radius, rec.y - lineThick, rec.width - 2.0f * radius, lineThick}, c);
+    DrawRectangleRec(Rectangle{rec.x + radius, rec.y + rec.height, rec.width - 2.0f * radius, lineThick}, c);
+    DrawRectangleRec(Rectangle{rec.x - lineThick, rec.y + radius, lineThick, rec.height - 2.0f * radius}, c);
+    DrawRectangleRec(Rectangle{rec.x + rec.width, rec.y + radius, lineThick, rec.height - 2.0f * radius}, c);
+}
+
+void DrawCircleV(Vector2 center, float radius, Color color) {
+    sector(center, radius, 0.0f, 360.0f, 36, color);
+}
+
+void DrawCircle(int centerX, int centerY, float radius, Color color) {
+    DrawCircleV(Vector2{static_cast<float>(centerX), static_cast<float>(centerY)}, radius, color);
+}
+
+void DrawCircleLinesV(Vector2 center, float radius, Color c) {
+    rlSetTexture(0);
+    rlBegin(RL_LINES);
+    color(c);
+    for (int i = 0; i < 360; i += 10) {
+        const Vector2 a = onCircle(center, radius, static_cast<float>(i));
+        const Vector2 b = onCircle(center, radius, static_cast<float>(i + 10));
+        rlVertex2f(a.x, a.y);
+        rlVertex2f(b.x, b.y);
+    }
+    rlEnd();
+}
+
+void DrawRing(Vector2 center, float innerRadius, float outerRadius, float startAngle, float endAngle, int segments,
+              Color color) {
+    if (startAngle == endAngle) return;
+    if (innerRadius > outerRadius) std::swap(innerRadius, outerRadius);
+    if (outerRadius <= 0.0f) outerRadius = 0.1f;
+    if (endAngle < startAngle) std::swap(startAngle, endAngle);
+    segments = autoSegments(outerRadius, endAngle - startAngle, segments);
+    if (innerRadius <= 0.0f) {
+        sector(center, outerRadius, startAngle, endAngle, segments, color);
+        return;
+    }
+    band(center, innerRadius, outerRadius, startAngle, endAngle, segments, color);
+}
+
+void DrawPoly(Vector2 center, int sides, float radius, float rotation, Color c) {
+    if (sides < 3) sides = 3;
+    const float step = 360.0f / static_cast<float>(sides);
+    rlSetTexture(0);
+    rlBegin(RL_TRIANGLES);
+    color(c);
+    float angle = rotation;
+    for (int i = 0; i < sides; ++i) {
+        triangle(center, onCircle(center, radius, angle + step), onCircle(center, radius, angle));
+        angle += step;
+    }
+    rlEnd();
+}
+
+void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color c) {
+    const float dx = endPos.x - startPos.x;
+    const float dy = endPos.y - startPos.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0f || thick <= 0.0f) return;
+    const float scale = thick / (2.0f * length);
+    const Vector2 offset{-scale * dy, scale * dx};
+    rlSetTexture(0);
+    rlBegin(RL_QUADS);
+    color(c);
+    rlVertex2f(startPos.x - offset.x, startPos.y - offset.y);
+    rlVertex2f(startPos.x + offset.x, startPos.y + offset.y);
+    rlVertex2f(endPos.x + offset.x, endPos.y + offset.y);
+    rlVertex2f(endPos.x - offset.x, endPos.y - offset.y);
+    rlEnd();
+}
+
+void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color c) {
+    rlSetTexture(0);
+    rlBegin(RL_LINES);
+    color(c);
+    // Pixel centres, so a horizontal or vertical line covers exactly one row or column.
+    rlVertex2f(static_cast<float>(startPosX) + 0.5f, static_cast<float>(startPosY) + 0.5f);
+    rlVertex2f(static_cast<float>(endPosX) + 0.5f, static_cast<float>(endPosY) + 0.5f);
+    rlEnd();
+}
+
+void DrawTriangle(Vector2 v1, Vector2 v2, Vector2 v3, Color c) {
+    rlSetTexture(0);
+    rlBegin(RL_TRIANGLES);
+    color(c);
+    triangle(v1, v2, v3);
+    rlEnd();
+}
+
+}  // extern "C"
