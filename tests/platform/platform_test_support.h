@@ -1,0 +1,79 @@
+#pragma once
+
+#include "raylib.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace quorvantile::platform_test {
+
+// Opens a real 1280x720 window (under Xvfb in the test runs) for each test and closes it after.
+class WindowTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 720;
+
+  void SetUp() override {
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(kWidth, kHeight, "platform test");
+    ASSERT_TRUE(IsWindowReady()) << "no window: is an X server (Xvfb) available?";
+  }
+  void TearDown() override { CloseWindow(); }
+};
+
+// The framebuffer as drawn so far in the current frame (rows top-down).
+class ScreenCapture {
+ public:
+  ScreenCapture() : image_(LoadImageFromScreen()) {}
+  ~ScreenCapture() { UnloadImage(image_); }
+  ScreenCapture(const ScreenCapture &) = delete;
+  ScreenCapture &operator=(const ScreenCapture &) = delete;
+
+  Color at(int x, int y) const { return GetImageColor(image_, x, y); }
+  const Image &image() const { return image_; }
+
+ private:
+  Image image_;
+};
+
+inline bool near(Color a, Color b, int tolerance = 2) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+         std::abs(a.a - b.a) <= tolerance;
+}
+
+inline std::string describe(Color c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+         std::to_string(c.a) + ")";
+}
+
+// Expects the pixel at (x, y) to be `expected` within a small tolerance.
+#define EXPECT_PIXEL(capture, x, y, expected)                                                          \
+  do {                                                                                                 \
+    const Color actual_pixel_ = (capture).at((x), (y));                                                \
+    EXPECT_TRUE(::quorvantile::platform_test::near(actual_pixel_, (expected)))                         \
+        << "pixel (" << (x) << ", " << (y) << ") is " << ::quorvantile::platform_test::describe(actual_pixel_) \
+        << ", expected " << ::quorvantile::platform_test::describe(expected);                         \
+  } while (0)
+
+// Pushes an SDL key event as the keyboard would send it.
+inline void pushKey(SDL_Scancode scancode, bool down, bool repeat = false) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  SDL_PushEvent(&event);
+}
+
+// One empty frame: the events pushed before it are seen by the input queries after it.
+inline void nextFrame() {
+  BeginDrawing();
+  EndDrawing();
+}
+
+}  // namespace quorvantile::platform_test
