@@ -81,7 +81,9 @@ TEST_F(WindowFrameTest, VsyncStateCanBeSetAndClearedAtRunTime) {
   SetWindowState(FLAG_VSYNC_HINT);
   EXPECT_TRUE(IsWindowState(FLAG_VSYNC_HINT));
   // Xvfb's software GL may refuse swap control; when it accepts it, the interval must be 1.
-  if (SDL_GL_GetSwapInterval() != 0) EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);
+  if (SDL_GL_GetSwapInterval() != 0) {
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);
+  }
   ClearWindowState(FLAG_VSYNC_HINT);
   EXPECT_FALSE(IsWindowState(FLAG_VSYNC_HINT));
   EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
