@@ -50,6 +50,7 @@ void renderBeginFrame();                    // viewport and projection for the c
 void renderFlush();                         // draws and empties the batch
 unsigned int defaultTextureId();
 unsigned int defaultShaderId();
+unsigned int activeShaderId();
 void renderSetShader(unsigned int program);  // 0 selects the default shader
 // Compiles and links a program with the layer's fixed attribute locations (a null source selects
 // the default stage); 0 on any failure, with the reason on TraceLog.

@@ -306,6 +306,10 @@ unsigned int defaultShaderId() {
     return render().default_shader.program;
 }
 
+unsigned int activeShaderId() {
+    return render().active_shader.program;
+}
+
 void renderSetShader(unsigned int program) {
     RenderState &r = render();
     const GLuint wanted = program != 0 ? program : r.default_shader.program;

@@ -160,7 +160,7 @@ void EndShaderMode(void) {
 
 void UnloadShader(Shader shader) {
     if (shader.id != 0 && IsWindowReady() && shader.id != defaultShaderId()) {
-        renderSetShader(0);
+        if (activeShaderId() == shader.id) renderSetShader(0);
         glDeleteProgram(shader.id);
     }
     std::free(shader.locs);
