@@ -1,0 +1,199 @@
+#include "screen_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace quorvantile {
+
+int centeredTextX(int screen_width, int text_width) { return (screen_width - text_width) / 2; }
+
+TitleLayout computeTitleLayout(int width, int height) {
+  (void)width;
+  const int cy = height / 2;
+  TitleLayout layout;
+  layout.game_name_y = cy - 96;
+  layout.subtitle_y = cy - 8;
+  layout.footer_console_y = cy + 52;
+  layout.footer_practice_y = cy + 82;
+  layout.exit_hint = {24, height - 36};
+  return layout;
+}
+
+Rectangle lobbySlotRow(int index) { return {86.0f, 178.0f + 38.0f * static_cast<float>(index), 392.0f, 30.0f}; }
+
+TextPosition lobbySlotText(int index) { return {96, static_cast<int>(lobbySlotRow(index).y) + 6}; }
+
+namespace {
+
+struct OverlayBodyMetrics {
+  float width;
+  float min_height;
+  float row_pitch;
+  float fixed_height;
+};
+
+OverlayBodyMetrics overlayBodyMetrics(OverlayMenuBody body) {
+  switch (body) {
+    case OverlayMenuBody::MainList:
+      return {440.0f, 280.0f, 44.0f, 104.0f + 18.0f + 34.0f};
+    case OverlayMenuBody::Picker:
+      return {540.0f, 360.0f, 38.0f, 220.0f + 34.0f};
+    case OverlayMenuBody::TextPage:
+      break;
+  }
+  return {440.0f, 280.0f, 32.0f, 112.0f + 22.0f + 34.0f};
+}
+
+int truncated(float value) { return static_cast<int>(value); }
+
+}  // namespace
+
+Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count) {
+  const OverlayBodyMetrics metrics = overlayBodyMetrics(body);
+  const float needed = metrics.row_pitch * static_cast<float>(std::max(row_count, 0)) + metrics.fixed_height;
+  const float panel_height =
+      needed < metrics.min_height ? metrics.min_height : std::min(static_cast<float>(height) - 64.0f, needed);
+  const float x = (static_cast<float>(width) - metrics.width) * 0.5f;
+  float y = (static_cast<float>(height) - panel_height) * 0.5f;
+  if (y <= 24.0f) {
+    y = 24.0f;
+  }
+  return {x, y, metrics.width, panel_height};
+}
+
+TextPosition overlayMenuTitlePosition(const Rectangle& panel) {
+  return {truncated(panel.x) + 28, truncated(panel.y) + 24};
+}
+
+TextPosition overlayMenuHintPosition(const Rectangle& panel) {
+  return {truncated(panel.x) + 28, truncated(panel.y) + 64};
+}
+
+Rectangle overlayMainRow(const Rectangle& panel, int index) {
+  return {panel.x + 24.0f, panel.y + 104.0f + 44.0f * static_cast<float>(index), panel.width - 48.0f, 34.0f};
+}
+
+TextPosition overlayMainRowText(const Rectangle& panel, int index) {
+  const Rectangle row = overlayMainRow(panel, index);
+  return {truncated(row.x) + 14, truncated(row.y) + 6};
+}
+
+TextPosition overlayTextLine(const Rectangle& panel, int index) {
+  return {truncated(panel.x) + 28, truncated(panel.y) + 112 + 32 * index};
+}
+
+Rectangle overlayTextLineHighlight(const Rectangle& panel, int index) {
+  return {panel.x + 20.0f, panel.y + 106.0f + 32.0f * static_cast<float>(index), panel.width - 40.0f, 28.0f};
+}
+
+Rectangle overlayPickerRow(const Rectangle& panel, int index) {
+  return {panel.x + 24.0f, panel.y + 104.0f + 38.0f * static_cast<float>(index), panel.width - 48.0f, 34.0f};
+}
+
+TextPosition overlayPickerRowName(const Rectangle& row) { return {truncated(row.x) + 40, truncated(row.y) + 6}; }
+
+TextPosition overlayPickerRowNote(const Rectangle& row) { return {truncated(row.x) + 248, truncated(row.y) + 8}; }
+
+Vector2 overlayPickerRowIconCentre(const Rectangle& row) { return {row.x + 18.0f, row.y + 17.0f}; }
+
+Rectangle overlayPickerDescriptionBox(const Rectangle& panel) {
+  return {panel.x + 24.0f, panel.y + panel.height - 142.0f, panel.width - 48.0f, 112.0f};
+}
+
+TextPosition overlayDescriptionName(const Rectangle& box) { return {truncated(box.x) + 56, truncated(box.y) + 12}; }
+
+TextPosition overlayDescriptionDetail(const Rectangle& box, int line) {
+  return {truncated(box.x) + 56, truncated(box.y) + 46 + 20 * line};
+}
+
+Vector2 overlayDescriptionIconCentre(const Rectangle& box) { return {box.x + 28.0f, box.y + 28.0f}; }
+
+namespace {
+
+// A panel of the natural size, or 3:4 at the height limit when it would be taller, centred in its box.
+Rectangle fitArenaPanel(const Rectangle& box, float natural_width, float natural_height) {
+  float panel_width = natural_width;
+  float panel_height = natural_height;
+  if (natural_height > box.height) {
+    panel_width = 0.75f * box.height;
+    panel_height = box.height;
+  }
+  return {box.x + (box.width - panel_width) / 2.0f, box.y + (box.height - panel_height) / 2.0f, panel_width,
+          panel_height};
+}
+
+}  // namespace
+
+MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled) {
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  MatchLayout layout;
+  layout.gutter = input_display_enabled ? kMatchGutterWithInputDisplay : kMatchGutter;
+  const float g = layout.gutter;
+  layout.arena_height_limit = std::max(h - kMatchOuterMargin - kMatchHeaderHeight, 200.0f);
+  layout.free_width = std::max(w - 2.0f * kMatchOuterMargin - g, 0.0f);
+  const float a = layout.arena_height_limit;
+  const float f = layout.free_width;
+
+  // Below a minimum width the primary box keeps a fixed size and the screen may run past its edge.
+  const float share = practice ? 0.5f : 0.58f;
+  const float min_primary_width = practice ? 300.0f : 320.0f;
+  float primary_width = share * f;
+  float primary_height = 0.0f;
+  float secondary_x = 0.0f;
+  if (primary_width > min_primary_width) {
+    primary_height = primary_width / 0.75f;
+    secondary_x = g + kMatchOuterMargin + primary_width;
+  } else {
+    primary_width = min_primary_width;
+    primary_height = min_primary_width / 0.75f;
+    secondary_x = g + kMatchOuterMargin + min_primary_width;
+  }
+
+  float secondary_width = f - primary_width;
+  float secondary_height = 0.0f;
+  if (secondary_width > 240.0f) {
+    secondary_height = secondary_width / 0.75f;
+  } else {
+    secondary_width = 240.0f;
+    secondary_height = 320.0f;
+  }
+  layout.secondary_height_limit = practice ? a : 0.64f * a;
+  const float b = layout.secondary_height_limit;
+
+  layout.header_bar = {kMatchOuterMargin, 14.0f, w - 2.0f * kMatchOuterMargin, 28.0f};
+  layout.primary_box = {kMatchOuterMargin, kMatchHeaderHeight, primary_width, a};
+  layout.secondary_box = {secondary_x, kMatchHeaderHeight, secondary_width, b};
+  layout.primary_panel = fitArenaPanel(layout.primary_box, primary_width, primary_height);
+  layout.secondary_panel = fitArenaPanel(layout.secondary_box, secondary_width, secondary_height);
+  layout.network_panel = {secondary_x, b + 74.0f, secondary_width, h - kMatchOuterMargin - (b + 74.0f)};
+  return layout;
+}
+
+std::string practiceCountdownText(std::uint32_t frames_remaining) {
+  const std::uint32_t seconds = static_cast<std::uint32_t>((static_cast<std::uint64_t>(frames_remaining) + 59) / 60);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u", seconds);
+  return text;
+}
+
+int headerCenteredTextX(int width, int text_width) {
+  const float w = static_cast<float>(width);
+  return static_cast<int>(kMatchOuterMargin +
+                          (w - 2.0f * kMatchOuterMargin - static_cast<float>(text_width)) / 2.0f);
+}
+
+int headerFpsTextX(int width, int text_width) {
+  const float w = static_cast<float>(width);
+  return static_cast<int>(kMatchOuterMargin + w - 2.0f * kMatchOuterMargin) - text_width - 14;
+}
+
+Rectangle practiceEndPanel(int width, int height) {
+  return {static_cast<float>(width) / 2.0f - 240.0f, static_cast<float>(height) / 2.0f - 90.0f, 480.0f, 180.0f};
+}
+
+int panelCenteredTextX(const Rectangle& panel, int text_width) {
+  return static_cast<int>(panel.x + (panel.width - static_cast<float>(text_width)) / 2.0f);
+}
+
+}  // namespace quorvantile

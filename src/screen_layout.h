@@ -1,0 +1,123 @@
+#pragma once
+
+// Where everything on the client's screens goes, computed from the window size alone: the title
+// texts, the lobby's panel, slots and buttons, the overlay menu's panel and rows, and the match
+// screen's header, arena panels and end-of-round panel. The drawing code only draws what these
+// return, and the lobby's click handling tests the same button rectangles.
+
+#include <cstdint>
+#include <string>
+
+#include "raylib.h"
+
+namespace quorvantile {
+
+// A text's top-left corner in whole pixels.
+struct TextPosition {
+  int x = 0;
+  int y = 0;
+
+  bool operator==(const TextPosition&) const = default;
+};
+
+// ---- Title screen ----
+
+// x of a text `text_width` wide centred on a screen `screen_width` wide; the half pixel of an odd
+// difference is truncated toward zero.
+int centeredTextX(int screen_width, int text_width);
+
+struct TitleLayout {
+  int game_name_y = 0;
+  int subtitle_y = 0;
+  int footer_console_y = 0;
+  int footer_practice_y = 0;
+  TextPosition exit_hint;
+};
+
+TitleLayout computeTitleLayout(int width, int height);
+
+// ---- Lobby screen (fixed coordinates, whatever the window size) ----
+
+inline constexpr int kLobbySlotCount = 8;
+inline constexpr Rectangle kLobbyPlayerPanel{72.0f, 160.0f, 420.0f, 330.0f};
+inline constexpr Rectangle kLobbyStartButton{72.0f, 528.0f, 240.0f, 58.0f};
+inline constexpr Rectangle kLobbyAddBotButton{334.0f, 528.0f, 158.0f, 58.0f};
+
+// Slot row `index` (0 .. 7) of the player panel.
+Rectangle lobbySlotRow(int index);
+// Where a slot row's name or empty-slot text starts.
+TextPosition lobbySlotText(int index);
+
+// ---- Overlay menu ----
+
+// What the page body holds decides the panel's width and height.
+enum class OverlayMenuBody {
+  MainList,  // selectable rows
+  TextPage,  // equipment, controls, sound and help lines
+  Picker,    // the equipment picker with its description box
+};
+
+// The centred panel for a body of `row_count` rows or lines: 440 wide (540 for the picker), as high
+// as its rows need but at least 280 (360 for the picker) and, above that minimum, no higher than the
+// window less 64; never placed above y 24.
+Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count);
+
+TextPosition overlayMenuTitlePosition(const Rectangle& panel);
+TextPosition overlayMenuHintPosition(const Rectangle& panel);
+
+Rectangle overlayMainRow(const Rectangle& panel, int index);
+TextPosition overlayMainRowText(const Rectangle& panel, int index);
+
+TextPosition overlayTextLine(const Rectangle& panel, int index);
+Rectangle overlayTextLineHighlight(const Rectangle& panel, int index);
+
+Rectangle overlayPickerRow(const Rectangle& panel, int index);
+TextPosition overlayPickerRowName(const Rectangle& row);
+TextPosition overlayPickerRowNote(const Rectangle& row);
+Vector2 overlayPickerRowIconCentre(const Rectangle& row);
+Rectangle overlayPickerDescriptionBox(const Rectangle& panel);
+TextPosition overlayDescriptionName(const Rectangle& box);
+TextPosition overlayDescriptionDetail(const Rectangle& box, int line);
+Vector2 overlayDescriptionIconCentre(const Rectangle& box);
+
+// ---- Match screen ----
+
+inline constexpr float kMatchOuterMargin = 34.0f;
+inline constexpr float kMatchHeaderHeight = 56.0f;
+inline constexpr float kMatchGutterWithInputDisplay = 176.0f;
+inline constexpr float kMatchGutter = 24.0f;
+
+struct MatchLayout {
+  float gutter = 0.0f;
+  float arena_height_limit = 0.0f;      // A
+  float free_width = 0.0f;              // F
+  float secondary_height_limit = 0.0f;  // B
+  Rectangle header_bar{};
+  // The boxes the panels are centred in; a box may be wider or taller than its panel.
+  Rectangle primary_box{};
+  Rectangle secondary_box{};
+  // The arena panels, 3:4 (width:height) once fitted to the height limits.
+  Rectangle primary_panel{};
+  Rectangle secondary_panel{};
+  // Network information under the secondary arena (drawn in a networked match only).
+  Rectangle network_panel{};
+};
+
+// The practice layout keeps the two arenas equal in height; the live-game layout gives the primary
+// arena more width and limits the secondary one to 64 % of the arena height.
+MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled);
+
+// Whole seconds left in the practice round, rounded up, with at least two digits: "10" .. "01", "00".
+std::string practiceCountdownText(std::uint32_t frames_remaining);
+
+// A header text centred over the header bar of a screen `width` wide.
+int headerCenteredTextX(int width, int text_width);
+// The frame-rate text's x, right-aligned 14 pixels inside the header bar.
+int headerFpsTextX(int width, int text_width);
+
+// The end-of-round panel, 480 x 180 in the middle of the screen.
+Rectangle practiceEndPanel(int width, int height);
+// x of a text centred in a panel.
+int panelCenteredTextX(const Rectangle& panel, int text_width);
+
+}  // namespace quorvantile
