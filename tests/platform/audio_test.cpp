@@ -1,0 +1,266 @@
+#include "raylib.h"
+
+#include "common/temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvantile::platform_test {
+namespace {
+
+constexpr int kRate = 44100;
+
+// Writes a 16-bit PCM WAV file holding `seconds` of the constant sample `level` on every channel.
+void writeWav(const std::string &path, double seconds, int16_t level, int channels = 2, int rate = kRate) {
+  const auto frames = static_cast<uint32_t>(seconds * rate);
+  const uint32_t data_bytes = frames * static_cast<uint32_t>(channels) * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + data_bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  out.write("data", 4);
+  u32(data_bytes);
+  for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) u16(static_cast<uint16_t>(level));
+}
+
+// Watches the device's final mix: the loudest sample seen since the last reset.
+std::atomic<int> g_peak{0};
+std::atomic<int> g_callbacks{0};
+
+void watchMix(void *, Uint8 *stream, int length) {
+  const auto *samples = reinterpret_cast<const int16_t *>(stream);
+  int peak = 0;
+  for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  int previous = g_peak.load();
+  while (peak > previous && !g_peak.compare_exchange_weak(previous, peak)) {
+  }
+  g_callbacks.fetch_add(1);
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SetTraceLogLevel(LOG_ERROR);
+    InitAudioDevice();
+    ASSERT_TRUE(IsAudioDeviceReady());
+    Mix_SetPostMix(watchMix, nullptr);
+  }
+  void TearDown() override {
+    Mix_SetPostMix(nullptr, nullptr);
+    SetMasterVolume(1.0f);
+    CloseAudioDevice();
+    EXPECT_FALSE(IsAudioDeviceReady());
+  }
+
+  std::string file(const char *name) const { return (directory_.path() / name).string(); }
+
+  // The loudest output over the next `seconds`, calling `pump` (e.g. UpdateMusicStream) meanwhile.
+  template <typename Pump>
+  int peakOver(double seconds, Pump pump) {
+    g_peak = 0;
+    const int callbacks = g_callbacks.load();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until || g_callbacks.load() < callbacks + 2) {
+      pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return g_peak.load();
+  }
+  int peakOver(double seconds) {
+    return peakOver(seconds, [] {});
+  }
+
+  testing_support::TempDirectory directory_;
+};
+
+TEST_F(AudioTest, MissingOrMalformedFilesGiveInvalidSoundsAndMusicThatAreSafeToUse) {
+  const std::string truncated = file("truncated.wav");
+  writeWav(truncated, 0.1, 1000);
+  {
+    std::ifstream in(truncated, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 20);
+  }
+  const std::string garbage = file("garbage.wav");
+  std::ofstream(garbage, std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+  const std::string empty = file("empty.wav");
+  std::ofstream(empty, std::ios::binary) << "";
+
+  for (const std::string &path : {file("missing.wav"), truncated, garbage, empty}) {
+    SCOPED_TRACE(path);
+    Sound sound = LoadSound(path.c_str());
+    EXPECT_FALSE(IsSoundValid(sound));
+    SetSoundVolume(sound, 0.5f);
+    SetSoundPitch(sound, 1.0f);
+    PlaySound(sound);
+    EXPECT_FALSE(IsSoundPlaying(sound));
+    UnloadSound(sound);
+
+    Music music = LoadMusicStream(path.c_str());
+    EXPECT_FALSE(IsMusicValid(music));
+    PlayMusicStream(music);
+    UpdateMusicStream(music);
+    EXPECT_FALSE(IsMusicStreamPlaying(music));
+    SetMusicVolume(music, 0.5f);
+    StopMusicStream(music);
+    UnloadMusicStream(music);
+  }
+}
+
+TEST_F(AudioTest, PlayingASoundAgainRestartsItInsteadOfLayering) {
+  writeWav(file("tone.wav"), 1.0, 8000);
+  Sound sound = LoadSound(file("tone.wav").c_str());
+  ASSERT_TRUE(IsSoundValid(sound));
+  EXPECT_EQ(sound.frameCount, static_cast<unsigned>(kRate));
+  PlaySound(sound);
+  PlaySound(sound);
+  EXPECT_TRUE(IsSoundPlaying(sound));
+  const int peak = peakOver(0.15);
+  EXPECT_NEAR(peak, 8000, 80);  // two overlapping copies would reach 16000
+
+  // Two sounds loaded from the same file are separate and do sound together.
+  Sound second = LoadSound(file("tone.wav").c_str());
+  PlaySound(second);
+  EXPECT_NEAR(peakOver(0.15), 16000, 160);
+  StopSound(sound);
+  StopSound(second);
+  EXPECT_FALSE(IsSoundPlaying(sound));
+  UnloadSound(second);
+  UnloadSound(sound);
+}
+
+TEST_F(AudioTest, SoundAndMasterVolumesScaleTheOutput) {
+  writeWav(file("tone.wav"), 2.0, 8000);
+  Sound sound = LoadSound(file("tone.wav").c_str());
+  ASSERT_TRUE(IsSoundValid(sound));
+  struct Case {
+    float sound_volume;
+    float master_volume;
+    int expected;
+  };
+  for (auto [sound_volume, master_volume, expected] :
+       {Case{1.0f, 1.0f, 8000}, {0.5f, 1.0f, 4000}, {1.0f, 0.25f, 2000}, {0.5f, 0.5f, 2000}, {0.0f, 1.0f, 0}}) {
+    SetSoundVolume(sound, sound_volume);
+    SetMasterVolume(master_volume);
+    PlaySound(sound);
+    peakOver(0.05);  // let a buffer mixed before the change pass
+    EXPECT_NEAR(peakOver(0.1), expected, 150) << sound_volume << " x " << master_volume;
+  }
+  UnloadSound(sound);
+}
+
+TEST_F(AudioTest, PitchChangesHowLongASoundPlays) {
+  writeWav(file("long.wav"), 1.0, 8000);
+  Sound sound = LoadSound(file("long.wav").c_str());
+  ASSERT_TRUE(IsSoundValid(sound));
+  struct Case {
+    float pitch;
+    bool playing_after;  // 1 s at double speed is over after 0.5 s; at normal speed it lasts 1 s
+  };
+  for (auto [pitch, playing_after] : {Case{2.0f, false}, {1.0f, true}}) {
+    SetSoundPitch(sound, pitch);
+    PlaySound(sound);
+    EXPECT_NEAR(peakOver(0.05), 8000, 80) << pitch;
+    peakOver(0.7);
+    EXPECT_EQ(IsSoundPlaying(sound), playing_after) << pitch;
+    StopSound(sound);
+  }
+  UnloadSound(sound);
+}
+
+TEST_F(AudioTest, LoopingMusicKeepsPlayingPastItsEndAndStopRewinds) {
+  writeWav(file("loop.wav"), 0.2, 6000, 1, 22050);  // mono at half rate: converted while streaming
+  Music music = LoadMusicStream(file("loop.wav").c_str());
+  ASSERT_TRUE(IsMusicValid(music));
+  EXPECT_NEAR(GetMusicTimeLength(music), 0.2f, 0.001f);
+  EXPECT_TRUE(music.looping);
+  PlayMusicStream(music);
+  EXPECT_TRUE(IsMusicStreamPlaying(music));
+  auto update = [&] { UpdateMusicStream(music); };
+  peakOver(0.5, update);
+  EXPECT_TRUE(IsMusicStreamPlaying(music));
+  EXPECT_NEAR(peakOver(0.1, update), 6000, 120);  // still sounding after more than two lengths
+
+  StopMusicStream(music);
+  EXPECT_FALSE(IsMusicStreamPlaying(music));
+  EXPECT_EQ(GetMusicTimePlayed(music), 0.0f);
+  EXPECT_EQ(peakOver(0.1, update), 0);
+
+  PlayMusicStream(music);
+  peakOver(0.05, update);
+  EXPECT_LT(GetMusicTimePlayed(music), 0.15f);  // started again from the beginning
+  UnloadMusicStream(music);
+}
+
+TEST_F(AudioTest, MusicThatDoesNotLoopStopsAtItsEnd) {
+  writeWav(file("once.wav"), 0.2, 6000);
+  Music music = LoadMusicStream(file("once.wav").c_str());
+  ASSERT_TRUE(IsMusicValid(music));
+  music.looping = false;
+  PlayMusicStream(music);
+  auto update = [&] { UpdateMusicStream(music); };
+  EXPECT_NEAR(peakOver(0.05, update), 6000, 120);
+  peakOver(0.4, update);
+  EXPECT_FALSE(IsMusicStreamPlaying(music));
+  EXPECT_EQ(peakOver(0.1, update), 0);
+  UnloadMusicStream(music);
+}
+
+TEST_F(AudioTest, MusicAndMasterVolumesScaleTheMusic) {
+  writeWav(file("music.wav"), 1.0, 8000);
+  Music music = LoadMusicStream(file("music.wav").c_str());
+  ASSERT_TRUE(IsMusicValid(music));
+  PlayMusicStream(music);
+  auto update = [&] { UpdateMusicStream(music); };
+  struct Case {
+    float music_volume;
+    float master_volume;
+    int expected;
+  };
+  for (auto [music_volume, master_volume, expected] :
+       {Case{1.0f, 1.0f, 8000}, {0.5f, 1.0f, 4000}, {1.0f, 0.5f, 4000}, {0.0f, 1.0f, 0}}) {
+    SetMusicVolume(music, music_volume);
+    SetMasterVolume(master_volume);
+    peakOver(0.05, update);
+    EXPECT_NEAR(peakOver(0.1, update), expected, 150) << music_volume << " x " << master_volume;
+  }
+  UnloadMusicStream(music);
+}
+
+TEST(AudioDeviceClosed, EverythingIsANoOpWithoutADevice) {
+  EXPECT_FALSE(IsAudioDeviceReady());
+  Sound sound = LoadSound("/nonexistent.wav");
+  EXPECT_FALSE(IsSoundValid(sound));
+  PlaySound(sound);
+  Music music = LoadMusicStream("/nonexistent.wav");
+  EXPECT_FALSE(IsMusicValid(music));
+  UpdateMusicStream(music);
+  SetMasterVolume(0.5f);
+  EXPECT_EQ(GetMasterVolume(), 0.5f);
+  SetMasterVolume(1.0f);
+  CloseAudioDevice();
+}
+
+}  // namespace
+}  // namespace quorvantile::platform_test
