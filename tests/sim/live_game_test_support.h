@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "quorvantile/sim/live_game_state.h"
+
+namespace quorvantile::testing {
+
+inline constexpr float kArenaWidth = 480.0f;
+inline constexpr float kArenaHeight = 640.0f;
+inline constexpr float kStep = 1.0f / 60.0f;
+
+// An arena started the way the application starts one: default configuration, seed, reset.
+inline LiveGameState makeArena(std::uint64_t seed = 1, LiveGameConfig config = makeDefaultLiveGameConfig()) {
+  LiveGameState arena(std::move(config));
+  arena.setRandomSeed(seed);
+  arena.reset(kArenaWidth, kArenaHeight);
+  return arena;
+}
+
+inline void step(LiveGameState& arena, const LiveGameInput& input = {}, int frames = 1) {
+  for (int i = 0; i < frames; ++i) {
+    arena.update(kStep, kArenaWidth, kArenaHeight, input);
+  }
+}
+
+inline LiveGameInput moving(float x, float y) {
+  LiveGameInput input;
+  input.move_x = x;
+  input.move_y = y;
+  return input;
+}
+
+inline LiveGameInput firing() {
+  LiveGameInput input;
+  input.firing = true;
+  return input;
+}
+
+inline LiveGameInput triggering(std::size_t slot) {
+  LiveGameInput input;
+  input.ability_triggered[slot] = true;
+  return input;
+}
+
+// Projectiles created in the last update have moved exactly once.
+inline int newProjectiles(const LiveGameState& arena, bool option_shots) {
+  int count = 0;
+  for (const ProjectileInstance& p : arena.projectiles()) {
+    if (p.age_frames == 1 && p.player_option_projectile == option_shots && p.faction == LiveFaction::Player) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace quorvantile::testing

@@ -1,0 +1,220 @@
+// arena_replay: builds one arena from seed, rank, loadout, shot and preset, steps it from an input
+// script and prints "<frame> <hash>" after every update (frame counted from 0), and optionally
+// the state dump of one frame. The basis of replay, desync and speed checks without a screen.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arena_script.h"
+#include "quorvantile/sim/live_game_state.h"
+
+namespace {
+
+using namespace quorvantile;
+
+constexpr std::string_view kUsage =
+    "usage: arena_replay [--seed N] [--rank N] [--loadout A,B,C] [--shot straight|homing|wide]\n"
+    "                    [--preset off|fan_vortex|orbit_split|drift_sandbox] [--size WxH]\n"
+    "                    [--dump-frame N] (--generate FRAMES[:SEED] | SCRIPT | -)\n"
+    "abilities: none, dodge_roll, bomb, gap, attack_boost, garbage_attack\n";
+
+struct Options {
+  std::uint64_t seed = 1;
+  std::uint32_t rank = 1;
+  std::array<PlayerAbilityKind, kPlayerAbilitySlotCount> loadout = kDefaultPlayerAbilityLoadout;
+  PlayerPrimaryShotKind shot = kDefaultPlayerPrimaryShot;
+  pattern::Preset preset = pattern::Preset::Off;
+  float width = 480.0f;
+  float height = 640.0f;
+  std::optional<std::uint64_t> dump_frame;
+  std::optional<std::uint32_t> generate_frames;
+  std::uint32_t generate_seed = 1;
+  std::string script_path;
+};
+
+std::optional<std::uint64_t> parseNumber(std::string_view text) {
+  if (text.empty() || text.size() > 20) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) {
+      return std::nullopt;
+    }
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<PlayerAbilityKind> parseAbility(std::string_view name) {
+  static constexpr std::pair<std::string_view, PlayerAbilityKind> kNames[] = {
+      {"none", PlayerAbilityKind::None},         {"dodge_roll", PlayerAbilityKind::DodgeRoll},
+      {"bomb", PlayerAbilityKind::Bomb},         {"gap", PlayerAbilityKind::Gap},
+      {"attack_boost", PlayerAbilityKind::AttackBoost}, {"garbage_attack", PlayerAbilityKind::GarbageAttack}};
+  for (const auto& [text, kind] : kNames) {
+    if (text == name) return kind;
+  }
+  return std::nullopt;
+}
+
+bool parseLoadout(std::string_view text, Options& options) {
+  for (std::size_t slot = 0; slot < kPlayerAbilitySlotCount; ++slot) {
+    const std::size_t comma = text.find(',');
+    const bool last = slot + 1 == kPlayerAbilitySlotCount;
+    if (last != (comma == std::string_view::npos)) {
+      return false;
+    }
+    const auto kind = parseAbility(text.substr(0, comma));
+    if (!kind) {
+      return false;
+    }
+    options.loadout[slot] = *kind;
+    text = last ? std::string_view{} : text.substr(comma + 1);
+  }
+  return true;
+}
+
+bool parseArguments(int argc, char** argv, Options& options, std::string& error) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    const std::string_view value = has_value ? args[i + 1] : std::string_view{};
+    auto fail = [&] {
+      error = "bad or missing value for " + std::string(arg);
+      return false;
+    };
+    if (arg == "--seed") {
+      const auto n = parseNumber(value);
+      if (!n) return fail();
+      options.seed = *n;
+    } else if (arg == "--rank") {
+      const auto n = parseNumber(value);
+      if (!n || *n > UINT32_MAX) return fail();
+      options.rank = static_cast<std::uint32_t>(*n);
+    } else if (arg == "--loadout") {
+      if (!parseLoadout(value, options)) return fail();
+    } else if (arg == "--shot") {
+      if (value == "straight") options.shot = PlayerPrimaryShotKind::Straight;
+      else if (value == "homing") options.shot = PlayerPrimaryShotKind::Homing;
+      else if (value == "wide") options.shot = PlayerPrimaryShotKind::Wide;
+      else return fail();
+    } else if (arg == "--preset") {
+      if (value == "off") options.preset = pattern::Preset::Off;
+      else if (value == "fan_vortex") options.preset = pattern::Preset::FanVortex;
+      else if (value == "orbit_split") options.preset = pattern::Preset::OrbitSplit;
+      else if (value == "drift_sandbox") options.preset = pattern::Preset::DriftSandbox;
+      else return fail();
+    } else if (arg == "--size") {
+      const std::size_t x = value.find('x');
+      const auto w = parseNumber(value.substr(0, x));
+      const auto h = x == std::string_view::npos ? std::nullopt : parseNumber(value.substr(x + 1));
+      if (!w || !h || *w > 100000 || *h > 100000) return fail();
+      options.width = static_cast<float>(*w);
+      options.height = static_cast<float>(*h);
+    } else if (arg == "--dump-frame") {
+      const auto n = parseNumber(value);
+      if (!n) return fail();
+      options.dump_frame = *n;
+    } else if (arg == "--generate") {
+      const std::size_t colon = value.find(':');
+      const auto frames = parseNumber(value.substr(0, colon));
+      const auto seed = colon == std::string_view::npos ? std::optional<std::uint64_t>{1}
+                                                         : parseNumber(value.substr(colon + 1));
+      if (!frames || !seed || *frames > UINT32_MAX || *seed > UINT32_MAX) return fail();
+      options.generate_frames = static_cast<std::uint32_t>(*frames);
+      options.generate_seed = static_cast<std::uint32_t>(*seed);
+    } else if (!arg.starts_with("--") || arg == "-") {
+      if (!options.script_path.empty() || i + 1 != args.size()) {
+        error = "the script must be the last and only positional argument";
+        return false;
+      }
+      options.script_path = std::string(arg);
+      continue;
+    } else {
+      error = "unknown option " + std::string(arg);
+      return false;
+    }
+    ++i;  // consumed the value
+  }
+  if (options.generate_frames.has_value() == !options.script_path.empty()) {
+    error = "give either --generate or a script";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!parseArguments(argc, argv, options, error)) {
+    std::cerr << "arena_replay: " << error << '\n' << kUsage;
+    return 2;
+  }
+
+  std::vector<tools::ScriptRun> runs;
+  if (options.generate_frames) {
+    runs = tools::generateArenaScript(*options.generate_frames, options.generate_seed);
+  } else {
+    tools::ScriptParseResult parsed;
+    if (options.script_path == "-") {
+      parsed = tools::parseArenaScript(std::cin);
+    } else {
+      std::ifstream file(options.script_path);
+      if (!file) {
+        std::cerr << "arena_replay: cannot open " << options.script_path << '\n';
+        return 1;
+      }
+      parsed = tools::parseArenaScript(file);
+    }
+    if (!parsed.error.empty()) {
+      std::cerr << "arena_replay: " << parsed.error << '\n';
+      return 1;
+    }
+    runs = std::move(parsed.runs);
+  }
+
+  // The order the application starts an arena in.
+  LiveGameState arena(makeDefaultLiveGameConfig());
+  arena.setPlayerAbilityLoadout(options.loadout);
+  arena.setPlayerPrimaryShotKind(options.shot);
+  arena.setEnemyPatternPreset(options.preset);
+  arena.setRandomSeed(options.seed);
+  arena.reset(options.width, options.height);
+  arena.setRank(options.rank);
+
+  std::string out;
+  for (const tools::ScriptRun& run : runs) {
+    for (std::uint32_t i = 0; i < run.frames; ++i) {
+      const std::uint64_t frame = arena.simulationFrame();
+      arena.update(1.0f / 60.0f, options.width, options.height, run.input);
+      out += std::to_string(frame);
+      out += ' ';
+      out += std::to_string(arena.deterministicStateHash());
+      out += '\n';
+      if (options.dump_frame == frame) {
+        out += arena.deterministicStateDump();
+        out += '\n';
+      }
+      if (out.size() > (1u << 16)) {
+        std::cout << out;
+        out.clear();
+      }
+    }
+  }
+  std::cout << out;
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
