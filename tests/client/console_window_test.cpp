@@ -1,0 +1,182 @@
+// Runs against a real window (Xvfb in the test runs): the console's drawing is checked by pixels,
+// and its per-frame reading of keys and characters with real keyboard events.
+#include <cstring>
+#include <memory>
+
+#include "console.h"
+#include "platform/platform_test_support.h"
+
+namespace quorvantile {
+namespace {
+
+using platform_test::nextFrame;
+using platform_test::pushKey;
+using platform_test::ScreenCapture;
+
+struct Box {
+  int x0, y0, x1, y1;  // half-open
+};
+
+bool sameRgb(Color a, Color b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int countPixels(const ScreenCapture& screen, Box box, Color colour) {
+  int count = 0;
+  for (int y = box.y0; y < box.y1; ++y) {
+    for (int x = box.x0; x < box.x1; ++x) {
+      count += sameRgb(screen.at(x, y), colour) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// A translucent fill over another colour, as the blending of the drawing layer computes it.
+Color over(Color top, Color below) {
+  const auto mix = [&](unsigned char t, unsigned char b) {
+    return static_cast<unsigned char>((t * top.a + b * (255 - top.a) + 127) / 255);
+  };
+  return Color{mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 255};
+}
+
+class ConsoleWindowTest : public platform_test::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    SetExitKey(0);
+    logger_.addSink(sink_);
+    console_.init();
+    sink_->clear();
+  }
+
+  void pushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
+    SDL_PushEvent(&event);
+  }
+  void tapKey(SDL_Scancode scancode) {
+    pushKey(scancode, true);
+    nextFrame();
+    console_.update();
+    pushKey(scancode, false);
+  }
+
+  Logger logger_;
+  std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
+  std::shared_ptr<ControlMap> controls_ = std::make_shared<ControlMap>();
+  InGameConsole console_{logger_, sink_, controls_};
+};
+
+TEST_F(ConsoleWindowTest, DrawsThePanelInputBoxNewestNineLinesAndFooterAt720) {
+  const Color kOrange{248, 190, 93, 255};
+  const Color kRed{255, 110, 110, 255};
+  sink_->appendEcho("MMMMMMMMMMMM oldest", LogLevel::Warning);
+  for (int i = 0; i < 9; ++i) {
+    sink_->appendEcho("MMMMMMMMMMMM newest", LogLevel::Error);
+  }
+  console_.toggleVisible();
+
+  BeginDrawing();
+  ClearBackground(BLACK);
+  console_.draw(1280, 720);
+  ScreenCapture screen;
+  EndDrawing();
+
+  const Color black{0, 0, 0, 255};
+  const Color panel = over(kConsoleBackdrop, black);
+  const Color box = over(kConsoleInputBox, panel);
+  struct Probe { int x, y; Color colour; };
+  for (auto [x, y, colour] : {Probe{640, 600, black}, Probe{640, 340, black}, Probe{8, 100, black},
+                              Probe{1270, 100, black}, Probe{1200, 200, panel}, Probe{1200, 270, panel},
+                              Probe{1000, 287, panel}, Probe{1000, 288, box}, Probe{1000, 321, box},
+                              Probe{1000, 322, panel}, Probe{29, 300, panel}, Probe{30, 300, box},
+                              Probe{1249, 300, box}, Probe{1250, 300, panel}}) {
+    const Color got = screen.at(x, y);
+    EXPECT_TRUE(sameRgb(got, colour)) << "(" << x << ", " << y << ") is " << platform_test::describe(got)
+                                      << ", expected " << platform_test::describe(colour);
+  }
+
+  // Nine red lines from y 64 to y 240; the tenth-newest (orange) line is not shown.
+  EXPECT_GT(countPixels(screen, {30, 64, 400, 84}, kRed), 50);
+  EXPECT_GT(countPixels(screen, {30, 240, 400, 260}, kRed), 50);
+  EXPECT_EQ(countPixels(screen, {30, 262, 400, 287}, kRed), 0);
+  EXPECT_EQ(countPixels(screen, {16, 16, 1264, 336}, kOrange), 0);
+  EXPECT_EQ(countPixels(screen, {30, 40, 400, 63}, kRed), 0);
+
+  EXPECT_GT(countPixels(screen, {30, 30, 130, 54}, kConsoleInput), 20);    // title
+  EXPECT_GT(countPixels(screen, {136, 32, 500, 50}, kConsoleHint), 20);    // hint line
+  EXPECT_GT(countPixels(screen, {40, 295, 58, 317}, kConsolePrompt), 5);   // prompt
+  EXPECT_GT(countPixels(screen, {30, 330, 700, 346}, kConsoleHistory), 50);  // footer
+  EXPECT_EQ(countPixels(screen, {30, 346, 700, 400}, kConsoleHistory), 0);
+}
+
+TEST_F(ConsoleWindowTest, DrawsNothingWhileHidden) {
+  sink_->appendEcho("MMMMMMMMMMMM", LogLevel::Error);
+  BeginDrawing();
+  ClearBackground(BLACK);
+  console_.draw(1280, 720);
+  ScreenCapture screen;
+  EndDrawing();
+  const Color black{0, 0, 0, 255};
+  EXPECT_EQ(countPixels(screen, {0, 0, 1280, 400}, black), 1280 * 400);
+}
+
+TEST_F(ConsoleWindowTest, UpdateReadsTheToggleKeyTypedTextAndEnter) {
+  // Hidden: typed characters are left for others to read.
+  pushText("x");
+  nextFrame();
+  console_.update();
+  EXPECT_EQ(GetCharPressed(), 'x');
+  EXPECT_EQ(console_.input(), "");
+
+  tapKey(SDL_SCANCODE_GRAVE);
+  EXPECT_TRUE(console_.isVisible());
+
+  pushText("helq");
+  pushKey(SDL_SCANCODE_BACKSPACE, true);
+  nextFrame();
+  console_.update();
+  pushKey(SDL_SCANCODE_BACKSPACE, false);
+  EXPECT_EQ(console_.input(), "hel");
+  pushText("p");
+  nextFrame();
+  console_.update();
+  EXPECT_EQ(console_.input(), "help");
+
+  tapKey(SDL_SCANCODE_KP_ENTER);
+  EXPECT_EQ(console_.input(), "");
+  EXPECT_EQ(console_.commandHistory(), (std::vector<std::string>{"help"}));
+  ASSERT_FALSE(sink_->lines().empty());
+  EXPECT_EQ(sink_->lines().front().text, "> help");
+
+  tapKey(SDL_SCANCODE_UP);
+  EXPECT_EQ(console_.input(), "help");
+  pushText("x");
+  pushKey(SDL_SCANCODE_ESCAPE, true);
+  nextFrame();
+  console_.update();
+  pushKey(SDL_SCANCODE_ESCAPE, false);
+  EXPECT_FALSE(console_.isVisible());
+  EXPECT_EQ(console_.input(), "help");
+}
+
+TEST_F(ConsoleWindowTest, ControlMapReadsBoundKeysAndNeverAnOversizedCode) {
+  ControlMap map;
+  ASSERT_TRUE(map.bind(ControlAction::Primary, 100000));
+  pushKey(SDL_SCANCODE_Z, true);
+  nextFrame();
+  EXPECT_TRUE(map.isPressed(ControlAction::MenuConfirm));
+  EXPECT_TRUE(map.isDown(ControlAction::MenuConfirm));
+  EXPECT_FALSE(map.isPressed(ControlAction::Primary));
+  EXPECT_FALSE(map.isDown(ControlAction::MoveLeft));
+  nextFrame();
+  EXPECT_FALSE(map.isPressed(ControlAction::MenuConfirm));
+  EXPECT_TRUE(map.isDown(ControlAction::MenuConfirm));
+  pushKey(SDL_SCANCODE_Z, false);
+  nextFrame();
+  EXPECT_FALSE(map.isDown(ControlAction::MenuConfirm));
+}
+
+}  // namespace
+}  // namespace quorvantile
