@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "quorvantile/sim/live_game_state.h"
 
@@ -50,6 +51,30 @@ inline int newProjectiles(const LiveGameState& arena, bool option_shots) {
     if (p.age_frames == 1 && p.player_option_projectile == option_shots && p.faction == LiveFaction::Player) {
       ++count;
     }
+  }
+  return count;
+}
+
+// Values only the state dump shows: the number after "<key>" in the dump, or -1 when absent.
+inline long long dumpValue(const LiveGameState& arena, const std::string& key) {
+  const std::string dump = arena.deterministicStateDump();
+  const std::size_t at = dump.find(key);
+  if (at == std::string::npos) {
+    return -1;
+  }
+  return std::stoll(dump.substr(at + key.size()));
+}
+
+inline bool hasPendingHit(const LiveGameState& arena) { return dumpValue(arena, " pending_hit=") == 1; }
+inline long long pendingEnemySpawns(const LiveGameState& arena) {
+  return dumpValue(arena, "pending_enemy_spawns count=");
+}
+inline long long firstSpawnTimer(const LiveGameState& arena) { return dumpValue(arena, "\n  rule=0 remaining="); }
+
+inline int countEffects(const LiveGameState& arena, LiveEffectKind kind) {
+  int count = 0;
+  for (const LiveEffectInstance& effect : arena.effects()) {
+    count += effect.kind == kind ? 1 : 0;
   }
   return count;
 }

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "live_game_test_support.h"
+
+namespace quorvantile {
+namespace {
+
+using testing::firstSpawnTimer;
+using testing::kArenaHeight;
+using testing::kArenaWidth;
+using testing::makeArena;
+using testing::pendingEnemySpawns;
+using testing::step;
+
+// Steps until an enemy bullet is in the arena (one fired from outside it is culled at once).
+const ProjectileInstance& stepToEnemyBullet(LiveGameState& arena) {
+  for (int frame = 0; frame < 400; ++frame) {
+    step(arena);
+    for (const ProjectileInstance& p : arena.projectiles()) {
+      if (p.faction == LiveFaction::Enemy && p.age_frames == 1) {
+        return p;
+      }
+    }
+  }
+  ADD_FAILURE() << "no enemy bullet";
+  return arena.projectiles()[0];
+}
+
+// Steps until the first wave has entered (its first enemy appears in the same update as the plan).
+void stepToFirstWave(LiveGameState& arena, const LiveGameInput& input = {}) {
+  for (int frame = 0; frame < 400 && arena.enemies().empty(); ++frame) {
+    step(arena, input);
+  }
+  ASSERT_FALSE(arena.enemies().empty());
+}
+
+enum class Side { Top, Left, Right, Bottom };
+
+Side sideOf(LiveVec2 p) {
+  if (p.y < 0.0f) return Side::Top;
+  if (p.y > kArenaHeight) return Side::Bottom;
+  return p.x < 0.0f ? Side::Left : Side::Right;
+}
+
+TEST(LiveGameEnemiesTest, WavePlanFollowsTheRecordedDrawSequence) {
+  for (std::uint64_t seed : {1u, 2u, 77u, 4096u, 123456u}) {
+    LiveGameState arena = makeArena(seed);
+    stepToFirstWave(arena);
+    ASSERT_EQ(arena.simulationFrame(), 16u) << "cleared screen: the wave comes 15 frames after the first update";
+
+    // The same stream through the standard distributions, which use the same algorithms here.
+    std::mt19937 rng(static_cast<std::uint32_t>(seed));
+    std::uniform_int_distribution<std::uint32_t>(228, 288)(rng);  // timer armed at reset
+    const int entry = std::uniform_int_distribution<int>(0, 2)(rng);
+    const int exit = (entry + std::uniform_int_distribution<int>(1, 2)(rng)) % 3;
+    const float outside = 18.0f + 28.0f;
+    auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    LiveVec2 start;
+    if (entry == 0) {
+      start = {uniform(outside, kArenaWidth - outside), -outside};
+    } else {
+      start.x = entry == 1 ? -outside : kArenaWidth + outside;
+      start.y = uniform(outside, 0.5f * kArenaHeight);
+    }
+    LiveVec2 end;
+    if (exit == 0) {
+      end = {uniform(outside, kArenaWidth - outside), kArenaHeight + outside};
+    } else {
+      end.x = exit == 1 ? -outside : kArenaWidth + outside;
+      end.y = uniform(0.6666667f * kArenaHeight, kArenaHeight - outside);
+    }
+    LiveVec2 waypoint;
+    waypoint.x = uniform(0.25f * kArenaWidth, 0.75f * kArenaWidth);
+    waypoint.y = uniform(0.25f * kArenaHeight, 0.75f * kArenaHeight);
+    const float speed_factor = uniform(1.15f, 1.35f);
+    const std::uint32_t count = std::uniform_int_distribution<std::uint32_t>(5, 10)(rng);
+    const std::uint32_t next_delay = std::uniform_int_distribution<std::uint32_t>(228, 288)(rng);
+
+    const ActorInstance& first = arena.enemies()[0];
+    EXPECT_EQ(first.id, 2u) << seed;
+    EXPECT_EQ(first.path_start.x, start.x) << seed;
+    EXPECT_EQ(first.path_start.y, start.y) << seed;
+    EXPECT_EQ(first.path_end.x, end.x) << seed;
+    EXPECT_EQ(first.path_end.y, end.y) << seed;
+    EXPECT_EQ(first.path_duration_frames, LiveGameState::secondsToFramesCeil(4.2f / speed_factor)) << seed;
+    EXPECT_EQ(pendingEnemySpawns(arena), static_cast<long long>(count) - 1) << seed;
+    EXPECT_EQ(firstSpawnTimer(arena), next_delay) << seed;
+
+    // The path passes half-way through the waypoint, pulled toward the chord's middle by 35 % steps.
+    const LiveVec2 mid{(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f};
+    const LiveVec2 halfway{(first.path_start.x + 2.0f * first.path_control.x + first.path_end.x) * 0.25f,
+                           (first.path_start.y + 2.0f * first.path_control.y + first.path_end.y) * 0.25f};
+    const float pulled = std::hypot(halfway.x - waypoint.x, halfway.y - waypoint.y);
+    const float chord = std::hypot(mid.x - waypoint.x, mid.y - waypoint.y);
+    const float cross = (halfway.x - waypoint.x) * (mid.y - waypoint.y) - (halfway.y - waypoint.y) * (mid.x - waypoint.x);
+    EXPECT_LE(pulled, chord * (1.0f - std::pow(0.65f, 8.0f)) + 0.01f) << seed;
+    EXPECT_NEAR(cross, 0.0f, 0.5f) << seed;
+  }
+}
+
+TEST(LiveGameEnemiesTest, ExitSideNeverEqualsEntrySideAndBothExitsOccur) {
+  std::set<std::pair<Side, Side>> seen;
+  for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+    LiveGameState arena = makeArena(seed);
+    stepToFirstWave(arena);
+    const ActorInstance& enemy = arena.enemies()[0];
+    const Side entry = sideOf(enemy.path_start);
+    const Side exit = sideOf(enemy.path_end);
+    ASSERT_NE(entry, Side::Bottom);
+    ASSERT_NE(exit, Side::Top);
+    ASSERT_NE(entry, exit) << seed;
+    seen.insert({entry, exit});
+  }
+  EXPECT_EQ(seen.size(), 6u) << "top, left and right entries each leave by both of their exits";
+}
+
+TEST(LiveGameEnemiesTest, EnemiesFollowTheirPathAndLeaveWithoutCountingAKill) {
+  LiveGameState arena = makeArena(9);
+  const LiveGameInput corner = testing::moving(-1.0f, 1.0f);
+  stepToFirstWave(arena, corner);
+  const ActorInstance entered = arena.enemies()[0];
+  EXPECT_EQ(entered.path_age_frames, 1u);
+  EXPECT_TRUE(entered.path_active);
+  EXPECT_EQ(entered.health, 2);
+  const std::uint64_t id = entered.id;
+  const std::uint32_t duration = entered.path_duration_frames;
+  for (std::uint32_t age = 2; age < duration; ++age) {
+    step(arena, corner);
+    ASSERT_EQ(arena.enemies()[0].id, id);
+    ASSERT_EQ(arena.enemies()[0].path_age_frames, age);
+  }
+  const ActorInstance last = arena.enemies()[0];
+  EXPECT_NEAR(last.body.position.x, (last.path_start.x * (1.0f / (duration * duration)) +
+                                     last.path_control.x * (2.0f * (duration - 1) / (duration * duration))) +
+                                        last.path_end.x * ((duration - 1.0f) * (duration - 1.0f) / (duration * duration)),
+              0.05f);
+  step(arena, corner);  // the path ends: the enemy has left and is culled in the same update
+  EXPECT_TRUE(arena.enemies().empty() || arena.enemies()[0].id != id);
+  step(arena, corner, 120);
+  EXPECT_EQ(arena.stats().enemy_kills, 0u);
+}
+
+TEST(LiveGameEnemiesTest, WaveSizeBoundsFromTheRule) {
+  struct Case { std::uint8_t min; std::uint8_t max; std::uint32_t lo; std::uint32_t hi; };
+  for (auto [min, max, lo, hi] : {Case{0, 0, 1, 1}, {0, 3, 1, 3}, {6, 2, 6, 6}, {4, 4, 4, 4}}) {
+    LiveGameConfig config = makeDefaultLiveGameConfig();
+    config.enemy_spawn_rules[0].wave_enemy_count_min = min;
+    config.enemy_spawn_rules[0].wave_enemy_count_max = max;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+      LiveGameState arena = makeArena(seed, config);
+      stepToFirstWave(arena);
+      const long long count = pendingEnemySpawns(arena) + 1;
+      EXPECT_GE(count, lo) << int(min) << ".." << int(max);
+      EXPECT_LE(count, hi) << int(min) << ".." << int(max);
+    }
+  }
+}
+
+TEST(LiveGameEnemiesTest, WaveEntriesArriveEveryStaggerFrames) {
+  // Entries wait 0, 8, 16, ... frames, but every waiting entry already counts down in the update
+  // that plans the wave, so the second enemy follows the first after 7 updates and the rest every 8.
+  LiveGameState arena = makeArena(3);
+  const LiveGameInput corner = testing::moving(-1.0f, 1.0f);
+  stepToFirstWave(arena, corner);
+  const long long count = pendingEnemySpawns(arena) + 1;
+  ASSERT_GE(count, 5);
+  for (long long entered = 1; entered < count; ++entered) {
+    step(arena, corner, entered == 1 ? 6 : 7);
+    ASSERT_EQ(arena.enemies().size(), static_cast<std::size_t>(entered));
+    step(arena, corner);
+    ASSERT_EQ(arena.enemies().size(), static_cast<std::size_t>(entered + 1));
+    EXPECT_EQ(arena.enemies().back().path_age_frames, 1u);
+  }
+  EXPECT_EQ(pendingEnemySpawns(arena), 0);
+}
+
+TEST(LiveGameEnemiesTest, EnemyGunCadenceAndBulletSpeedScaleWithRank) {
+  // Followed as the formulas give them in single precision: the gun reaches 44 frames at rank 68.
+  struct Case { std::uint32_t rank; std::uint32_t cooldown; float speed; };
+  for (auto [rank, cooldown, speed] : {Case{1, 60, 290.0f}, {2, 60, 290.0f * 1.004f}, {67, 45, 290.0f * 1.264f},
+                                       {68, 44, 290.0f * 1.268f}, {71, 44, 290.0f * 1.28f}, {255, 44, 290.0f * 1.28f}}) {
+    LiveGameState arena = makeArena(5);
+    arena.setRank(rank);
+    stepToFirstWave(arena);
+    EXPECT_EQ(arena.enemies()[0].weapon_cooldown_frames, cooldown) << rank;
+    const ProjectileInstance& bullet = stepToEnemyBullet(arena);
+    EXPECT_EQ(bullet.visual_kind, ProjectileVisualKind::TinyOrb);
+    EXPECT_NEAR(std::hypot(bullet.body.velocity.x, bullet.body.velocity.y), speed, 0.01f) << rank;
+  }
+}
+
+TEST(LiveGameEnemiesTest, EnemyBulletsAreAimedAtThePlayer) {
+  LiveGameState arena = makeArena(11);
+  const ProjectileInstance& bullet = stepToEnemyBullet(arena);
+  const LiveVec2 to_player = arena.player().body.position - bullet.body.position;
+  const float cross = to_player.x * bullet.body.velocity.y - to_player.y * bullet.body.velocity.x;
+  EXPECT_NEAR(cross / (std::sqrt(to_player.lengthSquared()) * 290.0f), 0.0f, 1e-4f);
+  EXPECT_GT(to_player.x * bullet.body.velocity.x + to_player.y * bullet.body.velocity.y, 0.0f);
+}
+
+TEST(LiveGameEnemiesTest, PathDurationFollowsRankSpeedUp) {
+  for (auto [rank, lo, hi] : {std::tuple{1u, 187u, 220u}, {76u, 140u, 158u}, {255u, 140u, 158u}}) {
+    std::uint32_t shortest = UINT32_MAX;
+    std::uint32_t longest = 0;
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      LiveGameState arena = makeArena(seed);
+      arena.setRank(rank);
+      stepToFirstWave(arena);
+      shortest = std::min(shortest, arena.enemies()[0].path_duration_frames);
+      longest = std::max(longest, arena.enemies()[0].path_duration_frames);
+    }
+    EXPECT_GE(shortest, lo) << rank;
+    EXPECT_LE(longest, hi) << rank;
+    EXPECT_LT(shortest, longest) << rank;
+  }
+}
+
+}  // namespace
+}  // namespace quorvantile
