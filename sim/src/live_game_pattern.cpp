@@ -3,16 +3,9 @@
 
 #include "live_game_internal.h"
 
-#if __has_include("quorvantile/sim/pattern_runtime.h")
 #include "quorvantile/sim/pattern_runtime.h"
-#define QUORVANTILE_HAS_PATTERN_RUNTIME 1
-#else
-#define QUORVANTILE_HAS_PATTERN_RUNTIME 0
-#endif
 
 namespace quorvantile {
-
-#if QUORVANTILE_HAS_PATTERN_RUNTIME
 
 void PatternRuntimeDeleter::operator()(pattern::Runtime* runtime) const noexcept { delete runtime; }
 
@@ -33,22 +26,5 @@ void LiveGameState::patternPostIntegrate(float dt) {
   enemy_pattern_runtime_->postIntegrate(simulation_frame_, dt, arena_width_, arena_height_, player_.body.position,
                                         rng_, projectiles_);
 }
-
-#else
-
-// Without the runtime library no arena owns a runtime, so every preset behaves as Off.
-void PatternRuntimeDeleter::operator()(pattern::Runtime* /*runtime*/) const noexcept {}
-
-void LiveGameState::rebuildPatternRuntime(pattern::Preset /*preset*/, std::uint32_t /*rank*/) {
-  enemy_pattern_runtime_.reset();
-}
-
-void LiveGameState::patternBeginFrame(float /*dt*/) {}
-
-LiveVec2 LiveGameState::patternSampleField(const ProjectileInstance& /*projectile*/) const { return {}; }
-
-void LiveGameState::patternPostIntegrate(float /*dt*/) {}
-
-#endif
 
 }  // namespace quorvantile

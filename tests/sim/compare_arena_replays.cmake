@@ -5,7 +5,10 @@ set(sessions
   "--generate 12000:1"
   "--generate 12000:7 --seed 99 --rank 80 --shot homing --loadout gap,bomb,dodge_roll"
   "--generate 12000:3 --seed 123456789012 --rank 255 --shot wide --loadout attack_boost,garbage_attack,none"
-  "--generate 3600:11 --seed 5 --rank 30 --preset fan_vortex")
+  "--generate 3600:11 --seed 5 --rank 30 --preset fan_vortex"
+  "--generate 5940:21 --seed 31 --rank 255 --preset fan_vortex"
+  "--generate 5940:22 --seed 32 --rank 255 --preset orbit_split"
+  "--generate 5940:23 --seed 33 --rank 255 --preset drift_sandbox")
 set(index 0)
 foreach(session IN LISTS sessions)
   separate_arguments(session_args UNIX_COMMAND "${session}")
