@@ -229,7 +229,7 @@ void LiveGameState::updatePendingPlayerHit() {
 void LiveGameState::applyHitScorePenalty() {
   const float keep = 1.0f - config_.scoring.score_loss_on_hit_fraction;
   double factor = static_cast<double>(keep);
-  if (keep < 0.0f) {
+  if (keep < 0.0f || std::isnan(keep)) {  // a NaN share would make the conversion undefined
     factor = 0.0;
   } else if (keep > 1.0f) {
     factor = 1.0;

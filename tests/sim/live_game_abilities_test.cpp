@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "live_game_test_support.h"
 
@@ -226,7 +227,8 @@ TEST(LiveGameAbilitiesTest, HitLandsTwelveFramesAfterContact) {
 
 TEST(LiveGameAbilitiesTest, HitScorePenaltyKeepsTheConfiguredShare) {
   struct Case { float loss; double keep; };
-  for (auto [loss, keep] : {Case{0.2f, 0.800000011920929}, {1.5f, 0.0}, {-0.5f, 1.0}, {0.0f, 1.0}}) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto [loss, keep] : {Case{0.2f, 0.800000011920929}, {1.5f, 0.0}, {-0.5f, 1.0}, {0.0f, 1.0}, {nan, 0.0}}) {
     LiveGameConfig config = makeDefaultLiveGameConfig();
     config.scoring.graze_score = 0;
     config.scoring.score_loss_on_hit_fraction = loss;
