@@ -1,0 +1,264 @@
+#include "screen_draw.h"
+
+#include "arena_draw.h"
+#include "localization.h"
+#include "screen_layout.h"
+
+namespace quorvantile {
+
+namespace {
+
+constexpr Color kTextBright{245, 245, 245, 255};
+constexpr Color kTextMuted{140, 151, 173, 255};
+constexpr Color kTextAccent{125, 205, 255, 255};
+constexpr Color kHeaderText{221, 228, 239, 255};
+constexpr Color kSecondaryNote{197, 171, 145, 255};
+
+int measureTextView(std::string_view text, int font_size) {
+  return MeasureText(TextFormat("%.*s", static_cast<int>(text.size()), text.data()), font_size);
+}
+
+void drawCenteredText(std::string_view text, int screen_width, int y, int font_size, Color color) {
+  drawTextView(text, centeredTextX(screen_width, measureTextView(text, font_size)), y, font_size, color);
+}
+
+void drawTextAt(std::string_view text, TextPosition position, int font_size, Color color) {
+  drawTextView(text, position.x, position.y, font_size, color);
+}
+
+// ---- Overlay menu bodies ----
+
+void drawMainList(const OverlayMenuContent& content, const Rectangle& panel) {
+  for (int i = 0; i < static_cast<int>(content.lines.size()); ++i) {
+    Color fill{22, 31, 47, 220};
+    Color text = kTextBright;
+    if (content.locked_row == i) {
+      fill = {35, 39, 46, 200};
+      text = {125, 129, 136, 255};
+    } else if (content.highlighted == i) {
+      fill = {92, 164, 214, 230};
+      text = {7, 14, 21, 255};
+    }
+    DrawRectangleRounded(overlayMainRow(panel, i), 0.18f, 8, fill);
+    drawTextAt(content.lines[static_cast<std::size_t>(i)], overlayMainRowText(panel, i), 24, text);
+  }
+}
+
+void drawTextPage(const OverlayMenuContent& content, const Rectangle& panel) {
+  for (int i = 0; i < static_cast<int>(content.lines.size()); ++i) {
+    Color text{221, 228, 239, 255};
+    if (content.highlighted == i) {
+      DrawRectangleRounded(overlayTextLineHighlight(panel, i), 0.18f, 8, Color{92, 164, 214, 110});
+      text = {245, 250, 255, 255};
+    }
+    drawTextAt(content.lines[static_cast<std::size_t>(i)], overlayTextLine(panel, i), 22, text);
+  }
+}
+
+// Option icons come from the option-sprite atlas; without it the picker shows names and descriptions only.
+void drawPicker(const SelectionModalModel& picker, const Rectangle& panel) {
+  const SelectionModalOption* selected = selectedOption(picker);
+  for (int i = 0; i < static_cast<int>(picker.options.size()); ++i) {
+    const SelectionModalOption& option = picker.options[static_cast<std::size_t>(i)];
+    const Rectangle row = overlayPickerRow(panel, i);
+    Color fill{22, 31, 47, 220};
+    Color name = kTextBright;
+    if (option.disabled) {
+      fill = {38, 42, 49, 190};
+      name = {125, 129, 136, 255};
+    } else if (&option == selected) {
+      fill = {92, 164, 214, 220};
+      name = {7, 14, 21, 255};
+    }
+    DrawRectangleRounded(row, 0.16f, 8, fill);
+    drawTextAt(option.name, overlayPickerRowName(row), 22, name);
+    if (option.disabled) {
+      drawTextAt("equipped elsewhere", overlayPickerRowNote(row), 18, Color{176, 132, 132, 255});
+    }
+  }
+
+  const Rectangle box = overlayPickerDescriptionBox(panel);
+  DrawRectangleRounded(box, 0.1f, 8, Color{17, 24, 35, 225});
+  DrawRectangleRoundedLinesEx(box, 0.1f, 8, 1.0f, Color{74, 91, 120, 255});
+  if (selected == nullptr) {
+    return;
+  }
+  drawTextAt(selected->name, overlayDescriptionName(box), 26, kTextBright);
+  for (int line = 0; line < static_cast<int>(selected->detail_lines.size()); ++line) {
+    drawTextAt(selected->detail_lines[static_cast<std::size_t>(line)], overlayDescriptionDetail(box, line), 18,
+               Color{214, 223, 236, 255});
+  }
+}
+
+// ---- Match screen parts ----
+
+void drawMatchHeader(const MatchScreenInputs& inputs, const MatchLayout& layout, int width) {
+  DrawRectangleRounded(layout.header_bar, 0.35f, 10, Color{8, 12, 18, 150});
+  const LiveGameStats no_stats;
+  const LiveGameStats& primary_stats = inputs.primary != nullptr ? inputs.primary->stats() : no_stats;
+  if (inputs.practice && inputs.secondary != nullptr) {
+    drawTextView(scoreLine("P1", primary_stats, false), static_cast<int>(layout.primary_panel.x), 20, 18, kHeaderText);
+    drawTextView(scoreLine("P2", inputs.secondary->stats(), false), static_cast<int>(layout.secondary_panel.x), 20,
+                 18, kHeaderText);
+    const std::string countdown = practiceCountdownText(inputs.practice_frames_remaining);
+    drawTextView(countdown, headerCenteredTextX(width, measureTextView(countdown, 28)), 18, 28,
+                 Color{255, 226, 154, 255});
+  } else {
+    drawTextView(scoreLine("", primary_stats, true), 48, 20, 18, kHeaderText);
+  }
+  const std::string fps = std::to_string(inputs.fps) + " FPS";
+  drawTextView(fps, headerFpsTextX(width, measureTextView(fps, 18)), 20, 18, Color{164, 234, 186, 255});
+}
+
+void drawNetworkPanel(const NetworkPanelText& text, const MatchLayout& layout) {
+  const Rectangle& panel = layout.network_panel;
+  DrawRectangleRounded(panel, 0.035f, 10, Color{14, 18, 23, 225});
+  DrawRectangleRoundedLinesEx(panel, 0.035f, 10, 1.0f, Color{73, 87, 101, 255});
+  const int x = static_cast<int>(panel.x) + 16;
+  const int y = static_cast<int>(panel.y);
+  drawTextView(text.seed_line, x, y + 18, 18, kTextMuted);
+  if (text.status_line) {
+    drawTextView(*text.status_line, x, y + 44, 18, text.status_color);
+  }
+  drawTextView(text.local_line, x, y + 122, 18, kTextMuted);
+  drawTextView(text.help_line, x, y + 148, 18, kTextMuted);
+  if (text.views_line) {
+    drawTextView(*text.views_line, x, y + 174, 18, kTextMuted);
+  }
+}
+
+void drawPracticeEnd(const MatchScreenInputs& inputs, int width, int height) {
+  DrawRectangle(0, 0, width, height, Color{3, 5, 9, 150});
+  const Rectangle panel = practiceEndPanel(width, height);
+  DrawRectangleRounded(panel, 0.12f, 12, Color{10, 14, 21, 235});
+  DrawRectangleRoundedLinesEx(panel, 0.12f, 12, 2.0f, Color{117, 137, 166, 255});
+  const auto centred = [&](std::string_view text, int font_size, float dy, Color color) {
+    drawTextView(text, panelCenteredTextX(panel, measureTextView(text, font_size)), static_cast<int>(panel.y + dy),
+                 font_size, color);
+  };
+  centred(practiceEndTitle(inputs.practice_winner), 34, 34.0f, Color{246, 233, 205, 255});
+  centred(practiceEndScores(inputs.practice_scores[0], inputs.practice_scores[1]), 24, 86.0f,
+          Color{184, 198, 219, 255});
+  centred("Press shoot to restart", 22, 128.0f, Color{255, 208, 132, 255});
+}
+
+}  // namespace
+
+void drawTextView(std::string_view text, int x, int y, int font_size, Color color) {
+  DrawText(TextFormat("%.*s", static_cast<int>(text.size()), text.data()), x, y, font_size, color);
+}
+
+void drawArenaBackdrop(const Rectangle& rect, const ArenaRenderStyle& style, const BackgroundPainter& background) {
+  BeginScissorMode(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width),
+                   static_cast<int>(rect.height));
+  if (!background || !background(rect)) {
+    DrawRectangleRec(rect, Color{9, 14, 21, 235});
+  }
+  EndScissorMode();
+  DrawRectangleRounded(rect, 0.02f, 10, style.frame_fill);
+  DrawRectangleLinesEx(rect, 1.0f, style.frame_line);
+}
+
+void drawScreenGradient(int width, int height) {
+  DrawRectangleGradientV(0, 0, width, height, Color{24, 31, 48, 255}, Color{8, 11, 18, 255});
+}
+
+void drawTitleScreen(int width, int height) {
+  const TitleLayout layout = computeTitleLayout(width, height);
+  drawCenteredText(tr(TextId::TitleGameName), width, layout.game_name_y, 56, kTextBright);
+  drawCenteredText(tr(TextId::TitleSubtitle), width, layout.subtitle_y, 28, kTextAccent);
+  drawCenteredText(tr(TextId::TitleFooterConsole), width, layout.footer_console_y, 20, kTextMuted);
+  drawCenteredText(tr(TextId::TitleFooterPractice), width, layout.footer_practice_y, 18, kTextMuted);
+  drawTextAt(tr(TextId::FooterExitDesktop), layout.exit_hint, 18, kTextMuted);
+}
+
+void drawLobbyScreen(const LobbyScreenInputs& inputs) {
+  drawTextView(tr(TextId::LobbyTitle), 72, 60, 44, kTextBright);
+  drawTextView(tr(TextId::LobbyConnectedPlayers), 72, 126, 24, kTextAccent);
+
+  DrawRectangleRounded(kLobbyPlayerPanel, 0.03f, 8, Color{10, 14, 22, 215});
+  DrawRectangleRoundedLinesEx(kLobbyPlayerPanel, 0.03f, 8, 1.0f, Color{92, 107, 130, 255});
+  for (int i = 0; i < kLobbySlotCount; ++i) {
+    const bool taken = static_cast<std::size_t>(i) < inputs.players.size();
+    DrawRectangleRounded(lobbySlotRow(i), 0.12f, 6, taken ? Color{22, 31, 47, 255} : Color{15, 20, 31, 180});
+    if (taken) {
+      drawTextAt(inputs.players[static_cast<std::size_t>(i)], lobbySlotText(i), 20, kTextBright);
+    } else {
+      drawTextAt(tr(TextId::LobbyEmptySlot), lobbySlotText(i), 20, Color{112, 121, 136, 255});
+    }
+  }
+
+  const bool start_hovered = CheckCollisionPointRec(inputs.mouse, kLobbyStartButton);
+  const bool add_bot_hovered = CheckCollisionPointRec(inputs.mouse, kLobbyAddBotButton);
+  DrawRectangleRounded(kLobbyStartButton, 0.2f, 8, start_hovered ? Color{88, 178, 229, 255} : Color{59, 144, 193, 255});
+  drawTextView(tr(TextId::LobbyStartGame), 106, 544, 28, Color{9, 17, 25, 255});
+  DrawRectangleRounded(kLobbyAddBotButton, 0.2f, 8,
+                       add_bot_hovered ? Color{209, 168, 92, 255} : Color{176, 137, 66, 255});
+  drawTextView("ADD BOT", 362, 546, 24, Color{22, 14, 7, 255});
+
+  drawTextView(tr(TextId::LobbyStartHint), 72, 610, 20, kTextMuted);
+  drawTextView("Click ADD BOT or run add_bot [count] before starting.", 72, 580, 18, kTextMuted);
+  const std::string network_line =
+      std::string(tr(TextId::LobbyNetworkPrefix)) + std::string(sessionStateWord(inputs.session_state));
+  drawTextView(network_line, 72, 646, 18, kTextMuted);
+}
+
+void drawOverlayMenu(const OverlayMenuContent& content, int width, int height) {
+  DrawRectangle(0, 0, width, height, Color{2, 5, 10, 140});
+  const Rectangle panel = overlayMenuPanel(width, height, content.body, content.rowCount());
+  DrawRectangleRounded(panel, 0.04f, 10, Color{11, 16, 24, 238});
+  DrawRectangleRoundedLinesEx(panel, 0.04f, 10, 1.0f, Color{92, 107, 130, 255});
+  drawTextAt(content.title, overlayMenuTitlePosition(panel), 34, kTextBright);
+  drawTextAt(tr(TextId::MenuHint), overlayMenuHintPosition(panel), 18, kTextMuted);
+  switch (content.body) {
+    case OverlayMenuBody::MainList:
+      drawMainList(content, panel);
+      break;
+    case OverlayMenuBody::TextPage:
+      drawTextPage(content, panel);
+      break;
+    case OverlayMenuBody::Picker:
+      if (content.picker != nullptr) {
+        drawPicker(*content.picker, panel);
+      }
+      break;
+  }
+}
+
+void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
+  const MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled);
+  drawMatchHeader(inputs, layout, width);
+
+  drawArenaBackdrop(layout.primary_panel, kPrimaryArenaStyle, inputs.background);
+  drawArenaBackdrop(layout.secondary_panel, kSecondaryArenaStyle, inputs.background);
+  if (inputs.network_panel) {
+    drawNetworkPanel(*inputs.network_panel, layout);
+  }
+
+  const auto playback_time = static_cast<float>(inputs.time_seconds - inputs.playback_delay_seconds);
+  const Rectangle& primary_panel = layout.primary_panel;
+  if (inputs.primary == nullptr) {
+    drawTextView(tr(TextId::LiveGameInitializing), static_cast<int>(primary_panel.x + 24.0f),
+                 static_cast<int>(primary_panel.y + 24.0f), 20, kTextMuted);
+  } else if (inputs.primary_is_playback) {
+    drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
+  } else {
+    drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, inputs.focus_held,
+                        static_cast<float>(inputs.time_seconds));
+  }
+
+  const Rectangle& secondary_panel = layout.secondary_panel;
+  if (inputs.secondary != nullptr) {
+    drawArenaSimulation(*inputs.secondary, secondary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
+  } else {
+    const std::string_view note = inputs.network_panel ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);
+    drawTextView(note, static_cast<int>(secondary_panel.x + 20.0f), static_cast<int>(secondary_panel.y + 20.0f), 18,
+                 kSecondaryNote);
+  }
+
+  if (inputs.practice && inputs.practice_round_finished) {
+    drawPracticeEnd(inputs, width, height);
+  }
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,108 @@
+#pragma once
+
+// Draws the client's screens with raylib: the title, the lobby, the match screen (header, arena
+// panels, network panel, end-of-round panel) and the overlay menu. Positions come from
+// screen_layout, texts from screen_text; these functions only draw what they are given.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "client_app_rules.h"
+#include "net/client_session.h"
+#include "quorvantile/sim/live_game_state.h"
+#include "raylib.h"
+#include "screen_text.h"
+
+namespace quorvantile {
+
+// Draws a text that need not end in a zero byte, in raylib's default font.
+void drawTextView(std::string_view text, int x, int y, int font_size, Color color);
+
+// ---- Arena backdrop ----
+
+enum class ArenaBackdropStyle { LocalShader = 0 };
+
+struct ArenaRenderStyle {
+  Color frame_fill{};
+  Color frame_line{};
+  ArenaBackdropStyle backdrop_style = ArenaBackdropStyle::LocalShader;
+};
+
+inline constexpr ArenaRenderStyle kPrimaryArenaStyle{{9, 14, 21, 72}, {62, 78, 102, 255}};
+inline constexpr ArenaRenderStyle kSecondaryArenaStyle{{26, 19, 13, 95}, {138, 104, 84, 255}};
+
+// Fills a rectangle with the animated background; false when it has nothing to draw (the
+// background is off or could not be set up).
+using BackgroundPainter = std::function<bool(const Rectangle&)>;
+
+// The background clipped to the panel (a flat dark fill without one), then the frame tint and line.
+void drawArenaBackdrop(const Rectangle& rect, const ArenaRenderStyle& style, const BackgroundPainter& background);
+
+// ---- Title and lobby ----
+
+// The vertical gradient every screen starts from.
+void drawScreenGradient(int width, int height);
+
+void drawTitleScreen(int width, int height);
+
+struct LobbyScreenInputs {
+  std::span<const std::string> players;
+  // Empty without a network session.
+  std::optional<net::SessionState> session_state;
+  Vector2 mouse{-1.0f, -1.0f};
+};
+
+void drawLobbyScreen(const LobbyScreenInputs& inputs);
+
+// ---- Overlay menu ----
+
+void drawOverlayMenu(const OverlayMenuContent& content, int width, int height);
+
+// ---- Match screen ----
+
+// The network information panel's lines, already built (see screen_text).
+struct NetworkPanelText {
+  std::string seed_line;
+  // One of the replay, recording or primary-arena lines, with its colour.
+  std::optional<std::string> status_line;
+  Color status_color{140, 151, 173, 255};
+  std::string local_line;
+  std::string help_line;
+  std::optional<std::string> views_line;
+};
+
+struct MatchScreenInputs {
+  bool practice = false;
+  bool input_display_enabled = false;
+  bool bullet_telegraph_enabled = false;
+  // Left or right shift held: the primary arena shows the focus overlay.
+  bool focus_held = false;
+  double time_seconds = 0.0;
+  // Arenas replayed behind the newest input are animated this much in the past.
+  double playback_delay_seconds = 0.0;
+  int fps = 0;
+
+  // Null while the arena has not started.
+  const LiveGameState* primary = nullptr;
+  // The primary arena is replayed from the network rather than played here.
+  bool primary_is_playback = false;
+  const LiveGameState* secondary = nullptr;
+
+  std::uint32_t practice_frames_remaining = kPracticeRoundFrames;
+  bool practice_round_finished = false;
+  PracticeRoundWinner practice_winner = PracticeRoundWinner::None;
+  std::uint64_t practice_scores[2] = {0, 0};
+
+  // Present in a networked match.
+  std::optional<NetworkPanelText> network_panel;
+
+  BackgroundPainter background;
+};
+
+void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height);
+
+}  // namespace quorvantile

@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform_test_support.h"
+#include "arena_draw.h"
+#include "screen_draw.h"
+#include "screen_layout.h"
+
+namespace quorvantile {
+namespace {
+
+using platform_test::ScreenCapture;
+using platform_test::WindowTest;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+bool closeRgb(Color a, Color b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// Pixels of (about) one colour inside a rectangle of the capture.
+int countPixels(const ScreenCapture& capture, Rectangle area, Color color, int tolerance = 3) {
+  int count = 0;
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
+      if (x >= 0 && y >= 0 && x < kWidth && y < kHeight && closeRgb(capture.at(x, y), color, tolerance)) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// The right-most column holding a pixel of the colour, -1 when none does.
+int rightmostPixel(const ScreenCapture& capture, Rectangle area, Color color) {
+  int rightmost = -1;
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
+      if (closeRgb(capture.at(x, y), color, 3)) {
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  }
+  return rightmost;
+}
+
+#define EXPECT_RGB(capture, x, y, expected)                                                               \
+  EXPECT_TRUE(closeRgb((capture).at((x), (y)), (expected), 3))                                            \
+      << "pixel (" << (x) << ", " << (y) << ") is " << platform_test::describe((capture).at((x), (y))) \
+      << ", expected " << platform_test::describe(expected)
+
+constexpr Color kBright{245, 245, 245, 255};
+constexpr Color kMuted{140, 151, 173, 255};
+constexpr Color kAccent{125, 205, 255, 255};
+
+class ScreenDrawWindow : public WindowTest {};
+
+TEST_F(ScreenDrawWindow, TitleScreenCentresItsTextsOverTheGradient) {
+  BeginDrawing();
+  ClearBackground(Color{12, 16, 24, 255});
+  drawScreenGradient(kWidth, kHeight);
+  drawTitleScreen(kWidth, kHeight);
+  ScreenCapture capture;
+  EndDrawing();
+
+  EXPECT_RGB(capture, 5, 0, (Color{24, 31, 48, 255}));
+  EXPECT_RGB(capture, 5, kHeight - 1, (Color{8, 11, 18, 255}));
+
+  // "QUORVANTILE" at 56 px, centred, from y 264.
+  const int name_width = MeasureText("QUORVANTILE", 56);
+  const Rectangle name_area{0, 264, kWidth, 56};
+  EXPECT_GT(countPixels(capture, name_area, kBright), 200);
+  EXPECT_NEAR(rightmostPixel(capture, name_area, kBright), (kWidth + name_width) / 2, 8);
+  EXPECT_GT(countPixels(capture, {0, 352, kWidth, 28}, kAccent), 50);
+  EXPECT_GT(countPixels(capture, {0, 412, kWidth, 20}, kMuted), 50);
+  EXPECT_GT(countPixels(capture, {0, 442, kWidth, 18}, kMuted), 50);
+  // The exit hint sits bottom left; nothing else is drawn between the texts.
+  EXPECT_GT(countPixels(capture, {24, kHeight - 36, 400, 18}, kMuted), 50);
+  EXPECT_EQ(countPixels(capture, {0, 470, kWidth, 200}, kBright), 0);
+}
+
+TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
+  const std::vector<std::string> players = {"pilot", "bot-1", "bot-2"};
+  LobbyScreenInputs inputs;
+  inputs.players = players;
+  inputs.session_state = net::SessionState::Connected;
+  inputs.mouse = {100, 560};  // over START
+
+  BeginDrawing();
+  ClearBackground(Color{12, 16, 24, 255});
+  drawScreenGradient(kWidth, kHeight);
+  drawLobbyScreen(inputs);
+  ScreenCapture capture;
+  EndDrawing();
+
+  EXPECT_RGB(capture, 80, 532, (Color{88, 178, 229, 255}));   // START, hovered
+  EXPECT_RGB(capture, 340, 532, (Color{176, 137, 66, 255}));  // ADD BOT, not hovered
+  EXPECT_RGB(capture, 470, 190, (Color{22, 31, 47, 255}));    // a taken slot
+  EXPECT_FALSE(closeRgb(capture.at(470, 178 + 38 * 3 + 12), Color{22, 31, 47, 255}, 3));  // an empty one
+  // Names in the taken slots, the empty-slot text in the others, all eight slots drawn.
+  EXPECT_GT(countPixels(capture, {96, 184, 300, 20}, kBright), 20);
+  EXPECT_GT(countPixels(capture, {96, 178 + 38 * 7 + 6, 300, 20}, Color{112, 121, 136, 255}), 20);
+  EXPECT_EQ(countPixels(capture, {96, 178 + 38 * 7 + 6, 300, 20}, kBright), 0);
+  // "network: connected" ends where its measured width says.
+  const Rectangle network_line{72, 646, 600, 18};
+  EXPECT_NEAR(rightmostPixel(capture, network_line, kMuted), 72 + MeasureText("network: connected", 18), 4);
+
+  // Without a session the line reads "disconnected", and the mouse elsewhere un-hovers START.
+  inputs.session_state.reset();
+  inputs.mouse = {400, 560};
+  BeginDrawing();
+  ClearBackground(Color{12, 16, 24, 255});
+  drawScreenGradient(kWidth, kHeight);
+  drawLobbyScreen(inputs);
+  ScreenCapture again;
+  EndDrawing();
+  EXPECT_RGB(again, 80, 532, (Color{59, 144, 193, 255}));
+  EXPECT_RGB(again, 340, 532, (Color{209, 168, 92, 255}));
+  EXPECT_NEAR(rightmostPixel(again, network_line, kMuted), 72 + MeasureText("network: disconnected", 18), 4);
+}
+
+// Two practice arenas played for a while with both players firing and weaving.
+class PracticeRound {
+ public:
+  PracticeRound() {
+    for (LiveGameState* arena : {&one_, &two_}) {
+      arena->setRandomSeed(7);
+      arena->reset(480, 640);
+      arena->setRank(1);
+    }
+  }
+
+  void step(std::uint32_t frame) {
+    LiveGameInput input;
+    input.firing = true;
+    input.move_x = (frame / 90) % 2 == 0 ? 0.6f : -0.6f;
+    input.move_y = frame < 60 ? -1.0f : 0.0f;
+    one_.update(1.0f / 60.0f, 480, 640, input);
+    input.move_x = -input.move_x;
+    two_.update(1.0f / 60.0f, 480, 640, input);
+  }
+
+  // Enemies, a pickup and an effect on screen in the first arena, with enemy bullets flying.
+  bool busy() const {
+    const auto on_screen = [](const LiveBody& body) {
+      return body.position.x > 20 && body.position.x < 460 && body.position.y > 20 && body.position.y < 620;
+    };
+    const auto any_on_screen = [&](const auto& list) {
+      for (const auto& item : list) {
+        if (on_screen(item.body)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    return any_on_screen(one_.enemies()) && any_on_screen(one_.pickups()) && !one_.effects().empty() &&
+           enemyBullets() > 0;
+  }
+
+  std::size_t enemyBullets() const {
+    std::size_t count = 0;
+    for (const ProjectileInstance& p : one_.projectiles()) {
+      count += p.active && p.faction == LiveFaction::Enemy ? 1 : 0;
+    }
+    return count;
+  }
+
+  const LiveGameState& one() const { return one_; }
+  const LiveGameState& two() const { return two_; }
+
+ private:
+  LiveGameState one_{makeDefaultLiveGameConfig()};
+  LiveGameState two_{makeDefaultLiveGameConfig()};
+};
+
+class ScreenMatchWindow : public ScreenDrawWindow {
+ protected:
+  void SetUp() override {
+    ScreenDrawWindow::SetUp();
+    for (std::uint32_t frame = 0; frame < 5400 && !(frame > 600 && round_.busy()); ++frame) {
+      round_.step(frame);
+    }
+    ASSERT_TRUE(round_.busy()) << "the round never showed enemies, bullets, pickups and effects at once";
+  }
+
+  MatchScreenInputs practiceInputs() const {
+    MatchScreenInputs inputs;
+    inputs.practice = true;
+    inputs.primary = &round_.one();
+    inputs.secondary = &round_.two();
+    inputs.time_seconds = 12.5;
+    inputs.playback_delay_seconds = 1.5;
+    inputs.fps = 120;
+    inputs.practice_frames_remaining = 540;
+    return inputs;
+  }
+
+  void drawFrame(const MatchScreenInputs& inputs) {
+    ClearBackground(Color{12, 16, 24, 255});
+    drawScreenGradient(kWidth, kHeight);
+    drawMatchScreen(inputs, kWidth, kHeight);
+  }
+
+  PracticeRound round_;
+};
+
+TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
+  BeginDrawing();
+  drawFrame(practiceInputs());
+  ScreenCapture capture;
+  // Kept beside the test for a look at the whole screen.
+  ExportImage(capture.image(), "screen_practice_round.png");
+  EndDrawing();
+
+  const MatchLayout layout = computeMatchLayout(kWidth, kHeight, true, false);
+  const Rectangle& primary = layout.primary_panel;
+  const ArenaScreenMapping map = arenaScreenMapping(primary);
+
+  // The player's body and its white hitbox where the simulation has it.
+  const Vector2 player = map.point(round_.one().player().body.position);
+  EXPECT_RGB(capture, static_cast<int>(player.x), static_cast<int>(player.y), (Color{255, 255, 255, 255}));
+  const Rectangle around_player{player.x - 12, player.y - 12, 24, 24};
+  EXPECT_GT(countPixels(capture, around_player, Color{109, 207, 246, 255}), 20);
+
+  // Enemies, enemy bullets, pickups and effects all show up inside the primary panel.
+  EXPECT_GT(countPixels(capture, primary, Color{255, 173, 92, 255}), 30) << "enemies";
+  EXPECT_FALSE(round_.one().effects().empty());
+  const ProjectileInstance* bullet = nullptr;
+  for (const ProjectileInstance& p : round_.one().projectiles()) {
+    if (p.active && p.faction == LiveFaction::Enemy && p.visual_kind != ProjectileVisualKind::HazardBarnacle) {
+      bullet = &p;
+      break;
+    }
+  }
+  ASSERT_NE(bullet, nullptr);
+  const Vector2 bullet_centre = map.point(bullet->body.position);
+  const Color bullet_pixel = capture.at(static_cast<int>(bullet_centre.x), static_cast<int>(bullet_centre.y));
+  EXPECT_TRUE(closeRgb(bullet_pixel, projectileTint(*bullet), 3) || !CheckCollisionPointRec(bullet_centre, primary))
+      << platform_test::describe(bullet_pixel);
+  const PickupInstance* first_pickup = nullptr;
+  for (const PickupInstance& candidate : round_.one().pickups()) {
+    if (candidate.body.position.y > 20 && candidate.body.position.y < 620) {
+      first_pickup = &candidate;
+      break;
+    }
+  }
+  ASSERT_NE(first_pickup, nullptr);
+  const PickupInstance& pickup = *first_pickup;
+  const Vector2 pickup_centre = map.point(pickup.body.position);
+  const Rectangle around_pickup{pickup_centre.x - 6, pickup_centre.y - 6, 12, 12};
+  const Color pickup_colors[] = {{255, 218, 96, 255}, {116, 244, 214, 255}, {255, 140, 106, 255}};
+  const Color pickup_color = pickup_colors[static_cast<int>(pickup.kind)];
+  // Pickups are drawn slightly translucent: compare their hue over the dark backdrop loosely.
+  int pickup_pixels = 0;
+  for (int y = static_cast<int>(around_pickup.y); y < static_cast<int>(around_pickup.y + 12); ++y) {
+    for (int x = static_cast<int>(around_pickup.x); x < static_cast<int>(around_pickup.x + 12); ++x) {
+      pickup_pixels += closeRgb(capture.at(x, y), pickup_color, 40) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(pickup_pixels, 10) << "pickup kind " << static_cast<int>(pickup.kind);
+
+  // The secondary arena is drawn too, and the backdrops fill both panels.
+  const Rectangle& secondary = layout.secondary_panel;
+  const Vector2 other_player = arenaScreenMapping(secondary).point(round_.two().player().body.position);
+  EXPECT_RGB(capture, static_cast<int>(other_player.x), static_cast<int>(other_player.y), (Color{255, 255, 255, 255}));
+  EXPECT_GT(countPixels(capture, secondary, Color{255, 173, 92, 255}), 10);
+
+  // Header: the countdown "09" in gold centred over the bar, the frame rate on the right.
+  const int countdown_width = MeasureText("09", 28);
+  EXPECT_GT(countPixels(capture, {static_cast<float>(headerCenteredTextX(kWidth, countdown_width)), 18,
+                                  static_cast<float>(countdown_width), 28},
+                        Color{255, 226, 154, 255}),
+            20);
+  EXPECT_GT(countPixels(capture, {1000, 20, 246, 18}, Color{164, 234, 186, 255}), 20);
+  EXPECT_GT(countPixels(capture, {primary.x, 20, 300, 18}, Color{221, 228, 239, 255}), 20);
+}
+
+TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
+  OverlayMenuInputs menu;
+  menu.state = ClientAppState::Practice;
+  menu.top = {OverlayMenuPage::Main, 0};
+  const OverlayMenuContent content = overlayMenuContent(menu);
+
+  BeginDrawing();
+  drawFrame(practiceInputs());
+  ScreenCapture before;
+  drawOverlayMenu(content, kWidth, kHeight);
+  ScreenCapture capture;
+  ExportImage(capture.image(), "screen_practice_menu.png");
+  EndDrawing();
+
+  // The veil darkens what lies outside the panel.
+  const Color header_before = before.at(40, 28);
+  const Color header_after = capture.at(40, 28);
+  EXPECT_LT(header_after.r + header_after.g + header_after.b, header_before.r + header_before.g + header_before.b);
+
+  // Seven rows: the first highlighted, the third greyed out as locked, the others dark.
+  const Rectangle panel = overlayMenuPanel(kWidth, kHeight, OverlayMenuBody::MainList, 7);
+  EXPECT_FLOAT_EQ(panel.height, 464.0f);
+  const auto row_pixel = [&](int row) {
+    const Rectangle r = overlayMainRow(panel, row);
+    return capture.at(static_cast<int>(r.x + r.width - 10), static_cast<int>(r.y + r.height / 2));
+  };
+  // Each row is translucent over the panel's own dark fill.
+  const auto over_panel = [](Color row, int alpha) {
+    const auto mix = [&](int top, int under) { return static_cast<unsigned char>((top * alpha + under * (255 - alpha)) / 255); };
+    return Color{mix(row.r, 11), mix(row.g, 16), mix(row.b, 24), 255};
+  };
+  EXPECT_TRUE(closeRgb(row_pixel(0), over_panel({92, 164, 214, 255}, 230), 5)) << platform_test::describe(row_pixel(0));
+  EXPECT_TRUE(closeRgb(row_pixel(2), over_panel({35, 39, 46, 255}, 200), 5)) << platform_test::describe(row_pixel(2));
+  EXPECT_TRUE(closeRgb(row_pixel(3), over_panel({22, 31, 47, 255}, 220), 5)) << platform_test::describe(row_pixel(3));
+  // Row labels: bright on dark rows, grey on the locked one, dark on the highlighted one.
+  const auto label_area = [&](int row) {
+    const TextPosition at = overlayMainRowText(panel, row);
+    return Rectangle{static_cast<float>(at.x), static_cast<float>(at.y), 200, 24};
+  };
+  EXPECT_GT(countPixels(capture, label_area(3), kBright), 20);
+  EXPECT_GT(countPixels(capture, label_area(2), Color{125, 129, 136, 255}), 20);
+  EXPECT_EQ(countPixels(capture, label_area(2), kBright), 0);
+  EXPECT_GT(countPixels(capture, label_area(0), Color{7, 14, 21, 255}), 10);
+  // The title "MENU" and the hint.
+  const TextPosition title = overlayMenuTitlePosition(panel);
+  EXPECT_GT(countPixels(capture, {static_cast<float>(title.x), static_cast<float>(title.y), 120, 34}, kBright), 30);
+}
+
+TEST_F(ScreenMatchWindow, WaitingSecondArenaAndFinishedRound) {
+  MatchScreenInputs inputs = practiceInputs();
+  inputs.secondary = nullptr;
+
+  BeginDrawing();
+  drawFrame(inputs);
+  ScreenCapture waiting;
+  EndDrawing();
+
+  // With no second arena the full score line replaces the two short ones, and the second panel says why.
+  const Rectangle score_area{48, 20, 700, 18};
+  EXPECT_NEAR(rightmostPixel(waiting, score_area, Color{221, 228, 239, 255}),
+              48 + MeasureText(scoreLine("", round_.one().stats(), true).c_str(), 18), 4);
+  const Rectangle secondary = computeMatchLayout(kWidth, kHeight, true, false).secondary_panel;
+  EXPECT_GT(countPixels(waiting, {secondary.x + 20, secondary.y + 20, 200, 18}, Color{197, 171, 145, 255}), 20);
+
+  inputs.practice_round_finished = true;
+  inputs.practice_winner = PracticeRoundWinner::PlayerTwo;
+  inputs.practice_scores[0] = 100;
+  inputs.practice_scores[1] = 2500;
+  BeginDrawing();
+  drawFrame(inputs);
+  ScreenCapture finished;
+  EndDrawing();
+
+  const Rectangle panel = practiceEndPanel(kWidth, kHeight);
+  const Color fill = finished.at(static_cast<int>(panel.x + 12), static_cast<int>(panel.y + panel.height / 2));
+  EXPECT_TRUE(closeRgb(fill, Color{10, 14, 21, 255}, 6)) << platform_test::describe(fill);
+  const std::string title = practiceEndTitle(PracticeRoundWinner::PlayerTwo);
+  const int title_width = MeasureText(title.c_str(), 34);
+  const Rectangle title_area{panel.x, panel.y + 34, panel.width, 34};
+  EXPECT_NEAR(rightmostPixel(finished, title_area, Color{246, 233, 205, 255}),
+              panelCenteredTextX(panel, title_width) + title_width, 6);
+  EXPECT_GT(countPixels(finished, {panel.x, panel.y + 128, panel.width, 22}, Color{255, 208, 132, 255}), 30);
+  // The veil dims the header under the panel.
+  EXPECT_EQ(countPixels(finished, score_area, Color{221, 228, 239, 255}), 0);
+}
+
+}  // namespace
+}  // namespace quorvantile
