@@ -123,6 +123,85 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   EXPECT_NEAR(rightmostPixel(again, network_line, kMuted), 72 + MeasureText("network: disconnected", 18), 4);
 }
 
+TEST_F(ScreenDrawWindow, PickerGreysOutGearEquippedElsewhereAndDescribesTheHighlight) {
+  const std::array<PlayerAbilityKind, 3> loadout = {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
+                                                    PlayerAbilityKind::Gap};
+  const SelectionModalModel picker = buildEquipmentSelectionModal(1, PlayerPrimaryShotKind::Straight, loadout);
+  ASSERT_EQ(picker.options.size(), 2u);
+  ASSERT_TRUE(picker.options[1].disabled);
+  OverlayMenuInputs menu;
+  menu.top = {OverlayMenuPage::SelectionModal, 0};
+  menu.picker = &picker;
+
+  BeginDrawing();
+  ClearBackground(Color{0, 0, 0, 255});
+  drawOverlayMenu(overlayMenuContent(menu), kWidth, kHeight);
+  ScreenCapture capture;
+  EndDrawing();
+
+  const Rectangle panel = overlayMenuPanel(kWidth, kHeight, OverlayMenuBody::Picker, 2);
+  EXPECT_FLOAT_EQ(panel.width, 540.0f);
+  EXPECT_FLOAT_EQ(panel.height, 360.0f);
+  const auto row_fill = [&](int row) {
+    const Rectangle r = overlayPickerRow(panel, row);
+    return capture.at(static_cast<int>(r.x + r.width - 8), static_cast<int>(r.y + r.height / 2));
+  };
+  const auto over_panel = [](Color row, int alpha) {
+    const auto mix = [&](int top, int under) { return static_cast<unsigned char>((top * alpha + under * (255 - alpha)) / 255); };
+    return Color{mix(row.r, 10), mix(row.g, 15), mix(row.b, 22), 255};
+  };
+  EXPECT_TRUE(closeRgb(row_fill(0), over_panel({92, 164, 214, 255}, 220), 5)) << platform_test::describe(row_fill(0));
+  EXPECT_TRUE(closeRgb(row_fill(1), over_panel({38, 42, 49, 255}, 190), 5)) << platform_test::describe(row_fill(1));
+  // The disabled option's name is grey and it carries the "equipped elsewhere" note.
+  const Rectangle disabled_row = overlayPickerRow(panel, 1);
+  const TextPosition name = overlayPickerRowName(disabled_row);
+  EXPECT_GT(countPixels(capture, {static_cast<float>(name.x), static_cast<float>(name.y), 150, 22},
+                        Color{125, 129, 136, 255}),
+            20);
+  const TextPosition note = overlayPickerRowNote(disabled_row);
+  EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(note.x), static_cast<float>(note.y), 250, 18},
+                             Color{176, 132, 132, 255}),
+              note.x + MeasureText("equipped elsewhere", 18), 4);
+  // The description box names the highlighted option in large bright text, its details below.
+  const Rectangle box = overlayPickerDescriptionBox(panel);
+  const TextPosition title = overlayDescriptionName(box);
+  EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(title.x), static_cast<float>(title.y), 400, 26}, kBright),
+              title.x + MeasureText("Dodge Roll", 26), 4);
+  const TextPosition detail = overlayDescriptionDetail(box, 2);
+  EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(detail.x), static_cast<float>(detail.y), 440, 18},
+                             Color{214, 223, 236, 255}),
+              detail.x + MeasureText(picker.options[0].detail_lines[2].c_str(), 18), 4);
+}
+
+TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
+  OverlayMenuInputs menu;
+  menu.top = {OverlayMenuPage::Controls, 0};
+  ControlMap controls;
+  ASSERT_TRUE(controls.bind(ControlAction::Primary, 257));
+  menu.controls = &controls;
+  const OverlayMenuContent content = overlayMenuContent(menu);
+  ASSERT_EQ(content.rowCount(), 12);
+  ASSERT_EQ(content.lines[1], "fire: Enter");
+
+  BeginDrawing();
+  ClearBackground(Color{0, 0, 0, 255});
+  drawOverlayMenu(content, kWidth, 560);
+  ScreenCapture capture;
+  EndDrawing();
+
+  // Veil alone above y 32, the panel's fill from there to 32 + 496; no line is highlighted.
+  EXPECT_RGB(capture, 640, 20, (Color{1, 2, 5, 255}));
+  EXPECT_RGB(capture, 640, 40, (Color{10, 15, 22, 255}));
+  EXPECT_RGB(capture, 640, 32 + 490, (Color{10, 15, 22, 255}));
+  EXPECT_RGB(capture, 640, 32 + 500, (Color{1, 2, 5, 255}));
+  EXPECT_EQ(countPixels(capture, {440, 138, 400, 380}, Color{245, 250, 255, 255}), 0);
+  // "fire: Enter" is as wide as the bound key makes it.
+  const TextPosition fire = overlayTextLine(overlayMenuPanel(kWidth, 560, OverlayMenuBody::TextPage, 12), 1);
+  EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(fire.x), static_cast<float>(fire.y), 300, 22},
+                             Color{221, 228, 239, 255}),
+              fire.x + MeasureText("fire: Enter", 22), 4);
+}
+
 // Two practice arenas played for a while with both players firing and weaving.
 class PracticeRound {
  public:
@@ -213,7 +292,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   drawFrame(practiceInputs());
   ScreenCapture capture;
   // Kept beside the test for a look at the whole screen.
-  ExportImage(capture.image(), "screen_practice_round.png");
+  EXPECT_TRUE(ExportImage(capture.image(), "screen_practice_round.png"));
   EndDrawing();
 
   const MatchLayout layout = computeMatchLayout(kWidth, kHeight, true, false);
@@ -290,7 +369,7 @@ TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
   ScreenCapture before;
   drawOverlayMenu(content, kWidth, kHeight);
   ScreenCapture capture;
-  ExportImage(capture.image(), "screen_practice_menu.png");
+  EXPECT_TRUE(ExportImage(capture.image(), "screen_practice_menu.png"));
   EndDrawing();
 
   // The veil darkens what lies outside the panel.
