@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "client_app.h"
 
 int main() {
-  std::fputs("quorvantile: the client is not yet runnable; this build contains its libraries and tests only.\n",
-             stderr);
-  return 1;
+  quorvantile::ClientApp app;
+  return quorvantile::runClientApp(app);
 }

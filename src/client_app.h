@@ -1,0 +1,205 @@
+#pragma once
+
+// The application object: owns every service and both local arenas for the life of the process, starts
+// them up in a fixed order, runs one frame per tickFrame and shuts them down in a fixed order.
+//
+// The implementation is split by concern:
+//   client_app_startup.cpp  construction, init, shouldClose, shutdown, settings persistence, seeds
+//   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
+//   client_app_menu.cpp     the overlay menu: page stack, rows, actions and the equipment picker
+//   client_app_input.cpp    local input from keyboard, mouse and gamepad
+//
+// Services that have not joined yet (audio, renderers, background shader, HUD widgets, replays, the
+// network session and its playback, the console command sets, the profiler, screenshots and the screens)
+// each have a marked place in init, tickFrame, updateAppState and shutdown where they plug in.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client_app_input.h"
+#include "client_app_rules.h"
+#include "client_profile.h"
+#include "console.h"
+#include "controls.h"
+#include "debug_settings.h"
+#include "input_config.h"
+#include "log.h"
+#include "quorvantile/sim/live_game_state.h"
+#include "selection_modal.h"
+
+namespace quorvantile {
+
+// Where the asset tree is: "assets" beside the executable, else "assets" in the working directory,
+// else the executable's candidate anyway (each loader then reports what it misses).
+std::filesystem::path resolveAssetRoot(const std::filesystem::path& executable_directory,
+                                       const std::filesystem::path& working_directory);
+
+// A 64-bit session seed from two 32-bit draws, high half first; 0 is never a seed.
+std::uint64_t combineSessionSeed(std::uint32_t high, std::uint32_t low);
+
+class ClientApp {
+ public:
+  using OverlayMenuPage = quorvantile::OverlayMenuPage;
+  using OverlayMenuState = quorvantile::OverlayMenuState;
+  using PendingGameplayTriggers = quorvantile::PendingGameplayTriggers;
+  using AbilityLoadout = std::array<PlayerAbilityKind, 3>;
+
+  ClientApp();
+  ~ClientApp();
+  ClientApp(const ClientApp&) = delete;
+  ClientApp& operator=(const ClientApp&) = delete;
+  ClientApp(ClientApp&&) = delete;
+  ClientApp& operator=(ClientApp&&) = delete;
+
+  // ---- Life cycle ----
+  bool init();
+  void tickFrame();
+  bool shouldClose() const;
+  void shutdown();
+
+  // ---- States and local sessions ----
+  void updateAppState();
+  void initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities);
+  void initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities);
+  std::uint32_t practiceRoundFramesRemaining() const;
+  void enterPracticeState();
+  void enterLobbyState();
+
+  // ---- Overlay menu ----
+  void openOverlayMenu();
+  void closeOverlayMenu();
+  void pushOverlayMenuPage(OverlayMenuPage page);
+  void popOverlayMenuPage();
+  int menuItemCount(OverlayMenuPage page) const;
+  bool updateOverlayMenu();
+  void activateSelectedMenuItem();
+  void openEquipmentSelectionModal(std::size_t row);
+  void confirmEquipmentSelectionModal();
+  bool equipmentEditingLocked() const;
+  void syncAudioState();
+
+  // ---- Settings persistence and seeds ----
+  bool loadInputConfig(std::string& error);
+  bool saveInputConfig(std::string& error) const;
+  std::optional<std::string> persistInputConfig() const;
+  std::optional<std::string> persistDebugSettings() const;
+  std::uint64_t generateSessionSeed() const;
+
+  // ---- Read access for the screens and for tests ----
+  ClientAppState appState() const { return app_state_; }
+  bool overlayMenuVisible() const { return overlay_menu_visible_; }
+  const std::vector<OverlayMenuState>& overlayMenuStack() const { return overlay_menu_stack_; }
+  const std::optional<SelectionModalModel>& activeSelectionModal() const { return active_selection_modal_; }
+  std::optional<std::size_t> activeEquipmentSelectionRow() const { return active_equipment_selection_row_; }
+  bool exitRequested() const { return exit_requested_; }
+  const LiveGameState& liveGame() const { return live_game_; }
+  const LiveGameState& remoteLiveGame() const { return remote_live_game_; }
+  bool liveGameInitialized() const { return live_game_initialized_; }
+  bool remoteLiveGameInitialized() const { return remote_live_game_initialized_; }
+  float liveGameAccumulatorSeconds() const { return live_game_accumulator_seconds_; }
+  std::uint64_t liveGameSeed() const { return live_game_seed_; }
+  bool practiceRoundFinished() const { return practice_round_finished_; }
+  PracticeRoundWinner practiceRoundWinner() const { return practice_round_winner_; }
+  std::uint64_t practiceRoundStartFrame() const { return practice_round_start_frame_; }
+  std::optional<std::uint32_t> lastAnnouncedCountdownSeconds() const { return last_announced_countdown_seconds_; }
+  PlayerPrimaryShotKind equippedPrimaryShot() const { return equipped_primary_shot_; }
+  const AbilityLoadout& equippedPlayerAbilities() const { return equipped_player_abilities_; }
+  bool inputDisplayEnabled() const { return input_display_enabled_; }
+  bool bulletTelegraphEnabled() const { return bullet_telegraph_enabled_; }
+  bool debugAutoGarbageEnabled() const { return debug_auto_garbage_enabled_; }
+  const ClientProfile& clientProfile() const { return client_profile_; }
+  const ControlMap& controls() const { return *controls_; }
+  const ControlMap& controlsPlayerTwo() const { return *controls_player_two_; }
+  const GamepadInputConfig& playerTwoGamepadConfig() const { return player_two_gamepad_config_; }
+  const InGameConsole* console() const { return console_.get(); }
+  const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
+
+  // Test seam: when set, the state update uses this frame time instead of the window's.
+  void setFrameTimeOverride(std::optional<float> seconds) { frame_time_override_ = seconds; }
+
+ private:
+  float frameTimeSeconds() const;
+  LocalInputProfile playerOneInputProfile() const;
+  LocalInputProfile playerTwoInputProfile() const;
+  void applyEquippedLoadoutToArenas();
+  // Returns false when the round ended in this step and the update must stop.
+  bool runPracticeStep(LiveGameInput player_one, LiveGameInput player_two);
+  void runOfflineLiveGameStep(const LiveGameInput& player_one);
+  void exchangePracticeGarbage(LiveGameInput& player_one, LiveGameInput& player_two);
+  void applyOfflineRankRule(LiveGameState& arena);
+  // Returns false when the round has ended.
+  bool advancePracticeRoundClock();
+  void finishPracticeRound();
+  void handleEscapePress();
+  void leaveGameFromMenu();
+  void dropSelectionModal();
+  void moveMenuHighlight(OverlayMenuState& entry, OverlayMenuPage page);
+  void updateSelectionModalPage();
+  void updateEquipmentPage();
+  void updateSoundPage(OverlayMenuState& entry);
+  void playMenuNavigateCue();
+  void playMenuConfirmCue();
+  DebugSettingsSnapshot debugSettingsSnapshot() const;
+
+  Logger logger_;
+  std::shared_ptr<ConsoleBufferSink> console_buffer_sink_;
+  std::shared_ptr<ControlMap> controls_;
+  std::shared_ptr<ControlMap> controls_player_two_;
+  GamepadInputConfig player_two_gamepad_config_;
+  std::unique_ptr<InGameConsole> console_;
+  ClientAppState app_state_ = ClientAppState::Title;
+  AbilityLoadout equipped_player_abilities_ = {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
+                                               PlayerAbilityKind::AttackBoost};
+  PlayerPrimaryShotKind equipped_primary_shot_ = PlayerPrimaryShotKind::Straight;
+  LiveGameState live_game_;
+  bool live_game_initialized_ = false;
+  float live_game_accumulator_seconds_ = 0.0f;
+  std::uint64_t live_game_seed_ = 1;
+  std::uint32_t practice_round_timer_frames_ = kPracticeRoundFrames;
+  std::uint64_t practice_round_start_frame_ = 0;
+  bool practice_round_finished_ = false;
+  PracticeRoundWinner practice_round_winner_ = PracticeRoundWinner::None;
+  bool debug_auto_garbage_enabled_ = false;
+  LiveGameState remote_live_game_;
+  bool remote_live_game_initialized_ = false;
+  std::uint64_t remote_live_game_seed_ = 1;
+  std::deque<LiveGameInput> remote_live_game_input_delay_queue_;
+  std::uint32_t remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
+  bool pad_viewer_active_ = false;
+  ClientAppState pad_viewer_return_state_ = ClientAppState::Title;
+  std::int32_t pad_viewer_gamepad_index_ = -1;
+  bool overlay_menu_visible_ = true;
+  bool exit_requested_ = false;
+  std::optional<std::uint32_t> last_announced_countdown_seconds_;
+  std::optional<SelectionModalModel> active_selection_modal_;
+  std::optional<std::size_t> active_equipment_selection_row_;
+  std::vector<OverlayMenuState> overlay_menu_stack_ = freshOverlayMenuStack();
+  ClientProfile client_profile_;
+  bool network_live_game_active_ = false;
+  bool vsync_enabled_ = false;
+  std::int32_t render_fps_cap_ = 120;
+  bool bullet_telegraph_enabled_ = false;
+  bool input_display_enabled_ = false;
+  PendingGameplayTriggers pending_primary_gameplay_triggers_;
+  PendingGameplayTriggers pending_secondary_gameplay_triggers_;
+
+  // The console was open when this frame began: an Escape press of this frame belongs to the console
+  // (which may have just closed on it) and must not also open or pop the menu.
+  bool console_visible_at_frame_start_ = false;
+  std::optional<float> frame_time_override_;
+};
+
+// The program: start-up, one frame per tick until the application asks to close, then shutdown.
+// Returns the process status: 1 when start-up fails (and then nothing is shut down), else 0.
+// `before_each_frame` lets tests feed input between frames; the program passes nothing.
+int runClientApp(ClientApp& app, const std::function<void()>& before_each_frame = {});
+
+}  // namespace quorvantile

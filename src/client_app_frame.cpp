@@ -1,0 +1,293 @@
+// One frame: the frame loop, the per-frame state update, and the fixed-step driver of the local arenas.
+
+#include "client_app.h"
+#include "raylib.h"
+
+namespace quorvantile {
+namespace {
+
+constexpr int kKeyEscape = 256;
+constexpr int kKeyI = 73;
+
+constexpr Color kFrameClearColor = {12, 16, 24, 255};
+
+}  // namespace
+
+void ClientApp::tickFrame() {
+  // Frame profiling starts here when the profiler joins.
+
+  console_visible_at_frame_start_ = console_ && console_->isVisible();
+  if (console_) {
+    console_->update();
+  }
+
+  // The network session is pumped here, and its events handled, when networking joins.
+
+  updateAppState();
+
+  // The audio director and audio system update here, then the background shader gets the time and size.
+
+  BeginDrawing();
+  ClearBackground(kFrameClearColor);
+  // The screen of the application state is drawn here when the screens join.
+  if (console_) {
+    console_->draw(GetScreenWidth(), GetScreenHeight());
+  }
+  EndDrawing();
+}
+
+float ClientApp::frameTimeSeconds() const {
+  return frame_time_override_ ? *frame_time_override_ : GetFrameTime();
+}
+
+LocalInputProfile ClientApp::playerOneInputProfile() const {
+  return LocalInputProfile{*controls_, kKeyLeftShift, kKeyRightShift, true, nullptr};
+}
+
+LocalInputProfile ClientApp::playerTwoInputProfile() const {
+  return LocalInputProfile{*controls_player_two_, kKeySpace, kKeyRightShift, false, &player_two_gamepad_config_};
+}
+
+void ClientApp::handleEscapePress() {
+  if (overlay_menu_visible_) {
+    if (overlay_menu_stack_.size() > 1) {
+      popOverlayMenuPage();
+    } else if (app_state_ != ClientAppState::Title) {
+      closeOverlayMenu();
+    }
+  } else {
+    openOverlayMenu();
+  }
+  syncAudioState();
+}
+
+void ClientApp::updateAppState() {
+  const bool console_visible = console_ && console_->isVisible();
+  const float dt = frameTimeSeconds();
+
+  // The cooldown notice and the two input displays tick here (cleared in Title and Lobby) when the HUD
+  // widgets join.
+
+  if (!console_visible) {
+    // The screenshot key (P) is handled here when screenshots join.
+
+    // An Escape that the console used this frame (to close itself) is not the menu's as well.
+    const bool escape_pressed = IsKeyPressed(kKeyEscape) && !console_visible_at_frame_start_;
+    if (pad_viewer_active_) {
+      if (escape_pressed) {
+        pad_viewer_active_ = false;
+        app_state_ = pad_viewer_return_state_;
+        closeOverlayMenu();
+      }
+      return;
+    }
+    if (escape_pressed) {
+      handleEscapePress();
+    }
+    // With the console hidden, an open menu takes the whole frame in every state.
+    if (overlay_menu_visible_) {
+      updateOverlayMenu();
+      return;
+    }
+  } else if (pad_viewer_active_) {
+    return;
+  }
+
+  if (app_state_ == ClientAppState::Title) {
+    return;
+  }
+  if (app_state_ == ClientAppState::Lobby) {
+    // The lobby's start and add-bot buttons act here when a network session exists.
+    return;
+  }
+
+  if (!console_visible && IsKeyPressed(kKeyI)) {
+    input_display_enabled_ = !input_display_enabled_;
+    if (const std::optional<std::string> error = persistDebugSettings(); error && !error->empty()) {
+      logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *error);
+    }
+  }
+  // In a networked match the arena view keys (Tab, Left, Right, 1-9) are handled here.
+
+  if (!network_live_game_active_) {
+    if (!live_game_initialized_) {
+      initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
+    } else {
+      applyEquippedLoadoutToArenas();
+    }
+  }
+
+  // Replay playback replaces both players' inputs here when replays join.
+  const LiveGameInput player_one = buildLocalInput(playerOneInputProfile());
+  pending_primary_gameplay_triggers_.latch(player_one);
+  LiveGameInput player_two{};
+  if (network_live_game_active_) {
+    pending_secondary_gameplay_triggers_.clear();
+  } else {
+    player_two = buildLocalInput(playerTwoInputProfile());
+    pending_secondary_gameplay_triggers_.latch(player_two);
+  }
+
+  // The cooldown notice for player one's input is shown here when the HUD widgets join.
+  if (app_state_ == ClientAppState::Practice && practice_round_finished_) {
+    // A finished round stays frozen until either player presses their primary control.
+    if (primaryPressedForProfile(playerOneInputProfile()) || primaryPressedForProfile(playerTwoInputProfile())) {
+      initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
+    }
+    live_game_accumulator_seconds_ = 0.0f;
+    return;
+  }
+
+  live_game_accumulator_seconds_ = accumulateFrameTime(live_game_accumulator_seconds_, dt);
+  while (fixedStepDue(live_game_accumulator_seconds_)) {
+    // Every step repeats the frame's movement, fire and focus; only the first carries the presses.
+    const LiveGameInput step_one = pending_primary_gameplay_triggers_.takeStepInput(player_one);
+    // Replay recording appends step_one here when replays join.
+    if (network_live_game_active_) {
+      // The networked step of the controlled arena runs here when networking joins.
+    } else {
+      const LiveGameInput step_two = pending_secondary_gameplay_triggers_.takeStepInput(player_two);
+      if (app_state_ == ClientAppState::Practice) {
+        if (!runPracticeStep(step_one, step_two)) {
+          return;
+        }
+      } else {
+        runOfflineLiveGameStep(step_one);
+      }
+    }
+    live_game_accumulator_seconds_ -= kFixedStepSeconds;
+  }
+  // Remote arenas of a networked match are stepped here, then the network diagnostics run.
+}
+
+void ClientApp::applyEquippedLoadoutToArenas() {
+  for (LiveGameState* arena : {&live_game_, &remote_live_game_}) {
+    arena->setPlayerAbilityLoadout(equipped_player_abilities_);
+    arena->setPlayerPrimaryShotKind(equipped_primary_shot_);
+  }
+}
+
+void ClientApp::exchangePracticeGarbage(LiveGameInput& player_one, LiveGameInput& player_two) {
+  // Each player's garbage press is sent into the other arena here once the arenas' garbage operations
+  // are available.
+  // In practice the garbage goes to the other arena; neither arena fires its own.
+  player_one.garbage_triggered = false;
+  player_two.garbage_triggered = false;
+}
+
+bool ClientApp::runPracticeStep(LiveGameInput player_one, LiveGameInput player_two) {
+  exchangePracticeGarbage(player_one, player_two);
+  live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
+  // Gameplay sound of the local arena is handed to the audio system here when audio joins.
+  if (remote_live_game_initialized_) {
+    remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_two);
+    applyOfflineRankRule(remote_live_game_);
+  }
+  applyOfflineRankRule(live_game_);
+  return advancePracticeRoundClock();
+}
+
+void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
+  // Offline, the player's own arena fires its garbage itself.
+  live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
+  applyOfflineRankRule(live_game_);
+  // The second arena replays the player's own inputs exactly 90 steps later, from the same seed.
+  remote_live_game_input_delay_queue_.push_back(player_one);
+  if (remote_live_game_initialized_ && remote_live_game_input_delay_queue_.size() > remote_live_game_delay_frames_) {
+    const LiveGameInput delayed = remote_live_game_input_delay_queue_.front();
+    remote_live_game_input_delay_queue_.pop_front();
+    remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, delayed);
+    applyOfflineRankRule(remote_live_game_);
+  }
+}
+
+void ClientApp::applyOfflineRankRule(LiveGameState& arena) {
+  if (const std::optional<std::uint32_t> rank = offlineRankAfterStep(arena.simulationFrame(), arena.stats().score)) {
+    arena.setRank(*rank);
+  }
+}
+
+bool ClientApp::advancePracticeRoundClock() {
+  const PracticeClockReading clock = readPracticeClock(live_game_.simulationFrame(), practice_round_start_frame_);
+  practice_round_timer_frames_ = clock.frames_remaining;
+  if (!clock.countdown_number) {
+    last_announced_countdown_seconds_.reset();
+    return true;
+  }
+  if (last_announced_countdown_seconds_ != clock.countdown_number) {
+    // The countdown number is spoken here when audio joins.
+    last_announced_countdown_seconds_ = clock.countdown_number;
+  }
+  if (!clock.round_over) {
+    return true;
+  }
+  finishPracticeRound();
+  return false;
+}
+
+void ClientApp::finishPracticeRound() {
+  practice_round_finished_ = true;
+  const std::optional<std::uint64_t> second_score =
+      remote_live_game_initialized_ ? std::optional<std::uint64_t>(remote_live_game_.stats().score) : std::nullopt;
+  practice_round_winner_ = decidePracticeRoundWinner(live_game_.stats().score, second_score);
+  // The round-end cue plays here when audio joins.
+  live_game_accumulator_seconds_ = 0.0f;
+}
+
+void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
+  equipped_player_abilities_ = abilities;
+  live_game_seed_ = seed == 0 ? 1 : seed;
+  live_game_.setPlayerAbilityLoadout(abilities);
+  live_game_.setPlayerPrimaryShotKind(equipped_primary_shot_);
+  live_game_.setRandomSeed(live_game_seed_);
+  live_game_.reset(kArenaWorldWidth, kArenaWorldHeight);
+  live_game_.setRank(rank);
+
+  live_game_initialized_ = true;
+  live_game_accumulator_seconds_ = 0.0f;
+  pending_primary_gameplay_triggers_.clear();
+  pending_secondary_gameplay_triggers_.clear();
+  practice_round_timer_frames_ = kPracticeRoundFrames;
+  practice_round_finished_ = false;
+  practice_round_start_frame_ = live_game_.simulationFrame();
+  practice_round_winner_ = PracticeRoundWinner::None;
+  last_announced_countdown_seconds_.reset();
+
+  initializeRemoteArenaSession(live_game_seed_, rank, abilities);
+}
+
+void ClientApp::initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
+  remote_live_game_seed_ = seed == 0 ? 1 : seed;
+  remote_live_game_.setPlayerAbilityLoadout(abilities);
+  remote_live_game_.setPlayerPrimaryShotKind(equipped_primary_shot_);
+  remote_live_game_.setEnemyPatternPreset(live_game_.enemyPatternPreset());
+  remote_live_game_.setRandomSeed(remote_live_game_seed_);
+  remote_live_game_.reset(kArenaWorldWidth, kArenaWorldHeight);
+  remote_live_game_.setRank(rank);
+  remote_live_game_initialized_ = true;
+  remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
+  remote_live_game_input_delay_queue_.clear();
+}
+
+std::uint32_t ClientApp::practiceRoundFramesRemaining() const {
+  return practiceFramesRemaining(live_game_initialized_, live_game_.simulationFrame(), practice_round_start_frame_);
+}
+
+void ClientApp::enterPracticeState() {
+  app_state_ = ClientAppState::Practice;
+  live_game_initialized_ = false;
+  practice_round_timer_frames_ = kPracticeRoundFrames;
+  practice_round_start_frame_ = 0;
+  practice_round_finished_ = false;
+  practice_round_winner_ = PracticeRoundWinner::None;
+  last_announced_countdown_seconds_.reset();
+  // Replay playback stops here when replays join.
+  closeOverlayMenu();
+}
+
+void ClientApp::enterLobbyState() {
+  app_state_ = ClientAppState::Lobby;
+  closeOverlayMenu();
+}
+
+}  // namespace quorvantile

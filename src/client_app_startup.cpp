@@ -1,0 +1,226 @@
+// Construction, start-up, the close test, shutdown, and the settings the application persists.
+
+#include <random>
+#include <system_error>
+
+#include "client_app.h"
+#include "debug_settings.h"
+#include "raylib.h"
+
+namespace quorvantile {
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+
+// The INNEX SNES pad is common and SDL does not know it; its mapping is loaded at every start.
+constexpr const char* kInnexSnesMapping =
+    "030026a0921200006653000003020000,INNEX SNES Controller USB,a:b0,b:b1,back:b10,dpdown:h0.4,dpleft:h0.8,"
+    "dpright:h0.2,dpup:h0.1,leftshoulder:b6,rightshoulder:b7,start:b11,x:b3,y:b4,platform:Mac OS X,";
+
+}  // namespace
+
+std::filesystem::path resolveAssetRoot(const std::filesystem::path& executable_directory,
+                                       const std::filesystem::path& working_directory) {
+  std::error_code ec;
+  const std::filesystem::path beside_executable = executable_directory / "assets";
+  if (std::filesystem::exists(beside_executable, ec)) {
+    return beside_executable;
+  }
+  const std::filesystem::path in_working_directory = working_directory / "assets";
+  if (std::filesystem::exists(in_working_directory, ec)) {
+    return in_working_directory;
+  }
+  return beside_executable;
+}
+
+std::uint64_t combineSessionSeed(std::uint32_t high, std::uint32_t low) {
+  const std::uint64_t seed = (static_cast<std::uint64_t>(high) << 32) | low;
+  return seed == 0 ? 1 : seed;
+}
+
+int runClientApp(ClientApp& app, const std::function<void()>& before_each_frame) {
+  if (!app.init()) {
+    return 1;
+  }
+  while (!app.shouldClose()) {
+    if (before_each_frame) {
+      before_each_frame();
+    }
+    app.tickFrame();
+  }
+  app.shutdown();
+  return 0;
+}
+
+ClientApp::ClientApp()
+    : controls_(std::make_shared<ControlMap>()),
+      controls_player_two_(std::make_shared<ControlMap>(true)),
+      player_two_gamepad_config_(defaultPlayerTwoGamepadConfig()),
+      live_game_(makeDefaultLiveGameConfig()),
+      remote_live_game_(makeDefaultLiveGameConfig()) {
+  client_profile_.setNickname("pilot");
+}
+
+// Members release in reverse order; services are shut down only by shutdown().
+ClientApp::~ClientApp() = default;
+
+bool ClientApp::init() {
+  // 1. Window. Escape belongs to the menu and the console, never to closing the window.
+  unsigned int flags = FLAG_WINDOW_RESIZABLE;
+  if (vsync_enabled_) {
+    flags |= FLAG_VSYNC_HINT;
+  }
+  SetConfigFlags(flags);
+  InitWindow(kWindowWidth, kWindowHeight, "quorvantile");
+  SetExitKey(0);
+  if (vsync_enabled_) {
+    SetWindowState(FLAG_VSYNC_HINT);
+  } else {
+    ClearWindowState(FLAG_VSYNC_HINT);
+  }
+  SetTargetFPS(render_fps_cap_);
+
+  // 2. Log sinks: everything from Info to standard output and error; only errors reach the console.
+  logger_.addSink(std::make_shared<StdoutLogSink>(LogLevel::Info));
+  console_buffer_sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
+  logger_.addSink(console_buffer_sink_);
+
+  // 3.-5. The background shader, then the meter renderer, projectile renderer and audio system loading
+  // from resolveAssetRoot(GetApplicationDirectory(), current directory), join here; each may fail with
+  // its own warning without stopping start-up.
+
+  // 6. Console: the one service whose failure stops start-up.
+  console_ = std::make_unique<InGameConsole>(logger_, console_buffer_sink_, controls_);
+  if (!console_->init()) {
+    return false;
+  }
+
+  // 7. The binding, gamepad, gameplay and debug console commands register here.
+
+  // 8. Built-in gamepad mapping.
+  if (SetGamepadMappings(kInnexSnesMapping) > 0) {
+    logger_.log(LogLevel::Info, "input", "Loaded built-in gamepad mapping preset for INNEX SNES Controller");
+  }
+
+  // 9. Profile.
+  std::string error;
+  if (!client_profile_.load(error)) {
+    logger_.log(LogLevel::Warning, "profile", "Failed to load client profile: " + error);
+  }
+
+  // 10. Audio settings load here, into the audio director's user mix.
+
+  // 11. Input configuration: bindings, player two's gamepad and the equipped shot.
+  error.clear();
+  if (!loadInputConfig(error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "input", "Failed to load input config: " + error);
+  }
+
+  // 12. Debug settings. A file that fails to parse still applies what the load left in the snapshot.
+  DebugSettingsSnapshot debug_settings;
+  error.clear();
+  if (!DebugSettingsStore{}.load(debugSettingsFilePath(), debug_settings, error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "debug", "Failed to load debug settings: " + error);
+  }
+  input_display_enabled_ = debug_settings.input_display_enabled;
+  bullet_telegraph_enabled_ = debug_settings.bullet_telegraph_enabled;
+  debug_auto_garbage_enabled_ = debug_settings.auto_p2_garbage_enabled;
+
+  // 13. The network profile, session, arena and spectate console commands register here.
+
+  // 14. Boot lines: one per stream, and the error one also shows in the console.
+  logger_.log(LogLevel::Info, "boot", "Client app initialized.");
+  logger_.log(LogLevel::Warning, "boot", "Console currently buffers errors only by default.");
+  logger_.log(LogLevel::Error, "boot", "Sample error line to validate in-game console visibility.");
+
+  // 15. First mix.
+  syncAudioState();
+
+  // 16. A close request that arrived during start-up ends the program.
+  return !WindowShouldClose();
+}
+
+bool ClientApp::shouldClose() const {
+  // The console takes Escape and close requests for itself while it is shown.
+  if (console_ && console_->consumesCloseKey()) {
+    return false;
+  }
+  if (exit_requested_) {
+    return true;
+  }
+  return WindowShouldClose();
+}
+
+void ClientApp::shutdown() {
+  // 1. An active replay recording is finished here when replays join.
+
+  // 2.-4. Settings; a failure is logged and shutdown goes on.
+  std::string error;
+  if (!saveInputConfig(error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "input", "Failed to save input config: " + error);
+  }
+  if (const std::optional<std::string> debug_error = persistDebugSettings(); debug_error && !debug_error->empty()) {
+    logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *debug_error);
+  }
+  // The audio director's user mix is saved here when audio joins.
+
+  // 5. A network session is disconnected, pumped once and destroyed here when networking joins.
+
+  // 6. Services, then the window last.
+  if (console_) {
+    console_->shutdown();
+  }
+  // The audio system, meter renderer, projectile renderer and background shader shut down here.
+  CloseWindow();
+}
+
+bool ClientApp::loadInputConfig(std::string& error) {
+  InputConfigSnapshot snapshot = captureInputConfigSnapshot(*controls_, *controls_player_two_,
+                                                            player_two_gamepad_config_, equipped_primary_shot_);
+  const bool loaded = InputConfigStore{}.load(inputConfigFilePath(), snapshot, error);
+  if (loaded) {
+    applyInputConfigSnapshot(snapshot, *controls_, *controls_player_two_, player_two_gamepad_config_,
+                             equipped_primary_shot_);
+  }
+  return loaded;
+}
+
+bool ClientApp::saveInputConfig(std::string& error) const {
+  const InputConfigSnapshot snapshot = captureInputConfigSnapshot(
+      *controls_, *controls_player_two_, player_two_gamepad_config_, equipped_primary_shot_);
+  return InputConfigStore{}.save(inputConfigFilePath(), snapshot, error);
+}
+
+std::optional<std::string> ClientApp::persistInputConfig() const {
+  std::string error;
+  if (saveInputConfig(error)) {
+    return std::nullopt;
+  }
+  return error;
+}
+
+DebugSettingsSnapshot ClientApp::debugSettingsSnapshot() const {
+  DebugSettingsSnapshot snapshot;
+  snapshot.input_display_enabled = input_display_enabled_;
+  snapshot.bullet_telegraph_enabled = bullet_telegraph_enabled_;
+  snapshot.auto_p2_garbage_enabled = debug_auto_garbage_enabled_;
+  return snapshot;
+}
+
+std::optional<std::string> ClientApp::persistDebugSettings() const {
+  std::string error;
+  if (DebugSettingsStore{}.save(debugSettingsFilePath(), debugSettingsSnapshot(), error)) {
+    return std::nullopt;
+  }
+  return error;
+}
+
+std::uint64_t ClientApp::generateSessionSeed() const {
+  std::random_device device("default");
+  const std::uint32_t high = device();
+  const std::uint32_t low = device();
+  return combineSessionSeed(high, low);
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,220 @@
+// Local input: the press latch between fixed steps, and keyboard and mouse input read through a real
+// window with injected events.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "app_test_support.h"
+#include "client_app_input.h"
+#include "raylib.h"
+
+namespace quorvantile {
+namespace {
+
+LiveGameInput pressesOnly(bool garbage, std::array<bool, 3> abilities) {
+  LiveGameInput input;
+  input.garbage_triggered = garbage;
+  input.ability_triggered = abilities;
+  return input;
+}
+
+TEST(PendingGameplayTriggers, OnlyTheFirstStepCarriesTheLatchedPresses) {
+  PendingGameplayTriggers pending;
+  LiveGameInput frame_input = pressesOnly(true, {false, true, false});
+  frame_input.move_x = -1.0f;
+  frame_input.move_y = 0.5f;
+  frame_input.firing = true;
+  frame_input.focused = true;
+  pending.latch(frame_input);
+
+  const LiveGameInput first = pending.takeStepInput(frame_input);
+  EXPECT_TRUE(first.garbage_triggered);
+  EXPECT_EQ(first.ability_triggered, (std::array<bool, 3>{false, true, false}));
+  EXPECT_FALSE(pending.any());
+  for (int step = 0; step < 5; ++step) {
+    const LiveGameInput later = pending.takeStepInput(frame_input);
+    EXPECT_FALSE(later.garbage_triggered) << step;
+    EXPECT_EQ(later.ability_triggered, (std::array<bool, 3>{})) << step;
+    // Held controls repeat in every step of the frame.
+    EXPECT_EQ(later.move_x, -1.0f);
+    EXPECT_EQ(later.move_y, 0.5f);
+    EXPECT_TRUE(later.firing);
+    EXPECT_TRUE(later.focused);
+  }
+}
+
+TEST(PendingGameplayTriggers, PressesOfFramesWithoutStepsAccumulate) {
+  PendingGameplayTriggers pending;
+  pending.latch(pressesOnly(false, {true, false, false}));
+  pending.latch(pressesOnly(true, {false, false, true}));
+  pending.latch(pressesOnly(false, {false, false, false}));
+  // The step's own frame has no presses, yet the earlier ones arrive.
+  const LiveGameInput step = pending.takeStepInput(pressesOnly(false, {false, false, false}));
+  EXPECT_TRUE(step.garbage_triggered);
+  EXPECT_EQ(step.ability_triggered, (std::array<bool, 3>{true, false, true}));
+  pending.latch(pressesOnly(true, {true, true, true}));
+  pending.clear();
+  EXPECT_FALSE(pending.any());
+}
+
+class LocalInputWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    InitWindow(320, 240, "local input");
+    SetTargetFPS(0);
+  }
+  static void TearDownTestSuite() { CloseWindow(); }
+
+  static void advance() {
+    BeginDrawing();
+    EndDrawing();
+  }
+  static void setKeys(std::initializer_list<SDL_Scancode> keys, bool down) {
+    for (const SDL_Scancode key : keys) {
+      testing_support::pushKeyEvent(key, down);
+    }
+    advance();
+    advance();
+  }
+
+  LocalInputProfile playerOne() const { return LocalInputProfile{one_, kKeyLeftShift, kKeyRightShift, true, nullptr}; }
+  LocalInputProfile playerTwo() const { return LocalInputProfile{two_, kKeySpace, kKeyRightShift, false, &pad_}; }
+
+  ControlMap one_;
+  ControlMap two_{true};
+  GamepadInputConfig pad_ = defaultPlayerTwoGamepadConfig();
+};
+
+TEST_F(LocalInputWindowTest, HeldKeysGiveMovementFireAndFocus) {
+  struct Case {
+    bool player_two;
+    std::vector<SDL_Scancode> keys;
+    float move_x;
+    float move_y;
+    bool firing;
+    bool focused;
+  };
+  const Case cases[] = {
+      {false, {}, 0.0f, 0.0f, false, false},
+      {false, {SDL_SCANCODE_LEFT}, -1.0f, 0.0f, false, false},
+      {false, {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}, 0.0f, 0.0f, false, false},
+      {false, {SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT}, 1.0f, -1.0f, false, false},
+      {false, {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, 0.0f, 0.0f, false, false},
+      {false, {SDL_SCANCODE_Z, SDL_SCANCODE_LSHIFT}, 0.0f, 0.0f, true, true},
+      {false, {SDL_SCANCODE_RSHIFT}, 0.0f, 0.0f, false, true},
+      {false, {SDL_SCANCODE_SPACE, SDL_SCANCODE_A}, 0.0f, 0.0f, false, false},
+      {true, {SDL_SCANCODE_A, SDL_SCANCODE_S}, -1.0f, 1.0f, false, false},
+      {true, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE}, 0.0f, 0.0f, true, true},
+      {true, {SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LEFT}, 0.0f, 0.0f, false, true},
+      {true, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_Z}, 0.0f, 0.0f, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const SDL_Scancode key : c.keys) {
+      testing_support::pushKeyEvent(key, true);
+    }
+    advance();
+    advance();
+    const LiveGameInput input = buildLocalInput(c.player_two ? playerTwo() : playerOne());
+    const std::string label = std::string(c.player_two ? "two" : "one") + " case with " +
+                              std::to_string(c.keys.size()) + " keys, first " +
+                              (c.keys.empty() ? "none" : SDL_GetScancodeName(c.keys[0]));
+    EXPECT_EQ(input.move_x, c.move_x) << label;
+    EXPECT_EQ(input.move_y, c.move_y) << label;
+    EXPECT_EQ(input.firing, c.firing) << label;
+    EXPECT_EQ(input.focused, c.focused) << label;
+    EXPECT_FALSE(input.garbage_triggered) << label;
+    for (const SDL_Scancode key : c.keys) {
+      testing_support::pushKeyEvent(key, false);
+    }
+    advance();
+    advance();
+  }
+}
+
+TEST_F(LocalInputWindowTest, PressesCountOnlyInTheFrameTheKeyWentDown) {
+  struct Case {
+    bool player_two;
+    SDL_Scancode key;
+    bool garbage;
+    std::array<bool, 3> abilities;
+  };
+  for (const Case c : {Case{false, SDL_SCANCODE_F, true, {false, false, false}},
+                       Case{false, SDL_SCANCODE_X, false, {true, false, false}},
+                       Case{false, SDL_SCANCODE_C, false, {false, true, false}},
+                       Case{false, SDL_SCANCODE_V, false, {false, false, true}},
+                       Case{true, SDL_SCANCODE_G, true, {false, false, false}},
+                       Case{true, SDL_SCANCODE_R, false, {false, false, true}}}) {
+    testing_support::pushKeyEvent(c.key, true);
+    advance();
+    const LocalInputProfile profile = c.player_two ? playerTwo() : playerOne();
+    const LiveGameInput pressed = buildLocalInput(profile);
+    EXPECT_EQ(pressed.garbage_triggered, c.garbage) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(pressed.ability_triggered, c.abilities) << SDL_GetScancodeName(c.key);
+    advance();
+    const LiveGameInput held = buildLocalInput(profile);
+    EXPECT_FALSE(held.garbage_triggered) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(held.ability_triggered, (std::array<bool, 3>{})) << SDL_GetScancodeName(c.key);
+    setKeys({c.key}, false);
+  }
+}
+
+TEST_F(LocalInputWindowTest, OnlyPlayerOneFiresWithTheMouse) {
+  testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, true);
+  advance();
+  EXPECT_TRUE(primaryPressedForProfile(playerOne()));
+  EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
+  advance();
+  EXPECT_TRUE(buildLocalInput(playerOne()).firing);
+  EXPECT_FALSE(buildLocalInput(playerTwo()).firing);
+  EXPECT_FALSE(primaryPressedForProfile(playerOne()));
+  testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, false);
+  advance();
+  advance();
+  EXPECT_FALSE(buildLocalInput(playerOne()).firing);
+}
+
+TEST_F(LocalInputWindowTest, PrimaryPressIsAnEdgeOfEachPlayersFireKey) {
+  struct Case {
+    SDL_Scancode key;
+    bool one;
+    bool two;
+  };
+  for (const Case c : {Case{SDL_SCANCODE_Z, true, false}, Case{SDL_SCANCODE_LCTRL, false, true},
+                       Case{SDL_SCANCODE_F, false, false}}) {
+    testing_support::pushKeyEvent(c.key, true);
+    advance();
+    EXPECT_EQ(primaryPressedForProfile(playerOne()), c.one) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(primaryPressedForProfile(playerTwo()), c.two) << SDL_GetScancodeName(c.key);
+    advance();
+    EXPECT_FALSE(primaryPressedForProfile(playerOne()));
+    EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
+    setKeys({c.key}, false);
+  }
+}
+
+TEST_F(LocalInputWindowTest, NoGamepadMeansNoPadInput) {
+  EXPECT_EQ(resolveGamepad(-1), -1);
+  EXPECT_EQ(resolveGamepad(2), -1);
+  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  struct Case {
+    int pad;
+    GamepadBinding binding;
+  };
+  for (const Case& c : {Case{-1, GamepadBinding{GamepadBindingKind::Button, 6, 0.5f}},
+                        Case{0, GamepadBinding{GamepadBindingKind::None, 6, 0.5f}},
+                        Case{0, GamepadBinding{GamepadBindingKind::Button, -1, 0.5f}},
+                        Case{0, GamepadBinding{GamepadBindingKind::AxisNegative, -3, 0.5f}},
+                        Case{3, GamepadBinding{GamepadBindingKind::Button, 6, 0.5f}}}) {
+    EXPECT_FALSE(gamepadBindingDown(c.pad, c.binding)) << c.pad << " " << c.binding.index;
+    EXPECT_FALSE(gamepadBindingPressed(c.pad, c.binding)) << c.pad << " " << c.binding.index;
+  }
+  // Player two's gamepad profile without a pad reads the keyboard alone.
+  setKeys({SDL_SCANCODE_D}, true);
+  EXPECT_EQ(buildLocalInput(playerTwo()).move_x, 1.0f);
+  setKeys({SDL_SCANCODE_D}, false);
+}
+
+}  // namespace
+}  // namespace quorvantile

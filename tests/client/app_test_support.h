@@ -1,0 +1,93 @@
+#pragma once
+
+// Helpers for tests that drive the real window: injected key and mouse events, a fresh configuration
+// directory, and capture of standard output and standard error.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/scoped_environment.h"
+#include "common/temp_directory.h"
+
+namespace quorvantile::testing_support {
+
+inline void pushKeyEvent(SDL_Scancode scancode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = 0;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  SDL_PushEvent(&event);
+}
+
+inline void pushMouseButtonEvent(Uint8 button, bool down, int x = 10, int y = 10) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = button;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
+// One physical press and release of a key, spread over frames so that whichever end of the frame the
+// window polls its events at, exactly one frame sees the key as pressed. `frame` advances one frame.
+inline void tapKey(SDL_Scancode scancode, const std::function<void()>& frame) {
+  pushKeyEvent(scancode, true);
+  frame();
+  pushKeyEvent(scancode, false);
+  frame();
+}
+
+// Redirects standard output and standard error (the file descriptors, so C and C++ streams alike)
+// into files until stop() or destruction.
+class StreamCapture {
+ public:
+  explicit StreamCapture(const std::filesystem::path& directory)
+      : out_path_(directory / "stdout.txt"), err_path_(directory / "stderr.txt") {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    saved_out_ = dup(STDOUT_FILENO);
+    saved_err_ = dup(STDERR_FILENO);
+    const int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(out);
+    close(err);
+  }
+  ~StreamCapture() { stop(); }
+  StreamCapture(const StreamCapture&) = delete;
+  StreamCapture& operator=(const StreamCapture&) = delete;
+
+  void stop() {
+    if (saved_out_ < 0) {
+      return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_out_, STDOUT_FILENO);
+    dup2(saved_err_, STDERR_FILENO);
+    close(saved_out_);
+    close(saved_err_);
+    saved_out_ = saved_err_ = -1;
+  }
+  std::string standardOutput() const { return readWholeFile(out_path_); }
+  std::string standardError() const { return readWholeFile(err_path_); }
+
+ private:
+  std::filesystem::path out_path_;
+  std::filesystem::path err_path_;
+  int saved_out_ = -1;
+  int saved_err_ = -1;
+};
+
+}  // namespace quorvantile::testing_support

@@ -1,0 +1,116 @@
+// The built program itself: started with no configuration and no assets, it writes its start-up lines on
+// the right streams, runs, and ends with status 0 when the window is asked to close.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/scoped_environment.h"
+#include "common/temp_directory.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::readWholeFile;
+using testing_support::ScopedEnvironment;
+using testing_support::TempDirectory;
+
+// The test binary lives in <build>/tests/client, the program in <build>/src.
+std::filesystem::path programPath() {
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  return self.parent_path().parent_path().parent_path() / "src" / "quorvantile";
+}
+
+// The logger's lines ("[level][channel] message"); anything else the libraries print is left out.
+std::vector<std::string> logLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.front() == '[') {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+TEST(ClientProgram, StartsWithoutConfigurationAndExitsCleanlyWhenAskedToClose) {
+  const std::filesystem::path program = programPath();
+  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  TempDirectory work;
+  // A working directory without assets, and a configuration directory that does not exist yet.
+  ScopedEnvironment xdg("XDG_CONFIG_HOME", (work.path() / "config").c_str());
+  const std::filesystem::path out_path = work.path() / "out.txt";
+  const std::filesystem::path err_path = work.path() / "err.txt";
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr) ||
+        chdir(work.path().c_str()) != 0) {
+      _exit(97);
+    }
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(98);
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool started = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (readWholeFile(out_path).find("Client app initialized.") != std::string::npos) {
+      started = true;
+      break;
+    }
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      FAIL() << "the program ended during start-up: " << readWholeFile(err_path);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Let it run a few frames, then ask the window to close the way the desktop does.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(child, SIGTERM);
+
+  int status = -1;
+  bool ended = false;
+  const auto exit_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < exit_deadline) {
+    if (waitpid(child, &status, WNOHANG) == child) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(started) << readWholeFile(err_path);
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::vector<std::string> out = logLines(readWholeFile(out_path));
+  // SDL may or may not take the built-in pad mapping; either way it is the only optional line.
+  std::erase(out, "[info][input] Loaded built-in gamepad mapping preset for INNEX SNES Controller");
+  EXPECT_EQ(out, (std::vector<std::string>{"[info][console] In-game console ready. Use the bound console toggle key.",
+                                           "[info][boot] Client app initialized."}));
+  EXPECT_EQ(logLines(readWholeFile(err_path)),
+            (std::vector<std::string>{
+                "[error][console] Console sink starts at error level; use commands to inspect framework state.",
+                "[warn][boot] Console currently buffers errors only by default.",
+                "[error][boot] Sample error line to validate in-game console visibility."}));
+  // Shutdown saved the settings into the configuration directory it created.
+  EXPECT_TRUE(std::filesystem::exists(work.path() / "config" / "quorvantile" / "input_config.txt"));
+}
+
+}  // namespace
+}  // namespace quorvantile

@@ -1,0 +1,442 @@
+// The application driven for real: a window under Xvfb, injected key events, a controlled frame time.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "client_app.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::ScopedEnvironment;
+using testing_support::StreamCapture;
+using testing_support::TempDirectory;
+using testing_support::writeWholeFile;
+
+class ClientAppWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<ClientApp>();
+    ASSERT_TRUE(app_->init());
+    initialized_ = true;
+    app_->setFrameTimeOverride(0.0f);
+  }
+  void TearDown() override {
+    if (initialized_) {
+      app_->shutdown();
+    }
+  }
+
+  void frame() { app_->tickFrame(); }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      frame();
+    }
+  }
+  void tap(SDL_Scancode scancode) {
+    testing_support::tapKey(scancode, [this] { frame(); });
+  }
+  void setFrameTime(float seconds) { app_->setFrameTimeOverride(seconds); }
+
+  // From the title, row 0 ("continue") starts practice; one more frame starts its session.
+  void enterPractice() {
+    tap(SDL_SCANCODE_Z);
+    ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+    ASSERT_FALSE(app_->overlayMenuVisible());
+    frame();
+    ASSERT_TRUE(app_->liveGameInitialized());
+  }
+
+  std::uint64_t arenaFrame() const { return app_->liveGame().simulationFrame(); }
+
+  TempDirectory config_dir_;
+  ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
+  std::unique_ptr<ClientApp> app_;
+  bool initialized_ = false;
+};
+
+TEST_F(ClientAppWindowTest, StartsOnTheTitleWithTheMenuOpen) {
+  EXPECT_EQ(app_->appState(), ClientAppState::Title);
+  EXPECT_TRUE(app_->overlayMenuVisible());
+  ASSERT_EQ(app_->overlayMenuStack().size(), 1u);
+  EXPECT_EQ(app_->overlayMenuStack()[0].page, OverlayMenuPage::Main);
+  EXPECT_FALSE(app_->shouldClose());
+  frames(3);
+  EXPECT_EQ(app_->appState(), ClientAppState::Title);
+  EXPECT_TRUE(app_->overlayMenuVisible());
+  EXPECT_FALSE(app_->liveGameInitialized());
+
+  // Only error lines reach the console; the boot error line is the newest of them.
+  ASSERT_NE(app_->consoleBufferSink(), nullptr);
+  const auto& lines = app_->consoleBufferSink()->lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text, "[error][boot] Sample error line to validate in-game console visibility.");
+  for (const ConsoleLine& line : lines) {
+    EXPECT_EQ(line.level, LogLevel::Error) << line.text;
+  }
+}
+
+TEST_F(ClientAppWindowTest, EscapeOnTheTitleKeepsTheMainPageButPopsSubPages) {
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(app_->overlayMenuVisible());
+  EXPECT_EQ(app_->overlayMenuStack().size(), 1u);
+
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_Z);  // equipment
+  ASSERT_EQ(app_->overlayMenuStack().size(), 2u);
+  EXPECT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::Equipment);
+  tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_EQ(app_->overlayMenuStack().size(), 1u);
+  EXPECT_EQ(app_->overlayMenuStack()[0].selected_index, 1);
+  tap(SDL_SCANCODE_X);  // cancel on the main page of the title does nothing either
+  EXPECT_TRUE(app_->overlayMenuVisible());
+  EXPECT_EQ(app_->appState(), ClientAppState::Title);
+}
+
+TEST_F(ClientAppWindowTest, SubPagesOpenFromTheirRowsAndBackOut) {
+  struct Case {
+    int downs;
+    OverlayMenuPage page;
+    SDL_Scancode back_key;
+  };
+  for (const Case c : {Case{2, OverlayMenuPage::Controls, SDL_SCANCODE_Z}, Case{3, OverlayMenuPage::Sound, SDL_SCANCODE_X},
+                       Case{4, OverlayMenuPage::Help, SDL_SCANCODE_KP_ENTER}}) {
+    for (int i = 0; i < c.downs; ++i) {
+      tap(SDL_SCANCODE_DOWN);
+    }
+    tap(SDL_SCANCODE_Z);
+    ASSERT_EQ(app_->overlayMenuStack().size(), 2u);
+    EXPECT_EQ(app_->overlayMenuStack().back().page, c.page);
+    tap(c.back_key);
+    ASSERT_EQ(app_->overlayMenuStack().size(), 1u) << static_cast<int>(c.page);
+    // Back to row 0 for the next case.
+    for (int i = 0; i < c.downs; ++i) {
+      tap(SDL_SCANCODE_UP);
+    }
+    ASSERT_EQ(app_->overlayMenuStack()[0].selected_index, 0);
+  }
+}
+
+TEST_F(ClientAppWindowTest, PracticeStartsFromTheTitleAndEscapeTogglesTheMenu) {
+  enterPractice();
+  EXPECT_TRUE(app_->remoteLiveGameInitialized());
+  EXPECT_EQ(app_->practiceRoundFramesRemaining(), kPracticeRoundFrames);
+
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_TRUE(app_->overlayMenuVisible());
+  EXPECT_EQ(app_->appState(), ClientAppState::Practice);
+
+  // With the menu open nothing steps, however much time passes.
+  setFrameTime(0.1f);
+  const std::uint64_t before = arenaFrame();
+  frames(5);
+  EXPECT_EQ(arenaFrame(), before);
+  setFrameTime(0.0f);
+
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(app_->overlayMenuVisible());
+  setFrameTime(0.1f);
+  frame();
+  EXPECT_EQ(arenaFrame(), before + 6);
+}
+
+TEST_F(ClientAppWindowTest, FrameTimeDrivesWholeFixedSteps) {
+  enterPractice();
+  const std::uint64_t start = arenaFrame();
+  struct Case {
+    float frame_seconds;
+    std::uint64_t steps;
+  };
+  // 0.1 s and more is six steps; short frames keep their time for the next frame.
+  const Case cases[] = {{0.1f, 6}, {0.1f, 6}, {0.5f, 6}, {0.01f, 0}, {0.01f, 1}, {1.0f / 60.0f, 1}, {0.0f, 0}};
+  std::uint64_t expected = start;
+  for (const Case& c : cases) {
+    setFrameTime(c.frame_seconds);
+    frame();
+    expected += c.steps;
+    EXPECT_EQ(arenaFrame(), expected) << c.frame_seconds;
+    // Both local arenas step together.
+    EXPECT_EQ(app_->remoteLiveGame().simulationFrame(), arenaFrame());
+  }
+}
+
+TEST_F(ClientAppWindowTest, PracticeRoundEndsAtItsLastFrameAndWaitsForPrimary) {
+  enterPractice();
+  setFrameTime(0.1f);
+  for (int i = 0; i < 1100 && !app_->practiceRoundFinished(); ++i) {
+    frame();
+  }
+  ASSERT_TRUE(app_->practiceRoundFinished());
+  EXPECT_EQ(arenaFrame(), app_->practiceRoundStartFrame() + kPracticeRoundFrames);
+  EXPECT_EQ(app_->practiceRoundFramesRemaining(), 0u);
+  EXPECT_EQ(app_->lastAnnouncedCountdownSeconds(), 0u);
+  // Neither player touched anything: two arenas from one seed with the same inputs score the same.
+  EXPECT_EQ(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
+  EXPECT_EQ(app_->practiceRoundWinner(), PracticeRoundWinner::Tie);
+
+  // Frozen until a primary press.
+  frames(3);
+  EXPECT_EQ(arenaFrame(), app_->practiceRoundStartFrame() + kPracticeRoundFrames);
+  const std::uint64_t old_seed = app_->liveGameSeed();
+  setFrameTime(0.0f);
+  tap(SDL_SCANCODE_LCTRL);  // player two's primary
+  EXPECT_FALSE(app_->practiceRoundFinished());
+  EXPECT_EQ(app_->practiceRoundWinner(), PracticeRoundWinner::None);
+  EXPECT_NE(app_->liveGameSeed(), old_seed);
+  EXPECT_EQ(app_->practiceRoundFramesRemaining(), kPracticeRoundFrames);
+}
+
+TEST_F(ClientAppWindowTest, PlayerOneFiringThroughTheRoundOutscoresAnIdlePlayerTwo) {
+  enterPractice();
+  setFrameTime(0.1f);
+  testing_support::pushKeyEvent(SDL_SCANCODE_Z, true);
+  for (int i = 0; i < 1100 && !app_->practiceRoundFinished(); ++i) {
+    frame();
+  }
+  testing_support::pushKeyEvent(SDL_SCANCODE_Z, false);
+  ASSERT_TRUE(app_->practiceRoundFinished());
+  EXPECT_GT(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
+  EXPECT_EQ(app_->practiceRoundWinner(), PracticeRoundWinner::PlayerOne);
+}
+
+TEST_F(ClientAppWindowTest, PracticeMenuWrapsLeavesAndExits) {
+  enterPractice();
+  tap(SDL_SCANCODE_ESCAPE);
+  tap(SDL_SCANCODE_UP);
+  EXPECT_EQ(app_->overlayMenuStack()[0].selected_index, 6);
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(app_->overlayMenuStack()[0].selected_index, 0);
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_Z);  // equipment is locked in a game: nothing happens
+  EXPECT_EQ(app_->overlayMenuStack().size(), 1u);
+  EXPECT_EQ(app_->appState(), ClientAppState::Practice);
+
+  tap(SDL_SCANCODE_UP);
+  tap(SDL_SCANCODE_Z);  // return to title
+  EXPECT_EQ(app_->appState(), ClientAppState::Title);
+  EXPECT_TRUE(app_->overlayMenuVisible());
+  EXPECT_FALSE(app_->liveGameInitialized());
+
+  EXPECT_FALSE(app_->shouldClose());
+  tap(SDL_SCANCODE_UP);  // from row 1 of the title list
+  tap(SDL_SCANCODE_UP);  // wraps to "exit game"
+  ASSERT_EQ(app_->overlayMenuStack()[0].selected_index, 5);
+  tap(SDL_SCANCODE_Z);
+  EXPECT_TRUE(app_->exitRequested());
+  EXPECT_TRUE(app_->shouldClose());
+}
+
+TEST_F(ClientAppWindowTest, OneEscapeClosesTheConsoleWithoutTouchingTheMenu) {
+  enterPractice();
+  tap(SDL_SCANCODE_GRAVE);
+  ASSERT_TRUE(app_->console()->isVisible());
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(app_->console()->isVisible());
+  EXPECT_FALSE(app_->overlayMenuVisible());
+
+  // The same with the menu open on a sub-page: the page stays.
+  tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(app_->overlayMenuVisible());
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_Z);  // controls page
+  ASSERT_EQ(app_->overlayMenuStack().size(), 2u);
+  tap(SDL_SCANCODE_GRAVE);
+  ASSERT_TRUE(app_->console()->isVisible());
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_FALSE(app_->console()->isVisible());
+  EXPECT_EQ(app_->overlayMenuStack().size(), 2u);
+
+  // The next Escape is the menu's again.
+  tap(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(app_->overlayMenuStack().size(), 1u);
+}
+
+TEST_F(ClientAppWindowTest, WithTheConsoleOpenTheMenuDoesNotStopTheSimulation) {
+  enterPractice();
+  tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(app_->overlayMenuVisible());
+  tap(SDL_SCANCODE_GRAVE);
+  ASSERT_TRUE(app_->console()->isVisible());
+  setFrameTime(0.1f);
+  const std::uint64_t before = arenaFrame();
+  frames(2);
+  EXPECT_EQ(arenaFrame(), before + 12);
+  // Menu keys go to the console, not the menu.
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(app_->overlayMenuStack()[0].selected_index, 0);
+}
+
+TEST_F(ClientAppWindowTest, EquipmentPickerStoresTheChoiceAndReturnsToTheList) {
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_Z);  // equipment page
+  ASSERT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::Equipment);
+  for (int i = 0; i < 3; ++i) {
+    tap(SDL_SCANCODE_DOWN);
+  }
+  tap(SDL_SCANCODE_Z);  // support gear, slot 3
+  ASSERT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::SelectionModal);
+  ASSERT_TRUE(app_->activeSelectionModal().has_value());
+  EXPECT_EQ(app_->activeSelectionModal()->title, "choose support gear");
+  EXPECT_EQ(app_->activeEquipmentSelectionRow(), 3u);
+
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(app_->activeSelectionModal()->selected_index, 1);
+  tap(SDL_SCANCODE_Z);
+  EXPECT_EQ(app_->equippedPlayerAbilities()[2], PlayerAbilityKind::GarbageAttack);
+  EXPECT_FALSE(app_->activeSelectionModal().has_value());
+  EXPECT_FALSE(app_->activeEquipmentSelectionRow().has_value());
+  ASSERT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::Equipment);
+  EXPECT_EQ(app_->overlayMenuStack().back().selected_index, 3);
+
+  // The primary shot row is one step down from the last row.
+  tap(SDL_SCANCODE_DOWN);
+  ASSERT_EQ(app_->overlayMenuStack().back().selected_index, 0);
+  tap(SDL_SCANCODE_Z);
+  tap(SDL_SCANCODE_UP);  // from Straight up wraps to Wide
+  tap(SDL_SCANCODE_KP_ENTER);
+  EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(app_->liveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(app_->remoteLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+
+  // A picker left with cancel changes nothing.
+  tap(SDL_SCANCODE_Z);
+  ASSERT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::SelectionModal);
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_X);
+  EXPECT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::Equipment);
+  EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
+}
+
+TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
+  TempDirectory config_dir;
+  ScopedEnvironment xdg("XDG_CONFIG_HOME", config_dir.path().c_str());
+  // Up wraps from "continue" to "exit game"; Z confirms.
+  struct Event {
+    int frame;
+    SDL_Scancode key;
+    bool down;
+  };
+  const Event script[] = {{2, SDL_SCANCODE_UP, true}, {4, SDL_SCANCODE_UP, false}, {6, SDL_SCANCODE_Z, true},
+                          {8, SDL_SCANCODE_Z, false}};
+  constexpr int kFrameLimit = 600;
+  ClientApp app;
+  int frame_number = 0;
+  const int status = runClientApp(app, [&] {
+    for (const Event& event : script) {
+      if (event.frame == frame_number) {
+        testing_support::pushKeyEvent(event.key, event.down);
+      }
+    }
+    // A loop that never ends fails the test instead of hanging it.
+    if (++frame_number == kFrameLimit) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(app.exitRequested());
+  EXPECT_LT(frame_number, kFrameLimit);
+}
+
+// ---- Start-up with settings files ----
+
+class ClientAppSettingsTest : public ::testing::Test {
+ protected:
+  std::filesystem::path configFile(const char* name) const { return config_dir_.path() / "quorvantile" / name; }
+
+  // Runs init with the streams captured; the application is shut down again at the end of the test.
+  bool startCapturing() {
+    StreamCapture capture(config_dir_.path());
+    app_ = std::make_unique<ClientApp>();
+    const bool started = app_->init();
+    capture.stop();
+    standard_output_ = capture.standardOutput();
+    standard_error_ = capture.standardError();
+    return started;
+  }
+  void TearDown() override {
+    if (app_) {
+      app_->shutdown();
+    }
+  }
+
+  TempDirectory config_dir_;
+  ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
+  std::unique_ptr<ClientApp> app_;
+  std::string standard_output_;
+  std::string standard_error_;
+};
+
+TEST_F(ClientAppSettingsTest, WithoutConfigurationStartsOnDefaultsWithTheBootLinesOnTheirStreams) {
+  ASSERT_TRUE(startCapturing());
+  EXPECT_NE(standard_output_.find("[info][boot] Client app initialized.\n"), std::string::npos) << standard_output_;
+  EXPECT_NE(standard_error_.find("[warn][boot] Console currently buffers errors only by default.\n"
+                                 "[error][boot] Sample error line to validate in-game console visibility.\n"),
+            std::string::npos)
+      << standard_error_;
+  EXPECT_EQ(standard_output_.find("[boot] Console currently"), std::string::npos);
+  EXPECT_EQ(standard_error_.find("[info]"), std::string::npos);
+  // No file is no error: no warning at all.
+  EXPECT_EQ(standard_error_.find("[warn][input]"), std::string::npos) << standard_error_;
+  EXPECT_EQ(standard_error_.find("[warn][debug]"), std::string::npos) << standard_error_;
+  EXPECT_EQ(standard_error_.find("[warn][profile]"), std::string::npos) << standard_error_;
+
+  EXPECT_EQ(app_->clientProfile().nickname(), "pilot");
+  EXPECT_FALSE(app_->inputDisplayEnabled());
+  EXPECT_FALSE(app_->bulletTelegraphEnabled());
+  EXPECT_FALSE(app_->debugAutoGarbageEnabled());
+  EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Straight);
+  EXPECT_EQ(app_->controls().keyFor(ControlAction::Primary), ControlMap().keyFor(ControlAction::Primary));
+}
+
+TEST_F(ClientAppSettingsTest, ReadableSettingsAreApplied) {
+  writeWholeFile(configFile("debug_settings.cfg"), "input_display = on\nauto_p2_garbage = on\n");
+  writeWholeFile(configFile("profile.txt"), "  ace  \n");
+  ASSERT_TRUE(startCapturing());
+  EXPECT_TRUE(app_->inputDisplayEnabled());
+  EXPECT_TRUE(app_->debugAutoGarbageEnabled());
+  EXPECT_FALSE(app_->bulletTelegraphEnabled());
+  EXPECT_EQ(app_->clientProfile().nickname(), "ace");
+}
+
+TEST_F(ClientAppSettingsTest, UnreadableSettingsLeaveTheDefaults) {
+  // Directories where the files should be: they cannot be read as settings.
+  for (const char* name : {"debug_settings.cfg", "input_config.txt", "profile.txt"}) {
+    std::filesystem::create_directories(configFile(name));
+  }
+  ASSERT_TRUE(startCapturing());
+  EXPECT_NE(standard_output_.find("[info][boot] Client app initialized."), std::string::npos);
+  EXPECT_FALSE(app_->inputDisplayEnabled());
+  EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Straight);
+  EXPECT_EQ(app_->clientProfile().nickname(), "pilot");
+}
+
+TEST_F(ClientAppSettingsTest, MalformedDebugSettingsWarnAndStartUpGoesOn) {
+  writeWholeFile(configFile("debug_settings.cfg"), "input_display = on\nbullet_telegraph = sideways\n");
+  ASSERT_TRUE(startCapturing());
+  EXPECT_NE(standard_error_.find("[warn][debug] Failed to load debug settings: "), std::string::npos)
+      << standard_error_;
+  EXPECT_NE(standard_output_.find("[info][boot] Client app initialized."), std::string::npos);
+  EXPECT_EQ(app_->appState(), ClientAppState::Title);
+  EXPECT_FALSE(app_->bulletTelegraphEnabled());
+}
+
+TEST_F(ClientAppSettingsTest, ShutdownSavesTheSettingsItHolds) {
+  ASSERT_TRUE(startCapturing());
+  app_->shutdown();
+  app_.reset();
+  EXPECT_TRUE(std::filesystem::exists(configFile("debug_settings.cfg")));
+  EXPECT_TRUE(std::filesystem::exists(configFile("input_config.txt")));
+  EXPECT_TRUE(std::filesystem::exists(configFile("console_history.txt")));
+}
+
+}  // namespace
+}  // namespace quorvantile
