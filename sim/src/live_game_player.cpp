@@ -225,6 +225,7 @@ void LiveGameState::tryFirePlayerOptions() {
 }
 
 PlayerOptionState LiveGameState::playerOptionState(std::size_t index) const {
+  const LiveVec2 tweened = player_ability_state_.option_positions.at(index);  // refuses indices above 3
   PlayerOptionState option;
   if (index < kPlayerAbilitySlotCount) {
     option.ready_fraction = playerAbilityCooldownFraction(index);
@@ -232,9 +233,7 @@ PlayerOptionState LiveGameState::playerOptionState(std::size_t index) const {
     option.ready_fraction = cooldownReadyFraction(player_ability_state_.garbage_attack_cooldown_frames,
                                                   config_.player_ability.garbage_attack.cooldown_seconds);
   }
-  option.position = player_ability_state_.option_positions_initialized
-                        ? player_ability_state_.option_positions.at(index)
-                        : playerOptionOrbitPoint(index);
+  option.position = player_ability_state_.option_positions_initialized ? tweened : playerOptionOrbitPoint(index);
   return option;
 }
 

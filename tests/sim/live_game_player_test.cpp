@@ -154,6 +154,7 @@ TEST(LiveGamePlayerTest, OptionsSnapToTheOrbitThenFollowIt) {
   EXPECT_NEAR(first.position.x, ship.x, 1e-4f);
   EXPECT_NEAR(first.position.y, ship.y - 41.0f, 1e-4f);
   EXPECT_EQ(first.ready_fraction, 1.0f);
+  EXPECT_THROW(arena.playerOptionState(4), std::out_of_range);
 
   LiveGameInput focused;
   focused.focused = true;
