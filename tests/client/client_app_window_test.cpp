@@ -258,6 +258,21 @@ TEST_F(ClientAppWindowTest, OneEscapeClosesTheConsoleWithoutTouchingTheMenu) {
   EXPECT_EQ(app_->overlayMenuStack().size(), 1u);
 }
 
+TEST_F(ClientAppWindowTest, AWindowCloseRequestWaitsWhileTheConsoleIsShown) {
+  tap(SDL_SCANCODE_GRAVE);
+  ASSERT_TRUE(app_->console()->isVisible());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  frames(2);
+  EXPECT_FALSE(app_->shouldClose());
+  tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_FALSE(app_->console()->isVisible());
+  EXPECT_TRUE(app_->shouldClose());
+  // That Escape was the console's: the title menu is unchanged.
+  EXPECT_TRUE(app_->overlayMenuVisible());
+}
+
 TEST_F(ClientAppWindowTest, WithTheConsoleOpenTheMenuDoesNotStopTheSimulation) {
   enterPractice();
   tap(SDL_SCANCODE_ESCAPE);
@@ -400,7 +415,11 @@ TEST_F(ClientAppSettingsTest, WithoutConfigurationStartsOnDefaultsWithTheBootLin
 TEST_F(ClientAppSettingsTest, ReadableSettingsAreApplied) {
   writeWholeFile(configFile("debug_settings.cfg"), "input_display = on\nauto_p2_garbage = on\n");
   writeWholeFile(configFile("profile.txt"), "  ace  \n");
+  writeWholeFile(configFile("input_config.txt"), "equipment.primary_shot = wide\np1.send_garbage = g\n");
   ASSERT_TRUE(startCapturing());
+  EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(app_->controls().keyFor(ControlAction::SendGarbage), 71);
+  EXPECT_EQ(app_->controlsPlayerTwo().keyFor(ControlAction::SendGarbage), 71);
   EXPECT_TRUE(app_->inputDisplayEnabled());
   EXPECT_TRUE(app_->debugAutoGarbageEnabled());
   EXPECT_FALSE(app_->bulletTelegraphEnabled());
