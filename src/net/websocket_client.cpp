@@ -1,5 +1,7 @@
 #include "net/websocket_client.h"
 
+#include "net/websocket_frame_kinds.h"
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -7,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -56,6 +59,54 @@ WebSocketMessage errorMessage(std::string reason) {
   message.type = WebSocketMessageType::Error;
   message.reason = std::move(reason);
   return message;
+}
+
+// The TCP stream under the WebSocket layer, watching the received bytes so that text messages
+// reach the callback whatever their UTF-8 (Beast itself would fail the link on invalid text).
+class FrameKindStream {
+ public:
+  using next_layer_type = beast::tcp_stream;
+  using executor_type = next_layer_type::executor_type;
+
+  explicit FrameKindStream(asio::io_context& io) : next_(io) {}
+
+  executor_type get_executor() noexcept { return next_.get_executor(); }
+  next_layer_type& next_layer() noexcept { return next_; }
+  const next_layer_type& next_layer() const noexcept { return next_; }
+  IncomingFrameKinds& frameKinds() noexcept { return kinds_; }
+
+  template <typename MutableBuffers, typename Handler>
+  void async_read_some(const MutableBuffers& buffers, Handler&& handler) {
+    auto executor = asio::get_associated_executor(handler, next_.get_executor());
+    next_.async_read_some(
+        buffers, asio::bind_executor(executor, [this, buffers, handler = std::forward<Handler>(handler)](
+                                                   beast::error_code ec, std::size_t received) mutable {
+          std::size_t left = received;
+          for (auto it = asio::buffer_sequence_begin(buffers); left > 0 && it != asio::buffer_sequence_end(buffers);
+               ++it) {
+            const asio::mutable_buffer buffer = *it;
+            const std::size_t size = std::min(left, buffer.size());
+            kinds_.scan(std::span(static_cast<std::uint8_t*>(buffer.data()), size));
+            left -= size;
+          }
+          handler(ec, received);
+        }));
+  }
+
+  template <typename ConstBuffers, typename Handler>
+  void async_write_some(const ConstBuffers& buffers, Handler&& handler) {
+    next_.async_write_some(buffers, std::forward<Handler>(handler));
+  }
+
+ private:
+  next_layer_type next_;
+  IncomingFrameKinds kinds_;
+};
+
+template <typename Handler>
+void async_teardown(beast::role_type role, FrameKindStream& stream, Handler&& handler) {
+  using websocket::async_teardown;
+  async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
 }
 
 }  // namespace
@@ -172,7 +223,7 @@ class WebSocketClient::Run {
   // compare it with `link_` to tell whether they still belong to the current attempt.
   struct Link {
     explicit Link(asio::io_context& io) : ws(io) {}
-    websocket::stream<beast::tcp_stream> ws;
+    websocket::stream<FrameKindStream> ws;
     beast::flat_buffer read_buffer;
     websocket::response_type response;
   };
@@ -284,7 +335,7 @@ class WebSocketClient::Run {
       }
       WebSocketMessage message;
       message.type = WebSocketMessageType::Message;
-      message.binary = link->ws.got_binary();
+      message.binary = !link->ws.next_layer().frameKinds().takeMessageWasText();
       message.data = beast::buffers_to_string(link->read_buffer.data());
       link->read_buffer.consume(link->read_buffer.size());
       deliver(message);

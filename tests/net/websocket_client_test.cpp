@@ -130,13 +130,14 @@ TEST(WebSocketClientTest, ReportsOpenMessagesAndCloseInOrder) {
   const int connection = server.handshakes().front().connection;
   server.send(connection, std::string("\x00\x01\xff", 3), true);
   server.send(connection, "hello \xc3\xa9", false);
-  server.send(connection, "", true);
+  server.send(connection, "\xff\xfe not utf-8", false);
+  server.send(connection, std::string(300, '\xc0'), false);
   server.close(connection, 4000, "bye");
   ASSERT_TRUE(recorder.waitFor(Type::Close, 1));
   client.stop();
 
   const auto messages = recorder.messages();
-  ASSERT_GE(messages.size(), 5u);
+  ASSERT_GE(messages.size(), 6u);
   EXPECT_EQ(messages[0].type, Type::Open);
   EXPECT_EQ(messages[1].type, Type::Message);
   EXPECT_EQ(messages[1].data, std::string("\x00\x01\xff", 3));
@@ -145,10 +146,27 @@ TEST(WebSocketClientTest, ReportsOpenMessagesAndCloseInOrder) {
   EXPECT_EQ(messages[2].data, "hello \xc3\xa9");
   EXPECT_FALSE(messages[2].binary);
   EXPECT_EQ(messages[3].type, Type::Message);
-  EXPECT_EQ(messages[3].data, "");
-  EXPECT_EQ(messages[4].type, Type::Close);
-  EXPECT_EQ(messages[4].close_code, 4000);
-  EXPECT_EQ(messages[4].reason, "bye");
+  EXPECT_EQ(messages[3].data, "\xff\xfe not utf-8");
+  EXPECT_FALSE(messages[3].binary);
+  EXPECT_EQ(messages[4].data, std::string(300, '\xc0'));
+  EXPECT_FALSE(messages[4].binary);
+  EXPECT_EQ(messages[5].type, Type::Close);
+  EXPECT_EQ(messages[5].close_code, 4000);
+  EXPECT_EQ(messages[5].reason, "bye");
+}
+
+TEST(WebSocketClientTest, ReceivesAMessageSentRightAfterTheHandshake) {
+  TestWebSocketServer server;
+  server.setConnectionHandler([&server](int connection) { server.send(connection, "\x80 at once", false); });
+  Recorder recorder;
+  WebSocketClient client;
+  configure(client, recorder, loopbackUrl(server.port()));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Message, 1));
+  const auto messages = recorder.messages();
+  EXPECT_EQ(messages.at(0).type, Type::Open);
+  EXPECT_EQ(messages.at(1).data, "\x80 at once");
+  EXPECT_FALSE(messages.at(1).binary);
 }
 
 TEST(WebSocketClientTest, SendsBinaryMessagesInOrder) {
