@@ -81,6 +81,7 @@ TEST(NativeWebSocketTransportTest, OpensWithTheSubProtocolOnTheRootPath) {
   EXPECT_EQ(events[0].type, TransportEventType::Opened);
   EXPECT_EQ(events[0].message, "websocket connected");
   EXPECT_TRUE(transport.isOpen());
+  ASSERT_TRUE(server.waitForHandshakes(1));
   const auto handshake = server.handshakes().at(0);
   EXPECT_EQ(handshake.target, "/");
   EXPECT_EQ(handshake.sub_protocols, "quorvantile-ws");
@@ -107,7 +108,7 @@ TEST(NativeWebSocketTransportTest, TurnsMessagesIntoPacketsOrDecodeErrors) {
   std::string error;
   ASSERT_TRUE(transport.connect("127.0.0.1", server.port(), "/", error));
   ASSERT_TRUE(server.waitForHandshakes(1));
-  const int connection = server.handshakes().at(0).connection;
+  const int connection = server.connection(0);
   for (const Case& c : cases) server.send(connection, c.bytes, c.binary);
   std::vector<TransportEvent> events;
   ASSERT_TRUE(collect(transport, events, cases.size() + 1));
@@ -130,7 +131,7 @@ TEST(NativeWebSocketTransportTest, OversizedMessageIsAnErrorAndTheLinkReopens) {
   std::string error;
   ASSERT_TRUE(transport.connect("127.0.0.1", server.port(), "/", error));
   ASSERT_TRUE(server.waitForHandshakes(1));
-  server.send(server.handshakes().at(0).connection, std::string(kDefaultMaxIncomingMessageBytes + 1, 'x'));
+  server.send(server.connection(0), std::string(kDefaultMaxIncomingMessageBytes + 1, 'x'));
   std::vector<TransportEvent> events;
   ASSERT_TRUE(collect(transport, events, 3));
   EXPECT_EQ(events[1].type, TransportEventType::Error);
@@ -175,7 +176,7 @@ TEST(NativeWebSocketTransportTest, ALostLinkIsReportedAndReopened) {
   std::string error;
   ASSERT_TRUE(transport.connect("127.0.0.1", server.port(), "/", error));
   ASSERT_TRUE(server.waitForHandshakes(1));
-  server.close(server.handshakes().at(0).connection, 1001, "restarting");
+  server.close(server.connection(0), 1001, "restarting");
   std::vector<TransportEvent> events;
   ASSERT_TRUE(collect(transport, events, 3));
   EXPECT_EQ(events[0].type, TransportEventType::Opened);

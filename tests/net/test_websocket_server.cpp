@@ -286,6 +286,12 @@ bool TestWebSocketServer::waitForPongs(std::size_t count, std::chrono::milliseco
   return impl_->waitFor([&] { return impl_->pongs_ >= count; }, timeout);
 }
 
+int TestWebSocketServer::connection(std::size_t index, std::chrono::milliseconds timeout) {
+  if (!waitForHandshakes(index + 1, timeout)) return 0;
+  std::lock_guard lock(impl_->mutex_);
+  return impl_->handshakes_[index].connection;
+}
+
 std::vector<TestWebSocketServer::Handshake> TestWebSocketServer::handshakes() const {
   std::lock_guard lock(impl_->mutex_);
   return impl_->handshakes_;

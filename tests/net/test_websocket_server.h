@@ -73,6 +73,9 @@ class TestWebSocketServer {
   bool waitForTcpConnections(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
   bool waitForPongs(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
 
+  // The id of the connection whose handshake completed `index`-th (from 0), waiting for it; 0 on timeout.
+  int connection(std::size_t index, std::chrono::milliseconds timeout = kWaitTimeout);
+
   std::vector<Handshake> handshakes() const;
   std::vector<Message> messages() const;
   std::vector<Closure> closures() const;

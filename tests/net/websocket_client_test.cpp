@@ -127,7 +127,7 @@ TEST(WebSocketClientTest, ReportsOpenMessagesAndCloseInOrder) {
   configure(client, recorder, loopbackUrl(server.port()));
   client.start();
   ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
-  const int connection = server.handshakes().front().connection;
+  const int connection = server.connection(0);
   server.send(connection, std::string("\x00\x01\xff", 3), true);
   server.send(connection, "hello \xc3\xa9", false);
   server.send(connection, "\xff\xfe not utf-8", false);
@@ -306,7 +306,7 @@ TEST(WebSocketClientTest, ReconnectsAfterEachKindOfLoss) {
     client.setMaxIncomingMessageBytes(1024);
     client.start();
     ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
-    const int first = server.handshakes().front().connection;
+    const int first = server.connection(0);
     switch (loss) {
       case Loss::Drop: server.drop(first); break;
       case Loss::CloseFrame: server.close(first, 1001, "going away"); break;
@@ -339,7 +339,7 @@ TEST(WebSocketClientTest, AnswersPings) {
   configure(client, recorder, loopbackUrl(server.port()));
   client.start();
   ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
-  server.sendPing(server.handshakes().front().connection);
+  server.sendPing(server.connection(0));
   EXPECT_TRUE(server.waitForPongs(1));
   EXPECT_EQ(recorder.count(Type::Message), 0u);
 }
