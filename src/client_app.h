@@ -86,6 +86,10 @@ class ClientApp {
   bool equipmentEditingLocked() const;
   void syncAudioState();
 
+  // ---- Screens ----
+  // The screen of the application state, then the overlay menu over it; called inside the frame's drawing.
+  void drawAppState() const;
+
   // ---- Settings persistence and seeds ----
   bool loadInputConfig(std::string& error);
   bool saveInputConfig(std::string& error) const;
@@ -148,6 +152,10 @@ class ClientApp {
   void playMenuNavigateCue();
   void playMenuConfirmCue();
   DebugSettingsSnapshot debugSettingsSnapshot() const;
+  void drawTitleState(int width, int height) const;
+  void drawLobbyState(int width, int height) const;
+  void drawLiveGameState(int width, int height) const;
+  void drawOverlayMenu(int width, int height) const;
 
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> console_buffer_sink_;
@@ -156,6 +164,8 @@ class ClientApp {
   GamepadInputConfig player_two_gamepad_config_;
   std::unique_ptr<InGameConsole> console_;
   ClientAppState app_state_ = ClientAppState::Title;
+  // Player names of the last lobby snapshot.
+  std::vector<std::string> lobby_players_;
   AbilityLoadout equipped_player_abilities_ = {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
                                                PlayerAbilityKind::AttackBoost};
   PlayerPrimaryShotKind equipped_primary_shot_ = PlayerPrimaryShotKind::Straight;
