@@ -29,7 +29,7 @@ void ClientApp::tickFrame() {
 
   BeginDrawing();
   ClearBackground(kFrameClearColor);
-  // The screen of the application state is drawn here when the screens join.
+  drawAppState();
   if (console_) {
     console_->draw(GetScreenWidth(), GetScreenHeight());
   }

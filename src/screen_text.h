@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client_app_input.h"
 #include "client_app_rules.h"
 #include "controls.h"
 #include "net/client_session.h"
@@ -21,11 +22,6 @@
 #include "selection_modal.h"
 
 namespace quorvantile {
-
-// Focus is held on fixed keys, not on bindings: player one's shift keys, player two's space (with
-// right shift shared).
-inline constexpr std::array<int, 2> kPlayerOneFocusKeys = {340, 344};
-inline constexpr int kPlayerTwoFocusKey = 32;
 
 // ---- Overlay menu ----
 

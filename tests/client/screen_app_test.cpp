@@ -1,0 +1,132 @@
+// The application's own screens, drawn by a running ClientApp in a real window.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app_test_support.h"
+#include "arena_draw.h"
+#include "client_app.h"
+#include "platform/platform_test_support.h"
+#include "screen_layout.h"
+
+namespace quorvantile {
+namespace {
+
+using platform_test::ScreenCapture;
+
+bool closeRgb(Color a, Color b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+class ScreenAppWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<ClientApp>();
+    ASSERT_TRUE(app_->init());
+    initialized_ = true;
+    app_->setFrameTimeOverride(0.0f);
+  }
+  void TearDown() override {
+    if (initialized_) {
+      app_->shutdown();
+    }
+  }
+
+  void frame() { app_->tickFrame(); }
+  void tap(SDL_Scancode scancode) {
+    testing_support::tapKey(scancode, [this] { frame(); });
+  }
+
+  // The application's screen as it draws it this frame.
+  std::unique_ptr<ScreenCapture> drawScreen() {
+    BeginDrawing();
+    ClearBackground(Color{12, 16, 24, 255});
+    app_->drawAppState();
+    auto capture = std::make_unique<ScreenCapture>();
+    EndDrawing();
+    return capture;
+  }
+
+  static Color rowPixel(const ScreenCapture& capture, const Rectangle& panel, int row) {
+    const Rectangle r = overlayMainRow(panel, row);
+    return capture.at(static_cast<int>(r.x + r.width - 10), static_cast<int>(r.y + r.height / 2));
+  }
+
+  testing_support::TempDirectory config_dir_;
+  testing_support::ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
+  std::unique_ptr<ClientApp> app_;
+  bool initialized_ = false;
+};
+
+TEST_F(ScreenAppWindow, TitleShowsTheMenuWithSixRowsOverTheVeiledGradient) {
+  const auto capture = drawScreen();
+  const Rectangle panel = overlayMenuPanel(1280, 720, OverlayMenuBody::MainList, 6);
+  // The gradient's top row under the veil.
+  EXPECT_TRUE(closeRgb(capture->at(5, 0), Color{12, 16, 27, 255})) << platform_test::describe(capture->at(5, 0));
+  EXPECT_TRUE(closeRgb(rowPixel(*capture, panel, 0), Color{84, 150, 195, 255}, 5))
+      << platform_test::describe(rowPixel(*capture, panel, 0));
+  EXPECT_TRUE(closeRgb(rowPixel(*capture, panel, 5), Color{20, 29, 44, 255}, 5))
+      << platform_test::describe(rowPixel(*capture, panel, 5));
+  // Below the sixth row the panel's own fill.
+  const Rectangle below = overlayMainRow(panel, 6);
+  EXPECT_TRUE(closeRgb(capture->at(static_cast<int>(below.x + 20), static_cast<int>(below.y + 17)), Color{11, 16, 24, 255}, 4));
+
+  // Down moves the highlight, which the next drawing shows.
+  tap(SDL_SCANCODE_DOWN);
+  const auto moved = drawScreen();
+  EXPECT_TRUE(closeRgb(rowPixel(*moved, panel, 1), Color{84, 150, 195, 255}, 5));
+  EXPECT_TRUE(closeRgb(rowPixel(*moved, panel, 0), Color{20, 29, 44, 255}, 5));
+}
+
+TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
+  tap(SDL_SCANCODE_Z);  // "continue" starts practice
+  ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+  app_->setFrameTimeOverride(1.0f / 60.0f);
+  for (int i = 0; i < 30; ++i) {
+    frame();
+  }
+  ASSERT_TRUE(app_->liveGameInitialized());
+  ASSERT_TRUE(app_->remoteLiveGameInitialized());
+
+  const auto capture = drawScreen();
+  const MatchLayout layout = computeMatchLayout(1280, 720, true, false);
+  for (const auto& [arena, panel] : {std::pair{&app_->liveGame(), layout.primary_panel},
+                                     std::pair{&app_->remoteLiveGame(), layout.secondary_panel}}) {
+    const Vector2 player = arenaScreenMapping(panel).point(arena->player().body.position);
+    EXPECT_TRUE(closeRgb(capture->at(static_cast<int>(player.x), static_cast<int>(player.y)), WHITE));
+    // The player's body colour just beside its hitbox.
+    int body_pixels = 0;
+    for (int dx = -10; dx <= 10; ++dx) {
+      body_pixels += closeRgb(capture->at(static_cast<int>(player.x) + dx, static_cast<int>(player.y)),
+                              Color{109, 207, 246, 255})
+                         ? 1
+                         : 0;
+    }
+    EXPECT_GT(body_pixels, 4);
+  }
+  // The countdown shows the whole round, 99 seconds, centred over the header.
+  const int width = MeasureText("99", 28);
+  const int x = headerCenteredTextX(1280, width);
+  int gold = 0;
+  for (int y = 18; y < 46; ++y) {
+    for (int px = x; px < x + width; ++px) {
+      gold += closeRgb(capture->at(px, y), Color{255, 226, 154, 255}) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(gold, 20);
+
+  // Escape brings the practice menu: seven rows with the locked equipment row.
+  tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(app_->overlayMenuVisible());
+  const auto menu = drawScreen();
+  const Rectangle panel = overlayMenuPanel(1280, 720, OverlayMenuBody::MainList, 7);
+  EXPECT_TRUE(closeRgb(rowPixel(*menu, panel, 2), Color{30, 34, 41, 255}, 5))
+      << platform_test::describe(rowPixel(*menu, panel, 2));
+  EXPECT_TRUE(closeRgb(rowPixel(*menu, panel, 6), Color{20, 29, 44, 255}, 5))
+      << platform_test::describe(rowPixel(*menu, panel, 6));
+}
+
+}  // namespace
+}  // namespace quorvantile
