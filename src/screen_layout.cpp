@@ -51,8 +51,10 @@ int truncated(float value) { return static_cast<int>(value); }
 Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count) {
   const OverlayBodyMetrics metrics = overlayBodyMetrics(body);
   const float needed = metrics.row_pitch * static_cast<float>(std::max(row_count, 0)) + metrics.fixed_height;
-  const float panel_height =
-      needed < metrics.min_height ? metrics.min_height : std::min(static_cast<float>(height) - 64.0f, needed);
+  // A window less than 64 pixels high would leave a negative height; the panel then has none.
+  const float panel_height = needed < metrics.min_height
+                                 ? metrics.min_height
+                                 : std::max(std::min(static_cast<float>(height) - 64.0f, needed), 0.0f);
   const float x = (static_cast<float>(width) - metrics.width) * 0.5f;
   float y = (static_cast<float>(height) - panel_height) * 0.5f;
   if (y <= 24.0f) {

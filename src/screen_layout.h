@@ -59,7 +59,7 @@ enum class OverlayMenuBody {
 
 // The centred panel for a body of `row_count` rows or lines: 440 wide (540 for the picker), as high
 // as its rows need but at least 280 (360 for the picker) and, above that minimum, no higher than the
-// window less 64; never placed above y 24.
+// window less 64 (but never negative); never placed above y 24.
 Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count);
 
 TextPosition overlayMenuTitlePosition(const Rectangle& panel);

@@ -73,6 +73,7 @@ TEST(ScreenLayoutOverlayMenu, PanelTakesItsNeededHeightBetweenTheMinimumAndTheWi
       // A window too small for the needed height: limited to the window less 64, even below the minimum.
       {"tiny window", 300, 200, OverlayMenuBody::MainList, 6, -70, 32, 440, 136},
       {"minimum in a short window", 300, 300, OverlayMenuBody::MainList, 2, -70, 24, 440, 280},
+      {"window lower than 64", 300, 40, OverlayMenuBody::TextPage, 12, -70, 24, 440, 0},
       {"odd width", 1281, 720, OverlayMenuBody::MainList, 6, 420.5f, 150, 440, 420},
   };
   for (const Case& c : cases) {
