@@ -218,3 +218,192 @@ TEST_F(LocalInputWindowTest, NoGamepadMeansNoPadInput) {
 
 }  // namespace
 }  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+// A virtual game controller (SDL's standard layout) plugged in as gamepad 0.
+class LocalInputGamepadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Other windows on the display may hold the focus; the virtual pad must count all the same.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    InitWindow(320, 240, "gamepad input");
+    SetTargetFPS(0);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "virtual pad";
+    device_index_ = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device_index_, 0) << SDL_GetError();
+    joystick_ = SDL_JoystickOpen(device_index_);
+    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+    advance();
+    ASSERT_TRUE(IsGamepadAvailable(0));
+  }
+  void TearDown() override {
+    if (joystick_ != nullptr) {
+      SDL_JoystickClose(joystick_);
+    }
+    if (device_index_ >= 0) {
+      SDL_JoystickDetachVirtual(device_index_);
+    }
+    CloseWindow();
+  }
+
+  static void advance() {
+    BeginDrawing();
+    EndDrawing();
+  }
+  // Sticks span -1..1 over the whole raw range; SDL spreads a trigger's 0..1 over the whole range too.
+  void setAxis(SDL_GameControllerAxis axis, float value) {
+    const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const float raw = trigger ? -32768.0f + value * 65535.0f : value * 32767.0f;
+    SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(raw));
+  }
+  void setButton(SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+  }
+  void releaseEverything() {
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+      setAxis(static_cast<SDL_GameControllerAxis>(axis), 0.0f);
+    }
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+      setButton(static_cast<SDL_GameControllerButton>(button), false);
+    }
+    advance();
+  }
+  LiveGameInput playerTwoInput() const {
+    return buildLocalInput(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_});
+  }
+
+  ControlMap keys_{true};
+  GamepadInputConfig pad_ = defaultPlayerTwoGamepadConfig();
+  int device_index_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(LocalInputGamepadTest, StickDeadzoneDpadAndKeyboardAddUpAndClamp) {
+  struct Case {
+    float stick_x;
+    float stick_y;
+    std::vector<SDL_GameControllerButton> buttons;
+    std::vector<SDL_Scancode> keys;
+    float move_x;
+    float move_y;
+  };
+  const Case cases[] = {
+      {0.15f, -0.15f, {}, {}, 0.0f, 0.0f},
+      {0.5f, 0.0f, {}, {}, 0.5f, 0.0f},
+      {0.5f, 0.0f, {}, {SDL_SCANCODE_D}, 1.0f, 0.0f},
+      {1.0f, 0.0f, {}, {SDL_SCANCODE_A}, 0.0f, 0.0f},
+      {0.0f, -0.5f, {}, {SDL_SCANCODE_S}, 0.0f, 0.5f},
+      {0.0f, 0.0f, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP}, {}, -1.0f, -1.0f},
+      {0.0f, 0.0f, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_DOWN}, {SDL_SCANCODE_D}, 1.0f, 1.0f},
+      {-0.5f, 0.0f, {SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {}, -1.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    setAxis(SDL_CONTROLLER_AXIS_LEFTX, c.stick_x);
+    setAxis(SDL_CONTROLLER_AXIS_LEFTY, c.stick_y);
+    for (const auto button : c.buttons) {
+      setButton(button, true);
+    }
+    for (const auto key : c.keys) {
+      testing_support::pushKeyEvent(key, true);
+    }
+    advance();
+    advance();
+    const LiveGameInput input = playerTwoInput();
+    EXPECT_NEAR(input.move_x, c.move_x, 1e-3f) << c.stick_x << "," << c.stick_y;
+    EXPECT_NEAR(input.move_y, c.move_y, 1e-3f) << c.stick_x << "," << c.stick_y;
+    EXPECT_LE(input.move_x, 1.0f);
+    EXPECT_GE(input.move_x, -1.0f);
+    for (const auto key : c.keys) {
+      testing_support::pushKeyEvent(key, false);
+    }
+    releaseEverything();
+    advance();
+  }
+}
+
+TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
+  setButton(SDL_CONTROLLER_BUTTON_B, true);             // fire
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.3f);        // focus axis, threshold 0.25
+  setButton(SDL_CONTROLLER_BUTTON_Y, true);             // ability 1
+  setButton(SDL_CONTROLLER_BUTTON_A, true);             // ability 3
+  advance();
+  LiveGameInput input = playerTwoInput();
+  EXPECT_TRUE(input.firing);
+  EXPECT_TRUE(input.focused);
+  EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{true, false, true}));
+  EXPECT_FALSE(input.garbage_triggered);
+  EXPECT_TRUE(primaryPressedForProfile(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_}));
+  advance();
+  input = playerTwoInput();
+  // Held buttons keep firing and focus, but presses were for one frame only.
+  EXPECT_TRUE(input.firing);
+  EXPECT_TRUE(input.focused);
+  EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{}));
+  EXPECT_FALSE(primaryPressedForProfile(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_}));
+
+  releaseEverything();
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f);  // below the focus threshold
+  advance();
+  EXPECT_FALSE(playerTwoInput().focused);
+  EXPECT_FALSE(playerTwoInput().firing);
+}
+
+TEST_F(LocalInputGamepadTest, GarbageOnAnAxisRepeatsOnAButtonItIsOnePress) {
+  setButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  advance();
+  EXPECT_TRUE(playerTwoInput().garbage_triggered);
+  advance();
+  EXPECT_FALSE(playerTwoInput().garbage_triggered);
+  releaseEverything();
+
+  pad_.garbage = GamepadBinding{GamepadBindingKind::AxisPositive, 5, 0.5f};
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.8f);
+  for (int frame = 0; frame < 3; ++frame) {
+    advance();
+    EXPECT_TRUE(playerTwoInput().garbage_triggered) << frame;
+  }
+  pad_.garbage = GamepadBinding{GamepadBindingKind::AxisNegative, 1, 0.5f};
+  setAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.6f);
+  advance();
+  EXPECT_TRUE(playerTwoInput().garbage_triggered);
+  setAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.4f);
+  advance();
+  EXPECT_FALSE(playerTwoInput().garbage_triggered);
+}
+
+TEST_F(LocalInputGamepadTest, AnUnpluggedPreferredPadFallsBackToTheFirstOne) {
+  pad_.preferred_gamepad = 2;
+  EXPECT_EQ(resolveGamepad(2), 0);
+  EXPECT_EQ(resolveGamepad(0), 0);
+  EXPECT_EQ(resolveGamepad(-1), 0);
+  setButton(SDL_CONTROLLER_BUTTON_B, true);
+  advance();
+  EXPECT_TRUE(playerTwoInput().firing);
+  // Without a gamepad in the profile the pad is not read at all.
+  EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, nullptr}).firing);
+}
+
+TEST_F(LocalInputGamepadTest, FirstActivePadIgnoresAxisNoise) {
+  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.1f);
+  advance();
+  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.25f);
+  advance();
+  EXPECT_EQ(findFirstActiveGamepad(), 0);
+  releaseEverything();
+  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  setButton(SDL_CONTROLLER_BUTTON_START, true);
+  advance();
+  EXPECT_EQ(findFirstActiveGamepad(), 0);
+}
+
+}  // namespace
+}  // namespace quorvantile
