@@ -96,7 +96,7 @@ TEST(ClientProgram, StartsWithoutConfigurationAndExitsCleanlyWhenAskedToClose) {
   ASSERT_TRUE(started) << readWholeFile(err_path);
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << readWholeFile(err_path);
 
   std::vector<std::string> out = logLines(readWholeFile(out_path));
   // SDL may or may not take the built-in pad mapping; either way it is the only optional line.
