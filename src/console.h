@@ -93,6 +93,9 @@ std::string buildVersionString();
 class InGameConsole {
  public:
   InGameConsole(Logger& logger, std::shared_ptr<ConsoleBufferSink> buffer_sink, std::shared_ptr<ControlMap> controls);
+  // The built-in commands act on the console that registered them, so a copy would run them on the original.
+  InGameConsole(const InGameConsole&) = delete;
+  InGameConsole& operator=(const InGameConsole&) = delete;
 
   // Loads the history, registers "version", "help" and "clear" and logs that the console is ready.
   bool init();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/scoped_environment.h"
@@ -149,6 +150,9 @@ TEST_F(ConsoleTest, HelpListsEveryCommandSortedWithItsDescription) {
                                          info(" - version: Show build version metadata.")}));
 }
 
+// "help" and "clear" act on the console that registered them.
+static_assert(!std::is_copy_constructible_v<InGameConsole> && !std::is_move_constructible_v<InGameConsole>);
+
 TEST_F(ConsoleTest, ClearLeavesOnlyItsOwnResult) {
   console_.init();
   show();
@@ -289,6 +293,26 @@ TEST_F(ConsoleTest, ShutdownWritesTheHistoryAndTheNextConsoleReadsIt) {
   InGameConsole next(logger_, sink_, controls_);
   next.init();
   EXPECT_EQ(next.commandHistory(), (std::vector<std::string>{"help", "version"}));
+}
+
+TEST_F(ConsoleTest, OnlyTheNewest64CommandsAreWrittenAndReadBack) {
+  console_.init();
+  show();
+  std::string expected_file;
+  for (int i = 0; i < 70; ++i) {
+    run("cmd" + std::to_string(i));
+    if (i >= 6) {
+      expected_file += "cmd" + std::to_string(i) + "\n";
+    }
+  }
+  console_.shutdown();
+  EXPECT_EQ(readWholeFile(historyFile()), expected_file);
+
+  InGameConsole next(logger_, sink_, controls_);
+  next.init();
+  EXPECT_EQ(next.commandHistory(), console_.commandHistory());
+  ASSERT_EQ(next.commandHistory().size(), kConsoleMaxCommandHistory);
+  EXPECT_EQ(next.commandHistory().front(), "cmd6");
 }
 
 TEST_F(ConsoleTest, AFailedHistorySaveKeepsTheOldFile) {

@@ -2,6 +2,7 @@
 // and its per-frame reading of keys and characters with real keyboard events.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "console.h"
 #include "platform/platform_test_support.h"
@@ -68,14 +69,28 @@ class ConsoleWindowTest : public platform_test::WindowTest {
   InGameConsole console_{logger_, sink_, controls_};
 };
 
+// The rightmost column holding the colour in the box, or -1.
+int rightmostColumn(const ScreenCapture& screen, Box box, Color colour) {
+  for (int x = box.x1 - 1; x >= box.x0; --x) {
+    for (int y = box.y0; y < box.y1; ++y) {
+      if (sameRgb(screen.at(x, y), colour)) {
+        return x;
+      }
+    }
+  }
+  return -1;
+}
+
 TEST_F(ConsoleWindowTest, DrawsThePanelInputBoxNewestNineLinesAndFooterAt720) {
   const Color kOrange{248, 190, 93, 255};
   const Color kRed{255, 110, 110, 255};
   sink_->appendEcho("MMMMMMMMMMMM oldest", LogLevel::Warning);
+  // The nine newest lines grow longer, so the order they are drawn in shows on screen.
   for (int i = 0; i < 9; ++i) {
-    sink_->appendEcho("MMMMMMMMMMMM newest", LogLevel::Error);
+    sink_->appendEcho(std::string(static_cast<std::size_t>(2 + 2 * i), 'M'), LogLevel::Error);
   }
   console_.toggleVisible();
+  console_.handleInput(ConsoleFrameInput{.characters = {'M', 'M', 'M', 'M', 'M', 'M'}});
 
   BeginDrawing();
   ClearBackground(BLACK);
@@ -87,26 +102,42 @@ TEST_F(ConsoleWindowTest, DrawsThePanelInputBoxNewestNineLinesAndFooterAt720) {
   const Color panel = over(kConsoleBackdrop, black);
   const Color box = over(kConsoleInputBox, panel);
   struct Probe { int x, y; Color colour; };
-  for (auto [x, y, colour] : {Probe{640, 600, black}, Probe{640, 340, black}, Probe{8, 100, black},
-                              Probe{1270, 100, black}, Probe{1200, 200, panel}, Probe{1200, 270, panel},
-                              Probe{1000, 287, panel}, Probe{1000, 288, box}, Probe{1000, 321, box},
-                              Probe{1000, 322, panel}, Probe{29, 300, panel}, Probe{30, 300, box},
-                              Probe{1249, 300, box}, Probe{1250, 300, panel}}) {
+  for (auto [x, y, colour] : {
+           // The panel fills x 16 to 1263 and y 16 to 335, its outline lies just outside it.
+           Probe{640, 600, black}, Probe{640, 338, black}, Probe{8, 100, black}, Probe{1270, 100, black},
+           Probe{640, 14, black}, Probe{640, 15, kConsoleBorder}, Probe{640, 16, panel},
+           Probe{640, 335, panel}, Probe{640, 336, kConsoleBorder}, Probe{640, 337, black},
+           Probe{14, 200, black}, Probe{15, 200, kConsoleBorder}, Probe{16, 200, panel},
+           Probe{1263, 200, panel}, Probe{1264, 200, kConsoleBorder}, Probe{1265, 200, black},
+           Probe{1200, 200, panel}, Probe{1200, 270, panel},
+           // The input box: x 30 to 1249, y 288 to 321.
+           Probe{1000, 287, panel}, Probe{1000, 288, box}, Probe{1000, 321, box}, Probe{1000, 322, panel},
+           Probe{29, 300, panel}, Probe{30, 300, box}, Probe{1249, 300, box}, Probe{1250, 300, panel}}) {
     const Color got = screen.at(x, y);
     EXPECT_TRUE(sameRgb(got, colour)) << "(" << x << ", " << y << ") is " << platform_test::describe(got)
                                       << ", expected " << platform_test::describe(colour);
   }
 
-  // Nine red lines from y 64 to y 240; the tenth-newest (orange) line is not shown.
-  EXPECT_GT(countPixels(screen, {30, 64, 400, 84}, kRed), 50);
-  EXPECT_GT(countPixels(screen, {30, 240, 400, 260}, kRed), 50);
-  EXPECT_EQ(countPixels(screen, {30, 262, 400, 287}, kRed), 0);
-  EXPECT_EQ(countPixels(screen, {16, 16, 1264, 336}, kOrange), 0);
+  // Nine red lines at y 64, 86, ... 240, the oldest of them first; the tenth-newest (orange) line
+  // is not shown and nothing is drawn between the last line and the input box.
   EXPECT_EQ(countPixels(screen, {30, 40, 400, 63}, kRed), 0);
+  int previous_right = 0;
+  for (int row = 0; row < 9; ++row) {
+    const int y = 64 + 22 * row;
+    const Box line_box{30, y, 640, y + 22};
+    EXPECT_GT(countPixels(screen, line_box, kRed), 20) << "row " << row;
+    const int right = rightmostColumn(screen, line_box, kRed);
+    EXPECT_GT(right, previous_right) << "row " << row;
+    previous_right = right;
+  }
+  EXPECT_EQ(countPixels(screen, {30, 262, 640, 287}, kRed), 0);
+  EXPECT_EQ(countPixels(screen, {16, 16, 1264, 336}, kOrange), 0);
 
-  EXPECT_GT(countPixels(screen, {30, 30, 130, 54}, kConsoleInput), 20);    // title
-  EXPECT_GT(countPixels(screen, {136, 32, 500, 50}, kConsoleHint), 20);    // hint line
-  EXPECT_GT(countPixels(screen, {40, 295, 58, 317}, kConsolePrompt), 5);   // prompt
+  EXPECT_GT(countPixels(screen, {30, 30, 130, 54}, kConsoleInput), 20);     // title
+  EXPECT_GT(countPixels(screen, {136, 32, 500, 50}, kConsoleHint), 20);     // hint line
+  EXPECT_GT(countPixels(screen, {40, 295, 58, 317}, kConsolePrompt), 5);    // prompt
+  EXPECT_GT(countPixels(screen, {58, 295, 200, 317}, kConsoleInput), 50);   // typed line
+  EXPECT_EQ(countPixels(screen, {30, 322, 1250, 336}, kConsoleInput), 0);
   EXPECT_GT(countPixels(screen, {30, 330, 700, 346}, kConsoleHistory), 50);  // footer
   EXPECT_EQ(countPixels(screen, {30, 346, 700, 400}, kConsoleHistory), 0);
 }

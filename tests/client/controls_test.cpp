@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorvantile {
 namespace {
@@ -105,10 +107,14 @@ TEST(ControlMap, KeycodeFromNameNormalisesAndKnowsTheAliases) {
 }
 
 // Every name the input file can be written with must read back as the same key, including the grave
-// accent of the console toggle and keypad Enter.
+// accent of the console toggle and keypad Enter; a code without a name never reads back as another key.
 TEST(ControlMap, EveryWrittenKeyNameReadsBack) {
+  std::vector<int> codes = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+  for (int code = -1024; code <= 65536; ++code) {
+    codes.push_back(code);
+  }
   int named = 0;
-  for (int code = 1; code < 512; ++code) {
+  for (const int code : codes) {
     const std::string_view name = ControlMap::keyName(code);
     if (name == "Unknown") {
       continue;
@@ -117,8 +123,22 @@ TEST(ControlMap, EveryWrittenKeyNameReadsBack) {
     EXPECT_EQ(ControlMap::keycodeFromName(name), code) << name;
   }
   EXPECT_EQ(named, 26);
+  EXPECT_EQ(ControlMap::keycodeFromName("Unknown"), std::nullopt);
   EXPECT_EQ(ControlMap::keycodeFromName("`"), 96);
   EXPECT_EQ(ControlMap::keycodeFromName("Numpad-Enter"), 335);
+}
+
+// Every key a typed name can bind has a name of its own that reads back, so a binding made from the
+// console survives the input file.
+TEST(ControlMap, EveryTypedKeyHasAWrittenName) {
+  for (const char* typed : {"left", "right", "up", "down", "a", "d", "w", "s", "q", "e", "r", "g", "z", "f", "x", "c",
+                            "v", "ctrl", "control", "leftctrl", "leftcontrol", "shift", "leftshift", "rightshift",
+                            "grave", "backtick", "tick", "tab", "backspace", "enter", "return", "space"}) {
+    const auto code = ControlMap::keycodeFromName(typed);
+    ASSERT_TRUE(code.has_value()) << typed;
+    EXPECT_NE(ControlMap::keyName(*code), "Unknown") << typed;
+    EXPECT_EQ(ControlMap::keycodeFromName(ControlMap::keyName(*code)), code) << typed;
+  }
 }
 
 TEST(ControlMap, ActionFromNameNormalisesAndKnowsTheAbilityAliases) {

@@ -235,6 +235,28 @@ TEST_F(InputConfigFileTest, SaveThenLoadGivesBackWhatWasSaved) {
   }
 }
 
+// Each key with a name survives the file in every action of either player.
+TEST_F(InputConfigFileTest, EveryNamedKeySurvivesSaveAndLoad) {
+  int named = 0;
+  for (int code = 1; code < 1024; ++code) {
+    if (ControlMap::keyName(code) == "Unknown") {
+      continue;
+    }
+    ++named;
+    InputConfigSnapshot saved = defaultSnapshot();
+    saved.player_one_keys.fill(code);
+    saved.player_two_keys.fill(code);
+    std::string error;
+    ASSERT_TRUE(store_.save(file_, saved, error)) << error;
+    InputConfigSnapshot loaded = defaultSnapshot();
+    loaded.player_one_keys.fill(code == 32 ? 65 : 32);
+    loaded.player_two_keys.fill(code == 32 ? 65 : 32);
+    ASSERT_TRUE(store_.load(file_, loaded, error));
+    EXPECT_EQ(loaded, saved) << ControlMap::keyName(code);
+  }
+  EXPECT_EQ(named, 26);
+}
+
 TEST_F(InputConfigFileTest, MissingFileLeavesTheSnapshotAndClearsTheError) {
   InputConfigSnapshot snapshot = defaultSnapshot();
   snapshot.player_two_gamepad_config.preferred_gamepad = 3;
@@ -269,6 +291,7 @@ TEST_F(InputConfigFileTest, EachLineChangesOnlyWhatItCanRead) {
       {"p2pad.move_x_axis=banana", unchanged},
       {"p2pad.move_x_axis=none", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.move_x_axis = -1; }},
       {"p2pad.move_y_axis=RX", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.move_y_axis = 2; }},
+      {"p2pad.move_x_axis=LY", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.move_x_axis = 1; }},
       {"p2pad.device=2", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.preferred_gamepad = 2; }},
       {"p2pad.device=auto", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.preferred_gamepad = -1; }},
       {"p2pad.device=+3 pads", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.preferred_gamepad = 3; }},
