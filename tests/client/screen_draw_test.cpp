@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -287,13 +289,47 @@ class ScreenMatchWindow : public ScreenDrawWindow {
   PracticeRound round_;
 };
 
+// Where a test keeps a screenshot after it ends, in the build tree.
+std::filesystem::path artifactPath(const char* file_name) {
+  const std::filesystem::path directory = QV_TEST_ARTIFACT_DIR;
+  std::filesystem::create_directories(directory);
+  return directory / file_name;
+}
+
+// Projectiles of one faction inside the panel whose centre pixel shows their tint, and how many lie inside.
+std::pair<int, int> projectilesShowingTheirTint(const ScreenCapture& capture, const LiveGameState& arena,
+                                                const Rectangle& panel, LiveFaction faction) {
+  const ArenaScreenMapping map = arenaScreenMapping(panel);
+  int shown = 0;
+  int inside = 0;
+  for (const ProjectileInstance& p : arena.projectiles()) {
+    const Vector2 centre = map.point(p.body.position);
+    if (!p.active || p.faction != faction || !CheckCollisionPointRec(centre, panel)) {
+      continue;
+    }
+    ++inside;
+    shown += closeRgb(capture.at(static_cast<int>(centre.x), static_cast<int>(centre.y)), projectileTint(p), 3) ? 1 : 0;
+  }
+  return {shown, inside};
+}
+
 TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
+  const std::filesystem::path screenshot = artifactPath("screen_practice_round.png");
+  std::filesystem::remove(screenshot);
   BeginDrawing();
   drawFrame(practiceInputs());
   ScreenCapture capture;
-  // Kept beside the test for a look at the whole screen.
-  EXPECT_TRUE(ExportImage(capture.image(), "screen_practice_round.png"));
+  EXPECT_TRUE(ExportImage(capture.image(), screenshot.c_str()));
   EndDrawing();
+
+  // The screenshot stays in the build tree after the test, the whole screen as drawn.
+  Image kept = LoadImage(screenshot.c_str());
+  EXPECT_EQ(kept.width, kWidth);
+  EXPECT_EQ(kept.height, kHeight);
+  if (kept.data != nullptr) {
+    EXPECT_TRUE(closeRgb(GetImageColor(kept, 640, 300), capture.at(640, 300), 0));
+  }
+  UnloadImage(kept);
 
   const MatchLayout layout = computeMatchLayout(kWidth, kHeight, true, false);
   const Rectangle& primary = layout.primary_panel;
@@ -305,21 +341,15 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   const Rectangle around_player{player.x - 12, player.y - 12, 24, 24};
   EXPECT_GT(countPixels(capture, around_player, Color{109, 207, 246, 255}), 20);
 
-  // Enemies, enemy bullets, pickups and effects all show up inside the primary panel.
+  // Enemies, and the bullets of both sides where the simulation has them (a few may lie under an enemy).
   EXPECT_GT(countPixels(capture, primary, Color{255, 173, 92, 255}), 30) << "enemies";
-  EXPECT_FALSE(round_.one().effects().empty());
-  const ProjectileInstance* bullet = nullptr;
-  for (const ProjectileInstance& p : round_.one().projectiles()) {
-    if (p.active && p.faction == LiveFaction::Enemy && p.visual_kind != ProjectileVisualKind::HazardBarnacle) {
-      bullet = &p;
-      break;
-    }
+  for (const LiveFaction faction : {LiveFaction::Enemy, LiveFaction::Player}) {
+    const auto [shown, inside] = projectilesShowingTheirTint(capture, round_.one(), primary, faction);
+    SCOPED_TRACE(faction == LiveFaction::Enemy ? "enemy bullets" : "player shots");
+    EXPECT_GT(inside, 0);
+    EXPECT_GE(2 * shown, inside) << shown << " of " << inside;
   }
-  ASSERT_NE(bullet, nullptr);
-  const Vector2 bullet_centre = map.point(bullet->body.position);
-  const Color bullet_pixel = capture.at(static_cast<int>(bullet_centre.x), static_cast<int>(bullet_centre.y));
-  EXPECT_TRUE(closeRgb(bullet_pixel, projectileTint(*bullet), 3) || !CheckCollisionPointRec(bullet_centre, primary))
-      << platform_test::describe(bullet_pixel);
+
   const PickupInstance* first_pickup = nullptr;
   for (const PickupInstance& candidate : round_.one().pickups()) {
     if (candidate.body.position.y > 20 && candidate.body.position.y < 620) {
@@ -334,13 +364,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   const Color pickup_colors[] = {{255, 218, 96, 255}, {116, 244, 214, 255}, {255, 140, 106, 255}};
   const Color pickup_color = pickup_colors[static_cast<int>(pickup.kind)];
   // Pickups are drawn slightly translucent: compare their hue over the dark backdrop loosely.
-  int pickup_pixels = 0;
-  for (int y = static_cast<int>(around_pickup.y); y < static_cast<int>(around_pickup.y + 12); ++y) {
-    for (int x = static_cast<int>(around_pickup.x); x < static_cast<int>(around_pickup.x + 12); ++x) {
-      pickup_pixels += closeRgb(capture.at(x, y), pickup_color, 40) ? 1 : 0;
-    }
-  }
-  EXPECT_GT(pickup_pixels, 10) << "pickup kind " << static_cast<int>(pickup.kind);
+  EXPECT_GT(countPixels(capture, around_pickup, pickup_color, 40), 10) << "pickup kind " << static_cast<int>(pickup.kind);
 
   // The secondary arena is drawn too, and the backdrops fill both panels.
   const Rectangle& secondary = layout.secondary_panel;
@@ -356,6 +380,29 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
             20);
   EXPECT_GT(countPixels(capture, {1000, 20, 246, 18}, Color{164, 234, 186, 255}), 20);
   EXPECT_GT(countPixels(capture, {primary.x, 20, 300, 18}, Color{221, 228, 239, 255}), 20);
+
+  // The effects: the primary panel drawn again the same way but without them differs around them.
+  ArenaScene without_effects = arenaSceneOf(round_.one());
+  without_effects.effects = {};
+  BeginDrawing();
+  ClearBackground(Color{12, 16, 24, 255});
+  drawScreenGradient(kWidth, kHeight);
+  drawArenaBackdrop(primary, kPrimaryArenaStyle, {});
+  drawArenaScene(without_effects, primary, false, static_cast<float>(practiceInputs().time_seconds));
+  ScreenCapture bare;
+  EndDrawing();
+  int changed_near_effects = 0;
+  for (const LiveEffectInstance& effect : round_.one().effects()) {
+    const Vector2 centre = map.point(effect.position);
+    const Rectangle around{centre.x - 12, centre.y - 12, 24, 24};
+    for (int y = static_cast<int>(around.y); y < static_cast<int>(around.y + around.height); ++y) {
+      for (int x = static_cast<int>(around.x); x < static_cast<int>(around.x + around.width); ++x) {
+        const bool on_panel = CheckCollisionPointRec({static_cast<float>(x), static_cast<float>(y)}, primary);
+        changed_near_effects += on_panel && !closeRgb(capture.at(x, y), bare.at(x, y), 2) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(changed_near_effects, 10) << round_.one().effects().size() << " effects";
 }
 
 TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
@@ -369,7 +416,7 @@ TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
   ScreenCapture before;
   drawOverlayMenu(content, kWidth, kHeight);
   ScreenCapture capture;
-  EXPECT_TRUE(ExportImage(capture.image(), "screen_practice_menu.png"));
+  EXPECT_TRUE(ExportImage(capture.image(), artifactPath("screen_practice_menu.png").c_str()));
   EndDrawing();
 
   // The veil darkens what lies outside the panel.
