@@ -56,7 +56,7 @@ void drawTextPage(const OverlayMenuContent& content, const Rectangle& panel) {
 }
 
 // Option icons come from the option-sprite atlas; without it the picker shows names and descriptions only.
-void drawPicker(const SelectionModalModel& picker, const Rectangle& panel) {
+void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighted, const Rectangle& panel) {
   const SelectionModalOption* selected = selectedOption(picker);
   for (int i = 0; i < static_cast<int>(picker.options.size()); ++i) {
     const SelectionModalOption& option = picker.options[static_cast<std::size_t>(i)];
@@ -66,7 +66,7 @@ void drawPicker(const SelectionModalModel& picker, const Rectangle& panel) {
     if (option.disabled) {
       fill = {38, 42, 49, 190};
       name = {125, 129, 136, 255};
-    } else if (&option == selected) {
+    } else if (highlighted == i) {
       fill = {92, 164, 214, 220};
       name = {7, 14, 21, 255};
     }
@@ -219,7 +219,7 @@ void drawOverlayMenu(const OverlayMenuContent& content, int width, int height) {
       break;
     case OverlayMenuBody::Picker:
       if (content.picker != nullptr) {
-        drawPicker(*content.picker, panel);
+        drawPicker(*content.picker, content.highlighted, panel);
       }
       break;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -126,6 +127,44 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
       << platform_test::describe(rowPixel(*menu, panel, 2));
   EXPECT_TRUE(closeRgb(rowPixel(*menu, panel, 6), Color{20, 29, 44, 255}, 5))
       << platform_test::describe(rowPixel(*menu, panel, 6));
+}
+
+TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
+  // Restart with fire and the first ability moved to other keys.
+  app_->shutdown();
+  testing_support::writeWholeFile(config_dir_.path() / "quorvantile" / "input_config.txt",
+                                  "p1.primary = enter\np1.ability_1 = q\n");
+  app_ = std::make_unique<ClientApp>();
+  ASSERT_TRUE(app_->init());
+  app_->setFrameTimeOverride(0.0f);
+  ASSERT_EQ(app_->controls().keyFor(ControlAction::Primary), 257);
+
+  // Title menu: continue, equipment, controls.
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_Z);
+  ASSERT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::Controls);
+  const auto capture = drawScreen();
+
+  // Each line is as wide as its text with the bound key drawn in the line colour.
+  const Rectangle panel = overlayMenuPanel(1280, 720, OverlayMenuBody::TextPage, 12);
+  const auto rightmost = [&](int line) {
+    const TextPosition at = overlayTextLine(panel, line);
+    int right = -1;
+    for (int y = at.y; y < at.y + 22; ++y) {
+      for (int x = at.x; x < at.x + 380; ++x) {
+        right = closeRgb(capture->at(x, y), Color{221, 228, 239, 255}) ? std::max(right, x) : right;
+      }
+    }
+    return right;
+  };
+  struct Case {
+    int line;
+    const char* text;
+  };
+  for (const Case c : {Case{1, "fire: Enter"}, {4, "ability 1: Q"}, {5, "ability 2: C"}}) {
+    EXPECT_NEAR(rightmost(c.line), overlayTextLine(panel, c.line).x + MeasureText(c.text, 22), 4) << c.text;
+  }
 }
 
 }  // namespace
