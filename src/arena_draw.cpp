@@ -295,6 +295,9 @@ void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, bool show_f
   const ArenaScreenMapping map = arenaScreenMapping(panel);
   BeginScissorMode(static_cast<int>(panel.x), static_cast<int>(panel.y), static_cast<int>(panel.width),
                    static_cast<int>(panel.height));
+  // Every layer below is the shape form. Once the sprite atlases load, the projectile batch goes
+  // between the indicators and the per-projectile pass (which then draws only the barnacles), and
+  // the emitter, pickup and bomb-pulse sprites are gathered into one batch drawn before the effects.
   drawSpawnIndicators(scene, map, time_seconds);
   drawProjectiles(scene, map);
   drawEnemies(scene, map);

@@ -68,6 +68,8 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.practice_winner = practice_round_winner_;
   inputs.practice_scores[0] = live_game_.stats().score;
   inputs.practice_scores[1] = remote_live_game_.stats().score;
+  // Without a background painter the arena panels take their flat fill; the background shader
+  // becomes the painter when it joins.
   drawMatchScreen(inputs, width, height);
 }
 

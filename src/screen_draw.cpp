@@ -71,6 +71,7 @@ void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighte
       name = {7, 14, 21, 255};
     }
     DrawRectangleRounded(row, 0.16f, 8, fill);
+    // The option's icon goes left of its name once the option-sprite atlas is loaded.
     drawTextAt(option.name, overlayPickerRowName(row), 22, name);
     if (option.disabled) {
       drawTextAt("equipped elsewhere", overlayPickerRowNote(row), 18, Color{176, 132, 132, 255});
