@@ -204,6 +204,48 @@ TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
               fire.x + MeasureText("fire: Enter", 22), 4);
 }
 
+// `top` with its alpha blended over an opaque `under`.
+Color blendOver(Color top, Color under) {
+  const auto mix = [&](int t, int u) { return static_cast<unsigned char>((t * top.a + u * (255 - top.a)) / 255); };
+  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
+TEST_F(ScreenDrawWindow, ArenaBackdropPaintsInsideThePanelOrFallsBackToTheFlatFill) {
+  constexpr Rectangle kPanel{100, 100, 300, 400};
+  constexpr Color kPainted{200, 40, 60, 255};
+  // The painter spills past the panel on purpose: the backdrop clips it.
+  const BackgroundPainter painting = [&](const Rectangle&) {
+    DrawRectangle(50, 50, 500, 500, kPainted);
+    return true;
+  };
+  const BackgroundPainter off = [](const Rectangle&) { return false; };
+  const Color flat = blendOver(Color{9, 14, 21, 235}, Color{0, 0, 0, 255});
+  struct Case {
+    const char* what;
+    BackgroundPainter painter;
+    ArenaRenderStyle style;
+    Color under_tint;
+  };
+  const Case cases[] = {
+      {"no painter", {}, kPrimaryArenaStyle, flat},
+      {"painter off", off, kSecondaryArenaStyle, flat},
+      {"painter on", painting, kPrimaryArenaStyle, kPainted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BeginDrawing();
+    ClearBackground(Color{0, 0, 0, 255});
+    drawArenaBackdrop(kPanel, c.style, c.painter);
+    ScreenCapture capture;
+    EndDrawing();
+    EXPECT_RGB(capture, 250, 300, blendOver(c.style.frame_fill, c.under_tint));
+    EXPECT_RGB(capture, 100, 300, c.style.frame_line);
+    EXPECT_RGB(capture, 399, 300, c.style.frame_line);
+    EXPECT_RGB(capture, 70, 300, (Color{0, 0, 0, 255}));
+    EXPECT_RGB(capture, 250, 520, (Color{0, 0, 0, 255}));
+  }
+}
+
 // Two practice arenas played for a while with both players firing and weaving.
 class PracticeRound {
  public:
