@@ -372,6 +372,14 @@ class LiveGameState {
   static constexpr std::uint32_t kMinRank = 1;
   static constexpr std::uint32_t kMaxRank = 255;
 
+  // Bounds of the queue of garbage attacks received and not yet due. Attacks arrive from the
+  // network, so the queue must not grow with whatever a peer sends. A sender can attack once per
+  // cooldown (300 frames by default) and its attack comes due after a start-up delay of under a
+  // second plus the network's delay, so a real match keeps a handful of entries, each at most a few
+  // seconds ahead. 256 entries and ten minutes ahead are far beyond that; anything more is dropped.
+  static constexpr std::size_t kMaxScheduledGarbageAttacks = 256;
+  static constexpr std::uint32_t kMaxGarbageAttackLeadFrames = 10 * 60 * kFixedFps;
+
   struct SpawnTimer {
     std::size_t rule_index = 0;
     std::uint32_t remaining_frames = 0;
@@ -491,7 +499,11 @@ class LiveGameState {
   bool tryConsumeGarbageAttack();
   std::uint32_t garbageAttackAuthoredRankBonusLevel() const;
   GarbageEmitterPattern sampleGarbageEmitterPattern();
-  void scheduleGarbageAttack(std::uint32_t spawn_frame, std::uint32_t source_arena_id,
+  // Queues an attack that creates its emitter in the first update whose frame has reached
+  // spawn_frame; a bonus level above 2 is stored as 2. Returns false and queues nothing for a
+  // pattern outside the six known ones, a spawn frame more than kMaxGarbageAttackLeadFrames ahead
+  // of the current frame, or a full queue.
+  bool scheduleGarbageAttack(std::uint32_t spawn_frame, std::uint32_t source_arena_id,
                              GarbageEmitterPattern pattern, std::uint32_t bonus_level);
   std::optional<std::uint32_t> nextScheduledGarbageAttackFrame() const;
   std::optional<std::uint32_t> nextScheduledGarbageAttackSourceArenaId() const;
