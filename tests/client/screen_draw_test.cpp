@@ -125,6 +125,41 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   EXPECT_NEAR(rightmostPixel(again, network_line, kMuted), 72 + MeasureText("network: disconnected", 18), 4);
 }
 
+TEST_F(ScreenDrawWindow, LobbyShowsAtMostEightPlayers) {
+  std::vector<std::string> players;
+  for (int i = 0; i < 10; ++i) {
+    players.push_back("pilot-" + std::to_string(i));
+  }
+  LobbyScreenInputs inputs;
+  inputs.players = players;
+
+  BeginDrawing();
+  ClearBackground(Color{0, 0, 0, 255});
+  drawLobbyScreen(inputs);
+  ScreenCapture capture;
+  EndDrawing();
+
+  // The eighth slot holds the eighth name; no ninth row below it, no empty-slot text anywhere.
+  const Rectangle last = lobbySlotRow(kLobbySlotCount - 1);
+  EXPECT_RGB(capture, 470, static_cast<int>(last.y + 15), (Color{22, 31, 47, 255}));
+  EXPECT_NEAR(rightmostPixel(capture, {96, last.y + 6, 300, 20}, kBright), 96 + MeasureText("pilot-7", 20), 4);
+  EXPECT_FALSE(closeRgb(capture.at(470, static_cast<int>(last.y + 38 + 15)), Color{22, 31, 47, 255}, 3));
+  EXPECT_EQ(countPixels(capture, kLobbyPlayerPanel, Color{112, 121, 136, 255}), 0);
+}
+
+TEST_F(ScreenDrawWindow, TextViewDrawsOnlyItsOwnCharacters) {
+  const std::string line = "fire: Enter, and more after the view";
+  const std::string_view view = std::string_view(line).substr(0, 11);
+
+  BeginDrawing();
+  ClearBackground(Color{0, 0, 0, 255});
+  drawTextView(view, 100, 100, 22, kBright);
+  ScreenCapture capture;
+  EndDrawing();
+
+  EXPECT_NEAR(rightmostPixel(capture, {100, 100, 800, 22}, kBright), 100 + MeasureText("fire: Enter", 22), 4);
+}
+
 TEST_F(ScreenDrawWindow, PickerGreysOutGearEquippedElsewhereAndDescribesTheHighlight) {
   const std::array<PlayerAbilityKind, 3> loadout = {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
                                                     PlayerAbilityKind::Gap};
