@@ -129,6 +129,33 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
       << platform_test::describe(rowPixel(*menu, panel, 6));
 }
 
+TEST_F(ScreenAppWindow, LobbyWithoutASessionShowsEmptySlotsAndReadsDisconnected) {
+  app_->enterLobbyState();
+  ASSERT_FALSE(app_->overlayMenuVisible());
+  const auto capture = drawScreen();
+
+  // Eight empty slots: their fill and their grey text, no bright name anywhere in the panel.
+  for (int i = 0; i < kLobbySlotCount; ++i) {
+    const Rectangle row = lobbySlotRow(i);
+    const Color fill = capture->at(static_cast<int>(row.x + row.width - 10), static_cast<int>(row.y + 15));
+    EXPECT_FALSE(closeRgb(fill, Color{22, 31, 47, 255})) << i << " " << platform_test::describe(fill);
+  }
+  int bright = 0;
+  int right = -1;
+  for (int y = 646; y < 646 + 18; ++y) {
+    for (int x = 72; x < 700; ++x) {
+      right = closeRgb(capture->at(x, y), Color{140, 151, 173, 255}) ? std::max(right, x) : right;
+    }
+  }
+  for (int y = 178; y < 178 + 38 * 8; ++y) {
+    for (int x = 96; x < 470; ++x) {
+      bright += closeRgb(capture->at(x, y), Color{245, 245, 245, 255}) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(bright, 0);
+  EXPECT_NEAR(right, 72 + MeasureText("network: disconnected", 18), 4);
+}
+
 TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
   // Restart with fire and the first ability moved to other keys.
   app_->shutdown();
