@@ -76,10 +76,13 @@ void LiveGameState::activateDodgeRoll(std::size_t slot, const LiveVec2& raw_move
 
   state.cooldown_remaining_frames[slot] = secondsToFramesCeil(dodge.cooldown_seconds);
   state.dodge_active_frames = secondsToFramesCeil(dodge.duration_seconds);
-  const std::uint32_t invulnerability =
-      dodge.invulnerability_seconds <= 0.0f
-          ? kDashEndInvulnerabilityFrames
-          : secondsToFramesCeil(dodge.invulnerability_seconds) + kDashEndInvulnerabilityFrames;
+  std::uint32_t invulnerability = kDashEndInvulnerabilityFrames;
+  if (dodge.invulnerability_seconds > 0.0f) {
+    // The extra frames saturate instead of wrapping a huge invulnerability round to a few frames.
+    const std::uint32_t rolled = secondsToFramesCeil(dodge.invulnerability_seconds);
+    invulnerability = rolled > 0xFFFFFFFFu - kDashEndInvulnerabilityFrames ? 0xFFFFFFFFu
+                                                                           : rolled + kDashEndInvulnerabilityFrames;
+  }
   state.invulnerability_frames = std::max(state.invulnerability_frames, invulnerability);
   recent_audio_frame_.player_ability_activated_count += 1;
 }

@@ -36,9 +36,15 @@ std::uint32_t LiveGameState::sampleSpawnDelayFrames(const EnemySpawnRule& rule) 
 
 void LiveGameState::spawnEnemyWave(std::size_t rule_index, const EnemySpawnRule& rule) {
   const ActorArchetype& archetype = actorArchetype(rule.actor_archetype_id);
-  const float outside = archetype.radius + rule.spawn_margin;
+  const float r = archetype.radius;
+  const float m = rule.spawn_margin;
   const float width = arena_width_;
   const float height = arena_height_;
+  // Points outside a border lie r + m beyond it; sums and differences run left to right, as
+  // width - r - m, so that every build rounds them alike.
+  const float outside = r + m;
+  const float inner_right = width - r - m;
+  const float inner_bottom = height - r - m;
 
   const std::int32_t entry = drawUniformInt(rng_, 0, 2);
   const std::int32_t turn = drawUniformInt(rng_, 1, 2);
@@ -46,21 +52,21 @@ void LiveGameState::spawnEnemyWave(std::size_t rule_index, const EnemySpawnRule&
 
   LiveVec2 start;
   if (entry == 0) {
-    start.x = drawUniformFloat(rng_, outside, std::max(width - outside, outside));
+    start.x = drawUniformFloat(rng_, outside, std::max(inner_right, outside));
     start.y = -outside;
   } else {
-    start.x = entry == 1 ? -outside : width + outside;
+    start.x = entry == 1 ? -outside : width + r + m;
     start.y = drawUniformFloat(rng_, outside, std::max(0.5f * height, outside));
   }
 
   LiveVec2 end;
   if (exit == 0) {
-    end.x = drawUniformFloat(rng_, outside, std::max(width - outside, outside));
-    end.y = height + outside;
+    end.x = drawUniformFloat(rng_, outside, std::max(inner_right, outside));
+    end.y = height + r + m;
   } else {
-    end.x = exit == 1 ? -outside : width + outside;
+    end.x = exit == 1 ? -outside : width + r + m;
     const float low_y = 0.6666667f * height;
-    end.y = drawUniformFloat(rng_, low_y, std::max(height - outside, low_y));
+    end.y = drawUniformFloat(rng_, low_y, std::max(inner_bottom, low_y));
   }
 
   const LiveVec2 mid{(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f};
@@ -97,7 +103,10 @@ void LiveGameState::spawnEnemyWave(std::size_t rule_index, const EnemySpawnRule&
   const std::uint32_t stagger = std::max(secondsToFramesCeil(rule.wave_spawn_stagger_seconds), 1u);
 
   for (std::uint32_t j = 0; j < count; ++j) {
-    pending_enemy_spawns_.push_back({rule_index, j * stagger, path_duration, start, control, end});
+    // A stagger of days would overflow the frame count: the late entries wait as long as it can hold.
+    const std::uint64_t wait = static_cast<std::uint64_t>(j) * stagger;
+    const auto remaining = static_cast<std::uint32_t>(std::min<std::uint64_t>(wait, 0xFFFFFFFFu));
+    pending_enemy_spawns_.push_back({rule_index, remaining, path_duration, start, control, end});
   }
 }
 

@@ -228,9 +228,13 @@ void LiveGameState::collectPickup(const PickupInstance& pickup) {
       stats_.score += config_.pickups.score_bonus;
       break;
     case PickupKind::Cooldown: {
-      const float keep = std::clamp(1.0f - config_.pickups.cooldown_reduction_fraction, 0.0f, 1.0f);
+      // A NaN fraction cuts everything rather than reaching an undefined conversion.
+      const float share = 1.0f - config_.pickups.cooldown_reduction_fraction;
+      const float keep = share >= 0.0f ? std::min(share, 1.0f) : 0.0f;
       auto shorten = [keep](std::uint32_t& frames) {
-        frames = static_cast<std::uint32_t>(std::floor(static_cast<float>(frames) * keep));
+        const float kept = std::floor(static_cast<float>(frames) * keep);
+        // Counts near 2^32 round up to 2^32 as floats; they stay at the largest count.
+        frames = kept < 4294967296.0f ? static_cast<std::uint32_t>(kept) : 0xFFFFFFFFu;
       };
       PlayerAbilityState& state = player_ability_state_;
       for (std::uint32_t& frames : state.cooldown_remaining_frames) {

@@ -133,42 +133,64 @@ TEST(LiveGameAbilitiesTest, BombHoldsPendingEnemiesAndKillsWhatItReaches) {
 
 struct GapCase {
   const char* name;
-  float first_push;   // move_x held against a wall for the first push
-  float second_push;  // move_x of the second push
+  LiveVec2 first_push;   // held against a wall for the first push
+  LiveVec2 second_push;  // the second push, after one released frame
   bool fire;
-  bool wraps;
+  // Where the ship lands on the axis it wrapped along (x for a side wall, y otherwise), or a
+  // negative value when it must not wrap.
+  float wrapped_to;
 };
 
 TEST(LiveGameAbilitiesTest, BoundaryGapWrapsOnADoublePush) {
+  const float r = 2.5f;
   const GapCase cases[] = {
-      {"left twice", -1.0f, -1.0f, false, true},
-      {"holding fire", -1.0f, -1.0f, true, false},
-      {"left then right", -1.0f, 1.0f, false, false},
+      {"left twice", {-1.0f, 0.0f}, {-1.0f, 0.0f}, false, kArenaWidth - r - 1.0f},
+      {"right twice", {1.0f, 0.0f}, {1.0f, 0.0f}, false, r + 1.0f},
+      {"top twice", {0.0f, -1.0f}, {0.0f, -1.0f}, false, kArenaHeight - r - 1.0f},
+      {"bottom twice", {0.0f, 1.0f}, {0.0f, 1.0f}, false, r + 1.0f},
+      {"diagonal into the bottom left corner, then left", {-1.0f, 1.0f}, {-1.0f, 0.0f}, false,
+       kArenaWidth - r - 1.0f},
+      {"holding fire", {-1.0f, 0.0f}, {-1.0f, 0.0f}, true, -1.0f},
+      {"left then right", {-1.0f, 0.0f}, {1.0f, 0.0f}, false, -1.0f},
+      {"top then bottom", {0.0f, -1.0f}, {0.0f, 1.0f}, false, -1.0f},
   };
   for (const GapCase& c : cases) {
     LiveGameState arena = makeArena();
     arena.setPlayerAbilityLoadout({PlayerAbilityKind::Gap, PlayerAbilityKind::Bomb, PlayerAbilityKind::AttackBoost});
-    LiveGameInput push = moving(c.first_push, 0.0f);
+    LiveGameInput push = moving(c.first_push.x, c.first_push.y);
     push.firing = c.fire;
-    step(arena, push, 60);  // reaches the wall after 50 frames: the first push
-    ASSERT_EQ(arena.player().body.position.x, 2.5f) << c.name;
+    // Held until the ship touches the wall of the second push, then 3 frames more: well inside the
+    // 21-frame tap window that the first touch opened.
+    const bool side = c.second_push.x != 0.0f;
+    auto atWall = [&] {
+      const float along = side ? arena.player().body.position.x : arena.player().body.position.y;
+      return along == r || along == (side ? kArenaWidth : kArenaHeight) - r;
+    };
+    for (int frame = 0; frame < 200 && !atWall(); ++frame) {
+      step(arena, push);
+    }
+    ASSERT_TRUE(atWall()) << c.name;
+    step(arena, push, 3);
     LiveGameInput release;
     release.firing = c.fire;
     step(arena, release);
-    LiveGameInput second = moving(c.second_push, 0.0f);
+    LiveGameInput second = moving(c.second_push.x, c.second_push.y);
     second.firing = c.fire;
+    const LiveVec2 before = arena.player().body.position;
     step(arena, second);
-    if (c.wraps) {
-      EXPECT_EQ(arena.player().body.position.x, kArenaWidth - 2.5f - 1.0f) << c.name;
-      EXPECT_EQ(arena.recentAudioFrame().player_ability_activated_count, 1u);
-      EXPECT_EQ(arena.playerAbilityCooldownRemaining(0), 600.0f * 0.016666668f);
-      EXPECT_TRUE(arena.playerInvulnerable());
+    const LiveVec2 after = arena.player().body.position;
+    if (c.wrapped_to >= 0.0f) {
+      EXPECT_EQ(side ? after.x : after.y, c.wrapped_to) << c.name;
+      EXPECT_EQ(side ? after.y : after.x, side ? before.y : before.x) << c.name << ": the other axis stays";
+      EXPECT_EQ(arena.recentAudioFrame().player_ability_activated_count, 1u) << c.name;
+      EXPECT_EQ(arena.playerAbilityCooldownRemaining(0), 600.0f * 0.016666668f) << c.name;
+      EXPECT_TRUE(arena.playerInvulnerable()) << c.name;
       step(arena, {}, 5);
-      EXPECT_TRUE(arena.playerInvulnerable());
+      EXPECT_TRUE(arena.playerInvulnerable()) << c.name;
       step(arena);
-      EXPECT_FALSE(arena.playerInvulnerable()) << "6 frames of invulnerability";
+      EXPECT_FALSE(arena.playerInvulnerable()) << c.name << ": 6 frames of invulnerability";
     } else {
-      EXPECT_LT(arena.player().body.position.x, 20.0f) << c.name;
+      EXPECT_EQ(arena.recentAudioFrame().player_ability_activated_count, 0u) << c.name;
       EXPECT_EQ(arena.playerAbilityCooldownRemaining(0), 0.0f) << c.name;
     }
   }
@@ -225,6 +247,52 @@ TEST(LiveGameAbilitiesTest, HitLandsTwelveFramesAfterContact) {
   EXPECT_FALSE(arena.playerInvulnerable());
 }
 
+TEST(LiveGameAbilitiesTest, EveryHitLandsAfterItsGraceFramesAndKeepsFourFifthsOfTheScore) {
+  // Standing still at rank 60 with grazes worth nothing, the score grows by exactly one point a
+  // frame, so the score a hit meets is the last frame's plus one. In this session the tenth hit
+  // meets a score of 1000.
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.scoring.graze_score = 0;
+  LiveGameState arena = makeArena(814, config);
+  arena.setRank(60);
+  int contact_frame = -1;
+  int landed = 0;
+  bool met_a_thousand = false;
+  for (int frame = 0; frame < 2400; ++frame) {
+    const std::uint64_t score = arena.stats().score;
+    const std::uint32_t hits = arena.stats().hit_count;
+    const bool was_pending = hasPendingHit(arena);
+    step(arena);
+    if (!was_pending && hasPendingHit(arena)) {
+      contact_frame = frame;
+      EXPECT_FALSE(arena.playerInvulnerable()) << frame;
+    }
+    if (arena.stats().hit_count == hits) {
+      ASSERT_EQ(arena.stats().score, score + 1) << frame;
+      continue;
+    }
+    ++landed;
+    ASSERT_EQ(arena.stats().hit_count, hits + 1) << frame;
+    EXPECT_EQ(frame - contact_frame, 12) << "hit " << landed;
+    const std::uint64_t met = score + 1;
+    EXPECT_EQ(arena.stats().score, static_cast<std::uint64_t>(static_cast<double>(met) * 0.800000011920929))
+        << "hit " << landed;
+    EXPECT_EQ(testing::dumpValue(arena, " player_iframes="), 119) << "hit " << landed;
+    if (met == 1000) {
+      EXPECT_EQ(arena.stats().score, 800u);
+      met_a_thousand = true;
+    }
+    // The next 119 updates are invulnerable: no contact is queued, whatever overlaps the ship.
+    for (int quiet = 0; quiet < 119; ++quiet, ++frame) {
+      ASSERT_TRUE(arena.playerInvulnerable()) << frame;
+      ASSERT_FALSE(hasPendingHit(arena)) << frame;
+      step(arena);
+    }
+  }
+  EXPECT_GE(landed, 10);
+  EXPECT_TRUE(met_a_thousand) << "the session no longer meets a score of 1000";
+}
+
 TEST(LiveGameAbilitiesTest, HitScorePenaltyKeepsTheConfiguredShare) {
   struct Case { float loss; double keep; };
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -254,6 +322,25 @@ TEST(LiveGameAbilitiesTest, DodgeOrBombWithinTheGraceFramesCancelsThePendingHit)
       step(arena, {}, 20);
       EXPECT_EQ(arena.stats().hit_count, 0u) << slot << " after " << delay;
     }
+  }
+}
+
+TEST(LiveGameAbilitiesTest, DodgeInvulnerabilityOfAnyLengthAddsItsClosingFrames) {
+  struct Case { float seconds; int invulnerable_updates; };
+  // 0 and below give the 10 closing frames alone; 1e30 s saturates instead of wrapping round.
+  for (auto [seconds, updates] : {Case{0.18f, 21}, {0.0f, 10}, {-1.0f, 10}, {1.0f, 70}, {1.0e30f, 5000}}) {
+    LiveGameConfig config = makeDefaultLiveGameConfig();
+    config.player_ability.dodge_roll.invulnerability_seconds = seconds;
+    LiveGameState arena = makeArena(1, config);
+    arena.setPlayerAbilityLoadout({PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::None, PlayerAbilityKind::None});
+    step(arena, triggering(kDodgeSlot));
+    int invulnerable = 1;
+    while (invulnerable < 5000) {
+      step(arena);
+      if (!arena.playerInvulnerable()) break;
+      ++invulnerable;
+    }
+    EXPECT_EQ(invulnerable, updates) << seconds;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -34,6 +35,22 @@ TEST(LiveGameRandomTest, UnsignedDrawsMatchReferenceDistribution) {
       ASSERT_EQ(drawUniformUint(ours, lo, hi), distribution(reference)) << lo << ".." << hi << " draw " << i;
     }
   }
+}
+
+TEST(LiveGameRandomTest, FullThirtyTwoBitSpanTakesEachOutputAsItIs) {
+  // hi - lo + 1 wraps to 0 here; the draw must neither divide by it nor reject anything.
+  std::mt19937 ours(31u);
+  std::mt19937 reference(31u);
+  std::uniform_int_distribution<std::uint32_t> unsigned_span(0u, 0xFFFFFFFFu);
+  std::uniform_int_distribution<std::int32_t> signed_span(INT32_MIN, INT32_MAX);
+  for (int i = 0; i < 500; ++i) {
+    ASSERT_EQ(drawUniformUint(ours, 0u, 0xFFFFFFFFu), unsigned_span(reference)) << i;
+    ASSERT_EQ(drawUniformInt(ours, INT32_MIN, INT32_MAX), signed_span(reference)) << i;
+  }
+  EXPECT_EQ(ours(), reference());
+  std::size_t used = 0;
+  EXPECT_EQ(drawUniformOffset([&used] { return ++used == 1 ? 0u : 1u; }, 0u), 0u);
+  EXPECT_EQ(used, 1u);
 }
 
 TEST(LiveGameRandomTest, FloatAndCoinDrawsMatchReferenceDistributions) {

@@ -197,6 +197,19 @@ TEST(LiveGameStateTest, ConstructionRefusesInvalidConfigurations) {
   EXPECT_NO_THROW(LiveGameState arena(zero_minimum));
 }
 
+TEST(LiveGameStateTest, WaveIntervalsSpanningEveryFrameCountDrawOverTheFullRange) {
+  // 0 s to 10^8 s is 0 to 2^32 - 1 frames: a range of 2^32 values, one output per draw.
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.enemy_spawn_rules[0].wave_interval_min_seconds = 0.0f;
+  config.enemy_spawn_rules[0].wave_interval_max_seconds = 1.0e8f;
+  LiveGameState arena = makeArena(6, config);
+  std::mt19937 reference(6u);
+  EXPECT_EQ(testing::firstSpawnTimer(arena), static_cast<long long>(reference()));
+  step(arena, {}, 20);
+  EXPECT_EQ(arena.simulationFrame(), 20u);
+  EXPECT_EQ(arena.enemies().size(), 1u) << "the cleared screen still brings the first wave";
+}
+
 TEST(LiveGameStateTest, FreshArenaBeforeAnyUpdate) {
   LiveGameState arena(makeDefaultLiveGameConfig());
   EXPECT_EQ(arena.player().id, 0u);
