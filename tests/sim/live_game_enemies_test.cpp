@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <math.h>
+
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
 
 #include "live_game_test_support.h"
 
@@ -47,7 +50,8 @@ Side sideOf(LiveVec2 p) {
 }
 
 TEST(LiveGameEnemiesTest, WavePlanFollowsTheRecordedDrawSequence) {
-  for (std::uint64_t seed : {1u, 2u, 77u, 4096u, 123456u}) {
+  std::set<int> pulls_seen;
+  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
     LiveGameState arena = makeArena(seed);
     stepToFirstWave(arena);
     ASSERT_EQ(arena.simulationFrame(), 16u) << "cleared screen: the wave comes 15 frames after the first update";
@@ -90,16 +94,27 @@ TEST(LiveGameEnemiesTest, WavePlanFollowsTheRecordedDrawSequence) {
     EXPECT_EQ(pendingEnemySpawns(arena), static_cast<long long>(count) - 1) << seed;
     EXPECT_EQ(firstSpawnTimer(arena), next_delay) << seed;
 
-    // The path passes half-way through the waypoint, pulled toward the chord's middle by 35 % steps.
+    // The waypoint is pulled 35 % toward the chord's middle while the path would bend by more than
+    // 1.15 rad (at most 8 times); the control point makes the curve pass through it half-way.
     const LiveVec2 mid{(start.x + end.x) * 0.5f, (start.y + end.y) * 0.5f};
-    const LiveVec2 halfway{(first.path_start.x + 2.0f * first.path_control.x + first.path_end.x) * 0.25f,
-                           (first.path_start.y + 2.0f * first.path_control.y + first.path_end.y) * 0.25f};
-    const float pulled = std::hypot(halfway.x - waypoint.x, halfway.y - waypoint.y);
-    const float chord = std::hypot(mid.x - waypoint.x, mid.y - waypoint.y);
-    const float cross = (halfway.x - waypoint.x) * (mid.y - waypoint.y) - (halfway.y - waypoint.y) * (mid.x - waypoint.x);
-    EXPECT_LE(pulled, chord * (1.0f - std::pow(0.65f, 8.0f)) + 0.01f) << seed;
-    EXPECT_NEAR(cross, 0.0f, 0.5f) << seed;
+    auto unit = [](LiveVec2 from, LiveVec2 to) {
+      const LiveVec2 d = to - from;
+      const float length = ::sqrtf(d.x * d.x + d.y * d.y);
+      return length > 0.0001f ? d / length : LiveVec2{0.0f, 1.0f};
+    };
+    int pulls = 0;
+    for (; pulls < 8; ++pulls) {
+      const LiveVec2 in = unit(start, waypoint);
+      const LiveVec2 out = unit(waypoint, end);
+      const float dot = in.x * out.x + in.y * out.y;
+      if (dot > 1.0f || (dot > -1.0f && ::acosf(dot) <= 1.15f)) break;
+      waypoint += (mid - waypoint) * 0.35f;
+    }
+    pulls_seen.insert(pulls);
+    EXPECT_EQ(first.path_control.x, waypoint.x + waypoint.x - mid.x) << seed;
+    EXPECT_EQ(first.path_control.y, waypoint.y + waypoint.y - mid.y) << seed;
   }
+  EXPECT_GT(pulls_seen.size(), 1u) << "paths both with and without pulls";
 }
 
 TEST(LiveGameEnemiesTest, ExitSideNeverEqualsEntrySideAndBothExitsOccur) {
@@ -176,6 +191,26 @@ TEST(LiveGameEnemiesTest, WaveEntriesArriveEveryStaggerFrames) {
     EXPECT_EQ(arena.enemies().back().path_age_frames, 1u);
   }
   EXPECT_EQ(pendingEnemySpawns(arena), 0);
+}
+
+TEST(LiveGameEnemiesTest, StaggerTooLongToCountStopsAtTheLargestFrameCount) {
+  // 10^9 s between entries is more than 32 bits of frames: every later entry waits the largest
+  // count (less the one frame counted down at once) instead of wrapping round to an early one.
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.enemy_spawn_rules[0].wave_spawn_stagger_seconds = 1.0e9f;
+  config.enemy_spawn_rules[0].wave_enemy_count_min = 4;
+  config.enemy_spawn_rules[0].wave_enemy_count_max = 4;
+  LiveGameState arena = makeArena(2, config);
+  stepToFirstWave(arena);
+  const std::string dump = arena.deterministicStateDump();
+  const std::size_t section = dump.find("pending_enemy_spawns count=3");
+  ASSERT_NE(section, std::string::npos) << dump;
+  std::size_t at = section;
+  for (int entry = 0; entry < 3; ++entry) {
+    at = dump.find("\n  rule=0 remaining=", at + 1);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(dump.substr(at, 31), "\n  rule=0 remaining=4294967294 ") << entry;
+  }
 }
 
 TEST(LiveGameEnemiesTest, EnemyGunCadenceAndBulletSpeedScaleWithRank) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "live_game_test_support.h"
 
@@ -151,6 +152,48 @@ TEST(LiveGameProjectilesTest, PickupKindsAndTheCooldownCut) {
   EXPECT_EQ(cooldown_pickups, 3);
 }
 
+// The bomb cooldown (slot 1) just before and just after the first Cooldown pickup of the session,
+// recognised as a collection that moves neither the huge score bonus nor the attack power.
+struct CooldownCut {
+  long long before = -1;
+  long long after = -1;
+};
+
+CooldownCut firstCooldownPickup(float reduction_fraction) {
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.pickups.collection_padding = 5000.0f;
+  config.pickups.score_bonus = 1000000;
+  config.pickups.cooldown_reduction_fraction = reduction_fraction;
+  config.scoring.graze_attack_power = 0;
+  LiveGameState arena = makeArena(4, config);
+  step(arena, testing::triggering(1));  // bomb: 1200 frames
+  for (int frame = 1; frame < 3000; ++frame) {
+    const long long before = testing::dumpValue(arena, " slot1=");
+    const std::uint64_t score = arena.stats().score;
+    const std::uint32_t power = arena.playerAttackPowerValue();
+    step(arena, sessionInput(frame));
+    if (arena.recentAudioFrame().pickup_collected_count == 1 && arena.stats().score < score + 1000000 &&
+        arena.playerAttackPowerValue() == power) {
+      return {before, testing::dumpValue(arena, " slot1=")};
+    }
+  }
+  ADD_FAILURE() << "no Cooldown pickup";
+  return {};
+}
+
+TEST(LiveGameProjectilesTest, CooldownPickupKeepsItsShareOfEachCooldown) {
+  // The kept share is 1 - fraction clamped to 0..1, and a NaN fraction keeps nothing.
+  struct Case { float fraction; float keep; };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto [fraction, keep] : {Case{0.05f, 0.95f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, 0.0f},
+                                {2.0f, 0.0f}, {nan, 0.0f}}) {
+    const CooldownCut cut = firstCooldownPickup(fraction);
+    ASSERT_GT(cut.before, 1) << fraction;
+    const float decremented = static_cast<float>(cut.before - 1);  // the timers run before collisions
+    EXPECT_EQ(cut.after, static_cast<long long>(std::floor(decremented * keep))) << fraction;
+  }
+}
+
 TEST(LiveGameProjectilesTest, PickupsRiseThenFallToTheirSpeedCap) {
   LiveGameState arena = makeArena(12);
   for (int frame = 0; frame < 6000 && arena.pickups().empty(); ++frame) {
@@ -199,6 +242,83 @@ TEST(LiveGameProjectilesTest, EffectsExpireWhenTheirLongestLayerEnds) {
   EXPECT_EQ(countEffects(arena, LiveEffectKind::PlayerHit), 1) << "made in frame n, still there in n + 82";
   step(arena);
   EXPECT_EQ(countEffects(arena, LiveEffectKind::PlayerHit), 0) << "removed in frame n + 83";
+}
+
+struct ExpectedLayer {
+  LiveEffectLayerKind kind;
+  float base_factor;  // of the effect's size
+  float end_factor;
+  float alpha_start;
+  std::uint32_t color;
+  float thickness;
+  float rotation;
+  std::uint32_t spokes;
+  float jitter;
+  std::uint32_t lifetime;
+};
+
+struct ExpectedEffect {
+  LiveEffectKind kind;
+  float size;  // enemy render radius 18; or the ship's radius 2.5 plus the graze padding 21.6
+  std::vector<ExpectedLayer> layers;
+};
+
+TEST(LiveGameProjectilesTest, EffectsHaveTheirLayersAndLeaveWhenTheLongestEnds) {
+  using K = LiveEffectLayerKind;
+  const ExpectedEffect expected[] = {
+      {LiveEffectKind::EnemyDestroyed, 18.0f,
+       {{K::Ring, 0.45f, 2.4f, 0.9f, 0xFF80C6FFu, 2.5f, 0.0f, 0, 0.0f, 20},
+        {K::FilledCircle, 0.3f, 1.15f, 0.58f, 0xFFBEEBFFu, 1.0f, 0.0f, 0, 0.0f, 8}}},
+      {LiveEffectKind::PlayerHit, 24.1f,
+       {{K::FilledCircle, 1.0f, 0.0f, 0.24f, 0xFFC44A5Cu, 1.0f, 0.0f, 0, 0.0f, 84},
+        {K::Ring, 1.0f, 0.0f, 0.85f, 0xFFFF748Au, 3.5f, 0.0f, 0, 0.0f, 84},
+        {K::LightningSpokes, 0.96f, 0.0f, 0.92f, 0xFFFFAABCu, 2.6f, 0.25f, 12, 0.2f, 84}}},
+      {LiveEffectKind::PlayerHitCancelled, 24.1f,
+       {{K::Ring, 0.72f, 1.55f, 0.72f, 0xFFE8F478u, 2.8f, 0.0f, 0, 0.0f, 24},
+        {K::Ring, 0.28f, 1.08f, 0.88f, 0xFFF6FFE0u, 1.8f, 0.0f, 0, 0.0f, 18},
+        {K::LightningSpokes, 0.9f, 1.3f, 0.7f, 0xFFECFF98u, 2.0f, -0.1f, 10, 0.16f, 16}}},
+  };
+  // A session that kills enemies and dodges whenever a hit is pending: while the dodge cools,
+  // hits land instead of being cancelled.
+  LiveGameState arena = makeArena(19);
+  std::uint32_t oldest[3] = {0, 0, 0};
+  for (int frame = 0; frame < 5000; ++frame) {
+    LiveGameInput input = sessionInput(frame);
+    input.ability_triggered = {hasPendingHit(arena), false, false};
+    step(arena, input);
+    for (const LiveEffectInstance& effect : arena.effects()) {
+      const ExpectedEffect& want = expected[static_cast<int>(effect.kind)];
+      ASSERT_EQ(effect.kind, want.kind);
+      ASSERT_EQ(effect.layers.size(), want.layers.size());
+      const std::uint32_t age = effect.layers[0].age_frames;
+      for (std::size_t i = 0; i < want.layers.size(); ++i) {
+        const LiveEffectLayer& layer = effect.layers[i];
+        const ExpectedLayer& w = want.layers[i];
+        ASSERT_EQ(layer.age_frames, std::min(age, w.lifetime)) << "layers age together until each ends";
+        if (age != 1) continue;
+        EXPECT_EQ(layer.kind, w.kind);
+        EXPECT_FLOAT_EQ(layer.base_radius, w.base_factor * want.size) << static_cast<int>(want.kind) << ' ' << i;
+        EXPECT_FLOAT_EQ(layer.end_radius, w.end_factor * want.size) << static_cast<int>(want.kind) << ' ' << i;
+        EXPECT_EQ(layer.alpha_start, w.alpha_start);
+        EXPECT_EQ(layer.alpha_end, 0.0f);
+        EXPECT_EQ(layer.color_rgba, w.color);
+        EXPECT_EQ(layer.thickness, w.thickness);
+        EXPECT_EQ(layer.rotation, w.rotation);
+        EXPECT_EQ(layer.spoke_count, w.spokes);
+        EXPECT_EQ(layer.jitter, w.jitter);
+        EXPECT_EQ(layer.start_delay_frames, 0u);
+        EXPECT_EQ(layer.lifetime_frames, w.lifetime);
+      }
+      // Made in update n with age 1, it is still there in update n + lifetime - 2 and gone in the
+      // update in which its longest layer reaches its lifetime.
+      ASSERT_GE(age, 1u);
+      ASSERT_LT(age, want.layers[0].lifetime);
+      oldest[static_cast<int>(effect.kind)] = std::max(oldest[static_cast<int>(effect.kind)], age);
+    }
+  }
+  EXPECT_EQ(oldest[0], 19u);
+  EXPECT_EQ(oldest[1], 83u);
+  EXPECT_EQ(oldest[2], 23u);
 }
 
 TEST(LiveGameProjectilesTest, HomingShotsTurnTowardTheNearestEnemy) {
