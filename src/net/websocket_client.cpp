@@ -279,6 +279,9 @@ class WebSocketClient::Run {
         attemptFailed("connect failed: " + ec.message());
         return;
       }
+      // Packets are small and each one is due at once: no waiting to coalesce them with later ones.
+      beast::error_code ignored;
+      beast::get_lowest_layer(link->ws).socket().set_option(tcp::no_delay(true), ignored);
       handshake(link);
     });
   }
