@@ -6,8 +6,9 @@
 
 namespace quorvantile::net {
 
-// Text from the server with every control character (C0, DEL, and the UTF-8 form of C1) replaced by
-// '?', so that what the server sends cannot steer a terminal or break a console line.
+// Text from the server with every control character (C0, DEL and C1) replaced by '?', so that what
+// the server sends cannot steer a terminal or break a console line. A byte that is not part of
+// well-formed UTF-8 is replaced too: a stray 0x80-0x9F byte is a C1 control to an 8-bit terminal.
 std::string withoutControlCharacters(std::string_view text);
 
 // At most `max_bytes` bytes of `text`, cut before a UTF-8 sequence that would not fit whole.
