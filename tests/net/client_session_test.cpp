@@ -275,7 +275,14 @@ TEST_F(ClientSessionTest, IgnoresClientSidePacketsAndMismatchedPayloads) {
            packetEvent(serverPacket(shared::AddBotRequest{1})), packetEvent(serverPacket(shared::GarbageAttackRequest{})),
            packetEvent(serverPacket(shared::DebugArenaDumpRequest{})),
            packetEvent(mismatched(PacketType::ConnectAccept, shared::Ping{})),
+           packetEvent(mismatched(PacketType::ChatMessage, shared::ErrorNotice{"x"})),
+           packetEvent(mismatched(PacketType::LobbyStateSnapshot, shared::Ping{})),
            packetEvent(mismatched(PacketType::ArenaBootstrap, shared::ArenaEvent{})),
+           packetEvent(mismatched(PacketType::ArenaInputFrame, shared::ArenaHashSample{})),
+           packetEvent(mismatched(PacketType::ArenaEvent, shared::ArenaInputFrame{})),
+           packetEvent(mismatched(PacketType::ArenaHashSample, shared::ArenaEvent{})),
+           packetEvent(mismatched(PacketType::ArenaAssignment, shared::SpectateNotice{})),
+           packetEvent(mismatched(PacketType::SpectateNotice, shared::ArenaAssignment{})),
            packetEvent(mismatched(static_cast<PacketType>(42), shared::Ping{})),
            {TransportEventType::Packet, {}, std::nullopt}});
   EXPECT_TRUE(session_.drainEvents().empty());

@@ -187,9 +187,10 @@ TEST(NativeWebSocketTransportTest, ALostLinkIsReportedAndReopened) {
 }
 
 TEST(NativeWebSocketTransportTest, RefusedPortIsAnError) {
+  const testing::RefusingLoopbackPort refusing;
   NativeWebSocketTransport transport;
   std::string error;
-  ASSERT_TRUE(transport.connect("127.0.0.1", testing::unusedLoopbackPort(), "/", error));
+  ASSERT_TRUE(transport.connect("127.0.0.1", refusing.port(), "/", error));
   std::vector<TransportEvent> events;
   ASSERT_TRUE(collect(transport, events, 1));
   EXPECT_EQ(events[0].type, TransportEventType::Error);

@@ -203,9 +203,29 @@ TEST(SessionOverWebSocketTest, DisconnectWhileStillConnectingEndsTheSession) {
   EXPECT_EQ(session->state(), SessionState::Disconnected);
 }
 
+TEST(SessionOverWebSocketTest, DisconnectBeforeTheLinkOpensEndsTheSessionWhateverTheAttemptIsDoing) {
+  // Against a refusing port the transport is looking up, connecting, or waiting to retry after a
+  // reported failure: whichever it is when the request comes, the session reaches Disconnected.
+  const testing::RefusingLoopbackPort refusing;
+  for (int pumps_first = 0; pumps_first < 12; ++pumps_first) {
+    LiveSession session;
+    session.connect(refusing.port(), "pilot");
+    for (int i = 0; i < pumps_first; ++i) session.pump();
+    session->disconnect("never mind");
+    ASSERT_TRUE(waitUntil([&] {
+      session.pump();
+      return session->state() == SessionState::Disconnected;
+    })) << pumps_first;
+    const bool ended = session.find(Type::Disconnected, "transport closed") != nullptr ||
+                       session.find(Type::Error) != nullptr;
+    EXPECT_TRUE(ended) << pumps_first;
+  }
+}
+
 TEST(SessionOverWebSocketTest, ARefusedPortIsAnErrorEvent) {
+  const testing::RefusingLoopbackPort refusing;
   LiveSession session;
-  session.connect(testing::unusedLoopbackPort(), "pilot");
+  session.connect(refusing.port(), "pilot");
   ASSERT_TRUE(session.waitFor(Type::Error));
   EXPECT_EQ(session.find(Type::Error)->text.rfind("transport error: connect failed: ", 0), 0u);
   EXPECT_EQ(session->state(), SessionState::Disconnected);

@@ -1,9 +1,16 @@
 #include "test_websocket_server.h"
 
+#include <cerrno>
 #include <deque>
 #include <map>
+#include <system_error>
 #include <thread>
 #include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -312,11 +319,24 @@ std::size_t TestWebSocketServer::tcpConnections() const {
   return impl_->tcp_connections_;
 }
 
-std::uint16_t unusedLoopbackPort() {
-  asio::io_context io;
-  tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return acceptor.local_endpoint().port();
+RefusingLoopbackPort::RefusingLoopbackPort() {
+  socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_ < 0) throw std::system_error(errno, std::generic_category(), "socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof(address);
+  if (::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+      ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const int failure = errno;
+    ::close(socket_);
+    throw std::system_error(failure, std::generic_category(), "bind");
+  }
+  port_ = ntohs(address.sin_port);
 }
+
+RefusingLoopbackPort::~RefusingLoopbackPort() { ::close(socket_); }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -12,7 +12,8 @@
 
 namespace quorvantile::net::testing {
 
-inline constexpr std::chrono::milliseconds kWaitTimeout{5000};
+// Long enough for a loaded machine under a sanitizer; only a failing test ever waits this long.
+inline constexpr std::chrono::milliseconds kWaitTimeout{20000};
 
 // A WebSocket server on 127.0.0.1 with a free port and a thread of its own, for tests. Every call
 // may come from any thread; observations are snapshots taken under a lock, and the wait functions
@@ -86,8 +87,21 @@ class TestWebSocketServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// A port on 127.0.0.1 that was free a moment ago and has nothing listening on it.
-std::uint16_t unusedLoopbackPort();
+// A port on 127.0.0.1 that refuses every connection while this object lives: a socket holds it
+// bound without listening, so no other program can take it meanwhile.
+class RefusingLoopbackPort {
+ public:
+  RefusingLoopbackPort();
+  ~RefusingLoopbackPort();
+  RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+  RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int socket_ = -1;
+  std::uint16_t port_ = 0;
+};
 
 // Polls `done` every few milliseconds until it holds or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kWaitTimeout);

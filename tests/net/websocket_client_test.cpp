@@ -273,15 +273,17 @@ TEST(WebSocketClientTest, StopWhileConnectingReportsCloseAndReturns) {
   ASSERT_TRUE(silent.waitForTcpConnections(1));
   const auto before = std::chrono::steady_clock::now();
   client.stop(1000, "Normal closure");
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+  // The attempt is cancelled, not waited out: its handshake would time out only after 10 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 8s);
   ASSERT_EQ(recorder.types(), std::vector<Type>{Type::Close});
   EXPECT_EQ(recorder.messages().front().reason, "Normal closure");
 }
 
 TEST(WebSocketClientTest, RefusedConnectionReportsErrorsAndRetries) {
+  const testing::RefusingLoopbackPort refusing;
   Recorder recorder;
   WebSocketClient client;
-  configure(client, recorder, loopbackUrl(testing::unusedLoopbackPort()));
+  configure(client, recorder, loopbackUrl(refusing.port()));
   client.start();
   ASSERT_TRUE(recorder.waitFor(Type::Error, 3));
   client.stop();
