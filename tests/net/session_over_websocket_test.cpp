@@ -52,6 +52,14 @@ class LiveSession {
     return nullptr;
   }
 
+  std::vector<const SessionEvent*> all(Type type) const {
+    std::vector<const SessionEvent*> result;
+    for (const SessionEvent& event : events_) {
+      if (event.type == type) result.push_back(&event);
+    }
+    return result;
+  }
+
   std::vector<std::string> texts() const {
     std::vector<std::string> result;
     for (const auto& event : events_) result.push_back(event.text);
@@ -170,6 +178,14 @@ TEST(SessionOverWebSocketTest, ADroppedConnectionReconnectsWithANewConnectReques
   EXPECT_NE(requests[1].connection, first);
   EXPECT_EQ(requests[1].packet.header.sequence, 2u);
   EXPECT_EQ(std::get<shared::ConnectRequest>(requests[1].packet.payload).requested_name, "pilot");
+  // The lost link took the first player out of the server's lobby: the second one is alone in it.
+  ASSERT_TRUE(waitUntil([&] {
+    session.pump();
+    return session.all(Type::LobbySnapshot).size() >= 2;
+  }));
+  for (const SessionEvent* snapshot : session.all(Type::LobbySnapshot)) {
+    EXPECT_EQ(snapshot->player_names, std::vector<std::string>{"pilot"});
+  }
 }
 
 TEST(SessionOverWebSocketTest, MessagesThatCannotBeReadEndTheSession) {

@@ -12,6 +12,7 @@ TestGameServer::TestGameServer() : TestGameServer(TestWebSocketServer::Options{}
 
 TestGameServer::TestGameServer(TestWebSocketServer::Options options) : sockets_(std::move(options)) {
   sockets_.setMessageHandler([this](const TestWebSocketServer::Message& message) { onMessage(message); });
+  sockets_.setClosureHandler([this](const TestWebSocketServer::Closure& closure) { onClosed(closure.connection); });
 }
 
 std::vector<TestGameServer::Received> TestGameServer::received() const {
@@ -58,6 +59,13 @@ void TestGameServer::onMessage(const TestWebSocketServer::Message& message) {
   shared::DecodeResult decoded = shared::decodePacket(std::span(bytes, message.data.size()));
   if (!decoded.packet) return;
   handle(message.connection, *decoded.packet);
+}
+
+void TestGameServer::onClosed(int connection) {
+  std::lock_guard lock(mutex_);
+  if (std::erase_if(members_, [connection](const Member& member) { return member.connection == connection; }) > 0) {
+    sendLobbyLocked();
+  }
 }
 
 void TestGameServer::handle(int connection, const shared::Packet& packet) {

@@ -17,8 +17,8 @@ namespace quorvantile::net::testing {
 // A small game server for tests, speaking the protocol from the server's side on top of
 // TestWebSocketServer: it accepts every ConnectRequest, keeps a lobby of players and bots, starts
 // a game with one arena per lobby member, relays input frames, schedules garbage attacks, answers
-// spectate requests, pings and disconnects. Tests send anything else (hash samples, garbage bytes,
-// dropped links) on demand.
+// spectate requests, pings and disconnects, and takes a player whose link ends out of the lobby.
+// Tests send anything else (hash samples, garbage bytes, dropped links) on demand.
 class TestGameServer {
  public:
   struct Received {
@@ -63,6 +63,8 @@ class TestGameServer {
   };
 
   void onMessage(const TestWebSocketServer::Message& message);
+  // A player whose connection ended leaves the lobby, whether or not it said goodbye.
+  void onClosed(int connection);
   void handle(int connection, const shared::Packet& packet);
   void sendLocked(int connection, const shared::PacketPayload& payload);
   void broadcastLocked(const shared::PacketPayload& payload, int except = 0);

@@ -74,6 +74,11 @@ class TestWebSocketServer::Impl {
     connection_handler_ = std::move(handler);
   }
 
+  void setClosureHandler(ClosureHandler handler) {
+    std::lock_guard lock(mutex_);
+    closure_handler_ = std::move(handler);
+  }
+
   void act(int connection, Action action) {
     asio::post(io_, [this, connection, action = std::move(action)]() mutable {
       const auto found = connections_.find(connection);
@@ -232,7 +237,12 @@ class TestWebSocketServer::Impl {
     connection->ended = true;
     beast::get_lowest_layer(connection->ws).close();
     connections_.erase(connection->id);
-    record([&] { closures_.push_back(std::move(closure)); });
+    ClosureHandler handler;
+    record([&] {
+      closures_.push_back(closure);
+      handler = closure_handler_;
+    });
+    if (handler) handler(closure);
   }
 
   Options options_;
@@ -245,6 +255,7 @@ class TestWebSocketServer::Impl {
   std::vector<tcp::socket> silent_sockets_;
   MessageHandler message_handler_;        // guarded by mutex_
   ConnectionHandler connection_handler_;  // guarded by mutex_
+  ClosureHandler closure_handler_;        // guarded by mutex_
 };
 
 TestWebSocketServer::TestWebSocketServer() : TestWebSocketServer(Options{}) {}
@@ -260,6 +271,8 @@ void TestWebSocketServer::setMessageHandler(MessageHandler handler) { impl_->set
 void TestWebSocketServer::setConnectionHandler(ConnectionHandler handler) {
   impl_->setConnectionHandler(std::move(handler));
 }
+
+void TestWebSocketServer::setClosureHandler(ClosureHandler handler) { impl_->setClosureHandler(std::move(handler)); }
 
 void TestWebSocketServer::send(int connection, std::string data, bool binary) {
   impl_->act(connection, Action{Action::Kind::Data, std::move(data), binary, 0});

@@ -50,6 +50,8 @@ class TestWebSocketServer {
   // Called on the server thread for each message, after it is recorded.
   using MessageHandler = std::function<void(const Message&)>;
   using ConnectionHandler = std::function<void(int connection)>;
+  // Called on the server thread when a connection ends, after its closure is recorded.
+  using ClosureHandler = std::function<void(const Closure&)>;
 
   TestWebSocketServer();
   explicit TestWebSocketServer(Options options);
@@ -60,6 +62,7 @@ class TestWebSocketServer {
   std::uint16_t port() const;
   void setMessageHandler(MessageHandler handler);
   void setConnectionHandler(ConnectionHandler handler);
+  void setClosureHandler(ClosureHandler handler);
 
   // Actions on one connection, carried out in the order given.
   void send(int connection, std::string data, bool binary = true);
