@@ -586,7 +586,16 @@ class LiveGameState {
   void processScheduledGarbageAttacks();
   void spawnGarbageEmitter(std::uint32_t source_arena_id, GarbageEmitterPattern pattern, std::uint32_t bonus_level);
   void updateGarbageEmitters(float dt);
+  void updateBarnacleCarrier(GarbageEmitterInstance& emitter, float dt, float rank_term,
+                             std::uint32_t lifetime_before);
   void fireGarbageEmitter(GarbageEmitterInstance& emitter);
+  ProjectileInstance makeGarbageProjectile(const GarbageEmitterInstance& emitter, std::uint16_t archetype_id);
+  void fireGarbageFan(GarbageEmitterInstance& emitter, std::uint32_t rank, float rank_term);
+  void fireGarbageRankBurst(GarbageEmitterInstance& emitter, float rank_term);
+  void fireGarbageTwinOrbit(GarbageEmitterInstance& emitter, std::uint32_t rank, float rank_term);
+  void fireGarbageTopRain(GarbageEmitterInstance& emitter, std::uint32_t rank, float rank_term);
+  void fireGarbageBarnacle(GarbageEmitterInstance& emitter, float rank_term);
+  void fireGarbageAlternatingGapRing(GarbageEmitterInstance& emitter, std::uint32_t rank, float rank_term);
 
   LiveGameConfig config_;
   float arena_width_ = 0.0f;
