@@ -51,15 +51,18 @@ void BM_LiveGameUpdate(benchmark::State& state) {
   }
   std::size_t live_projectiles = 0;
   std::size_t live_enemies = 0;
+  std::size_t live_pickups = 0;
   for (auto _ : state) {
     arena.update(1.0f / 60.0f, 480.0f, 640.0f, inputs[frame % inputs.size()]);
     ++frame;
     live_projectiles += arena.projectiles().size();
     live_enemies += arena.enemies().size();
+    live_pickups += arena.pickups().size();
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["projectiles"] = benchmark::Counter(static_cast<double>(live_projectiles), benchmark::Counter::kAvgIterations);
   state.counters["enemies"] = benchmark::Counter(static_cast<double>(live_enemies), benchmark::Counter::kAvgIterations);
+  state.counters["pickups"] = benchmark::Counter(static_cast<double>(live_pickups), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LiveGameUpdate)
     ->ArgNames({"shot", "rank"})
