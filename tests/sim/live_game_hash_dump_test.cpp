@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iomanip>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,6 +125,46 @@ TEST(LiveGameDumpTest, DumpOfResetArena) {
       "bomb inactive\n"
       "projectiles count=0";
   EXPECT_EQ(arena.deterministicStateDump(), expected);
+}
+
+TEST(LiveGameDumpTest, DumpOfConstructedArenaBeforeAnyUpdate) {
+  LiveGameState arena(makeDefaultLiveGameConfig());
+  const std::string expected =
+      "frame=0 seed=1 hash=" + std::to_string(arena.deterministicStateHash()) +
+      " arena=(0.000,0.000)\n"
+      "stats score=0 rank=1 kills=0 graze=0 hits=0 passive=0 player_iframes=0 pending_hit=0 attack_power=0\n"
+      "player id=0 archetype=0 pos=(0.000,0.000) vel=(0.000,0.000) hp=1 weapon_cd=0\n"
+      "abilities focused=0 primary_shot=0 dodge=0 boost=0 garbage_cd=0 invuln=0 gap_window=0 gap_pending=-1 "
+      "options_initialized=0\n"
+      "cooldowns slot0=0 slot1=0 slot2=0\n"
+      "option_fire opt0=0 opt1=0 opt2=0 opt3=0\n"
+      "option_cycles opt0=0 opt1=0 opt2=0 opt3=0\n"
+      "option_pos opt0=(0.000,0.000) opt1=(0.000,0.000) opt2=(0.000,0.000) opt3=(0.000,0.000)\n"
+      "scheduled_garbage count=0\n"
+      "spawn_timers count=0\n"
+      "pending_enemy_spawns count=0\n"
+      "enemies count=0\n"
+      "emitters count=0\n"
+      "spawn_indicators count=0\n"
+      "pickups count=0\n"
+      "bomb inactive\n"
+      "projectiles count=0";
+  EXPECT_EQ(arena.deterministicStateDump(), expected);
+}
+
+TEST(LiveGameDumpTest, PendingHitLineFollowsTheStatsWhileAHitWaits) {
+  LiveGameState arena = makeArena(31);
+  for (int frame = 0; frame < 2000 && !testing::hasPendingHit(arena); ++frame) {
+    step(arena);
+  }
+  const ActorInstance& ship = arena.player();
+  std::ostringstream line;
+  line << std::fixed << std::setprecision(3) << " attack_power=" << arena.playerAttackPowerValue()
+       << "\npending_player_hit pos=(" << ship.body.position.x << ',' << ship.body.position.y
+       << ") radius=12.000 remaining=12\nplayer id=1 ";
+  EXPECT_NE(arena.deterministicStateDump().find(line.str()), std::string::npos) << arena.deterministicStateDump();
+  step(arena);
+  EXPECT_NE(arena.deterministicStateDump().find(") radius=12.000 remaining=11\nplayer id=1 "), std::string::npos);
 }
 
 TEST(LiveGameDumpTest, DumpListsProjectilesBombAndPendingHit) {
