@@ -70,22 +70,29 @@ TEST(NativeWebSocketTransportTest, RefusesConnectArguments) {
   }
 }
 
-TEST(NativeWebSocketTransportTest, OpensWithTheSubProtocolOnTheRootPath) {
-  TestWebSocketServer server;
-  NativeWebSocketTransport transport;
-  std::string error = "stale";
-  ASSERT_TRUE(transport.connect("127.0.0.1", server.port(), "", error));
-  EXPECT_EQ(error, "");
-  std::vector<TransportEvent> events;
-  ASSERT_TRUE(collect(transport, events, 1));
-  EXPECT_EQ(events[0].type, TransportEventType::Opened);
-  EXPECT_EQ(events[0].message, "websocket connected");
-  EXPECT_TRUE(transport.isOpen());
-  ASSERT_TRUE(server.waitForHandshakes(1));
-  const auto handshake = server.handshakes().at(0);
-  EXPECT_EQ(handshake.target, "/");
-  EXPECT_EQ(handshake.sub_protocols, "quorvantile-ws");
-  EXPECT_EQ(handshake.host, "127.0.0.1:" + std::to_string(server.port()));
+TEST(NativeWebSocketTransportTest, OpensWithTheSubProtocolOnThePath) {
+  struct Case {
+    std::string host;  // a name is looked up, and every address it has is tried
+    std::string path;
+    std::string target;
+  };
+  for (const Case& c : {Case{"127.0.0.1", "", "/"}, Case{"localhost", "/game", "/game"}}) {
+    TestWebSocketServer server;
+    NativeWebSocketTransport transport;
+    std::string error = "stale";
+    ASSERT_TRUE(transport.connect(c.host, server.port(), c.path, error));
+    EXPECT_EQ(error, "");
+    std::vector<TransportEvent> events;
+    ASSERT_TRUE(collect(transport, events, 1)) << c.host;
+    EXPECT_EQ(events[0].type, TransportEventType::Opened);
+    EXPECT_EQ(events[0].message, "websocket connected");
+    EXPECT_TRUE(transport.isOpen());
+    ASSERT_TRUE(server.waitForHandshakes(1));
+    const auto handshake = server.handshakes().at(0);
+    EXPECT_EQ(handshake.target, c.target);
+    EXPECT_EQ(handshake.sub_protocols, "quorvantile-ws");
+    EXPECT_EQ(handshake.host, c.host + ":" + std::to_string(server.port()));
+  }
 }
 
 TEST(NativeWebSocketTransportTest, TurnsMessagesIntoPacketsOrDecodeErrors) {
