@@ -166,6 +166,14 @@ Sound LoadSound(const char *fileName) {
         return sound;
     }
     const unsigned int frame_bytes = static_cast<unsigned int>(device.channels) * (SDL_AUDIO_BITSIZE(device.format) / 8);
+    const unsigned int frames = frame_bytes > 0 ? chunk->alen / frame_bytes : 0;
+    if (frames == 0) {
+        // A file without samples gives an empty sound that owns nothing, so a caller that
+        // unloads only valid sounds leaks no chunk and no channel.
+        TraceLog(LOG_WARNING, "SOUND: %s holds no samples", fileName);
+        Mix_FreeChunk(chunk);
+        return sound;
+    }
     auto *buffer = new rAudioBuffer{};
     buffer->chunk = chunk;
     buffer->channel = claimChannel();
@@ -174,7 +182,7 @@ Sound LoadSound(const char *fileName) {
     sound.stream.sampleRate = static_cast<unsigned int>(device.frequency);
     sound.stream.sampleSize = SDL_AUDIO_BITSIZE(device.format);
     sound.stream.channels = static_cast<unsigned int>(device.channels);
-    sound.frameCount = frame_bytes > 0 ? chunk->alen / frame_bytes : 0;
+    sound.frameCount = frames;
     return sound;
 }
 

@@ -106,11 +106,15 @@ TEST_F(AudioTest, MissingOrMalformedFilesGiveInvalidSoundsAndMusicThatAreSafeToU
   std::ofstream(garbage, std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
   const std::string empty = file("empty.wav");
   std::ofstream(empty, std::ios::binary) << "";
+  const std::string silent = file("no_samples.wav");
+  writeWav(silent, 0.0, 0);
 
-  for (const std::string &path : {file("missing.wav"), truncated, garbage, empty}) {
+  for (const std::string &path : {file("missing.wav"), truncated, garbage, empty, silent}) {
     SCOPED_TRACE(path);
     Sound sound = LoadSound(path.c_str());
     EXPECT_FALSE(IsSoundValid(sound));
+    // Nothing is held, so a caller that never unloads an invalid sound leaks nothing.
+    EXPECT_EQ(sound.stream.buffer, nullptr);
     SetSoundVolume(sound, 0.5f);
     SetSoundPitch(sound, 1.0f);
     PlaySound(sound);
@@ -119,6 +123,7 @@ TEST_F(AudioTest, MissingOrMalformedFilesGiveInvalidSoundsAndMusicThatAreSafeToU
 
     Music music = LoadMusicStream(path.c_str());
     EXPECT_FALSE(IsMusicValid(music));
+    EXPECT_EQ(music.ctxData, nullptr);
     PlayMusicStream(music);
     UpdateMusicStream(music);
     EXPECT_FALSE(IsMusicStreamPlaying(music));
