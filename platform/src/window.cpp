@@ -104,6 +104,9 @@ void InitWindow(int width, int height, const char *title) {
         TraceLog(LOG_WARNING, "WINDOW: already initialised");
         return;
     }
+    // Gamepads keep reporting while another window has the focus, as GLFW-based raylib does; SDL
+    // would otherwise hold back stick and button changes until the window is focused again.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         TraceLog(LOG_ERROR, "WINDOW: SDL initialisation failed: %s", SDL_GetError());
         return;

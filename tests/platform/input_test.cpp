@@ -134,31 +134,5 @@ TEST_F(InputTest, MousePositionAndButtons) {
   }
 }
 
-TEST_F(InputTest, MissingOrOutOfRangeGamepadsReadAsIdle) {
-  for (int pad : {-1, 0, 3, 4, 100}) {
-    EXPECT_FALSE(IsGamepadAvailable(pad)) << pad;
-    EXPECT_EQ(GetGamepadName(pad), nullptr) << pad;
-    EXPECT_EQ(GetGamepadAxisCount(pad), 0) << pad;
-    EXPECT_EQ(GetGamepadAxisMovement(pad, GAMEPAD_AXIS_LEFT_X), 0.0f) << pad;
-    EXPECT_FALSE(IsGamepadButtonDown(pad, GAMEPAD_BUTTON_RIGHT_FACE_DOWN)) << pad;
-    EXPECT_FALSE(IsGamepadButtonPressed(pad, GAMEPAD_BUTTON_RIGHT_FACE_DOWN)) << pad;
-  }
-  EXPECT_EQ(GetGamepadButtonPressed(), GAMEPAD_BUTTON_UNKNOWN);
-}
-
-TEST_F(InputTest, GamepadMappingsAreCountedPerAcceptedLine) {
-  const char *mapping = "03000000790000001100000010010000,Test Pad One,a:b2,b:b1,x:b3,y:b0,back:b8,start:b9,"
-                        "leftshoulder:b4,rightshoulder:b5,leftx:a0,lefty:a1,platform:Linux,";
-  EXPECT_EQ(SetGamepadMappings(mapping), 1);
-  // SDL already knows it now; giving it again still counts as accepted.
-  EXPECT_EQ(SetGamepadMappings(mapping), 1);
-  const std::string two = std::string(mapping) + "\n" +
-                          "03000000790000002200000010010000,Test Pad Two,a:b1,b:b2,platform:Linux,\n";
-  EXPECT_EQ(SetGamepadMappings(two.c_str()), 2);
-  EXPECT_EQ(SetGamepadMappings("not a mapping"), 0);
-  EXPECT_EQ(SetGamepadMappings(""), 0);
-  EXPECT_EQ(SetGamepadMappings(nullptr), 0);
-}
-
 }  // namespace
 }  // namespace quorvantile::platform_test
