@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace quorvantile::platform_test {
 namespace {
@@ -301,6 +302,148 @@ TEST_F(DrawTest, FragmentShaderWithUniformsColoursOnlyItsDraws) {
     EXPECT_PIXEL(screen, 120, 150, (Color{255, 128, 64, 255}));
     EXPECT_PIXEL(screen, 250, 150, (Color{static_cast<unsigned char>(origin >= 0 ? 0 : 255), 128, 64, 255}));
     EXPECT_PIXEL(screen, 350, 150, kBackground);
+    UnloadShader(shader);
+  }
+}
+
+// Two full-size GLSL ES 1.00 programs with functions, a bounded loop with breaks and the common
+// built-ins: a ray-marched tunnel and a moving test grid, both placed by the same four uniforms.
+const char *const kTunnelFragment100 = R"(#version 100
+precision mediump float;
+varying vec2 fragTexCoord;
+varying vec4 fragColor;
+uniform float uTime;
+uniform vec2 uResolution;
+uniform vec2 uOrigin;
+uniform float uFlipY;
+
+float octagon(vec2 q, float radius) {
+  vec2 a = abs(q);
+  return max(max(a.x, a.y), (a.x + a.y) * 0.41421356237) - radius;
+}
+
+float scene(vec3 p) {
+  p.z += uTime * 2.125;
+  float segment = floor(p.z / 3.5);
+  float wobble = 0.18 * sin(p.z * 0.55 + uTime * 7.0) + 0.10 * sin(segment * 1.7);
+  float twist = p.z * 0.14 + uTime * 0.75 + wobble;
+  float c = cos(twist);
+  float s = sin(twist);
+  vec2 q = vec2(c * p.x - s * p.y, s * p.x + c * p.y);
+  float radius = 1.85 + 0.20 * sin(p.z * 0.9 + uTime * 5.0);
+  return -octagon(q, radius);
+}
+
+void main() {
+  vec2 local = gl_FragCoord.xy - uOrigin;
+  if (uFlipY > 0.5) local.y = uResolution.y - local.y;
+  vec2 uv = (2.0 * local - uResolution) / max(1.0, uResolution.y);
+  float vignette = 1.0 - dot(uv, uv) * 0.22;
+  vec3 ro = vec3(0.0, 0.0, -6.0);
+  vec3 rd = normalize(vec3(uv.x * 0.92, uv.y * 1.15, 1.35));
+  float t = 0.0;
+  bool hit = false;
+  for (int i = 0; i < 72; i++) {
+    float d = scene(ro + rd * t);
+    if (d < 0.0015) { hit = true; break; }
+    if (t > 42.0) break;
+    t += max(0.012, d * 0.72);
+  }
+  vec3 colour = vec3(0.02, 0.03, 0.05);
+  if (hit) {
+    vec3 p = ro + rd * t;
+    vec2 e = vec2(0.0015, 0.0);
+    vec3 n = normalize(vec3(scene(p + e.xyy) - scene(p - e.xyy), scene(p + e.yxy) - scene(p - e.yxy),
+                            scene(p + e.yyx) - scene(p - e.yyx)));
+    vec3 light = normalize(vec3(-0.35, 0.4, -0.9));
+    float diffuse = max(dot(n, light), 0.0);
+    float rim = pow(clamp(1.0 + dot(n, rd), 0.0, 1.0), 2.4);
+    float stripe = 0.5 + 0.5 * sin(p.z * 7.0 + atan(p.y, p.x) * 8.0);
+    float band = pow(0.5 + 0.5 * sin(p.z * 10.0 - uTime * 0.875), 6.0);
+    vec3 wall = mix(vec3(0.08, 0.12, 0.18), vec3(0.16, 0.34, 0.42), stripe) + vec3(0.20, 0.24, 0.28) * diffuse +
+                vec3(0.24, 0.30, 0.36) * rim * 0.7 + vec3(0.45, 0.55, 0.60) * band;
+    float fog = exp(-0.022 * t * t);
+    colour = mix(vec3(0.01, 0.02, 0.03), wall, fog);
+  }
+  colour += vec3(0.10, 0.16, 0.20) * 0.16 / max(0.10, length(vec2(uv.x * 0.8, uv.y)));
+  colour *= max(0.0, vignette);
+  gl_FragColor = vec4(colour, 1.0);
+}
+)";
+
+const char *const kGridFragment100 = R"(#version 100
+precision mediump float;
+varying vec2 fragTexCoord;
+varying vec4 fragColor;
+uniform float uTime;
+uniform vec2 uResolution;
+uniform vec2 uOrigin;
+uniform float uFlipY;
+
+void main() {
+  vec2 local = gl_FragCoord.xy - uOrigin;
+  if (uFlipY > 0.5) local.y = uResolution.y - local.y;
+  vec2 uv = local / max(vec2(1.0, 1.0), uResolution);
+  float gridX = step(0.92, fract(uv.x * 18.0 + uTime * 3.5));
+  float gridY = step(0.92, fract(uv.y * 12.0 - uTime * 2.8));
+  float pulse = 0.5 + 0.5 * sin(uTime * 12.0 + uv.x * 30.0 + uv.y * 21.0);
+  vec3 colour = mix(vec3(1.0, 0.15, 0.05), vec3(0.0, 1.0, 0.85), pulse) + (gridX + gridY) * vec3(0.9, 0.9, 0.2);
+  gl_FragColor = vec4(colour, 1.0);
+}
+)";
+
+TEST_F(DrawTest, RayMarchingAndGridProgramsInGlslEs100DrawTheirPixels) {
+  struct Probe {
+    int x;
+    int y;
+    Color expected;
+  };
+  struct Case {
+    const char *name;
+    const char *fragment;
+    float time;
+    std::vector<Probe> probes;
+  };
+  // The rectangle (100, 100, 200, 100) of the window; in framebuffer pixels its lower-left
+  // corner is (100, 520).
+  const Case cases[] = {
+      // At the centre the ray runs down the tube without touching a wall: background plus glow.
+      {"tunnel", kTunnelFragment100, 1.5f, {{200, 150, Color{46, 73, 94, 255}}}},
+      {"grid",
+       kGridFragment100,
+       0.25f,
+       {{160, 130, Color{0, 255, 217, 255}}, {250, 180, Color{253, 40, 14, 255}}, {134, 130, Color{255, 255, 94, 255}}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Shader shader = LoadShaderFromMemory(kVertex100, c.fragment);
+    ASSERT_NE(shader.id, 0u);
+    const int time = GetShaderLocation(shader, "uTime");
+    const int resolution = GetShaderLocation(shader, "uResolution");
+    const int origin = GetShaderLocation(shader, "uOrigin");
+    const int flip = GetShaderLocation(shader, "uFlipY");
+    ASSERT_GE(time, 0);
+    ASSERT_GE(resolution, 0);
+    ASSERT_GE(origin, 0);
+    ASSERT_GE(flip, 0);
+    const float resolution_value[2] = {200.0f, 100.0f};
+    const float origin_value[2] = {100.0f, 520.0f};
+    const float no_flip = 0.0f;
+    SetShaderValue(shader, time, &c.time, SHADER_UNIFORM_FLOAT);
+    SetShaderValue(shader, resolution, resolution_value, SHADER_UNIFORM_VEC2);
+    SetShaderValue(shader, origin, origin_value, SHADER_UNIFORM_VEC2);
+    SetShaderValue(shader, flip, &no_flip, SHADER_UNIFORM_FLOAT);
+
+    BeginDrawing();
+    ClearBackground(kBackground);
+    BeginShaderMode(shader);
+    DrawRectangleRec(Rectangle{100, 100, 200, 100}, WHITE);
+    EndShaderMode();
+    ScreenCapture screen;
+    EndDrawing();
+    for (const Probe &probe : c.probes) EXPECT_PIXEL(screen, probe.x, probe.y, probe.expected);
+    EXPECT_PIXEL(screen, 99, 150, kBackground);
+    EXPECT_PIXEL(screen, 300, 150, kBackground);
     UnloadShader(shader);
   }
 }

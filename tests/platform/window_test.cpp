@@ -31,6 +31,28 @@ TEST_F(WindowFrameTest, OpensAtTheRequestedSizeAndClearsToAColourReadBackFromThe
   }
 }
 
+TEST_F(WindowFrameTest, ResizedWindowReportsItsNewSizeAndDrawsInIt) {
+  // Resized from outside, as a user or window manager would: the layer learns of it from SDL's events.
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 800, 600);
+  for (int frame = 0; frame < 60 && GetScreenWidth() != 800; ++frame) nextFrame();
+  ASSERT_EQ(GetScreenWidth(), 800);
+  ASSERT_EQ(GetScreenHeight(), 600);
+  EXPECT_EQ(GetRenderWidth(), 800);
+  EXPECT_EQ(GetRenderHeight(), 600);
+
+  const Color ink{250, 128, 5, 255};
+  BeginDrawing();
+  ClearBackground(BLACK);
+  DrawRectangle(780, 580, 20, 20, ink);  // the bottom-right corner of the new size
+  ScreenCapture screen;
+  EndDrawing();
+  ASSERT_EQ(screen.image().width, 800);
+  ASSERT_EQ(screen.image().height, 600);
+  EXPECT_PIXEL(screen, 799, 599, ink);
+  EXPECT_PIXEL(screen, 780, 580, ink);
+  EXPECT_PIXEL(screen, 779, 579, BLACK);
+}
+
 TEST_F(WindowFrameTest, FrameTimeIsZeroBeforeTheFirstFrameAndPositiveAfter) {
   EXPECT_EQ(GetFrameTime(), 0.0f);
   nextFrame();
