@@ -31,6 +31,23 @@ if(NOT out STREQUAL again OR out STREQUAL other)
   message(FATAL_ERROR "replays must depend on the seed and nothing else")
 endif()
 
+# Two arenas: player one's garbage press reaches the second arena after the 48-frame start-up; the
+# script also drives player two, whose press lands in the first arena.
+file(WRITE "${WORK_DIR}/versus_session.txt" "1 0 0 g\n60 0 0 f\n")
+run_tool(out status err --versus --dump-frame 48 "${WORK_DIR}/versus_session.txt")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "versus run failed (${status}): ${err}")
+endif()
+string(CONCAT exchanged "\n48 [0-9]+ [0-9]+\nframe=49 seed=1 .*\nemitters count=1\n  id=[0-9]+ pos=[^\n]* source=2 "
+       ".*\nframe=49 seed=2 .*\nemitters count=1\n  id=[0-9]+ pos=[^\n]* source=1 ")
+if(NOT out MATCHES "${exchanged}")
+  message(FATAL_ERROR "each arena should hold the other's emitter at frame 48:\n${out}")
+endif()
+run_tool(out status err --auto-garbage --generate 5)
+if(NOT status EQUAL 2 OR NOT err MATCHES "needs --versus")
+  message(FATAL_ERROR "--auto-garbage alone must be refused (${status}): ${err}")
+endif()
+
 file(WRITE "${WORK_DIR}/bad_session.txt" "3 0 0 f\n2 0 x -\n")
 run_tool(out status err "${WORK_DIR}/bad_session.txt")
 if(NOT status EQUAL 1 OR NOT err MATCHES "line 2")

@@ -8,7 +8,11 @@ set(sessions
   "--generate 3600:11 --seed 5 --rank 30 --preset fan_vortex"
   "--generate 5940:21 --seed 31 --rank 255 --preset fan_vortex"
   "--generate 5940:22 --seed 32 --rank 255 --preset orbit_split"
-  "--generate 5940:23 --seed 33 --rank 255 --preset drift_sandbox")
+  "--generate 5940:23 --seed 33 --rank 255 --preset drift_sandbox"
+  # Two arenas sending garbage to each other for a whole practice round.
+  "--versus --generate 5940:41 --seed 41"
+  "--versus --auto-garbage --generate 5940:42 --seed 42 --rank 60 --shot wide"
+  "--versus --auto-garbage --generate 5940:43 --seed 43 --rank 255 --preset orbit_split")
 set(index 0)
 foreach(session IN LISTS sessions)
   separate_arguments(session_args UNIX_COMMAND "${session}")

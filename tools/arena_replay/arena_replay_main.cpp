@@ -1,6 +1,8 @@
 // arena_replay: builds one arena from seed, rank, loadout, shot and preset, steps it from an input
 // script and prints "<frame> <hash>" after every update (frame counted from 0), and optionally
 // the state dump of one frame. The basis of replay, desync and speed checks without a screen.
+// With --versus a second arena (seed + 1) plays beside the first, as in a practice round: each
+// player's garbage press sends an attack into the other arena, and every line carries both hashes.
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,8 +23,11 @@ using namespace quorvantile;
 constexpr std::string_view kUsage =
     "usage: arena_replay [--seed N] [--rank N] [--loadout A,B,C] [--shot straight|homing|wide]\n"
     "                    [--preset off|fan_vortex|orbit_split|drift_sandbox] [--size WxH]\n"
-    "                    [--dump-frame N] (--generate FRAMES[:SEED] | SCRIPT | -)\n"
-    "abilities: none, dodge_roll, bomb, gap, attack_boost, garbage_attack\n";
+    "                    [--dump-frame N] [--versus [--auto-garbage]] (--generate FRAMES[:SEED] | SCRIPT | -)\n"
+    "abilities: none, dodge_roll, bomb, gap, attack_boost, garbage_attack\n"
+    "--versus: a second arena with seed + 1, driven by the script generated from SEED + 1 (or the\n"
+    "          same script), exchanging garbage with the first; lines are \"<frame> <hash> <hash>\"\n"
+    "--auto-garbage: the second player sends garbage whenever the cooldown allows\n";
 
 struct Options {
   std::uint64_t seed = 1;
@@ -36,6 +41,8 @@ struct Options {
   std::optional<std::uint32_t> generate_frames;
   std::uint32_t generate_seed = 1;
   std::string script_path;
+  bool versus = false;
+  bool auto_garbage = false;
 };
 
 std::optional<std::uint64_t> parseNumber(std::string_view text) {
@@ -134,6 +141,9 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
       if (!frames || !seed || *frames > UINT32_MAX || *seed > UINT32_MAX) return fail();
       options.generate_frames = static_cast<std::uint32_t>(*frames);
       options.generate_seed = static_cast<std::uint32_t>(*seed);
+    } else if (arg == "--versus" || arg == "--auto-garbage") {
+      (arg == "--versus" ? options.versus : options.auto_garbage) = true;
+      continue;  // no value
     } else if (!arg.starts_with("--") || arg == "-") {
       if (!options.script_path.empty() || i + 1 != args.size()) {
         error = "the script must be the last and only positional argument";
@@ -151,7 +161,60 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
     error = "give either --generate or a script";
     return false;
   }
+  if (options.auto_garbage && !options.versus) {
+    error = "--auto-garbage needs --versus";
+    return false;
+  }
   return true;
+}
+
+// The order the application starts an arena in.
+LiveGameState startArena(const Options& options, std::uint64_t seed) {
+  LiveGameState arena(makeDefaultLiveGameConfig());
+  arena.setPlayerAbilityLoadout(options.loadout);
+  arena.setPlayerPrimaryShotKind(options.shot);
+  arena.setEnemyPatternPreset(options.preset);
+  arena.setRandomSeed(seed);
+  arena.reset(options.width, options.height);
+  arena.setRank(options.rank);
+  return arena;
+}
+
+// Walks the runs of a script one frame at a time.
+class ScriptCursor {
+ public:
+  explicit ScriptCursor(const std::vector<tools::ScriptRun>& runs) : runs_(runs) {}
+
+  // The next frame's input, or nothing once the script has ended.
+  std::optional<LiveGameInput> next() {
+    while (run_ < runs_.size() && used_ == runs_[run_].frames) {
+      ++run_;
+      used_ = 0;
+    }
+    if (run_ == runs_.size()) {
+      return std::nullopt;
+    }
+    ++used_;
+    return runs_[run_].input;
+  }
+
+ private:
+  const std::vector<tools::ScriptRun>& runs_;
+  std::size_t run_ = 0;
+  std::uint32_t used_ = 0;
+};
+
+// A garbage press of the sender, when its cooldown allows, schedules an attack in the receiver:
+// pattern drawn from the receiver first, bonus from the sender, due after the receiver's start-up.
+void sendGarbage(LiveGameState& sender, LiveGameState& receiver, std::uint32_t source_arena_id) {
+  if (!sender.tryConsumeGarbageAttack()) {
+    return;
+  }
+  const GarbageEmitterPattern pattern = receiver.sampleGarbageEmitterPattern();
+  const std::uint32_t bonus = sender.garbageAttackAuthoredRankBonusLevel();
+  const auto spawn_frame =
+      static_cast<std::uint32_t>(receiver.simulationFrame() + receiver.garbageAttackStartupFrames());
+  receiver.scheduleGarbageAttack(spawn_frame, source_arena_id, pattern, bonus);
 }
 
 }  // namespace
@@ -186,32 +249,58 @@ int main(int argc, char** argv) {
     runs = std::move(parsed.runs);
   }
 
-  // The order the application starts an arena in.
-  LiveGameState arena(makeDefaultLiveGameConfig());
-  arena.setPlayerAbilityLoadout(options.loadout);
-  arena.setPlayerPrimaryShotKind(options.shot);
-  arena.setEnemyPatternPreset(options.preset);
-  arena.setRandomSeed(options.seed);
-  arena.reset(options.width, options.height);
-  arena.setRank(options.rank);
+  std::vector<tools::ScriptRun> second_runs;
+  if (options.versus) {
+    second_runs = options.generate_frames
+                      ? tools::generateArenaScript(*options.generate_frames, options.generate_seed + 1)
+                      : runs;
+  }
+
+  LiveGameState arena = startArena(options, options.seed);
+  std::optional<LiveGameState> second;
+  if (options.versus) {
+    second.emplace(startArena(options, options.seed + 1));
+  }
+  ScriptCursor first_inputs(runs);
+  ScriptCursor second_inputs(second_runs);
 
   std::string out;
-  for (const tools::ScriptRun& run : runs) {
-    for (std::uint32_t i = 0; i < run.frames; ++i) {
-      const std::uint64_t frame = arena.simulationFrame();
-      arena.update(1.0f / 60.0f, options.width, options.height, run.input);
-      out += std::to_string(frame);
+  while (const std::optional<LiveGameInput> next = first_inputs.next()) {
+    LiveGameInput input = *next;
+    const std::uint64_t frame = arena.simulationFrame();
+    if (second) {
+      LiveGameInput second_input = second_inputs.next().value_or(LiveGameInput{});
+      if (options.auto_garbage && second->canTriggerGarbageAttack()) {
+        second_input.garbage_triggered = true;
+      }
+      if (input.garbage_triggered) sendGarbage(arena, *second, 1);
+      if (second_input.garbage_triggered) sendGarbage(*second, arena, 2);
+      input.garbage_triggered = false;
+      second_input.garbage_triggered = false;
+      arena.update(1.0f / 60.0f, options.width, options.height, input);
+      second->update(1.0f / 60.0f, options.width, options.height, second_input);
+    } else {
+      arena.update(1.0f / 60.0f, options.width, options.height, input);
+    }
+    out += std::to_string(frame);
+    out += ' ';
+    out += std::to_string(arena.deterministicStateHash());
+    if (second) {
       out += ' ';
-      out += std::to_string(arena.deterministicStateHash());
+      out += std::to_string(second->deterministicStateHash());
+    }
+    out += '\n';
+    if (options.dump_frame == frame) {
+      out += arena.deterministicStateDump();
       out += '\n';
-      if (options.dump_frame == frame) {
-        out += arena.deterministicStateDump();
+      if (second) {
+        out += second->deterministicStateDump();
         out += '\n';
       }
-      if (out.size() > (1u << 16)) {
-        std::cout << out;
-        out.clear();
-      }
+    }
+    if (out.size() > (1u << 16)) {
+      std::cout << out;
+      out.clear();
     }
   }
   std::cout << out;
