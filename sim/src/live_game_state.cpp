@@ -17,6 +17,10 @@ std::uint32_t clampRank(std::uint32_t rank) {
   return std::clamp(rank, LiveGameState::kMinRank, LiveGameState::kMaxRank);
 }
 
+// An arena extent raised to at least 1; a NaN extent also becomes 1 instead of spreading into
+// every position clamped against it.
+float arenaExtent(float extent) { return extent >= kMinimumArenaExtent ? extent : kMinimumArenaExtent; }
+
 }  // namespace
 
 LiveGameConfig makeDefaultLiveGameConfig() {
@@ -147,8 +151,8 @@ void LiveGameState::resetPlayerAbilityState() {
 }
 
 void LiveGameState::reset(float arena_width, float arena_height) {
-  arena_width_ = std::max(arena_width, kMinimumArenaExtent);
-  arena_height_ = std::max(arena_height, kMinimumArenaExtent);
+  arena_width_ = arenaExtent(arena_width);
+  arena_height_ = arenaExtent(arena_height);
 
   enemies_.clear();
   scheduled_garbage_attacks_.clear();
@@ -210,8 +214,8 @@ void LiveGameState::respawnPlayer() {
 void LiveGameState::update(float /*dt*/, float arena_width, float arena_height, const LiveGameInput& input) {
   const float step = kFixedDtSeconds;
   recent_audio_frame_ = LiveGameAudioFrame{};
-  arena_width_ = std::max(arena_width, kMinimumArenaExtent);
-  arena_height_ = std::max(arena_height, kMinimumArenaExtent);
+  arena_width_ = arenaExtent(arena_width);
+  arena_height_ = arenaExtent(arena_height);
 
   if (player_.id == 0) {
     respawnPlayer();

@@ -304,15 +304,21 @@ TEST(LiveGameStateTest, EveryUpdateIsOneFixedFrameWhateverTheFrameTime) {
 }
 
 TEST(LiveGameStateTest, ArenaExtentsAreRaisedToOne) {
-  struct Case { float width; float height; };
-  for (auto [w, h] : {Case{0.0f, 0.0f}, {-5.0f, 10.0f}, {10.0f, -0.5f}}) {
+  struct Case { float width; float height; float stored_width; float stored_height; };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (auto [w, h, sw, sh] : {Case{0.0f, 0.0f, 1.0f, 1.0f}, {-5.0f, 10.0f, 1.0f, 10.0f}, {10.0f, -0.5f, 10.0f, 1.0f},
+                              {0.5f, 1.0f, 1.0f, 1.0f}, {nan, 300.0f, 1.0f, 300.0f}, {200.0f, nan, 200.0f, 1.0f}}) {
     LiveGameState arena = makeArena();
-    arena.update(testing::kStep, w, h, {});
-    EXPECT_EQ(arena.arenaWidth(), std::max(w, 1.0f));
-    EXPECT_EQ(arena.arenaHeight(), std::max(h, 1.0f));
+    arena.update(testing::kStep, w, h, testing::moving(1.0f, 1.0f));
+    EXPECT_EQ(arena.arenaWidth(), sw) << w << 'x' << h;
+    EXPECT_EQ(arena.arenaHeight(), sh) << w << 'x' << h;
+    // The ship is clamped into the stored extents, never into a NaN.
+    EXPECT_LE(arena.player().body.position.x, std::max(sw - 2.5f, 2.5f)) << w << 'x' << h;
+    EXPECT_LE(arena.player().body.position.y, std::max(sh - 2.5f, 2.5f)) << w << 'x' << h;
     arena.reset(w, h);
-    EXPECT_EQ(arena.arenaWidth(), std::max(w, 1.0f));
-    EXPECT_EQ(arena.arenaHeight(), std::max(h, 1.0f));
+    EXPECT_EQ(arena.arenaWidth(), sw) << w << 'x' << h;
+    EXPECT_EQ(arena.arenaHeight(), sh) << w << 'x' << h;
+    EXPECT_EQ(arena.player().body.position.x, 0.5f * sw) << w << 'x' << h;
   }
 }
 
