@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "live_game_test_support.h"
 
@@ -117,10 +118,21 @@ TEST(LiveGameAbilitiesTest, BombHoldsPendingEnemiesAndKillsWhatItReaches) {
   ASSERT_GT(pending, 0);
   const std::uint32_t alive = static_cast<std::uint32_t>(arena.enemies().size());
   step(arena, triggering(kBombSlot));
+  int moved = 0;
   for (int frame = 0; frame < 118; ++frame) {
     EXPECT_EQ(testing::pendingEnemySpawns(arena), pending);
+    const std::vector<ActorInstance> before(arena.enemies().begin(), arena.enemies().end());
     step(arena);
+    // Enemies the ring has not reached yet keep flying their paths.
+    for (const ActorInstance& enemy : arena.enemies()) {
+      for (const ActorInstance& old : before) {
+        if (old.id != enemy.id) continue;
+        EXPECT_EQ(enemy.path_age_frames, old.path_age_frames + 1);
+        moved += enemy.body.position.x != old.body.position.x || enemy.body.position.y != old.body.position.y;
+      }
+    }
   }
+  EXPECT_GT(moved, 0);
   // The ring reaches the far corners of the arena: every enemy that entered is destroyed, with
   // kill score and no pickup.
   EXPECT_EQ(arena.stats().enemy_kills, alive);
@@ -342,6 +354,62 @@ TEST(LiveGameAbilitiesTest, DodgeInvulnerabilityOfAnyLengthAddsItsClosingFrames)
     }
     EXPECT_EQ(invulnerable, updates) << seconds;
   }
+}
+
+TEST(LiveGameAbilitiesTest, BombOnTheFrameOfContactPreventsTheHit) {
+  // The bomb starts in the player's step, before collisions: the ship is invulnerable when the
+  // bullet reaches it, so no hit is queued and none is cancelled.
+  LiveGameState probe = makeArena(31);
+  const int contact = stepToContact(probe);
+  ASSERT_GT(contact, 0);
+  LiveGameState arena = makeArena(31);
+  step(arena, {}, contact);
+  step(arena, triggering(kBombSlot));
+  EXPECT_FALSE(hasPendingHit(arena));
+  step(arena, {}, 30);
+  EXPECT_EQ(arena.stats().hit_count, 0u);
+  EXPECT_EQ(countEffects(arena, LiveEffectKind::PlayerHitCancelled), 0);
+}
+
+TEST(LiveGameAbilitiesTest, RammingAnEnemyDestroysItWithoutKillOrScoreAndQueuesAHit) {
+  // Enemy bullets vanish at once here, so only bodies meet the ship; the ship chases the nearest
+  // enemy. At rank 60 with grazes and score pickups worth nothing the score grows one a frame.
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.projectile_archetypes[2].lifetime_seconds = 0.0f;
+  config.scoring.graze_score = 0;
+  config.pickups.score_bonus = 0;
+  LiveGameState arena = makeArena(5, config);
+  arena.setRank(60);
+  int rams = 0;
+  for (int frame = 0; frame < 3000 && rams < 3; ++frame) {
+    LiveGameInput chase;
+    float nearest = -1.0f;
+    for (const ActorInstance& enemy : arena.enemies()) {
+      const LiveVec2 d = enemy.body.position - arena.player().body.position;
+      if (nearest < 0.0f || d.lengthSquared() < nearest) {
+        nearest = d.lengthSquared();
+        chase = moving(d.x, d.y);
+      }
+    }
+    const std::uint64_t score = arena.stats().score;
+    const std::uint32_t kills = arena.stats().enemy_kills;
+    const bool invulnerable = arena.playerInvulnerable();
+    const bool pending = hasPendingHit(arena);
+    step(arena, chase);
+    if (arena.recentAudioFrame().enemy_destroyed_count == 0) continue;
+    ++rams;
+    EXPECT_FALSE(invulnerable);
+    EXPECT_EQ(arena.stats().enemy_kills, kills) << frame;
+    EXPECT_EQ(arena.stats().score, score + 1) << frame;
+    EXPECT_EQ(arena.recentAudioFrame().enemy_hit_count, 0u) << frame;
+    EXPECT_TRUE(hasPendingHit(arena) || pending) << frame;
+    int fresh_effects = 0;
+    for (const LiveEffectInstance& effect : arena.effects()) {
+      fresh_effects += effect.kind == LiveEffectKind::EnemyDestroyed && effect.layers[0].age_frames == 1;
+    }
+    EXPECT_EQ(fresh_effects, 1) << frame;
+  }
+  EXPECT_EQ(rams, 3);
 }
 
 TEST(LiveGameAbilitiesTest, CooldownFractions) {

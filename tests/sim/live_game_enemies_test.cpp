@@ -193,6 +193,41 @@ TEST(LiveGameEnemiesTest, WaveEntriesArriveEveryStaggerFrames) {
   EXPECT_EQ(pendingEnemySpawns(arena), 0);
 }
 
+TEST(LiveGameEnemiesTest, DelayDrawOfZeroPlansAnotherWaveInTheSameFrame) {
+  // Intervals of 0 to 1/60 s draw delays of 0 or 1 frame; one-enemy waves make every planned wave
+  // enter at once. The waves planned in the first wave frame follow the draw recording: the timer
+  // at reset, then per wave two side draws, five floats, the count and the next delay.
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  EnemySpawnRule& rule = config.enemy_spawn_rules[0];
+  rule.wave_interval_min_seconds = 0.0f;
+  rule.wave_interval_max_seconds = 1.0f / 60.0f;
+  rule.wave_enemy_count_min = 1;
+  rule.wave_enemy_count_max = 1;
+  int most_waves = 0;
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(static_cast<std::uint32_t>(seed));
+    std::uniform_int_distribution<std::uint32_t>(0, 1)(rng);  // the timer armed at reset
+    std::size_t waves = 0;
+    std::uint32_t delay = 0;
+    do {
+      ++waves;
+      std::uniform_int_distribution<int>(0, 2)(rng);
+      std::uniform_int_distribution<int>(1, 2)(rng);
+      for (int i = 0; i < 5; ++i) std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+      std::uniform_int_distribution<std::uint32_t>(1, 1)(rng);
+      delay = std::uniform_int_distribution<std::uint32_t>(0, 1)(rng);
+    } while (delay == 0);
+
+    LiveGameState arena = makeArena(seed, config);
+    step(arena);
+    // A timer armed with 0 or 1 frame plans in the first update; with 1 it counts down to 0 first.
+    EXPECT_EQ(arena.enemies().size(), waves) << seed;
+    EXPECT_EQ(firstSpawnTimer(arena), delay) << seed;
+    most_waves = std::max(most_waves, static_cast<int>(waves));
+  }
+  EXPECT_GE(most_waves, 3) << "some seed plans several waves in one frame";
+}
+
 TEST(LiveGameEnemiesTest, StaggerTooLongToCountStopsAtTheLargestFrameCount) {
   // 10^9 s between entries is more than 32 bits of frames: every later entry waits the largest
   // count (less the one frame counted down at once) instead of wrapping round to an early one.
