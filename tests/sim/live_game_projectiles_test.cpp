@@ -61,6 +61,34 @@ TEST(LiveGameProjectilesTest, LongSessionKeepsTheScoringRules) {
   EXPECT_GE(destroyed_seen, kills_seen);
 }
 
+TEST(LiveGameProjectilesTest, ShotKillsTakeTwoHitsAndScoreTheKillScore) {
+  // Unboosted shots do 1 damage to enemies of health 2. With grazes and score pickups worth
+  // nothing at rank 60, a frame's score grows by 1 plus 100 per kill.
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.scoring.graze_score = 0;
+  config.pickups.score_bonus = 0;
+  LiveGameState arena = makeArena(23, config);
+  arena.setRank(60);
+  std::uint32_t hits = 0;
+  for (int frame = 0; frame < 3000; ++frame) {
+    const std::uint64_t score = arena.stats().score;
+    const std::uint32_t kills = arena.stats().enemy_kills;
+    const std::uint32_t landed = arena.stats().hit_count;
+    LiveGameInput input = moving((frame / 50) % 2 == 0 ? 1.0f : -1.0f, 0.0f);
+    input.firing = true;
+    step(arena, input);
+    hits += arena.recentAudioFrame().enemy_hit_count;
+    for (const ActorInstance& enemy : arena.enemies()) {
+      ASSERT_TRUE(enemy.health == 1 || enemy.health == 2) << frame;
+    }
+    if (arena.stats().hit_count == landed) {
+      ASSERT_EQ(arena.stats().score, score + 1 + 100 * (arena.stats().enemy_kills - kills)) << frame;
+    }
+  }
+  EXPECT_GT(arena.stats().enemy_kills, 10u);
+  EXPECT_GE(hits, 2 * arena.stats().enemy_kills);
+}
+
 TEST(LiveGameProjectilesTest, EachProjectileGrazesOnce) {
   // Drifting slowly near the middle, many bullets pass within the graze band for several frames;
   // each adds to the count only in the frame its flag is first set.
