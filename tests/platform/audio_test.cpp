@@ -43,16 +43,25 @@ void writeWav(const std::string &path, double seconds, int16_t level, int channe
   for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) u16(static_cast<uint16_t>(level));
 }
 
-// Watches the device's final mix: the loudest sample seen since the last reset.
+// Watches the device's final mix: the loudest and the quietest sample seen since the last reset.
 std::atomic<int> g_peak{0};
+std::atomic<int> g_quietest{0};
 std::atomic<int> g_callbacks{0};
 
 void watchMix(void *, Uint8 *stream, int length) {
   const auto *samples = reinterpret_cast<const int16_t *>(stream);
   int peak = 0;
-  for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  int quietest = 1 << 30;
+  for (int i = 0; i < length / 2; ++i) {
+    const int level = std::abs(static_cast<int>(samples[i]));
+    peak = std::max(peak, level);
+    quietest = std::min(quietest, level);
+  }
   int previous = g_peak.load();
   while (peak > previous && !g_peak.compare_exchange_weak(previous, peak)) {
+  }
+  previous = g_quietest.load();
+  while (quietest < previous && !g_quietest.compare_exchange_weak(previous, quietest)) {
   }
   g_callbacks.fetch_add(1);
 }
@@ -79,6 +88,7 @@ class AudioTest : public ::testing::Test {
   template <typename Pump>
   int peakOver(double seconds, Pump pump) {
     g_peak = 0;
+    g_quietest = 1 << 30;
     const int callbacks = g_callbacks.load();
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until || g_callbacks.load() < callbacks + 2) {
@@ -203,9 +213,11 @@ TEST_F(AudioTest, LoopingMusicKeepsPlayingPastItsEndAndStopRewinds) {
   PlayMusicStream(music);
   EXPECT_TRUE(IsMusicStreamPlaying(music));
   auto update = [&] { UpdateMusicStream(music); };
-  peakOver(0.5, update);
+  peakOver(0.1, update);
+  // Over more than two lengths the level never drops: the loop point leaves no gap.
+  EXPECT_NEAR(peakOver(0.5, update), 6000, 120);
+  EXPECT_NEAR(g_quietest.load(), 6000, 120);
   EXPECT_TRUE(IsMusicStreamPlaying(music));
-  EXPECT_NEAR(peakOver(0.1, update), 6000, 120);  // still sounding after more than two lengths
 
   StopMusicStream(music);
   EXPECT_FALSE(IsMusicStreamPlaying(music));
