@@ -232,6 +232,7 @@ void ClientApp::finishPracticeRound() {
   practice_round_winner_ = decidePracticeRoundWinner(live_game_.stats().score, second_score);
   // The round-end cue plays here when audio joins.
   live_game_accumulator_seconds_ = 0.0f;
+  // The network diagnostics of the frame run here when networking joins.
 }
 
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {

@@ -7,10 +7,6 @@ namespace quorvantile {
 namespace {
 
 constexpr int kKeyKeypadEnter = 335;
-constexpr int kKeyLeft = 263;
-constexpr int kKeyRight = 262;
-constexpr int kKeyA = 65;
-constexpr int kKeyD = 68;
 
 }  // namespace
 
@@ -182,11 +178,8 @@ void ClientApp::updateSoundPage(OverlayMenuState& entry) {
     return;
   }
   moveMenuHighlight(entry, OverlayMenuPage::Sound);
-  const bool lower = IsKeyPressed(kKeyLeft) || IsKeyPressed(kKeyA);
-  const bool raise = IsKeyPressed(kKeyRight) || IsKeyPressed(kKeyD);
-  if (lower || raise) {
-    // The highlighted row's gain (master, music, effects) moves by 0.05 here when audio joins.
-  }
+  // Left or A lowers, then Right or D raises, the highlighted row's gain (master, music, effects) by 0.05
+  // here when audio joins.
 }
 
 void ClientApp::activateSelectedMenuItem() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,53 @@ class ClientAppWindowTest : public ::testing::Test {
   }
 
   std::uint64_t arenaFrame() const { return app_->liveGame().simulationFrame(); }
+
+  // Player one's arena as practice starts it, to be stepped by hand alongside the application's.
+  LiveGameState referenceArena() const {
+    LiveGameState arena(makeDefaultLiveGameConfig());
+    arena.setPlayerAbilityLoadout(app_->equippedPlayerAbilities());
+    arena.setPlayerPrimaryShotKind(app_->equippedPrimaryShot());
+    arena.setRandomSeed(app_->liveGameSeed());
+    arena.reset(kArenaWorldWidth, kArenaWorldHeight);
+    arena.setRank(1);
+    return arena;
+  }
+
+  // A press of `scancode` seen by exactly one frame, of `seconds`; the frames around it take no time.
+  // The window reads its events at the end of a frame, so the next frame is the one that sees them.
+  void pressDuringFrame(SDL_Scancode scancode, float seconds) {
+    setFrameTime(0.0f);
+    testing_support::pushKeyEvent(scancode, true);
+    frame();
+    setFrameTime(seconds);
+    frame();
+    testing_support::pushKeyEvent(scancode, false);
+    setFrameTime(0.0f);
+    frame();
+  }
+
+  // Plays a whole practice round with `held` kept down (SDL_SCANCODE_UNKNOWN: nobody touches anything),
+  // recording each distinct countdown number as it is announced.
+  std::vector<std::uint32_t> playPracticeRoundHolding(SDL_Scancode held) {
+    std::vector<std::uint32_t> announced;
+    setFrameTime(0.1f);
+    if (held != SDL_SCANCODE_UNKNOWN) {
+      testing_support::pushKeyEvent(held, true);
+    }
+    std::optional<std::uint32_t> last;
+    for (int i = 0; i < 1100 && !app_->practiceRoundFinished(); ++i) {
+      frame();
+      const std::optional<std::uint32_t> number = app_->lastAnnouncedCountdownSeconds();
+      if (number && number != last) {
+        announced.push_back(*number);
+      }
+      last = number;
+    }
+    if (held != SDL_SCANCODE_UNKNOWN) {
+      testing_support::pushKeyEvent(held, false);
+    }
+    return announced;
+  }
 
   TempDirectory config_dir_;
   ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
@@ -164,16 +212,47 @@ TEST_F(ClientAppWindowTest, FrameTimeDrivesWholeFixedSteps) {
   }
 }
 
-TEST_F(ClientAppWindowTest, PracticeRoundEndsAtItsLastFrameAndWaitsForPrimary) {
+TEST_F(ClientAppWindowTest, APressReachesTheFirstStepOfItsFrameOnly) {
   enterPractice();
+  // Steps `arena` `steps` times with ability `slot` pressed in step `press_step` only.
+  const auto step = [](LiveGameState& arena, int steps, std::size_t slot, int press_step) {
+    for (int i = 0; i < steps; ++i) {
+      LiveGameInput input;
+      input.ability_triggered[slot] = i == press_step;
+      arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
+    }
+  };
+  LiveGameState reference = referenceArena();
+  ASSERT_EQ(reference.deterministicStateHash(), app_->liveGame().deterministicStateHash());
+
+  // Ability 3 (attack boost) pressed in a frame of six steps: it goes off in the first of them.
+  pressDuringFrame(SDL_SCANCODE_V, 0.1f);
+  ASSERT_EQ(arenaFrame(), 6u);
+  step(reference, 6, 2, 0);
+  EXPECT_EQ(app_->liveGame().deterministicStateHash(), reference.deterministicStateHash());
+  EXPECT_GT(app_->liveGame().playerAbilityCooldownRemaining(2), 0.0f);
+  // The hash tells which step a press landed in.
+  LiveGameState late = referenceArena();
+  step(late, 6, 2, 1);
+  EXPECT_NE(late.deterministicStateHash(), reference.deterministicStateHash());
+
+  // Ability 2 (bomb) pressed in a frame with no step is carried to the first step of the next frame.
+  pressDuringFrame(SDL_SCANCODE_C, 0.0f);
+  ASSERT_EQ(arenaFrame(), 6u);
   setFrameTime(0.1f);
-  for (int i = 0; i < 1100 && !app_->practiceRoundFinished(); ++i) {
-    frame();
-  }
+  frame();
+  ASSERT_EQ(arenaFrame(), 12u);
+  step(reference, 6, 1, 0);
+  EXPECT_EQ(app_->liveGame().deterministicStateHash(), reference.deterministicStateHash());
+}
+
+TEST_F(ClientAppWindowTest, PracticeRoundCountsDownEndsAtItsLastFrameAndWaitsForPrimary) {
+  enterPractice();
+  const std::vector<std::uint32_t> announced = playPracticeRoundHolding(SDL_SCANCODE_UNKNOWN);
   ASSERT_TRUE(app_->practiceRoundFinished());
+  EXPECT_EQ(announced, (std::vector<std::uint32_t>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(arenaFrame(), app_->practiceRoundStartFrame() + kPracticeRoundFrames);
   EXPECT_EQ(app_->practiceRoundFramesRemaining(), 0u);
-  EXPECT_EQ(app_->lastAnnouncedCountdownSeconds(), 0u);
   // Neither player touched anything: two arenas from one seed with the same inputs score the same.
   EXPECT_EQ(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
   EXPECT_EQ(app_->practiceRoundWinner(), PracticeRoundWinner::Tie);
@@ -190,18 +269,26 @@ TEST_F(ClientAppWindowTest, PracticeRoundEndsAtItsLastFrameAndWaitsForPrimary) {
   EXPECT_EQ(app_->practiceRoundFramesRemaining(), kPracticeRoundFrames);
 }
 
-TEST_F(ClientAppWindowTest, PlayerOneFiringThroughTheRoundOutscoresAnIdlePlayerTwo) {
+// Holding fire through the whole round outscores the idle other player.
+struct RoundWinnerCase {
+  SDL_Scancode fire_key;
+  PracticeRoundWinner winner;
+};
+
+class PracticeRoundWinnerTest : public ClientAppWindowTest,
+                                public ::testing::WithParamInterface<RoundWinnerCase> {};
+
+TEST_P(PracticeRoundWinnerTest, TheFiringPlayerWins) {
   enterPractice();
-  setFrameTime(0.1f);
-  testing_support::pushKeyEvent(SDL_SCANCODE_Z, true);
-  for (int i = 0; i < 1100 && !app_->practiceRoundFinished(); ++i) {
-    frame();
-  }
-  testing_support::pushKeyEvent(SDL_SCANCODE_Z, false);
+  playPracticeRoundHolding(GetParam().fire_key);
   ASSERT_TRUE(app_->practiceRoundFinished());
-  EXPECT_GT(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
-  EXPECT_EQ(app_->practiceRoundWinner(), PracticeRoundWinner::PlayerOne);
+  EXPECT_NE(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
+  EXPECT_EQ(app_->practiceRoundWinner(), GetParam().winner);
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherPlayer, PracticeRoundWinnerTest,
+                         ::testing::Values(RoundWinnerCase{SDL_SCANCODE_Z, PracticeRoundWinner::PlayerOne},
+                                           RoundWinnerCase{SDL_SCANCODE_LCTRL, PracticeRoundWinner::PlayerTwo}));
 
 TEST_F(ClientAppWindowTest, PracticeMenuWrapsLeavesAndExits) {
   enterPractice();
@@ -433,6 +520,10 @@ TEST_F(ClientAppSettingsTest, UnreadableSettingsLeaveTheDefaults) {
   }
   ASSERT_TRUE(startCapturing());
   EXPECT_NE(standard_output_.find("[info][boot] Client app initialized."), std::string::npos);
+  // A file that cannot be read is no error: start-up warns about nothing but its boot line.
+  EXPECT_EQ(standard_error_.find("[warn][profile]"), std::string::npos) << standard_error_;
+  EXPECT_EQ(standard_error_.find("[warn][input]"), std::string::npos) << standard_error_;
+  EXPECT_EQ(standard_error_.find("[warn][debug]"), std::string::npos) << standard_error_;
   EXPECT_FALSE(app_->inputDisplayEnabled());
   EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Straight);
   EXPECT_EQ(app_->clientProfile().nickname(), "pilot");
