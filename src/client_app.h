@@ -138,6 +138,7 @@ class ClientApp {
   bool runPracticeStep(LiveGameInput player_one, LiveGameInput player_two);
   void runOfflineLiveGameStep(const LiveGameInput& player_one);
   void exchangePracticeGarbage(LiveGameInput& player_one, LiveGameInput& player_two);
+  void sendPracticeGarbage(LiveGameState& sender, LiveGameState& receiver, std::uint32_t source_arena_id);
   void applyOfflineRankRule(LiveGameState& arena);
   // Returns false when the round has ended.
   bool advancePracticeRoundClock();

@@ -167,9 +167,31 @@ void ClientApp::applyEquippedLoadoutToArenas() {
   }
 }
 
+// Sends one player's garbage press into the other arena: the pattern is drawn from the receiving arena
+// first, then the sender's bonus level and the receiver's clock are read.
+void ClientApp::sendPracticeGarbage(LiveGameState& sender, LiveGameState& receiver, std::uint32_t source_arena_id) {
+  if (!sender.tryConsumeGarbageAttack()) {
+    return;
+  }
+  const GarbageEmitterPattern pattern = receiver.sampleGarbageEmitterPattern();
+  const std::uint32_t bonus_level = sender.garbageAttackAuthoredRankBonusLevel();
+  const auto spawn_frame = static_cast<std::uint32_t>(receiver.simulationFrame() + receiver.garbageAttackStartupFrames());
+  // The pattern and frame are always in range, and the sender's cooldown of seconds keeps the receiving
+  // queue far below its bound, so the attack is always taken.
+  receiver.scheduleGarbageAttack(spawn_frame, source_arena_id, pattern, bonus_level);
+}
+
 void ClientApp::exchangePracticeGarbage(LiveGameInput& player_one, LiveGameInput& player_two) {
-  // Each player's garbage press is sent into the other arena here once the arenas' garbage operations
-  // are available.
+  // Replay playback, when replays join, also keeps automatic garbage from firing.
+  if (debug_auto_garbage_enabled_ && remote_live_game_initialized_ && remote_live_game_.canTriggerGarbageAttack()) {
+    player_two.garbage_triggered = true;
+  }
+  if (player_one.garbage_triggered) {
+    sendPracticeGarbage(live_game_, remote_live_game_, kPracticePlayerOneArenaId);
+  }
+  if (player_two.garbage_triggered) {
+    sendPracticeGarbage(remote_live_game_, live_game_, kPracticePlayerTwoArenaId);
+  }
   // In practice the garbage goes to the other arena; neither arena fires its own.
   player_one.garbage_triggered = false;
   player_two.garbage_triggered = false;

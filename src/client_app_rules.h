@@ -43,6 +43,9 @@ bool fixedStepDue(float accumulator_seconds);
 inline constexpr std::uint32_t kPracticeRoundFrames = 5940;
 // Countdown numbers are announced only in the last 600 frames of the round.
 inline constexpr std::uint32_t kPracticeCountdownFrames = 600;
+// How the two practice arenas name each other as the source of a garbage attack.
+inline constexpr std::uint32_t kPracticePlayerOneArenaId = 1;
+inline constexpr std::uint32_t kPracticePlayerTwoArenaId = 2;
 // The second local arena of an offline live game replays the player's inputs this many steps late.
 inline constexpr std::uint32_t kSecondArenaDelayFrames = 90;
 

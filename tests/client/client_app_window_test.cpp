@@ -54,11 +54,15 @@ class ClientAppWindowTest : public ::testing::Test {
 
   std::uint64_t arenaFrame() const { return app_->liveGame().simulationFrame(); }
 
-  // Player one's arena as practice starts it, to be stepped by hand alongside the application's.
-  LiveGameState referenceArena() const {
+  // An arena as practice starts player one's (or, with `second`, player two's), to be stepped by hand
+  // alongside the application's.
+  LiveGameState referenceArena(bool second = false) const {
     LiveGameState arena(makeDefaultLiveGameConfig());
     arena.setPlayerAbilityLoadout(app_->equippedPlayerAbilities());
     arena.setPlayerPrimaryShotKind(app_->equippedPrimaryShot());
+    if (second) {
+      arena.setEnemyPatternPreset(app_->liveGame().enemyPatternPreset());
+    }
     arena.setRandomSeed(app_->liveGameSeed());
     arena.reset(kArenaWorldWidth, kArenaWorldHeight);
     arena.setRank(1);
@@ -244,6 +248,85 @@ TEST_F(ClientAppWindowTest, APressReachesTheFirstStepOfItsFrameOnly) {
   ASSERT_EQ(arenaFrame(), 12u);
   step(reference, 6, 1, 0);
   EXPECT_EQ(app_->liveGame().deterministicStateHash(), reference.deterministicStateHash());
+}
+
+// A garbage press of one practice player goes into the other player's arena, never into the sender's.
+struct GarbageCase {
+  SDL_Scancode garbage_key;
+  bool player_one_sends;
+  std::uint32_t source_arena_id;
+};
+
+class PracticeGarbageTest : public ClientAppWindowTest, public ::testing::WithParamInterface<GarbageCase> {};
+
+TEST_P(PracticeGarbageTest, AnAttackReachesTheOtherArena) {
+  const GarbageCase& c = GetParam();
+  enterPractice();
+  const LiveGameState& sender = c.player_one_sends ? app_->liveGame() : app_->remoteLiveGame();
+  const LiveGameState& receiver = c.player_one_sends ? app_->remoteLiveGame() : app_->liveGame();
+  // The receiver as it should be: the pattern drawn from its own random stream, the attack due after its
+  // start-up delay.
+  LiveGameState expected_receiver = referenceArena(!c.player_one_sends);
+  const GarbageEmitterPattern pattern = expected_receiver.sampleGarbageEmitterPattern();
+  const std::uint32_t spawn_frame = expected_receiver.garbageAttackStartupFrames();
+  ASSERT_TRUE(expected_receiver.scheduleGarbageAttack(spawn_frame, c.source_arena_id, pattern, 0));
+
+  pressDuringFrame(c.garbage_key, 0.1f);
+  ASSERT_EQ(arenaFrame(), 6u);
+  EXPECT_EQ(receiver.nextScheduledGarbageAttackSourceArenaId(), c.source_arena_id);
+  EXPECT_EQ(receiver.nextScheduledGarbageAttackFrame(), spawn_frame);
+  EXPECT_EQ(receiver.nextScheduledGarbageAttackPattern(), pattern);
+  EXPECT_FALSE(sender.nextScheduledGarbageAttackFrame().has_value());
+  EXPECT_FALSE(sender.canTriggerGarbageAttack());
+
+  // A second press while the sender cools down sends nothing.
+  pressDuringFrame(c.garbage_key, 0.1f);
+  EXPECT_EQ(receiver.nextScheduledGarbageAttackFrame(), spawn_frame);
+  EXPECT_FALSE(sender.nextScheduledGarbageAttackFrame().has_value());
+
+  // Some seconds on, the receiver is still the same game as the reference, whose random stream gave the
+  // pattern.
+  setFrameTime(0.1f);
+  while (arenaFrame() < 600) {
+    frame();
+  }
+  while (expected_receiver.simulationFrame() < arenaFrame()) {
+    expected_receiver.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, LiveGameInput{});
+    if (const auto rank = offlineRankAfterStep(expected_receiver.simulationFrame(), expected_receiver.stats().score)) {
+      expected_receiver.setRank(*rank);
+    }
+  }
+  EXPECT_EQ(receiver.deterministicStateHash(), expected_receiver.deterministicStateHash());
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherPlayer, PracticeGarbageTest,
+                         ::testing::Values(GarbageCase{SDL_SCANCODE_F, true, kPracticePlayerOneArenaId},
+                                           GarbageCase{SDL_SCANCODE_G, false, kPracticePlayerTwoArenaId}));
+
+// Automatic garbage, switched on in the debug settings file, sends player two's attacks by itself.
+class AutoGarbageTest : public ClientAppWindowTest {
+ protected:
+  void SetUp() override {
+    testing_support::writeWholeFile(config_dir_.path() / "quorvantile" / "debug_settings.cfg", "auto_p2_garbage = on\n");
+    ClientAppWindowTest::SetUp();
+  }
+};
+
+TEST_F(AutoGarbageTest, PlayerTwoSendsWheneverItCanWhileIdle) {
+  ASSERT_TRUE(app_->debugAutoGarbageEnabled());
+  enterPractice();
+  setFrameTime(0.1f);
+  frame();
+  EXPECT_EQ(app_->liveGame().nextScheduledGarbageAttackSourceArenaId(), kPracticePlayerTwoArenaId);
+  const std::optional<std::uint32_t> first = app_->liveGame().nextScheduledGarbageAttackFrame();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(app_->remoteLiveGame().nextScheduledGarbageAttackFrame().has_value());
+  // Once the cooldown is over the next attack follows without any press.
+  while (arenaFrame() < *first + 300) {
+    frame();
+  }
+  EXPECT_EQ(app_->liveGame().nextScheduledGarbageAttackSourceArenaId(), kPracticePlayerTwoArenaId);
+  EXPECT_GT(app_->liveGame().nextScheduledGarbageAttackFrame().value_or(0), *first);
 }
 
 TEST_F(ClientAppWindowTest, PracticeRoundCountsDownEndsAtItsLastFrameAndWaitsForPrimary) {
