@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "live_game_test_support.h"
 
@@ -226,6 +227,40 @@ TEST(LiveGameEnemiesTest, DelayDrawOfZeroPlansAnotherWaveInTheSameFrame) {
     most_waves = std::max(most_waves, static_cast<int>(waves));
   }
   EXPECT_GE(most_waves, 3) << "some seed plans several waves in one frame";
+}
+
+TEST(LiveGameEnemiesTest, SpawnIndicatorsGrowByTheShareOfTheirDurationAndThenReleaseTheirProjectile) {
+  // A barnacle carrier announces each hazard with an indicator; its radius grows from 0.35 of the
+  // hazard's radius (at least 2) to the full radius as age / duration, a ratio of frame counts.
+  LiveGameState arena = makeArena(3);
+  ASSERT_TRUE(arena.scheduleGarbageAttack(0, 7, GarbageEmitterPattern::BarnacleCarrier, 0));
+  int grown = 0;
+  int released = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    const std::vector<AreaSpawnIndicatorInstance> before(arena.spawnIndicators().begin(),
+                                                         arena.spawnIndicators().end());
+    step(arena);
+    for (const AreaSpawnIndicatorInstance& indicator : arena.spawnIndicators()) {
+      const float initial = std::max(0.35f * indicator.final_radius, 2.0f);
+      ASSERT_EQ(indicator.initial_radius, initial);
+      ASSERT_LT(indicator.age_frames, indicator.duration_frames);
+      const float share = static_cast<float>(indicator.age_frames) / static_cast<float>(indicator.duration_frames);
+      ASSERT_EQ(indicator.current_radius, share * (indicator.final_radius - initial) + initial) << frame;
+      grown += indicator.current_radius > initial ? 1 : 0;
+    }
+    // The oldest indicator leaves in the update in which its age would reach its duration, and its
+    // projectile becomes live in that same update.
+    if (!before.empty() && before.front().age_frames + 1 >= before.front().duration_frames) {
+      ++released;
+      bool hazard_born = false;
+      for (const ProjectileInstance& p : arena.projectiles()) {
+        hazard_born |= p.visual_kind == ProjectileVisualKind::HazardBarnacle && p.age_frames == 1;
+      }
+      EXPECT_TRUE(hazard_born) << frame;
+    }
+  }
+  EXPECT_GT(grown, 40);
+  EXPECT_GT(released, 0);
 }
 
 TEST(LiveGameEnemiesTest, StaggerTooLongToCountStopsAtTheLargestFrameCount) {
