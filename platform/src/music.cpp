@@ -30,6 +30,7 @@ struct WavSource {
     int channels = 0;
     int frequency = 0;
     int frame_bytes = 0;
+    bool packed_24 = false;  // 24-bit samples, widened to 32 bits before conversion
 };
 
 struct MusicStream {
@@ -72,7 +73,7 @@ Uint16 readLe16(const Uint8 *p) {
     return static_cast<Uint16>(p[0] | (p[1] << 8));
 }
 
-// Reads the RIFF/WAVE header up to the start of the sample data. PCM 8/16/32-bit and 32-bit
+// Reads the RIFF/WAVE header up to the start of the sample data. PCM 8/16/24/32-bit and 32-bit
 // float, 1 to 8 channels.
 bool openWav(const char *fileName, WavSource &out) {
     SDL_RWops *file = SDL_RWFromFile(fileName, "rb");
@@ -99,11 +100,13 @@ bool openWav(const char *fileName, WavSource &out) {
             const int bits = readLe16(fmt.data() + 14);
             if (tag == 1 && bits == 8) out.format = AUDIO_U8;
             else if (tag == 1 && bits == 16) out.format = AUDIO_S16LSB;
+            else if (tag == 1 && bits == 24) out.format = AUDIO_S32LSB;
             else if (tag == 1 && bits == 32) out.format = AUDIO_S32LSB;
             else if (tag == 3 && bits == 32) out.format = AUDIO_F32LSB;
             else break;
             if (out.channels < 1 || out.channels > 8 || out.frequency <= 0) break;
             out.frame_bytes = out.channels * bits / 8;
+            out.packed_24 = bits == 24;
             have_format = true;
             if (size % 2 == 1) SDL_RWseek(file, 1, RW_SEEK_CUR);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
@@ -278,6 +281,7 @@ void UpdateMusicStream(Music music) {
     if (stream == nullptr) return;
     WavSource &source = stream->source;
     std::vector<Uint8> raw(kReadBytes);
+    std::vector<Uint8> widened;
     std::vector<Sint16> converted;
     for (;;) {
         size_t space = 0;
@@ -325,8 +329,15 @@ void UpdateMusicStream(Music music) {
                 continue;
             }
         }
-        const size_t chunk = std::min<size_t>(raw.size(), source.data_bytes - source.read_bytes);
-        const size_t read = SDL_RWread(source.file, raw.data(), 1, chunk);
+        // Whole frames only, so a 24-bit sample is never split between two reads.
+        const size_t whole_frames = raw.size() - raw.size() % static_cast<size_t>(source.frame_bytes);
+        const size_t chunk = std::min<size_t>(whole_frames, source.data_bytes - source.read_bytes);
+        size_t read = SDL_RWread(source.file, raw.data(), 1, chunk);
+        const size_t partial = read % static_cast<size_t>(source.frame_bytes);
+        if (partial != 0) {
+            SDL_RWseek(source.file, -static_cast<Sint64>(partial), RW_SEEK_CUR);
+            read -= partial;
+        }
         if (read == 0) {
             // The file ended early: treat it as the end of the data.
             source.data_bytes = source.read_bytes;
@@ -334,7 +345,18 @@ void UpdateMusicStream(Music music) {
             continue;
         }
         source.read_bytes += static_cast<Uint32>(read);
-        SDL_AudioStreamPut(stream->converter, raw.data(), static_cast<int>(read));
+        if (source.packed_24) {
+            // Each little-endian 24-bit sample becomes the top three bytes of a 32-bit one.
+            const size_t samples = read / 3;
+            widened.resize(samples * 4);
+            for (size_t i = 0; i < samples; ++i) {
+                widened[i * 4] = 0;
+                std::memcpy(&widened[i * 4 + 1], &raw[i * 3], 3);
+            }
+            SDL_AudioStreamPut(stream->converter, widened.data(), static_cast<int>(widened.size()));
+        } else {
+            SDL_AudioStreamPut(stream->converter, raw.data(), static_cast<int>(read));
+        }
     }
 }
 

@@ -21,10 +21,13 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// Writes a 16-bit PCM WAV file holding `seconds` of the constant sample `level` on every channel.
-void writeWav(const std::string &path, double seconds, int16_t level, int channels = 2, int rate = kRate) {
+// Writes a PCM WAV file holding `seconds` of the constant sample `level` (on the 16-bit scale)
+// on every channel, with 16 or 24 bits per sample.
+void writeWav(const std::string &path, double seconds, int16_t level, int channels = 2, int rate = kRate,
+              int bits = 16) {
   const auto frames = static_cast<uint32_t>(seconds * rate);
-  const uint32_t data_bytes = frames * static_cast<uint32_t>(channels) * 2;
+  const auto sample_bytes = static_cast<uint32_t>(bits / 8);
+  const uint32_t data_bytes = frames * static_cast<uint32_t>(channels) * sample_bytes;
   std::ofstream out(path, std::ios::binary);
   auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
   auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
@@ -35,12 +38,16 @@ void writeWav(const std::string &path, double seconds, int16_t level, int channe
   u16(1);
   u16(static_cast<uint16_t>(channels));
   u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate * channels * 2));
-  u16(static_cast<uint16_t>(channels * 2));
-  u16(16);
+  u32(static_cast<uint32_t>(rate * channels) * sample_bytes);
+  u16(static_cast<uint16_t>(static_cast<uint32_t>(channels) * sample_bytes));
+  u16(static_cast<uint16_t>(bits));
   out.write("data", 4);
   u32(data_bytes);
-  for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) u16(static_cast<uint16_t>(level));
+  // Little-endian: the low bytes come first, so a 24-bit sample is the 16-bit one shifted up a byte.
+  const uint32_t sample = static_cast<uint32_t>(static_cast<int32_t>(level) * (bits == 24 ? 256 : 1));
+  for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) {
+    out.write(reinterpret_cast<const char *>(&sample), static_cast<std::streamsize>(sample_bytes));
+  }
 }
 
 // Watches the device's final mix: the loudest and the quietest sample seen since the last reset.
@@ -228,6 +235,40 @@ TEST_F(AudioTest, LoopingMusicKeepsPlayingPastItsEndAndStopRewinds) {
   peakOver(0.05, update);
   EXPECT_LT(GetMusicTimePlayed(music), 0.15f);  // started again from the beginning
   UnloadMusicStream(music);
+}
+
+TEST_F(AudioTest, SoundsAndMusicPlayFromEachSampleLayout) {
+  struct Case {
+    int bits;
+    int channels;
+    int rate;
+  };
+  for (auto [bits, channels, rate] : {Case{16, 2, kRate}, {16, 1, 22050}, {24, 2, kRate}, {24, 1, 48000}}) {
+    SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(channels) + " channels, " + std::to_string(rate));
+    const std::string path = file("layout.wav");
+    writeWav(path, 0.5, 7000, channels, rate, bits);
+
+    Sound sound = LoadSound(path.c_str());
+    ASSERT_TRUE(IsSoundValid(sound));
+    EXPECT_NEAR(static_cast<double>(sound.frameCount), kRate * 0.5, 2.0);
+    PlaySound(sound);
+    peakOver(0.05);  // past the onset, where resampling may ring
+    EXPECT_NEAR(peakOver(0.1), 7000, 120);
+    EXPECT_NEAR(g_quietest.load(), 7000, 120);
+    StopSound(sound);
+    UnloadSound(sound);
+
+    Music music = LoadMusicStream(path.c_str());
+    ASSERT_TRUE(IsMusicValid(music));
+    EXPECT_NEAR(GetMusicTimeLength(music), 0.5f, 0.001f);
+    PlayMusicStream(music);
+    auto update = [&] { UpdateMusicStream(music); };
+    peakOver(0.05, update);
+    EXPECT_NEAR(peakOver(0.1, update), 7000, 120);
+    EXPECT_NEAR(g_quietest.load(), 7000, 120);
+    StopMusicStream(music);
+    UnloadMusicStream(music);
+  }
 }
 
 TEST_F(AudioTest, MusicThatDoesNotLoopStopsAtItsEnd) {
