@@ -107,7 +107,7 @@ bool LiveGameState::scheduleGarbageAttack(std::uint32_t spawn_frame, std::uint32
   if (spawn_frame > simulation_frame_ && spawn_frame - simulation_frame_ > kMaxGarbageAttackLeadFrames) {
     return false;
   }
-  if (scheduled_garbage_attacks_.size() >= kMaxScheduledGarbageAttacks) {
+  if (scheduled_garbage_attacks_.size() + garbage_emitters_.size() >= kMaxGarbageAttacksInFlight) {
     return false;
   }
   ScheduledGarbageAttack attack;

@@ -195,14 +195,32 @@ TEST(LiveGameGarbageQueueTest, AttacksTooFarAheadAreDropped) {
   EXPECT_EQ(arena.nextScheduledGarbageAttackFrame(), limit);
 }
 
-TEST(LiveGameGarbageQueueTest, AFullQueueDropsFurtherAttacks) {
+TEST(LiveGameGarbageQueueTest, AttacksBeyondTheInFlightLimitAreDropped) {
+  constexpr std::size_t kLimit = LiveGameState::kMaxGarbageAttacksInFlight;
   LiveGameState arena = makeArena();
-  for (std::size_t i = 0; i < LiveGameState::kMaxScheduledGarbageAttacks; ++i) {
+  for (std::size_t i = 0; i < kLimit; ++i) {
     ASSERT_TRUE(arena.scheduleGarbageAttack(1000, static_cast<std::uint32_t>(i), Pattern::Fan, 0)) << i;
   }
   EXPECT_FALSE(arena.scheduleGarbageAttack(500, 99999, Pattern::Fan, 0));
-  EXPECT_EQ(scheduledCount(arena), static_cast<long long>(LiveGameState::kMaxScheduledGarbageAttacks));
+  EXPECT_EQ(scheduledCount(arena), static_cast<long long>(kLimit));
   EXPECT_EQ(arena.nextScheduledGarbageAttackFrame(), 1000u) << "the dropped attack left no trace";
+}
+
+TEST(LiveGameGarbageQueueTest, LiveEmittersCountTowardsTheLimit) {
+  constexpr std::size_t kLimit = LiveGameState::kMaxGarbageAttacksInFlight;
+  LiveGameState arena = makeArena();
+  for (std::size_t i = 0; i + 10 < kLimit; ++i) {
+    ASSERT_TRUE(arena.scheduleGarbageAttack(0, 1, Pattern::TopRain, 0));
+  }
+  step(arena);
+  ASSERT_EQ(arena.garbageEmitters().size(), kLimit - 10);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_TRUE(arena.scheduleGarbageAttack(500, 2, Pattern::Fan, 0)) << i;
+  }
+  EXPECT_FALSE(arena.scheduleGarbageAttack(500, 3, Pattern::Fan, 0));
+  step(arena, {}, 224);  // the emitters' lives end
+  EXPECT_TRUE(arena.garbageEmitters().empty());
+  EXPECT_TRUE(arena.scheduleGarbageAttack(500, 3, Pattern::Fan, 0));
 }
 
 TEST(LiveGameGarbageQueueTest, ResetEmptiesTheQueue) {
@@ -545,6 +563,19 @@ TEST(LiveGameGarbagePatternTest, AlternatingRingAimsAtThePlayerAndShiftsEveryOth
   ASSERT_EQ(shifted.size(), 8u);
   EXPECT_NEAR(angleOf(shifted.front().body.velocity), angleOf(to_player) + 0.5f * 6.2831855f / 8.0f, 1e-4f);
   EXPECT_FALSE(a.emitter().alternating_gap_ring_offset);
+}
+
+TEST(LiveGameGarbagePatternTest, AlternatingRingOnThePlayerAimsDown) {
+  LiveGameConfig config = makeDefaultLiveGameConfig();
+  config.player_ability.garbage_attack.emitter_spawn_y = 0.82f * 640.0f;  // where the ship starts
+  LiveGameState arena = makeArena(1, config);
+  ASSERT_TRUE(arena.scheduleGarbageAttack(0, 1, Pattern::AlternatingGapRing, 0));
+  step(arena);
+  ASSERT_EQ(arena.player().body.position.y, arena.garbageEmitters().front().body.position.y);
+  const auto shots = newShots(arena, arena.garbageEmitters().front().id);
+  ASSERT_EQ(shots.size(), 8u);
+  EXPECT_NEAR(angleOf(shots.front().body.velocity), 1.5707964f, 1e-5f);
+  EXPECT_NEAR(shots.front().body.velocity.y, 310.0f, 1e-3f);
 }
 
 TEST(LiveGameGarbagePatternTest, StrengthFollowsTheArenaRankOfEachFrame) {

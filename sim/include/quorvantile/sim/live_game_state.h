@@ -372,12 +372,14 @@ class LiveGameState {
   static constexpr std::uint32_t kMinRank = 1;
   static constexpr std::uint32_t kMaxRank = 255;
 
-  // Bounds of the queue of garbage attacks received and not yet due. Attacks arrive from the
-  // network, so the queue must not grow with whatever a peer sends. A sender can attack once per
-  // cooldown (300 frames by default) and its attack comes due after a start-up delay of under a
-  // second plus the network's delay, so a real match keeps a handful of entries, each at most a few
-  // seconds ahead. 256 entries and ten minutes ahead are far beyond that; anything more is dropped.
-  static constexpr std::size_t kMaxScheduledGarbageAttacks = 256;
+  // Bounds of the garbage an arena accepts. Attacks arrive from the network, so neither the queue
+  // nor the emitters it turns into may grow with whatever a peer sends. A sender attacks at most
+  // once per cooldown (300 frames by default, less after cooldown pickups), its attack comes due
+  // after a start-up delay of under a second plus the network's delay, and its emitter lives at
+  // most 456 frames: even a full lobby of 63 opponents all aiming at one arena keeps a few hundred
+  // attacks queued or alive. 1024 of them, and a spawn frame up to ten minutes ahead, are far
+  // beyond any real match; an attack past either limit is dropped.
+  static constexpr std::size_t kMaxGarbageAttacksInFlight = 1024;
   static constexpr std::uint32_t kMaxGarbageAttackLeadFrames = 10 * 60 * kFixedFps;
 
   struct SpawnTimer {
@@ -502,7 +504,8 @@ class LiveGameState {
   // Queues an attack that creates its emitter in the first update whose frame has reached
   // spawn_frame; a bonus level above 2 is stored as 2. Returns false and queues nothing for a
   // pattern outside the six known ones, a spawn frame more than kMaxGarbageAttackLeadFrames ahead
-  // of the current frame, or a full queue.
+  // of the current frame, or when the queued attacks and live emitters together already number
+  // kMaxGarbageAttacksInFlight.
   bool scheduleGarbageAttack(std::uint32_t spawn_frame, std::uint32_t source_arena_id,
                              GarbageEmitterPattern pattern, std::uint32_t bonus_level);
   std::optional<std::uint32_t> nextScheduledGarbageAttackFrame() const;
