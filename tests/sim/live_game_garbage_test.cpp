@@ -588,6 +588,34 @@ TEST(LiveGameGarbagePatternTest, StrengthFollowsTheArenaRankOfEachFrame) {
   EXPECT_EQ(a.arena.effectiveGarbageEmitterRank(a.emitter()), 100u);
 }
 
+TEST(LiveGameGarbageEmitterTest, EmittersAndQueuedAttacksAreInTheDumpAndTheHash) {
+  EmitterArena a(Pattern::Fan);
+  a.update();
+  ASSERT_TRUE(a.arena.scheduleGarbageAttack(90, 4, Pattern::TwinOrbit, 1));
+  const std::string dump = a.arena.deterministicStateDump();
+  EXPECT_NE(dump.find("\nscheduled_garbage count=1\n  frame=90 source=4 pattern=2 bonus_level=1\n"), std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("\nemitters count=1\n  id=2 pos=(240.000,112.000) radius=16.000 source=1 bonus_level=0 "
+                      "life=224/225 fire_cd=18 pattern=0 acc=0 facing=-1.527 segment=0 reverse=0 alt_gap=0 "
+                      "indicator=1\n"),
+            std::string::npos)
+      << dump;
+
+  // Arenas that differ only in one attack's source, or in the bonus of one emitter, hash apart.
+  EmitterArena other_source(Pattern::Fan);
+  other_source.update();
+  ASSERT_TRUE(other_source.arena.scheduleGarbageAttack(90, 5, Pattern::TwinOrbit, 1));
+  EmitterArena same(Pattern::Fan);
+  same.update();
+  ASSERT_TRUE(same.arena.scheduleGarbageAttack(90, 4, Pattern::TwinOrbit, 1));
+  EXPECT_EQ(same.arena.deterministicStateHash(), a.arena.deterministicStateHash());
+  EXPECT_NE(other_source.arena.deterministicStateHash(), a.arena.deterministicStateHash());
+  EmitterArena other_level(Pattern::Fan, 1, 1);
+  other_level.update();
+  ASSERT_TRUE(other_level.arena.scheduleGarbageAttack(90, 4, Pattern::TwinOrbit, 1));
+  EXPECT_NE(other_level.arena.deterministicStateHash(), a.arena.deterministicStateHash());
+}
+
 // ---------------------------------------------------------------------------------------------
 // BarnacleCarrier
 
