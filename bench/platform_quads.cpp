@@ -52,6 +52,7 @@ void BM_TenThousandTexturedQuadsPerFrame(benchmark::State &state) {
   UnloadTexture(texture);
   CloseWindow();
 }
-BENCHMARK(BM_TenThousandTexturedQuadsPerFrame)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The empty frame (clear and present only) shows what the quads themselves add.
+BENCHMARK(BM_TenThousandTexturedQuadsPerFrame)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
