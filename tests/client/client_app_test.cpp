@@ -130,6 +130,17 @@ TEST(ClientAppMenuStack, ThePickerLivesExactlyAsLongAsItsPage) {
   EXPECT_EQ(app.overlayMenuStack().back().page, OverlayMenuPage::Equipment);
   EXPECT_FALSE(app.activeSelectionModal().has_value());
 
+  // Gear held by another slot cannot be confirmed: the picker stays open and nothing changes.
+  app.initializeLiveGameSession(7, 1, {PlayerAbilityKind::Bomb, PlayerAbilityKind::Bomb, PlayerAbilityKind::AttackBoost});
+  app.openEquipmentSelectionModal(2);
+  ASSERT_TRUE(app.activeSelectionModal()->options[0].disabled);
+  app.confirmEquipmentSelectionModal();
+  EXPECT_TRUE(app.activeSelectionModal().has_value());
+  EXPECT_EQ(app.activeEquipmentSelectionRow(), 2u);
+  EXPECT_EQ(app.overlayMenuStack().back().page, OverlayMenuPage::SelectionModal);
+  EXPECT_EQ(app.equippedPlayerAbilities()[0], PlayerAbilityKind::Bomb);
+  app.popOverlayMenuPage();
+
   // Closing the menu drops an open picker.
   app.openEquipmentSelectionModal(0);
   app.closeOverlayMenu();

@@ -458,6 +458,29 @@ TEST_F(ClientAppWindowTest, WithTheConsoleOpenTheMenuDoesNotStopTheSimulation) {
   EXPECT_EQ(app_->overlayMenuStack()[0].selected_index, 0);
 }
 
+TEST_F(ClientAppWindowTest, TheIKeyTogglesTheInputDisplayInAGameAndSavesItAtOnce) {
+  const std::filesystem::path settings = config_dir_.path() / "quorvantile" / "debug_settings.cfg";
+  tap(SDL_SCANCODE_I);  // the title has no input display
+  EXPECT_FALSE(app_->inputDisplayEnabled());
+  EXPECT_FALSE(std::filesystem::exists(settings));
+
+  enterPractice();
+  tap(SDL_SCANCODE_I);
+  EXPECT_TRUE(app_->inputDisplayEnabled());
+  EXPECT_NE(testing_support::readWholeFile(settings).find("input_display=on\n"), std::string::npos);
+
+  // With the console open the key is typed into the console instead.
+  tap(SDL_SCANCODE_GRAVE);
+  ASSERT_TRUE(app_->console()->isVisible());
+  tap(SDL_SCANCODE_I);
+  EXPECT_TRUE(app_->inputDisplayEnabled());
+  tap(SDL_SCANCODE_ESCAPE);
+
+  tap(SDL_SCANCODE_I);
+  EXPECT_FALSE(app_->inputDisplayEnabled());
+  EXPECT_NE(testing_support::readWholeFile(settings).find("input_display=off\n"), std::string::npos);
+}
+
 TEST_F(ClientAppWindowTest, EquipmentPickerStoresTheChoiceAndReturnsToTheList) {
   tap(SDL_SCANCODE_DOWN);
   tap(SDL_SCANCODE_Z);  // equipment page
