@@ -111,6 +111,24 @@ TEST_F(WindowFrameTest, VsyncStateCanBeSetAndClearedAtRunTime) {
   EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
 }
 
+TEST(WindowFlags, FlagsSetBeforeOpeningShapeTheWindow) {
+  SetTraceLogLevel(LOG_WARNING);
+  SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_VSYNC_HINT);
+  InitWindow(640, 360, "flags");
+  ASSERT_TRUE(IsWindowReady());
+  EXPECT_NE(SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_TRUE(IsWindowState(FLAG_WINDOW_RESIZABLE));
+  EXPECT_TRUE(IsWindowState(FLAG_VSYNC_HINT));
+  CloseWindow();
+  ClearWindowState(FLAG_WINDOW_RESIZABLE | FLAG_VSYNC_HINT);  // later windows open without them
+
+  InitWindow(640, 360, "no flags");
+  ASSERT_TRUE(IsWindowReady());
+  EXPECT_EQ(SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_RESIZABLE, 0u);
+  EXPECT_FALSE(IsWindowState(FLAG_VSYNC_HINT));
+  CloseWindow();
+}
+
 TEST(WindowPaths, ApplicationDirectoryEndsWithASlashAndHoldsTheExecutable) {
   const std::string directory = GetApplicationDirectory();
   ASSERT_FALSE(directory.empty());
