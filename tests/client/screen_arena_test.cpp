@@ -335,5 +335,44 @@ TEST_F(ScreenArenaWindow, FocusOverlayAndInvulnerableAura) {
   EXPECT_PIXEL(capture, 440, 560, kBackground);
 }
 
+TEST_F(ScreenArenaWindow, GarbageEmittersOfTheSimulationShowTheirIndicatorExceptTopRain) {
+  struct Case {
+    GarbageEmitterPattern pattern;
+    bool shown;
+  };
+  const Case cases[] = {{GarbageEmitterPattern::Fan, true},
+                        {GarbageEmitterPattern::RankBurst, true},
+                        {GarbageEmitterPattern::TwinOrbit, true},
+                        {GarbageEmitterPattern::TopRain, false},
+                        {GarbageEmitterPattern::BarnacleCarrier, true},
+                        {GarbageEmitterPattern::AlternatingGapRing, true}};
+  // The emitter's body, 220 alpha over the black background.
+  constexpr Color kEmitterBody{145, 84, 220, 255};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(garbageEmitterPatternName(c.pattern));
+    LiveGameState arena(makeDefaultLiveGameConfig());
+    arena.setRandomSeed(11);
+    arena.reset(480, 640);
+    ASSERT_TRUE(arena.scheduleGarbageAttack(2, 1, c.pattern, 0));
+    for (int frame = 0; frame < 30 && arena.garbageEmitters().empty(); ++frame) {
+      arena.update(1.0f / 60.0f, 480, 640, LiveGameInput{});
+    }
+    ASSERT_EQ(arena.garbageEmitters().size(), 1u);
+    const GarbageEmitterInstance& emitter = arena.garbageEmitters().front();
+    ASSERT_EQ(emitter.show_indicator_sprite, c.shown);
+
+    BeginDrawing();
+    ClearBackground(kBackground);
+    drawArenaSimulation(arena, kPanel, false, false, 0.0f);
+    ScreenCapture capture;
+    EndDrawing();
+
+    const Vector2 centre = arenaScreenMapping(kPanel).point(emitter.body.position);
+    Color at_centre = capture.at(static_cast<int>(centre.x), static_cast<int>(centre.y));
+    at_centre.a = 255;
+    EXPECT_EQ(platform_test::near(at_centre, kEmitterBody, 3), c.shown) << platform_test::describe(at_centre);
+  }
+}
+
 }  // namespace
 }  // namespace quorvantile

@@ -299,10 +299,15 @@ class PracticeRound {
     input.move_y = frame < 60 ? -1.0f : 0.0f;
     one_.update(1.0f / 60.0f, 480, 640, input);
     input.move_x = -input.move_x;
+    // Player two sends a fan of garbage into the first arena whenever its cooldown allows.
+    if (frame >= 300 && two_.tryConsumeGarbageAttack()) {
+      one_.scheduleGarbageAttack(static_cast<std::uint32_t>(one_.simulationFrame()) + one_.garbageAttackStartupFrames(),
+                                 2, GarbageEmitterPattern::Fan, two_.garbageAttackAuthoredRankBonusLevel());
+    }
     two_.update(1.0f / 60.0f, 480, 640, input);
   }
 
-  // Enemies, a pickup and an effect on screen in the first arena, with enemy bullets flying.
+  // Enemies, a pickup, a garbage emitter and an effect on screen in the first arena, with enemy bullets flying.
   bool busy() const {
     const auto on_screen = [](const LiveBody& body) {
       return body.position.x > 20 && body.position.x < 460 && body.position.y > 20 && body.position.y < 620;
@@ -315,8 +320,8 @@ class PracticeRound {
       }
       return false;
     };
-    return any_on_screen(one_.enemies()) && any_on_screen(one_.pickups()) && !one_.effects().empty() &&
-           enemyBullets() > 0;
+    return any_on_screen(one_.enemies()) && any_on_screen(one_.pickups()) && any_on_screen(one_.garbageEmitters()) &&
+           !one_.effects().empty() && enemyBullets() > 0;
   }
 
   std::size_t enemyBullets() const {
@@ -342,7 +347,7 @@ class ScreenMatchWindow : public ScreenDrawWindow {
     for (std::uint32_t frame = 0; frame < 5400 && !(frame > 600 && round_.busy()); ++frame) {
       round_.step(frame);
     }
-    ASSERT_TRUE(round_.busy()) << "the round never showed enemies, bullets, pickups and effects at once";
+    ASSERT_TRUE(round_.busy()) << "the round never showed enemies, bullets, pickups, an emitter and effects at once";
   }
 
   MatchScreenInputs practiceInputs() const {
@@ -416,7 +421,10 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   const Vector2 player = map.point(round_.one().player().body.position);
   EXPECT_RGB(capture, static_cast<int>(player.x), static_cast<int>(player.y), (Color{255, 255, 255, 255}));
   const Rectangle around_player{player.x - 12, player.y - 12, 24, 24};
-  EXPECT_GT(countPixels(capture, around_player, Color{109, 207, 246, 255}), 20);
+  const Color player_fill = playerColors(round_.one().playerInvulnerable(), round_.one().playerAttackBoostActive(),
+                                         static_cast<float>(practiceInputs().time_seconds))
+                               .fill;
+  EXPECT_GT(countPixels(capture, around_player, player_fill), 20) << platform_test::describe(player_fill);
 
   // Enemies, and the bullets of both sides where the simulation has them (a few may lie under an enemy).
   EXPECT_GT(countPixels(capture, primary, Color{255, 173, 92, 255}), 30) << "enemies";
@@ -426,6 +434,11 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
     EXPECT_GT(inside, 0);
     EXPECT_GE(2 * shown, inside) << shown << " of " << inside;
   }
+
+  // The garbage emitter's violet body (220 alpha over the dark backdrop) where the simulation has it.
+  const Vector2 emitter = map.point(round_.one().garbageEmitters().front().body.position);
+  const Rectangle around_emitter{emitter.x - 4, emitter.y - 4, 8, 8};
+  EXPECT_GT(countPixels(capture, around_emitter, Color{168, 98, 255, 255}, 40), 30) << "garbage emitter";
 
   const PickupInstance* first_pickup = nullptr;
   for (const PickupInstance& candidate : round_.one().pickups()) {
