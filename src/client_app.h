@@ -8,10 +8,11 @@
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
 //   client_app_menu.cpp     the overlay menu: page stack, rows, actions and the equipment picker
 //   client_app_input.cpp    local input from keyboard, mouse and gamepad
+//   client_app_draw.cpp     the screen of each state with the overlay menu over it
 //
 // Services that have not joined yet (audio, renderers, background shader, HUD widgets, replays, the
-// network session and its playback, the console command sets, the profiler, screenshots and the screens)
-// each have a marked place in init, tickFrame, updateAppState and shutdown where they plug in.
+// network session and its playback, the console command sets, the profiler and screenshots) each have a
+// marked place in init, tickFrame, updateAppState and shutdown where they plug in.
 
 #include <array>
 #include <cstddef>
