@@ -1,5 +1,6 @@
 // The built program itself: started with no configuration and no assets, it writes its start-up lines on
-// the right streams, runs, and ends with status 0 when the window is asked to close.
+// the right streams, runs, and ends with status 0 when the window is asked to close or the player exits
+// through the menu.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
+#include "window_keyboard.h"
 
 namespace quorvantile {
 namespace {
@@ -42,7 +44,17 @@ std::vector<std::string> logLines(const std::string& text) {
   return lines;
 }
 
-TEST(ClientProgram, StartsWithoutConfigurationAndExitsCleanlyWhenAskedToClose) {
+// How the running program is asked to end.
+enum class Ending {
+  // The desktop asks the window to close.
+  CloseRequest,
+  // The player picks "exit game" in the title menu: Up wraps from "continue" to it, Z confirms.
+  MenuExit,
+};
+
+class ClientProgramTest : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithStatusZero) {
   const std::filesystem::path program = programPath();
   ASSERT_TRUE(std::filesystem::exists(program)) << program;
   TempDirectory work;
@@ -75,9 +87,19 @@ TEST(ClientProgram, StartsWithoutConfigurationAndExitsCleanlyWhenAskedToClose) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  // Let it run a few frames, then ask the window to close the way the desktop does.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(child, SIGTERM);
+  if (GetParam() == Ending::MenuExit) {
+    testing_support::WindowKeyboard keyboard;
+    if (keyboard.findWindowOf(child, std::chrono::seconds(30))) {
+      keyboard.tap("Up");
+      keyboard.tap("z");
+    } else {
+      ADD_FAILURE() << "the program shows no window";
+    }
+  } else {
+    // Let it run a few frames first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGTERM);
+  }
 
   int status = -1;
   bool ended = false;
@@ -96,7 +118,7 @@ TEST(ClientProgram, StartsWithoutConfigurationAndExitsCleanlyWhenAskedToClose) {
   ASSERT_TRUE(started) << readWholeFile(err_path);
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << readWholeFile(err_path);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 
   std::vector<std::string> out = logLines(readWholeFile(out_path));
   // SDL may or may not take the built-in pad mapping; either way it is the only optional line.
@@ -111,6 +133,11 @@ TEST(ClientProgram, StartsWithoutConfigurationAndExitsCleanlyWhenAskedToClose) {
   // Shutdown saved the settings into the configuration directory it created.
   EXPECT_TRUE(std::filesystem::exists(work.path() / "config" / "quorvantile" / "input_config.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherWay, ClientProgramTest, ::testing::Values(Ending::CloseRequest, Ending::MenuExit),
+                         [](const ::testing::TestParamInfo<Ending>& info) {
+                           return info.param == Ending::CloseRequest ? "CloseRequest" : "MenuExit";
+                         });
 
 }  // namespace
 }  // namespace quorvantile
