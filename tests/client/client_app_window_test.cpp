@@ -385,6 +385,13 @@ TEST_F(ClientAppWindowTest, PracticeMenuWrapsLeavesAndExits) {
   tap(SDL_SCANCODE_Z);  // equipment is locked in a game: nothing happens
   EXPECT_EQ(app_->overlayMenuStack().size(), 1u);
   EXPECT_EQ(app_->appState(), ClientAppState::Practice);
+  // The equipment list itself, were it open in a game, keeps its highlight and confirm only backs out.
+  app_->pushOverlayMenuPage(OverlayMenuPage::Equipment);
+  tap(SDL_SCANCODE_DOWN);
+  EXPECT_EQ(app_->overlayMenuStack().back().selected_index, 0);
+  tap(SDL_SCANCODE_Z);
+  ASSERT_EQ(app_->overlayMenuStack().size(), 1u);
+  EXPECT_FALSE(app_->activeSelectionModal().has_value());
 
   tap(SDL_SCANCODE_UP);
   tap(SDL_SCANCODE_Z);  // return to title
@@ -642,6 +649,8 @@ TEST_F(ClientAppSettingsTest, MalformedDebugSettingsWarnAndStartUpGoesOn) {
       << standard_error_;
   EXPECT_NE(standard_output_.find("[info][boot] Client app initialized."), std::string::npos);
   EXPECT_EQ(app_->appState(), ClientAppState::Title);
+  // What the load read before the bad line still applies.
+  EXPECT_TRUE(app_->inputDisplayEnabled());
   EXPECT_FALSE(app_->bulletTelegraphEnabled());
 }
 
