@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 
 #include "live_game_internal.h"
@@ -245,6 +246,8 @@ std::uint64_t LiveGameState::deterministicStateHash() const {
 
 std::string LiveGameState::deterministicStateDump() const {
   std::ostringstream out;
+  // Dumps are compared between programs, so their numbers never follow the user's locale.
+  out.imbue(std::locale::classic());
   out << std::fixed << std::setprecision(3);
   out << "frame=" << simulation_frame_ << " seed=" << random_seed_ << " hash=" << deterministicStateHash()
       << " arena=(" << wide(arena_width_) << ',' << wide(arena_height_) << ")\n";

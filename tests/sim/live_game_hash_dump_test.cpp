@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <random>
 #include <string>
@@ -125,6 +126,24 @@ TEST(LiveGameDumpTest, DumpOfResetArena) {
       "bomb inactive\n"
       "projectiles count=0";
   EXPECT_EQ(arena.deterministicStateDump(), expected);
+}
+
+// A program that sets a global locale with a decimal comma and digit grouping must still get the
+// same dump: dumps are compared between clients and the server.
+TEST(LiveGameDumpTest, DumpIgnoresTheGlobalLocale) {
+  struct CommaDecimals : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  LiveGameState arena = makeArena(1);
+  step(arena, testing::firing(), 1200);
+  const std::string classic_dump = arena.deterministicStateDump();
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+  const std::string dump_under_comma_locale = arena.deterministicStateDump();
+  std::locale::global(previous);
+  EXPECT_NE(classic_dump.find("frame=1200 "), std::string::npos);
+  EXPECT_EQ(dump_under_comma_locale, classic_dump);
 }
 
 TEST(LiveGameDumpTest, DumpOfConstructedArenaBeforeAnyUpdate) {
