@@ -277,6 +277,54 @@ TEST(PatternFields, DirectionsAndFalloff) {
   }
 }
 
+// The simulation must agree bit for bit with every other client, so the field sum is checked
+// exactly: each term in single precision in its own operation order, summed in field order.
+TEST(PatternFields, SumIsExactInFieldOrder) {
+  Graph graph;
+  graph.name = "exact";
+  FieldNode uniform;
+  uniform.type = FieldNode::Type::Uniform;
+  uniform.vector = {3.1f, -2.7f};
+  FieldNode radial;
+  radial.type = FieldNode::Type::Radial;
+  radial.center = {200.0f, 200.0f};
+  radial.strength = 80.0f;
+  radial.radius = 100.0f;
+  radial.inward = true;
+  FieldNode vortex = radial;
+  vortex.type = FieldNode::Type::Vortex;
+  vortex.center = {190.0f, 215.0f};
+  vortex.strength = 55.0f;
+  vortex.radius = 120.0f;
+  graph.fields = {uniform, radial, vortex};
+  const LiveVec2 position{237.3f, 171.9f};
+
+  // Kept out of reach of constant folding so the test computes as the simulation does.
+  volatile float px = position.x;
+  volatile float py = position.y;
+  const auto term = [&](const FieldNode& field, bool tangent) {
+    const float dx = px - field.center.x;
+    const float dy = py - field.center.y;
+    const float dist = std::sqrt(dx * dx + dy * dy);
+    const float falloff = 1.0f - dist / field.radius;
+    if (tangent) {
+      const float scale = falloff * field.strength;
+      return LiveVec2{-dy / dist * scale, dx / dist * scale};
+    }
+    const float sign = field.inward ? -1.0f : 1.0f;
+    const float scale = sign * field.strength * falloff;
+    return LiveVec2{dx / dist * scale, dy / dist * scale};
+  };
+  const LiveVec2 r = term(radial, false);
+  const LiveVec2 v = term(vortex, true);
+  const float expected_x = ((0.0f + uniform.vector.x) + r.x) + v.x;
+  const float expected_y = ((0.0f + uniform.vector.y) + r.y) + v.y;
+
+  const LiveVec2 a = Runtime(graph).sampleField(patternProjectile(position, {}, 1));
+  EXPECT_EQ(a.x, expected_x);
+  EXPECT_EQ(a.y, expected_y);
+}
+
 TEST(PatternFields, CentreFollowsItsAnchor) {
   Graph graph;
   graph.name = "moving field";

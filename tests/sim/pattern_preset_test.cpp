@@ -85,11 +85,27 @@ TEST(PatternPresets, FanVortexGraph) {
   EXPECT_EQ(graph.signals[0].type, SignalNode::Type::Sine);
   EXPECT_EQ(graph.signals[0].b, 0.95f);
   EXPECT_EQ(graph.signals[0].c, 0.16f);
+  EXPECT_EQ(graph.signals[0].a, 0.0f);
+  EXPECT_EQ(graph.signals[0].d, 0.0f);
+  EXPECT_EQ(graph.signals[0].hold_frames, 1u);
   ASSERT_EQ(graph.emitters.size(), 1u);
   const EmitterNode& fan = graph.emitters[0];
   EXPECT_EQ(fan.period_frames, 3u);
+  EXPECT_EQ(fan.phase_offset, 0u);
   EXPECT_EQ(fan.probability, 1.0f);
+  EXPECT_TRUE(fan.cycle_mask.empty());
   EXPECT_EQ(fan.shot_count, 9u);
+  EXPECT_EQ(fan.symmetry_count, 1u);
+  EXPECT_EQ(fan.position_source, PositionSourceType::StaticPoint);
+  EXPECT_EQ(fan.anchor_id, -1);
+  EXPECT_EQ(fan.speed_mode, SpeedMode::Fixed);
+  EXPECT_EQ(fan.speed_b, 145.0f);
+  EXPECT_EQ(fan.speed_signal_id, -1);
+  EXPECT_EQ(fan.projectile_radius, 6.0f);
+  EXPECT_EQ(fan.tag, 1u);
+  EXPECT_EQ(fan.field_sensitivity, 1.0f);
+  EXPECT_EQ(fan.warmup_frames, 0u);
+  EXPECT_EQ(fan.action_delay_frames, 0u);
   EXPECT_EQ(fan.angle_mode, AngleMode::Fan);
   EXPECT_EQ(fan.base_angle, 1.5707964f);
   EXPECT_EQ(fan.spread, 1.2f);
@@ -103,16 +119,28 @@ TEST(PatternPresets, FanVortexGraph) {
   EXPECT_EQ(graph.fields[0].type, FieldNode::Type::Vortex);
   EXPECT_EQ(graph.fields[0].strength, 95.0f);
   EXPECT_EQ(graph.fields[0].radius, 420.0f);
+  EXPECT_EQ(graph.fields[0].center.x, 240.0f);
+  EXPECT_EQ(graph.fields[0].center.y, 280.0f);
+  EXPECT_EQ(graph.fields[0].position_source, PositionSourceType::StaticPoint);
   EXPECT_EQ(graph.fields[1].type, FieldNode::Type::Uniform);
   EXPECT_EQ(graph.fields[1].vector.x, 6.0f);
   EXPECT_EQ(graph.fields[1].vector.y, 10.0f);
+  EXPECT_EQ(graph.fields[1].strength, 0.0f);
+  EXPECT_EQ(graph.fields[1].radius, 1.0f);
   EXPECT_TRUE(graph.regions.empty());
+  EXPECT_TRUE(graph.transforms.empty());
   EXPECT_TRUE(graph.anchors.empty());
 }
 
 TEST(PatternPresets, OrbitSplitGraph) {
   const Graph graph = makePresetGraph(Preset::OrbitSplit, 1);
   ASSERT_EQ(graph.anchors.size(), 2u);
+  for (const OrbitAnchorNode& anchor : graph.anchors) {
+    EXPECT_EQ(anchor.center.x, 240.0f);
+    EXPECT_EQ(anchor.center.y, 170.0f);
+    EXPECT_EQ(anchor.radius, 100.0f);
+  }
+  EXPECT_EQ(graph.anchors[0].initial_phase, 0.0f);
   EXPECT_EQ(graph.anchors[0].angular_velocity, 11.9f);
   EXPECT_EQ(graph.anchors[1].angular_velocity, -14.7f);
   EXPECT_EQ(graph.anchors[1].initial_phase, 3.1415927f);
@@ -122,21 +150,40 @@ TEST(PatternPresets, OrbitSplitGraph) {
     EXPECT_EQ(ring.position_source, PositionSourceType::OrbitAnchor);
     EXPECT_EQ(ring.angle_mode, AngleMode::Ring);
     EXPECT_EQ(ring.period_frames, 5u);
+    EXPECT_EQ(ring.phase_offset, 0u);
+    EXPECT_EQ(ring.probability, 1.0f);
+    EXPECT_TRUE(ring.cycle_mask.empty());
+    EXPECT_EQ(ring.symmetry_count, 1u);
+    EXPECT_EQ(ring.base_angle, 0.0f);
     EXPECT_EQ(ring.spread, 6.2831855f);
+    EXPECT_EQ(ring.speed_mode, SpeedMode::Fixed);
     EXPECT_EQ(ring.speed_a, 95.0f);
+    EXPECT_EQ(ring.speed_b, 95.0f);
+    EXPECT_EQ(ring.angle_signal_id, -1);
+    EXPECT_EQ(ring.projectile_radius, 6.0f);
+    EXPECT_EQ(ring.projectile_visual, ProjectileVisualKind::Orb);
     EXPECT_EQ(ring.tag, 1u);
+    EXPECT_EQ(ring.field_sensitivity, 1.0f);
+    EXPECT_EQ(ring.sub_emitter_id, -1);
   }
   ASSERT_EQ(graph.transforms.size(), 1u);
   EXPECT_EQ(graph.transforms[0].type, TransformNode::Type::Split);
+  EXPECT_EQ(graph.transforms[0].required_tag, 1u);
+  EXPECT_TRUE(graph.transforms[0].filter_by_tag);
+  EXPECT_EQ(graph.transforms[0].spread, 0.9f);
   EXPECT_EQ(graph.transforms[0].child_count, 3u);
   EXPECT_EQ(graph.transforms[0].speed_multiplier, 1.15f);
   EXPECT_EQ(graph.transforms[0].child_tag, 2u);
   ASSERT_EQ(graph.regions.size(), 1u);
+  EXPECT_EQ(graph.regions[0].center.x, 240.0f);
   EXPECT_EQ(graph.regions[0].center.y, 300.0f);
+  EXPECT_EQ(graph.regions[0].required_tag, 1u);
+  EXPECT_TRUE(graph.regions[0].filter_by_tag);
   EXPECT_EQ(graph.regions[0].radius, 90.0f);
   EXPECT_EQ(graph.regions[0].trigger_bit, 0u);
   EXPECT_EQ(graph.regions[0].transform_id, 0);
   EXPECT_TRUE(graph.fields.empty());
+  EXPECT_TRUE(graph.signals.empty());
 }
 
 TEST(PatternPresets, DriftSandboxGraph) {
@@ -144,24 +191,57 @@ TEST(PatternPresets, DriftSandboxGraph) {
   ASSERT_EQ(graph.signals.size(), 1u);
   EXPECT_EQ(graph.signals[0].type, SignalNode::Type::Noise);
   EXPECT_EQ(graph.signals[0].hold_frames, 60u);
-  const EmitterNode& rain = graph.emitters.at(0);
+  EXPECT_EQ(graph.signals[0].a, -0.95f);
+  EXPECT_EQ(graph.signals[0].b, 0.95f);
+  ASSERT_EQ(graph.emitters.size(), 1u);
+  const EmitterNode& rain = graph.emitters[0];
   EXPECT_EQ(rain.period_frames, 2u);
+  EXPECT_EQ(rain.phase_offset, 0u);
   EXPECT_EQ(rain.probability, 0.72f);
+  EXPECT_TRUE(rain.cycle_mask.empty());
+  EXPECT_EQ(rain.shot_count, 3u);
+  EXPECT_EQ(rain.symmetry_count, 1u);
   EXPECT_EQ(rain.position_source, PositionSourceType::LineSegment);
+  EXPECT_EQ(rain.line_start.x, 60.0f);
+  EXPECT_EQ(rain.line_start.y, 96.0f);
   EXPECT_EQ(rain.line_end.x, 420.0f);
   EXPECT_EQ(rain.line_end.y, 156.0f);
   EXPECT_EQ(rain.angle_mode, AngleMode::RandomInterval);
+  EXPECT_EQ(rain.base_angle, 1.5707964f);
+  EXPECT_EQ(rain.spread, 1.4f);
+  EXPECT_EQ(rain.angle_signal_id, 0);
   EXPECT_EQ(rain.speed_mode, SpeedMode::UniformRange);
+  EXPECT_EQ(rain.speed_a, 70.0f);
   EXPECT_EQ(rain.speed_b, 160.0f);
+  EXPECT_EQ(rain.projectile_radius, 6.0f);
   EXPECT_EQ(rain.projectile_visual, ProjectileVisualKind::Arrowhead);
   EXPECT_EQ(rain.tag, 3u);
+  EXPECT_EQ(rain.field_sensitivity, 1.0f);
+  EXPECT_EQ(rain.sub_emitter_id, -1);
   ASSERT_EQ(graph.fields.size(), 2u);
+  EXPECT_EQ(graph.fields[0].type, FieldNode::Type::Uniform);
+  EXPECT_EQ(graph.fields[0].vector.x, 12.0f);
+  EXPECT_EQ(graph.fields[0].vector.y, 18.0f);
   EXPECT_EQ(graph.fields[1].type, FieldNode::Type::Radial);
+  EXPECT_EQ(graph.fields[1].center.x, 240.0f);
+  EXPECT_EQ(graph.fields[1].center.y, 280.0f);
+  EXPECT_EQ(graph.fields[1].strength, 70.0f);
   EXPECT_FALSE(graph.fields[1].inward);
   EXPECT_EQ(graph.fields[1].radius, 300.0f);
-  EXPECT_EQ(graph.transforms.at(0).type, TransformNode::Type::FlipFieldSensitivity);
-  EXPECT_EQ(graph.regions.at(0).required_tag, 3u);
-  EXPECT_TRUE(graph.regions.at(0).filter_by_tag);
+  ASSERT_EQ(graph.transforms.size(), 1u);
+  EXPECT_EQ(graph.transforms[0].type, TransformNode::Type::FlipFieldSensitivity);
+  EXPECT_EQ(graph.transforms[0].required_tag, 3u);
+  EXPECT_TRUE(graph.transforms[0].filter_by_tag);
+  EXPECT_EQ(graph.transforms[0].speed_multiplier, 1.0f);
+  ASSERT_EQ(graph.regions.size(), 1u);
+  EXPECT_EQ(graph.regions[0].center.x, 240.0f);
+  EXPECT_EQ(graph.regions[0].center.y, 320.0f);
+  EXPECT_EQ(graph.regions[0].radius, 100.0f);
+  EXPECT_EQ(graph.regions[0].trigger_bit, 0u);
+  EXPECT_EQ(graph.regions[0].transform_id, 0);
+  EXPECT_EQ(graph.regions[0].required_tag, 3u);
+  EXPECT_TRUE(graph.regions[0].filter_by_tag);
+  EXPECT_TRUE(graph.anchors.empty());
 }
 
 // Drives a preset the way the arena does (without collisions): volleys, field steering,

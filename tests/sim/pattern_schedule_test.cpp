@@ -504,6 +504,42 @@ TEST(PatternSignals, ConstantSineAndAdd) {
   }
 }
 
+// Signal and position arithmetic checked bit for bit: single precision, in the order of the
+// formulas (inputs kept out of reach of constant folding so the test computes as the runtime does).
+TEST(PatternSignals, SineAndOrbitPositionAreExact) {
+  Graph graph;
+  graph.name = "exact";
+  graph.signals.push_back(SignalNode{SignalNode::Type::Sine, 0.5f, 2.0f, 0.16f, 0.3f, -1, -1, 0});
+  graph.anchors.push_back(OrbitAnchorNode{{240.0f, 170.0f}, 100.0f, -14.7f, 3.1415927f});
+  Harness harness{graph};
+  constexpr std::uint64_t kFrame = 41;
+  volatile float step = testing::kStep;
+  volatile float frame = static_cast<float>(kFrame);
+
+  harness.begin(kFrame);
+  const float sine = std::sin(frame * step * (6.2831855f * 0.16f) + 0.3f) * 2.0f + 0.5f;
+  EXPECT_EQ(harness.runtime.signalValue(0), sine);
+
+  const float angle = -14.7f * step * frame + 3.1415927f;
+  const LiveVec2 orbit = harness.runtime.sampleGraphPosition(PositionSourceType::OrbitAnchor, {}, 0, {}, {}, kFrame,
+                                                             0, testing::kStep);
+  EXPECT_EQ(orbit.x, 240.0f + std::cos(angle) * 100.0f);
+  EXPECT_EQ(orbit.y, 170.0f + std::sin(angle) * 100.0f);
+
+  // The running anchor adds one step per beginFrame.
+  const float phase = 3.1415927f + step * -14.7f;
+  EXPECT_EQ(harness.runtime.anchorPhase(0), phase);
+  EXPECT_EQ(harness.runtime.anchorPosition(0).x, 240.0f + std::cos(phase) * 100.0f);
+  EXPECT_EQ(harness.runtime.anchorPosition(0).y, 170.0f + std::sin(phase) * 100.0f);
+
+  volatile float t = harness.runtime.lineSegmentSampleT(kFrame, 2);
+  const LiveVec2 line = harness.runtime.sampleGraphPosition(PositionSourceType::LineSegment, {}, -1,
+                                                            {60.0f, 96.0f}, {420.0f, 156.0f}, kFrame, 2,
+                                                            testing::kStep);
+  EXPECT_EQ(line.x, 60.0f + (420.0f - 60.0f) * t);
+  EXPECT_EQ(line.y, 96.0f + (156.0f - 96.0f) * t);
+}
+
 TEST(PatternAnchors, PhasesAdvanceEveryFrame) {
   Graph graph;
   graph.name = "anchor";
