@@ -38,14 +38,7 @@ bool ClientProfile::load(std::string& error) {
 }
 
 bool ClientProfile::save(std::string& error) const {
-  error.clear();
-  switch (replaceFileContents(configFilePath(kProfileFileName), nickname_ + "\n")) {
-    case FileReplaceError::None: return true;
-    case FileReplaceError::CreateDirectory: error = "failed to create profile directory"; break;
-    case FileReplaceError::Open: error = "failed to open profile file"; break;
-    case FileReplaceError::Write: error = "failed to write profile file"; break;
-  }
-  return false;
+  return replaceSettingsFile(configFilePath(kProfileFileName), nickname_ + "\n", "profile", error);
 }
 
 }  // namespace quorvantile

@@ -63,18 +63,11 @@ bool DebugSettingsStore::load(const std::filesystem::path& path, DebugSettingsSn
 
 bool DebugSettingsStore::save(const std::filesystem::path& path, const DebugSettingsSnapshot& snapshot,
                               std::string& error) const {
-  error.clear();
   std::string contents;
   contents.append("input_display=").append(switchText(snapshot.input_display_enabled)).append("\n");
   contents.append("bullet_telegraph=").append(switchText(snapshot.bullet_telegraph_enabled)).append("\n");
   contents.append("auto_p2_garbage=").append(switchText(snapshot.auto_p2_garbage_enabled)).append("\n");
-  switch (replaceFileContents(path, contents)) {
-    case FileReplaceError::None: return true;
-    case FileReplaceError::CreateDirectory: error = "failed to create debug settings directory"; break;
-    case FileReplaceError::Open: error = "failed to open debug settings file"; break;
-    case FileReplaceError::Write: error = "failed to write debug settings file"; break;
-  }
-  return false;
+  return replaceSettingsFile(path, contents, "debug settings", error);
 }
 
 }  // namespace quorvantile

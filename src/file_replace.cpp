@@ -41,4 +41,20 @@ FileReplaceError replaceFileContents(const std::filesystem::path& path, std::str
   return FileReplaceError::None;
 }
 
+bool replaceSettingsFile(const std::filesystem::path& path, std::string_view contents, std::string_view subject,
+                         std::string& error) {
+  error.clear();
+  const auto failed = [&](std::string_view action, std::string_view object) {
+    error.append("failed to ").append(action).append(" ").append(subject).append(" ").append(object);
+    return false;
+  };
+  switch (replaceFileContents(path, contents)) {
+    case FileReplaceError::None: return true;
+    case FileReplaceError::CreateDirectory: return failed("create", "directory");
+    case FileReplaceError::Open: return failed("open", "file");
+    case FileReplaceError::Write: return failed("write", "file");
+  }
+  return false;
+}
+
 }  // namespace quorvantile

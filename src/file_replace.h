@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quorvantile {
@@ -16,5 +17,11 @@ enum class FileReplaceError {
 // close, then renames it over the target. The previous file survives any failure untouched, and the
 // parent directory (with its missing parents) is created first.
 FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents);
+
+// Replaces a settings file as above and reports a failure as text naming the file's subject:
+// "failed to create <subject> directory", "failed to open <subject> file" or
+// "failed to write <subject> file". On success the error text is emptied.
+bool replaceSettingsFile(const std::filesystem::path& path, std::string_view contents, std::string_view subject,
+                         std::string& error);
 
 }  // namespace quorvantile

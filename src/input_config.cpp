@@ -341,14 +341,7 @@ bool InputConfigStore::load(const std::filesystem::path& path, InputConfigSnapsh
 
 bool InputConfigStore::save(const std::filesystem::path& path, const InputConfigSnapshot& snapshot,
                             std::string& error) const {
-  error.clear();
-  switch (replaceFileContents(path, formatInputConfig(snapshot))) {
-    case FileReplaceError::None: return true;
-    case FileReplaceError::CreateDirectory: error = "failed to create input config directory"; break;
-    case FileReplaceError::Open: error = "failed to open input config file"; break;
-    case FileReplaceError::Write: error = "failed to write input config file"; break;
-  }
-  return false;
+  return replaceSettingsFile(path, formatInputConfig(snapshot), "input config", error);
 }
 
 }  // namespace quorvantile
