@@ -34,27 +34,22 @@ bool DebugSettingsStore::load(const std::filesystem::path& path, DebugSettingsSn
   if (!in.is_open()) {
     return true;
   }
-  std::string raw_line;
-  while (std::getline(in, raw_line)) {
-    const std::string_view line = trimmedView(raw_line);
-    if (line.empty() || line.front() == '#') {
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::optional<SettingsLine> entry = parseSettingsLine(line);
+    if (!entry) {
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      continue;
-    }
-    const std::string key = normalizedName(trimmedView(line.substr(0, equals)));
-    const std::optional<bool> value = parseSwitchValue(normalizedName(trimmedView(line.substr(equals + 1))));
+    const std::optional<bool> value = parseSwitchValue(normalizedName(entry->value));
     if (!value) {
       error = "failed to parse debug settings";
       return false;
     }
-    if (key == "inputdisplay") {
+    if (entry->key == "inputdisplay") {
       snapshot.input_display_enabled = *value;
-    } else if (key == "bullettelegraph") {
+    } else if (entry->key == "bullettelegraph") {
       snapshot.bullet_telegraph_enabled = *value;
-    } else if (key == "autop2garbage") {
+    } else if (entry->key == "autop2garbage") {
       snapshot.auto_p2_garbage_enabled = *value;
     }
   }

@@ -313,17 +313,14 @@ bool InputConfigStore::load(const std::filesystem::path& path, InputConfigSnapsh
   }
   std::string line;
   while (std::getline(in, line)) {
-    // Comments must start in the first column: the line is not trimmed before this test.
-    if (line.empty() || line.front() == '#') {
+    // A "#" after leading blanks would begin a key that no setting has, so treating such a line as a
+    // comment, as the shared line reader does, ignores exactly the lines that would be ignored anyway.
+    const std::optional<SettingsLine> entry = parseSettingsLine(line);
+    if (!entry) {
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      continue;
-    }
-    const std::string key = normalizedName(trimmedView(std::string_view(line).substr(0, equals)));
-    const std::string_view value = trimmedView(std::string_view(line).substr(equals + 1));
-    const std::string_view key_view = key;
+    const std::string_view key_view = entry->key;
+    const std::string_view value = entry->value;
     if (key_view.starts_with("p1.")) {
       readKeyLine(key_view.substr(3), value, snapshot.player_one_keys);
     } else if (key_view.starts_with("p2.")) {

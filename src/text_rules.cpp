@@ -30,4 +30,16 @@ std::string normalizedName(std::string_view text) {
   return result;
 }
 
+std::optional<SettingsLine> parseSettingsLine(std::string_view line) {
+  line = trimmedView(line);
+  if (line.empty() || line.front() == '#') {
+    return std::nullopt;
+  }
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    return std::nullopt;
+  }
+  return SettingsLine{normalizedName(trimmedView(line.substr(0, equals))), trimmedView(line.substr(equals + 1))};
+}
+
 }  // namespace quorvantile
