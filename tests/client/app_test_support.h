@@ -12,8 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "common/scoped_environment.h"
-#include "common/temp_directory.h"
+#include "common/config_home.h"
 
 namespace quorvantile::testing_support {
 

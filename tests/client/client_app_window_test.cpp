@@ -13,9 +13,8 @@
 namespace quorvantile {
 namespace {
 
-using testing_support::ScopedEnvironment;
 using testing_support::StreamCapture;
-using testing_support::TempDirectory;
+using testing_support::TemporaryConfigHome;
 using testing_support::writeWholeFile;
 
 class ClientAppWindowTest : public ::testing::Test {
@@ -105,8 +104,7 @@ class ClientAppWindowTest : public ::testing::Test {
     return announced;
   }
 
-  TempDirectory config_dir_;
-  ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
+  TemporaryConfigHome config_home_;
   std::unique_ptr<ClientApp> app_;
   bool initialized_ = false;
 };
@@ -307,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(EitherPlayer, PracticeGarbageTest,
 class AutoGarbageTest : public ClientAppWindowTest {
  protected:
   void SetUp() override {
-    testing_support::writeWholeFile(config_dir_.path() / "quorvantile" / "debug_settings.cfg", "auto_p2_garbage = on\n");
+    testing_support::writeWholeFile(config_home_.file("debug_settings.cfg"), "auto_p2_garbage = on\n");
     ClientAppWindowTest::SetUp();
   }
 };
@@ -466,7 +464,7 @@ TEST_F(ClientAppWindowTest, WithTheConsoleOpenTheMenuDoesNotStopTheSimulation) {
 }
 
 TEST_F(ClientAppWindowTest, TheIKeyTogglesTheInputDisplayInAGameAndSavesItAtOnce) {
-  const std::filesystem::path settings = config_dir_.path() / "quorvantile" / "debug_settings.cfg";
+  const std::filesystem::path settings = config_home_.file("debug_settings.cfg");
   tap(SDL_SCANCODE_I);  // the title has no input display
   EXPECT_FALSE(app_->inputDisplayEnabled());
   EXPECT_FALSE(std::filesystem::exists(settings));
@@ -530,8 +528,7 @@ TEST_F(ClientAppWindowTest, EquipmentPickerStoresTheChoiceAndReturnsToTheList) {
 }
 
 TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
-  TempDirectory config_dir;
-  ScopedEnvironment xdg("XDG_CONFIG_HOME", config_dir.path().c_str());
+  TemporaryConfigHome config_home;
   // Up wraps from "continue" to "exit game"; Z confirms.
   struct Event {
     int frame;
@@ -565,11 +562,11 @@ TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
 
 class ClientAppSettingsTest : public ::testing::Test {
  protected:
-  std::filesystem::path configFile(const char* name) const { return config_dir_.path() / "quorvantile" / name; }
+  std::filesystem::path configFile(const char* name) const { return config_home_.file(name); }
 
   // Runs init with the streams captured; the application is shut down again at the end of the test.
   bool startCapturing() {
-    StreamCapture capture(config_dir_.path());
+    StreamCapture capture(config_home_.path());
     app_ = std::make_unique<ClientApp>();
     const bool started = app_->init();
     capture.stop();
@@ -583,8 +580,7 @@ class ClientAppSettingsTest : public ::testing::Test {
     }
   }
 
-  TempDirectory config_dir_;
-  ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
+  TemporaryConfigHome config_home_;
   std::unique_ptr<ClientApp> app_;
   std::string standard_output_;
   std::string standard_error_;

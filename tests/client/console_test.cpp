@@ -8,15 +8,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/scoped_environment.h"
+#include "common/config_home.h"
 #include "common/temp_directory.h"
 
 namespace quorvantile {
 namespace {
 
 using testing_support::readWholeFile;
-using testing_support::ScopedEnvironment;
-using testing_support::TempDirectory;
+using testing_support::TemporaryConfigHome;
 using testing_support::writeWholeFile;
 
 ConsoleFrameInput typing(std::string_view text) {
@@ -70,10 +69,9 @@ class ConsoleTest : public ::testing::Test {
     }
     return result;
   }
-  std::filesystem::path historyFile() const { return dir_.path() / "quorvantile" / "console_history.txt"; }
+  std::filesystem::path historyFile() const { return config_home_.file("console_history.txt"); }
 
-  TempDirectory dir_;
-  ScopedEnvironment xdg_{"XDG_CONFIG_HOME", dir_.path().c_str()};
+  TemporaryConfigHome config_home_;
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
   std::shared_ptr<ControlMap> controls_ = std::make_shared<ControlMap>();

@@ -55,8 +55,7 @@ class ScreenAppWindow : public ::testing::Test {
     return capture.at(static_cast<int>(r.x + r.width - 10), static_cast<int>(r.y + r.height / 2));
   }
 
-  testing_support::TempDirectory config_dir_;
-  testing_support::ScopedEnvironment xdg_{"XDG_CONFIG_HOME", config_dir_.path().c_str()};
+  testing_support::TemporaryConfigHome config_home_;
   std::unique_ptr<ClientApp> app_;
   bool initialized_ = false;
 };
@@ -159,7 +158,7 @@ TEST_F(ScreenAppWindow, LobbyWithoutASessionShowsEmptySlotsAndReadsDisconnected)
 TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
   // Restart with fire and the first ability moved to other keys.
   app_->shutdown();
-  testing_support::writeWholeFile(config_dir_.path() / "quorvantile" / "input_config.txt",
+  testing_support::writeWholeFile(config_home_.file("input_config.txt"),
                                   "p1.primary = enter\np1.ability_1 = q\n");
   app_ = std::make_unique<ClientApp>();
   ASSERT_TRUE(app_->init());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client_profile.h"
+#include "common/config_home.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 #include "debug_settings.h"
@@ -15,6 +16,7 @@ namespace {
 using testing_support::readWholeFile;
 using testing_support::ScopedEnvironment;
 using testing_support::TempDirectory;
+using testing_support::TemporaryConfigHome;
 using testing_support::writeWholeFile;
 
 TEST(UserPaths, ChoosesXdgThenHomeThenWorkingDirectory) {
@@ -40,9 +42,8 @@ TEST(UserPaths, ChoosesXdgThenHomeThenWorkingDirectory) {
 
 class ProfileTest : public ::testing::Test {
  protected:
-  TempDirectory dir_;
-  ScopedEnvironment xdg_{"XDG_CONFIG_HOME", dir_.path().c_str()};
-  std::filesystem::path file_ = dir_.path() / "quorvantile" / "profile.txt";
+  TemporaryConfigHome config_home_;
+  std::filesystem::path file_ = config_home_.file("profile.txt");
 };
 
 TEST_F(ProfileTest, SetNicknameTrimsAndRefusesBlank) {
@@ -85,7 +86,7 @@ TEST_F(ProfileTest, LoadReadsOnlyTheFirstLineAndKeepsNameOnBlankOrMissing) {
 TEST_F(ProfileTest, FailedSaveReportsAndLeavesTheOldFileIntact) {
   writeWholeFile(file_, "Old\n");
   // A directory where the temporary file must go makes the write fail, even for root.
-  std::filesystem::create_directories(dir_.path() / "quorvantile" / "profile.txt.tmp");
+  std::filesystem::create_directories(config_home_.file("profile.txt.tmp"));
   ClientProfile profile;
   ASSERT_TRUE(profile.setNickname("New"));
   std::string error;
@@ -95,7 +96,7 @@ TEST_F(ProfileTest, FailedSaveReportsAndLeavesTheOldFileIntact) {
 }
 
 TEST_F(ProfileTest, SaveReportsADirectoryThatCannotBeCreated) {
-  writeWholeFile(dir_.path() / "quorvantile", "a file where the directory should be");
+  writeWholeFile(config_home_.configDirectory(), "a file where the directory should be");
   ClientProfile profile;
   ASSERT_TRUE(profile.setNickname("New"));
   std::string error;
