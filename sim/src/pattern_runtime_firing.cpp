@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pattern_runtime_internal.h"
+
 namespace quorvantile::pattern {
 namespace {
 
@@ -18,13 +20,6 @@ constexpr float kSpeedScaleMax = 1.18f;
 constexpr float kFieldMinDistance = 0.0001f;
 constexpr float kSpawnLifetimeSeconds = 20.0f;
 constexpr std::uint16_t kPatternProjectileArchetypeId = 1;
-
-template <typename Vector>
-bool validIndex(const Vector& vector, int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < vector.size();
-}
-
-LiveVec2 heading(float angle) { return LiveVec2{std::cos(angle), std::sin(angle)}; }
 
 // Evenly from -spread/2 to +spread/2 around `center`, as (i / (n - 1)) x spread + (center - spread/2).
 void appendFan(std::vector<float>& angles, std::uint32_t count, float center, float spread) {
@@ -66,7 +61,7 @@ void Runtime::fireVolley(const EmitterNode& emitter, std::uint32_t emitter_index
       const float speed = sampleSpeed(emitter, context);
       SpawnCommand command;
       command.position = origin;
-      command.velocity = heading(angle + offset) * speed;
+      command.velocity = unitFromAngle(angle + offset) * speed;
       command.radius = emitter.projectile_radius;
       command.visual_kind = emitter.projectile_visual;
       command.tag = emitter.tag;
@@ -199,7 +194,7 @@ LiveVec2 Runtime::sampleField(const ProjectileInstance& projectile) const {
       case FieldNode::Type::Radial:
       case FieldNode::Type::Vortex: {
         const LiveVec2 d = projectile.body.position - center;
-        const float dist = std::sqrt(d.lengthSquared());
+        const float dist = vectorLength(d);
         // No push at the exact centre (no direction) or beyond the radius.
         if (!(dist <= field.radius) || !(dist > kFieldMinDistance)) {
           break;
@@ -298,7 +293,7 @@ void Runtime::fireSubEmitters(Context& context) {
         const float speed = sampleSpeed(node, context);
         SpawnCommand command;
         command.position = projectile.body.position;
-        command.velocity = heading(angle + offset) * speed;
+        command.velocity = unitFromAngle(angle + offset) * speed;
         if (inherit) {
           command.velocity += projectile.body.velocity;
         }
@@ -325,13 +320,9 @@ void Runtime::applyTransform(const TransformNode& transform, ProjectileInstance&
     return;
   }
   switch (transform.type) {
-    case TransformNode::Type::RotateVelocity: {
-      const float c = std::cos(transform.angle);
-      const float s = std::sin(transform.angle);
-      const LiveVec2 v = projectile.body.velocity;
-      projectile.body.velocity = LiveVec2{v.x * c - v.y * s, v.x * s + v.y * c};
+    case TransformNode::Type::RotateVelocity:
+      projectile.body.velocity = rotated(projectile.body.velocity, transform.angle);
       break;
-    }
     case TransformNode::Type::Split: {
       if ((projectile.flags & kFlagSplitApplied) != 0) {
         break;
@@ -340,7 +331,7 @@ void Runtime::applyTransform(const TransformNode& transform, ProjectileInstance&
       projectile.flags |= kFlagSplitApplied;
       projectile.lifetime_seconds = 0.0f;
       const LiveVec2 v = projectile.body.velocity;
-      const float speed = std::sqrt(v.lengthSquared()) * transform.speed_multiplier;
+      const float speed = vectorLength(v) * transform.speed_multiplier;
       const float travel = std::atan2(v.y, v.x);
       const std::uint32_t n = std::max(transform.child_count, 1u);
       for (std::uint32_t i = 0; i < n; ++i) {
@@ -350,7 +341,7 @@ void Runtime::applyTransform(const TransformNode& transform, ProjectileInstance&
                 : 0.0f;
         SpawnCommand command;
         command.position = projectile.body.position;
-        command.velocity = heading(travel + spread_offset) * speed;
+        command.velocity = unitFromAngle(travel + spread_offset) * speed;
         command.radius = projectile.body.radius;
         command.visual_kind = projectile.visual_kind;
         command.tag = transform.child_tag;

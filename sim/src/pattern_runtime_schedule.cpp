@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "pattern_runtime_internal.h"
+
 namespace quorvantile::pattern {
 namespace {
 
@@ -15,12 +17,6 @@ constexpr std::uint32_t kNeverFires = 0xFFFFFFFFu;
 constexpr float kPeriodScalePerBias = 0.22f;
 constexpr float kPeriodScaleMin = 0.78f;
 constexpr float kPeriodScaleMax = 1.25f;
-constexpr float kTwoPi = 6.2831855f;
-
-template <typename Vector>
-bool validIndex(const Vector& vector, int index) {
-  return index >= 0 && static_cast<std::size_t>(index) < vector.size();
-}
 
 float periodScale(float difficulty_bias) {
   return std::clamp(1.0f - kPeriodScalePerBias * difficulty_bias, kPeriodScaleMin, kPeriodScaleMax);
@@ -77,7 +73,7 @@ void Runtime::reset() {
     const OrbitAnchorNode& anchor = graph_.anchors[i];
     anchor_phases_[i] = anchor.initial_phase;
     anchor_positions_[i] =
-        anchor.center + LiveVec2{std::cos(anchor.initial_phase), std::sin(anchor.initial_phase)} * anchor.radius;
+        anchor.center + unitFromAngle(anchor.initial_phase) * anchor.radius;
   }
   for (EmitterRuntimeState& state : emitter_runtime_states_) {
     state = EmitterRuntimeState{};
@@ -227,7 +223,7 @@ LiveVec2 Runtime::sampleGraphPosition(PositionSourceType source, const LiveVec2&
       // The analytic position at that frame, so a scheduled position can be known in advance.
       const OrbitAnchorNode& anchor = graph_.anchors[static_cast<std::size_t>(anchor_id)];
       const float angle = anchor.angular_velocity * dt * static_cast<float>(frame) + anchor.initial_phase;
-      return anchor.center + LiveVec2{std::cos(angle), std::sin(angle)} * anchor.radius;
+      return anchor.center + unitFromAngle(angle) * anchor.radius;
     }
     case PositionSourceType::LineSegment: {
       const float t = lineSegmentSampleT(frame, emitter_index);
@@ -336,7 +332,7 @@ void Runtime::updateAnchors(float dt) {
     const OrbitAnchorNode& anchor = graph_.anchors[i];
     anchor_phases_[i] += dt * anchor.angular_velocity;
     const float phase = anchor_phases_[i];
-    anchor_positions_[i] = anchor.center + LiveVec2{std::cos(phase), std::sin(phase)} * anchor.radius;
+    anchor_positions_[i] = anchor.center + unitFromAngle(phase) * anchor.radius;
   }
 }
 
