@@ -294,9 +294,6 @@ void Runtime::advanceEmitterSchedule(const EmitterNode& emitter, std::uint32_t e
 }
 
 void Runtime::updateSignals(Context& context) {
-  const auto value_of = [this](int id) {
-    return validIndex(signal_values_, id) ? signal_values_[static_cast<std::size_t>(id)] : 0.0f;
-  };
   for (std::size_t i = 0; i < graph_.signals.size(); ++i) {
     const SignalNode& signal = graph_.signals[i];
     switch (signal.type) {
@@ -319,7 +316,7 @@ void Runtime::updateSignals(Context& context) {
       }
       case SignalNode::Type::Add:
         // Lower indices already hold this frame's value, higher ones (and itself) last frame's.
-        signal_values_[i] = value_of(signal.lhs) + value_of(signal.rhs);
+        signal_values_[i] = signalValue(signal.lhs) + signalValue(signal.rhs);
         break;
       default:
         break;
