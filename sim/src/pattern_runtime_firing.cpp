@@ -268,17 +268,9 @@ void Runtime::fireSubEmitters(Context& context) {
       continue;
     }
     const SubEmitterNode& node = graph_.sub_emitters[static_cast<std::size_t>(projectile.sub_emitter_id)];
-    const std::uint32_t period = effectivePeriodFrames(node);
-    if (period == 0) {
-      continue;
-    }
-    const std::uint32_t v =
-        projectile.age_frames + 1u - static_cast<std::uint32_t>(delay) + node.phase_offset;
-    if (v % period != 0) {
-      continue;
-    }
-    const std::uint32_t slot = v / period;
-    if (!node.cycle_mask.empty() && node.cycle_mask[slot % node.cycle_mask.size()] != '1') {
+    // The carrier's own clock, counted from the end of its delay, on the emitters' period, phase
+    // and mask rule.
+    if (!isEmitterActiveThisFrame(node, projectile.age_frames + 1u - static_cast<std::uint32_t>(delay))) {
       continue;
     }
     if (drawCanonicalFloat(context.rng) > node.probability) {
