@@ -55,6 +55,14 @@ float mixToUnit(std::uint64_t x) {
   return static_cast<float>(static_cast<std::uint32_t>(x) >> 8) * 5.9604645e-08f;
 }
 
+// A value in [0, 1) from two numbers and the graph's shape (name length, emitter and anchor
+// counts), so that graphs of another shape draw other values.
+float shapeHashedUnit(const Graph& graph, std::uint64_t first, std::uint64_t second) {
+  return mixToUnit((first + 1) * 0x92d78269f6ac8e4dULL ^ (second + 1) * 0x632be59bd9b4e019ULL ^
+                   graph.name.size() * 0x94d049bb133111ebULL ^ graph.emitters.size() * 0x9e3779b97f4a7c15ULL ^
+                   graph.anchors.size() * 0xbf58476d1ce4e5b9ULL);
+}
+
 }  // namespace
 
 Runtime::Runtime(Graph graph)
@@ -111,21 +119,12 @@ bool Runtime::isEmitterActiveThisFrame(const SubEmitterNode& sub_emitter, std::u
 }
 
 float Runtime::scheduledUniform01(std::uint32_t emitter_index, std::uint64_t slot) const {
-  const std::uint64_t x = (slot + 1) * 0x92d78269f6ac8e4dULL ^
-                          (static_cast<std::uint64_t>(emitter_index) + 1) * 0x632be59bd9b4e019ULL ^
-                          graph_.name.size() * 0x94d049bb133111ebULL ^
-                          graph_.emitters.size() * 0x9e3779b97f4a7c15ULL ^
-                          graph_.anchors.size() * 0xbf58476d1ce4e5b9ULL;
-  return mixToUnit(x);
+  return shapeHashedUnit(graph_, slot, emitter_index);
 }
 
 float Runtime::lineSegmentSampleT(std::uint64_t frame, std::uint32_t emitter_index) const {
-  const std::uint64_t x = (frame + 1) * 0x632be59bd9b4e019ULL ^
-                          (static_cast<std::uint64_t>(emitter_index) + 1) * 0x92d78269f6ac8e4dULL ^
-                          graph_.name.size() * 0x94d049bb133111ebULL ^
-                          graph_.emitters.size() * 0x9e3779b97f4a7c15ULL ^
-                          graph_.anchors.size() * 0xbf58476d1ce4e5b9ULL;
-  return mixToUnit(x);
+  // The frame takes the emitter index's multiplier and the other way round.
+  return shapeHashedUnit(graph_, emitter_index, frame);
 }
 
 std::uint32_t Runtime::sampledSkippedEligibleSlots(const EmitterNode& emitter, std::uint32_t emitter_index,
