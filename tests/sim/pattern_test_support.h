@@ -10,9 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "live_game_test_support.h"
+
 namespace quorvantile::pattern::testing {
 
-inline constexpr float kStep = 0.016666668f;
+using quorvantile::testing::kArenaHeight;
+using quorvantile::testing::kArenaWidth;
+using quorvantile::testing::kStep;
 
 // One-shot emitter firing every `period` frames straight down at a fixed speed.
 inline EmitterNode simpleEmitter(std::uint32_t period) {
@@ -59,13 +63,13 @@ struct Harness {
   // beginFrame for one frame; returns how many projectiles it appended.
   std::size_t begin(std::uint64_t frame) {
     const std::size_t before = projectiles.size();
-    runtime.beginFrame(frame, kStep, 480.0f, 640.0f, player, rng, projectiles);
+    runtime.beginFrame(frame, kStep, kArenaWidth, kArenaHeight, player, rng, projectiles);
     return projectiles.size() - before;
   }
 
   std::size_t post(std::uint64_t frame) {
     const std::size_t before = projectiles.size();
-    runtime.postIntegrate(frame, kStep, 480.0f, 640.0f, player, rng, projectiles);
+    runtime.postIntegrate(frame, kStep, kArenaWidth, kArenaHeight, player, rng, projectiles);
     return projectiles.size() - before;
   }
 
