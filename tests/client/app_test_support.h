@@ -1,17 +1,20 @@
 #pragma once
 
 // Helpers for tests that drive the real window: injected key and mouse events, a fresh configuration
-// directory, and capture of standard output and standard error.
+// directory, capture of standard output and standard error, and a running application to drive.
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "client_app.h"
 #include "common/config_home.h"
 
 namespace quorvantile::testing_support {
@@ -87,6 +90,35 @@ class StreamCapture {
   std::filesystem::path err_path_;
   int saved_out_ = -1;
   int saved_err_ = -1;
+};
+
+// A ClientApp started in a real window, with its own empty configuration directory and a frame time of
+// zero; it is shut down after the test.
+class RunningClientAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { startApp(); }
+  void TearDown() override {
+    if (initialized_) {
+      app_->shutdown();
+    }
+  }
+
+  // Builds and starts a fresh application (after the previous one was shut down).
+  void startApp() {
+    initialized_ = false;
+    app_ = std::make_unique<ClientApp>();
+    ASSERT_TRUE(app_->init());
+    initialized_ = true;
+    app_->setFrameTimeOverride(0.0f);
+  }
+  void frame() { app_->tickFrame(); }
+  void tap(SDL_Scancode scancode) {
+    tapKey(scancode, [this] { frame(); });
+  }
+
+  TemporaryConfigHome config_home_;
+  std::unique_ptr<ClientApp> app_;
+  bool initialized_ = false;
 };
 
 }  // namespace quorvantile::testing_support

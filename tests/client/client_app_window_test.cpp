@@ -17,28 +17,12 @@ using testing_support::StreamCapture;
 using testing_support::TemporaryConfigHome;
 using testing_support::writeWholeFile;
 
-class ClientAppWindowTest : public ::testing::Test {
+class ClientAppWindowTest : public testing_support::RunningClientAppTest {
  protected:
-  void SetUp() override {
-    app_ = std::make_unique<ClientApp>();
-    ASSERT_TRUE(app_->init());
-    initialized_ = true;
-    app_->setFrameTimeOverride(0.0f);
-  }
-  void TearDown() override {
-    if (initialized_) {
-      app_->shutdown();
-    }
-  }
-
-  void frame() { app_->tickFrame(); }
   void frames(int count) {
     for (int i = 0; i < count; ++i) {
       frame();
     }
-  }
-  void tap(SDL_Scancode scancode) {
-    testing_support::tapKey(scancode, [this] { frame(); });
   }
   void setFrameTime(float seconds) { app_->setFrameTimeOverride(seconds); }
 
@@ -103,10 +87,6 @@ class ClientAppWindowTest : public ::testing::Test {
     }
     return announced;
   }
-
-  TemporaryConfigHome config_home_;
-  std::unique_ptr<ClientApp> app_;
-  bool initialized_ = false;
 };
 
 TEST_F(ClientAppWindowTest, StartsOnTheTitleWithTheMenuOpen) {

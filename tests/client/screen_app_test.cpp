@@ -21,25 +21,8 @@ bool closeRgb(Color a, Color b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-class ScreenAppWindow : public ::testing::Test {
+class ScreenAppWindow : public testing_support::RunningClientAppTest {
  protected:
-  void SetUp() override {
-    app_ = std::make_unique<ClientApp>();
-    ASSERT_TRUE(app_->init());
-    initialized_ = true;
-    app_->setFrameTimeOverride(0.0f);
-  }
-  void TearDown() override {
-    if (initialized_) {
-      app_->shutdown();
-    }
-  }
-
-  void frame() { app_->tickFrame(); }
-  void tap(SDL_Scancode scancode) {
-    testing_support::tapKey(scancode, [this] { frame(); });
-  }
-
   // The application's screen as it draws it this frame.
   std::unique_ptr<ScreenCapture> drawScreen() {
     BeginDrawing();
@@ -54,10 +37,6 @@ class ScreenAppWindow : public ::testing::Test {
     const Rectangle r = overlayMainRow(panel, row);
     return capture.at(static_cast<int>(r.x + r.width - 10), static_cast<int>(r.y + r.height / 2));
   }
-
-  testing_support::TemporaryConfigHome config_home_;
-  std::unique_ptr<ClientApp> app_;
-  bool initialized_ = false;
 };
 
 TEST_F(ScreenAppWindow, TitleShowsTheMenuWithSixRowsOverTheVeiledGradient) {
@@ -160,9 +139,7 @@ TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
   app_->shutdown();
   testing_support::writeWholeFile(config_home_.file("input_config.txt"),
                                   "p1.primary = enter\np1.ability_1 = q\n");
-  app_ = std::make_unique<ClientApp>();
-  ASSERT_TRUE(app_->init());
-  app_->setFrameTimeOverride(0.0f);
+  ASSERT_NO_FATAL_FAILURE(startApp());
   ASSERT_EQ(app_->controls().keyFor(ControlAction::Primary), 257);
 
   // Title menu: continue, equipment, controls.
