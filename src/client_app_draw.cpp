@@ -8,13 +8,6 @@
 
 namespace quorvantile {
 
-namespace {
-
-// One simulation step, for turning the replay delay in frames into animation time.
-constexpr double kStepSeconds = 0.016666668;
-
-}  // namespace
-
 void ClientApp::drawAppState() const {
   const int width = GetScreenWidth();
   const int height = GetScreenHeight();
@@ -59,7 +52,9 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.bullet_telegraph_enabled = bullet_telegraph_enabled_;
   inputs.focus_held = IsKeyDown(kKeyLeftShift) || IsKeyDown(kKeyRightShift);
   inputs.time_seconds = GetTime();
-  inputs.playback_delay_seconds = static_cast<double>(remote_live_game_delay_frames_) * kStepSeconds;
+  // The replayed arena is animated its delay of fixed steps in the past.
+  inputs.playback_delay_seconds =
+      static_cast<double>(remote_live_game_delay_frames_) * static_cast<double>(kFixedStepSeconds);
   inputs.fps = GetFPS();
   inputs.primary = live_game_initialized_ ? &live_game_ : nullptr;
   inputs.secondary = remote_live_game_initialized_ ? &remote_live_game_ : nullptr;
