@@ -18,6 +18,11 @@ Vector2 offsetPolar(Vector2 centre, float reach, float angle) {
 
 unsigned char channel(float value) { return static_cast<unsigned char>(std::clamp(value, 0.0f, 255.0f)); }
 
+// 0 .. 1 at 22 rad/s: the beat of the player's flash and of its aura.
+float playerFlashWave(float time_seconds) {
+  return static_cast<float>((std::sin(22.0 * static_cast<double>(time_seconds)) + 1.0) * 0.5);
+}
+
 void drawSpawnIndicators(const ArenaScene& scene, const ArenaScreenMapping& map, float time) {
   for (const AreaSpawnIndicatorInstance& indicator : scene.spawn_indicators) {
     const Vector2 centre = map.point(indicator.position);
@@ -191,7 +196,7 @@ void drawPlayer(const ArenaScene& scene, const ArenaScreenMapping& map, bool sho
   DrawCircleV(centre, render_radius, colors.fill);
   DrawCircleLinesV(centre, render_radius, colors.outline);
 
-  const auto wave = static_cast<float>((std::sin(22.0 * static_cast<double>(time)) + 1.0) * 0.5);
+  const float wave = playerFlashWave(time);
   if (scene.player_invulnerable) {
     const float aura = render_radius + 5.0f + 4.0f * wave;
     DrawRing(centre, std::max(aura - 3.0f, 0.0f), aura, 0.0f, 360.0f, 36, Color{255, 240, 150, 180});
@@ -279,7 +284,7 @@ Color effectLayerColor(std::uint32_t color_rgba, float alpha) {
 }
 
 PlayerColors playerColors(bool invulnerable, bool attack_boosted, float time_seconds) {
-  const auto w = static_cast<float>((std::sin(22.0 * static_cast<double>(time_seconds)) + 1.0) * 0.5);
+  const float w = playerFlashWave(time_seconds);
   if (invulnerable) {
     return {{channel(120.0f + 135.0f * w), channel(220.0f + 35.0f * w), channel(110.0f + 70.0f * w), 255},
             {255, 246, 170, 255}};
