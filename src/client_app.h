@@ -154,6 +154,8 @@ class ClientApp {
   void playMenuNavigateCue();
   void playMenuConfirmCue();
   DebugSettingsSnapshot debugSettingsSnapshot() const;
+  // Saves the debug toggles; a failure with an error text is logged as a warning and passed over.
+  void saveDebugSettingsOrWarn() const;
   void drawTitleState(int width, int height) const;
   void drawLobbyState(int width, int height) const;
   void drawLiveGameState(int width, int height) const;

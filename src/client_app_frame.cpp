@@ -103,9 +103,7 @@ void ClientApp::updateAppState() {
 
   if (!console_visible && IsKeyPressed(kKeyI)) {
     input_display_enabled_ = !input_display_enabled_;
-    if (const std::optional<std::string> error = persistDebugSettings(); error && !error->empty()) {
-      logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *error);
-    }
+    saveDebugSettingsOrWarn();
   }
   // In a networked match the arena view keys (Tab, Left, Right, 1-9) are handled here.
 

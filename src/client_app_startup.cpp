@@ -160,9 +160,7 @@ void ClientApp::shutdown() {
   if (!saveInputConfig(error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "input", "Failed to save input config: " + error);
   }
-  if (const std::optional<std::string> debug_error = persistDebugSettings(); debug_error && !debug_error->empty()) {
-    logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *debug_error);
-  }
+  saveDebugSettingsOrWarn();
   // The audio director's user mix is saved here when audio joins.
 
   // 5. A network session is disconnected, pumped once and destroyed here when networking joins.
@@ -214,6 +212,12 @@ std::optional<std::string> ClientApp::persistDebugSettings() const {
     return std::nullopt;
   }
   return error;
+}
+
+void ClientApp::saveDebugSettingsOrWarn() const {
+  if (const std::optional<std::string> error = persistDebugSettings(); error && !error->empty()) {
+    logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *error);
+  }
 }
 
 std::uint64_t ClientApp::generateSessionSeed() const {
