@@ -5,21 +5,18 @@
 namespace quorvantile {
 namespace {
 
-struct PrimaryShotChoiceSpec {
-  PlayerPrimaryShotKind kind;
+// One option the picker can offer: a primary shot or an ability.
+template <typename Kind>
+struct ChoiceSpec {
+  Kind kind;
   std::string_view id;
   std::string_view name;
   std::string_view icon;
   std::array<std::string_view, 3> detail_lines;
 };
 
-struct AbilityChoiceSpec {
-  PlayerAbilityKind kind;
-  std::string_view id;
-  std::string_view name;
-  std::string_view icon;
-  std::array<std::string_view, 3> detail_lines;
-};
+using PrimaryShotChoiceSpec = ChoiceSpec<PlayerPrimaryShotKind>;
+using AbilityChoiceSpec = ChoiceSpec<PlayerAbilityKind>;
 
 constexpr PrimaryShotChoiceSpec kPrimaryShotChoices[] = {
     {PlayerPrimaryShotKind::Straight, "primary-straight", "Straight", "primary_straight",
@@ -61,8 +58,8 @@ SlotOffer offerForRow(std::uint64_t row) {
   }
 }
 
-template <typename Spec>
-SelectionModalOption optionFromSpec(const Spec& spec) {
+template <typename Kind>
+SelectionModalOption optionFromSpec(const ChoiceSpec<Kind>& spec) {
   SelectionModalOption option;
   option.id = spec.id;
   option.name = spec.name;
@@ -80,6 +77,16 @@ const AbilityChoiceSpec* abilitySpec(PlayerAbilityKind kind) {
     }
   }
   return nullptr;
+}
+
+template <typename Kind, std::size_t N>
+std::optional<Kind> kindFromId(const ChoiceSpec<Kind> (&choices)[N], std::string_view id) {
+  for (const ChoiceSpec<Kind>& spec : choices) {
+    if (spec.id == id) {
+      return spec.kind;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -176,21 +183,11 @@ const SelectionModalOption* selectedOption(const SelectionModalModel& model) {
 }
 
 std::optional<PlayerPrimaryShotKind> primaryShotKindFromSelectionId(std::string_view id) {
-  for (const PrimaryShotChoiceSpec& spec : kPrimaryShotChoices) {
-    if (spec.id == id) {
-      return spec.kind;
-    }
-  }
-  return std::nullopt;
+  return kindFromId(kPrimaryShotChoices, id);
 }
 
 std::optional<PlayerAbilityKind> playerAbilityKindFromSelectionId(std::string_view id) {
-  for (const AbilityChoiceSpec& spec : kAbilityChoices) {
-    if (spec.id == id) {
-      return spec.kind;
-    }
-  }
-  return std::nullopt;
+  return kindFromId(kAbilityChoices, id);
 }
 
 }  // namespace quorvantile
