@@ -55,6 +55,12 @@ int rightmostPixel(const ScreenCapture& capture, Rectangle area, Color color) {
       << "pixel (" << (x) << ", " << (y) << ") is " << platform_test::describe((capture).at((x), (y))) \
       << ", expected " << platform_test::describe(expected)
 
+// `top` with its alpha blended over an opaque `under`.
+Color blendOver(Color top, Color under) {
+  const auto mix = [&](int t, int u) { return static_cast<unsigned char>((t * top.a + u * (255 - top.a)) / 255); };
+  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
 constexpr Color kBright{245, 245, 245, 255};
 constexpr Color kMuted{140, 151, 173, 255};
 constexpr Color kAccent{125, 205, 255, 255};
@@ -183,12 +189,12 @@ TEST_F(ScreenDrawWindow, PickerGreysOutGearEquippedElsewhereAndDescribesTheHighl
     const Rectangle r = overlayPickerRow(panel, row);
     return capture.at(static_cast<int>(r.x + r.width - 8), static_cast<int>(r.y + r.height / 2));
   };
-  const auto over_panel = [](Color row, int alpha) {
-    const auto mix = [&](int top, int under) { return static_cast<unsigned char>((top * alpha + under * (255 - alpha)) / 255); };
-    return Color{mix(row.r, 10), mix(row.g, 15), mix(row.b, 22), 255};
-  };
-  EXPECT_TRUE(closeRgb(row_fill(0), over_panel({92, 164, 214, 255}, 220), 5)) << platform_test::describe(row_fill(0));
-  EXPECT_TRUE(closeRgb(row_fill(1), over_panel({38, 42, 49, 255}, 190), 5)) << platform_test::describe(row_fill(1));
+  // Each row is translucent over the panel's fill, itself blended over black.
+  constexpr Color kPanelOverBlack{10, 15, 22, 255};
+  EXPECT_TRUE(closeRgb(row_fill(0), blendOver({92, 164, 214, 220}, kPanelOverBlack), 5))
+      << platform_test::describe(row_fill(0));
+  EXPECT_TRUE(closeRgb(row_fill(1), blendOver({38, 42, 49, 190}, kPanelOverBlack), 5))
+      << platform_test::describe(row_fill(1));
   // The disabled option's name is grey and it carries the "equipped elsewhere" note.
   const Rectangle disabled_row = overlayPickerRow(panel, 1);
   const TextPosition name = overlayPickerRowName(disabled_row);
@@ -237,12 +243,6 @@ TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
   EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(fire.x), static_cast<float>(fire.y), 300, 22},
                              Color{221, 228, 239, 255}),
               fire.x + MeasureText("fire: Enter", 22), 4);
-}
-
-// `top` with its alpha blended over an opaque `under`.
-Color blendOver(Color top, Color under) {
-  const auto mix = [&](int t, int u) { return static_cast<unsigned char>((t * top.a + u * (255 - top.a)) / 255); };
-  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
 }
 
 TEST_F(ScreenDrawWindow, ArenaBackdropPaintsInsideThePanelOrFallsBackToTheFlatFill) {
@@ -522,13 +522,13 @@ TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
     return capture.at(static_cast<int>(r.x + r.width - 10), static_cast<int>(r.y + r.height / 2));
   };
   // Each row is translucent over the panel's own dark fill.
-  const auto over_panel = [](Color row, int alpha) {
-    const auto mix = [&](int top, int under) { return static_cast<unsigned char>((top * alpha + under * (255 - alpha)) / 255); };
-    return Color{mix(row.r, 11), mix(row.g, 16), mix(row.b, 24), 255};
-  };
-  EXPECT_TRUE(closeRgb(row_pixel(0), over_panel({92, 164, 214, 255}, 230), 5)) << platform_test::describe(row_pixel(0));
-  EXPECT_TRUE(closeRgb(row_pixel(2), over_panel({35, 39, 46, 255}, 200), 5)) << platform_test::describe(row_pixel(2));
-  EXPECT_TRUE(closeRgb(row_pixel(3), over_panel({22, 31, 47, 255}, 220), 5)) << platform_test::describe(row_pixel(3));
+  constexpr Color kPanelFill{11, 16, 24, 255};
+  EXPECT_TRUE(closeRgb(row_pixel(0), blendOver({92, 164, 214, 230}, kPanelFill), 5))
+      << platform_test::describe(row_pixel(0));
+  EXPECT_TRUE(closeRgb(row_pixel(2), blendOver({35, 39, 46, 200}, kPanelFill), 5))
+      << platform_test::describe(row_pixel(2));
+  EXPECT_TRUE(closeRgb(row_pixel(3), blendOver({22, 31, 47, 220}, kPanelFill), 5))
+      << platform_test::describe(row_pixel(3));
   // Row labels: bright on dark rows, grey on the locked one, dark on the highlighted one.
   const auto label_area = [&](int row) {
     const TextPosition at = overlayMainRowText(panel, row);
