@@ -383,7 +383,6 @@ DecodeResult decodePacket(std::span<const std::uint8_t> bytes) {
     if (reader.remaining() != 0) throw ProtocolError("unexpected trailing bytes");
     result.packet = Packet{header, std::move(payload)};
   } catch (const std::exception& error) {
-    result.packet.reset();
     result.error = error.what();
   }
   return result;

@@ -1,7 +1,6 @@
 #include "net/client_session.h"
 
 #include <exception>
-#include <type_traits>
 #include <utility>
 #include <variant>
 

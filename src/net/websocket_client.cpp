@@ -3,7 +3,6 @@
 #include "net/websocket_frame_kinds.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <deque>
 #include <thread>
