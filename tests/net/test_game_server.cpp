@@ -32,23 +32,6 @@ bool TestGameServer::waitForPackets(PacketType type, std::size_t count, std::chr
   return waitUntil([&] { return received(type).size() >= count; }, timeout);
 }
 
-shared::ClientId TestGameServer::clientIdOf(int connection) const {
-  std::lock_guard lock(mutex_);
-  const Member* member = memberOf(connection);
-  return member ? member->client_id : 0;
-}
-
-shared::ArenaId TestGameServer::arenaOf(int connection) const {
-  std::lock_guard lock(mutex_);
-  const Member* member = memberOf(connection);
-  return member ? member->arena_id : 0;
-}
-
-void TestGameServer::sendPacket(int connection, shared::PacketPayload payload) {
-  std::lock_guard lock(mutex_);
-  sendLocked(connection, payload);
-}
-
 void TestGameServer::broadcast(const shared::PacketPayload& payload) {
   std::lock_guard lock(mutex_);
   broadcastLocked(payload);
@@ -175,10 +158,6 @@ TestGameServer::Member* TestGameServer::memberOf(int connection) {
     if (member.connection == connection) return &member;
   }
   return nullptr;
-}
-
-const TestGameServer::Member* TestGameServer::memberOf(int connection) const {
-  return const_cast<TestGameServer*>(this)->memberOf(connection);
 }
 
 }  // namespace quorvantile::net::testing

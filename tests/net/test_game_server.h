@@ -45,12 +45,7 @@ class TestGameServer {
   std::vector<Received> received() const;
   std::vector<Received> received(shared::PacketType type) const;
   bool waitForPackets(shared::PacketType type, std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
-  // The client id assigned on a connection, 0 before its ConnectRequest.
-  shared::ClientId clientIdOf(int connection) const;
-  // The arena the game gave to a connection's player, 0 when none.
-  shared::ArenaId arenaOf(int connection) const;
 
-  void sendPacket(int connection, shared::PacketPayload payload);
   void broadcast(const shared::PacketPayload& payload);
   void sendHashSample(const shared::ArenaHashSample& sample) { broadcast(sample); }
 
@@ -71,7 +66,6 @@ class TestGameServer {
   void sendLobbyLocked();
   void startGameLocked(int connection, const shared::StartGameRequest& request);
   Member* memberOf(int connection);
-  const Member* memberOf(int connection) const;
 
   mutable std::mutex mutex_;
   std::vector<Received> received_;

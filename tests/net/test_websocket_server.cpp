@@ -327,11 +327,6 @@ std::vector<TestWebSocketServer::Closure> TestWebSocketServer::closures() const 
   return impl_->closures_;
 }
 
-std::size_t TestWebSocketServer::tcpConnections() const {
-  std::lock_guard lock(impl_->mutex_);
-  return impl_->tcp_connections_;
-}
-
 RefusingLoopbackPort::RefusingLoopbackPort() {
   socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (socket_ < 0) throw std::system_error(errno, std::generic_category(), "socket");

@@ -83,7 +83,6 @@ class TestWebSocketServer {
   std::vector<Handshake> handshakes() const;
   std::vector<Message> messages() const;
   std::vector<Closure> closures() const;
-  std::size_t tcpConnections() const;
 
  private:
   class Impl;
