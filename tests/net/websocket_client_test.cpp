@@ -65,6 +65,13 @@ void configure(WebSocketClient& client, Recorder& recorder, const std::string& u
   client.setReconnectDelays(10ms, 40ms);
 }
 
+// Configures the client for the test server's root, starts it and waits until its link is open.
+bool startOpen(WebSocketClient& client, Recorder& recorder, std::uint16_t port) {
+  configure(client, recorder, loopbackUrl(port));
+  client.start();
+  return recorder.waitFor(Type::Open, 1);
+}
+
 TEST(WebSocketUrlTest, ParsesHostPortAndTarget) {
   struct Case {
     const char* url;
@@ -124,9 +131,7 @@ TEST(WebSocketClientTest, ReportsOpenMessagesAndCloseInOrder) {
   TestWebSocketServer server;
   Recorder recorder;
   WebSocketClient client;
-  configure(client, recorder, loopbackUrl(server.port()));
-  client.start();
-  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
   const int connection = server.connection(0);
   server.send(connection, std::string("\x00\x01\xff", 3), true);
   server.send(connection, "hello \xc3\xa9", false);
@@ -173,9 +178,7 @@ TEST(WebSocketClientTest, SendsBinaryMessagesInOrder) {
   TestWebSocketServer server;
   Recorder recorder;
   WebSocketClient client;
-  configure(client, recorder, loopbackUrl(server.port()));
-  client.start();
-  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
   constexpr int kCount = 300;
   for (int i = 0; i < kCount; ++i) {
     ASSERT_TRUE(client.sendBinary(bytesOf("message " + std::to_string(i))));
@@ -193,9 +196,7 @@ TEST(WebSocketClientTest, KeepsEachSendingThreadsOrder) {
   TestWebSocketServer server;
   Recorder recorder;
   WebSocketClient client;
-  configure(client, recorder, loopbackUrl(server.port()));
-  client.start();
-  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
   constexpr int kThreads = 4;
   constexpr int kPerThread = 100;
   std::vector<std::thread> senders;
@@ -238,9 +239,7 @@ TEST(WebSocketClientTest, StopSendsQueuedMessagesThenTheCloseFrame) {
   TestWebSocketServer server;
   Recorder recorder;
   WebSocketClient client;
-  configure(client, recorder, loopbackUrl(server.port()));
-  client.start();
-  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
   constexpr int kCount = 50;
   const std::string big(8000, 'x');
   for (int i = 0; i < kCount; ++i) ASSERT_TRUE(client.sendBinary(bytesOf(std::to_string(i) + big)));
@@ -304,10 +303,8 @@ TEST(WebSocketClientTest, ReconnectsAfterEachKindOfLoss) {
     TestWebSocketServer server;
     Recorder recorder;
     WebSocketClient client;
-    configure(client, recorder, loopbackUrl(server.port()));
     client.setMaxIncomingMessageBytes(1024);
-    client.start();
-    ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+    ASSERT_TRUE(startOpen(client, recorder, server.port()));
     const int first = server.connection(0);
     switch (loss) {
       case Loss::Drop: server.drop(first); break;
@@ -338,9 +335,7 @@ TEST(WebSocketClientTest, AnswersPings) {
   TestWebSocketServer server;
   Recorder recorder;
   WebSocketClient client;
-  configure(client, recorder, loopbackUrl(server.port()));
-  client.start();
-  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
   server.sendPing(server.connection(0));
   EXPECT_TRUE(server.waitForPongs(1));
   EXPECT_EQ(recorder.count(Type::Message), 0u);
