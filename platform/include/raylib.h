@@ -430,26 +430,6 @@ typedef enum {
     PIXELFORMAT_UNCOMPRESSED_R16G16B16A16
 } PixelFormat;
 
-typedef enum {
-    TEXTURE_FILTER_POINT = 0,
-    TEXTURE_FILTER_BILINEAR,
-    TEXTURE_FILTER_TRILINEAR,
-    TEXTURE_FILTER_ANISOTROPIC_4X,
-    TEXTURE_FILTER_ANISOTROPIC_8X,
-    TEXTURE_FILTER_ANISOTROPIC_16X
-} TextureFilter;
-
-typedef enum {
-    BLEND_ALPHA = 0,
-    BLEND_ADDITIVE,
-    BLEND_MULTIPLIED,
-    BLEND_ADD_COLORS,
-    BLEND_SUBTRACT_COLORS,
-    BLEND_ALPHA_PREMULTIPLY,
-    BLEND_CUSTOM,
-    BLEND_CUSTOM_SEPARATE
-} BlendMode;
-
 #if defined(__cplusplus)
 extern "C" {
 #endif
@@ -462,8 +442,6 @@ RLAPI bool IsWindowReady(void);
 RLAPI bool IsWindowState(unsigned int flag);
 RLAPI void SetWindowState(unsigned int flags);
 RLAPI void ClearWindowState(unsigned int flags);
-RLAPI void SetWindowTitle(const char *title);
-RLAPI void SetWindowSize(int width, int height);
 RLAPI int GetScreenWidth(void);
 RLAPI int GetScreenHeight(void);
 RLAPI int GetRenderWidth(void);
@@ -471,7 +449,6 @@ RLAPI int GetRenderHeight(void);
 RLAPI void SetConfigFlags(unsigned int flags);
 RLAPI void SetExitKey(int key);
 RLAPI const char *GetApplicationDirectory(void);
-RLAPI const char *GetWorkingDirectory(void);
 RLAPI bool FileExists(const char *fileName);
 
 RLAPI void ClearBackground(Color color);
@@ -479,8 +456,6 @@ RLAPI void BeginDrawing(void);
 RLAPI void EndDrawing(void);
 RLAPI void BeginScissorMode(int x, int y, int width, int height);
 RLAPI void EndScissorMode(void);
-RLAPI void BeginBlendMode(int mode);
-RLAPI void EndBlendMode(void);
 
 RLAPI void SetTargetFPS(int fps);
 RLAPI float GetFrameTime(void);
@@ -506,7 +481,6 @@ RLAPI const char *GetGamepadName(int gamepad);
 RLAPI bool IsGamepadButtonPressed(int gamepad, int button);
 RLAPI bool IsGamepadButtonDown(int gamepad, int button);
 RLAPI bool IsGamepadButtonReleased(int gamepad, int button);
-RLAPI bool IsGamepadButtonUp(int gamepad, int button);
 RLAPI int GetGamepadButtonPressed(void);
 RLAPI int GetGamepadAxisCount(int gamepad);
 RLAPI float GetGamepadAxisMovement(int gamepad, int axis);
@@ -516,46 +490,31 @@ RLAPI int SetGamepadMappings(const char *mappings);
 RLAPI bool IsMouseButtonPressed(int button);
 RLAPI bool IsMouseButtonDown(int button);
 RLAPI bool IsMouseButtonReleased(int button);
-RLAPI bool IsMouseButtonUp(int button);
-RLAPI int GetMouseX(void);
-RLAPI int GetMouseY(void);
 RLAPI Vector2 GetMousePosition(void);
-RLAPI float GetMouseWheelMove(void);
 
 // Shapes
-RLAPI void DrawPixel(int posX, int posY, Color color);
-RLAPI void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color color);
 RLAPI void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color color);
-RLAPI void DrawCircle(int centerX, int centerY, float radius, Color color);
 RLAPI void DrawCircleV(Vector2 center, float radius, Color color);
 RLAPI void DrawCircleLinesV(Vector2 center, float radius, Color color);
 RLAPI void DrawRing(Vector2 center, float innerRadius, float outerRadius, float startAngle, float endAngle,
                     int segments, Color color);
 RLAPI void DrawRectangle(int posX, int posY, int width, int height, Color color);
-RLAPI void DrawRectangleV(Vector2 position, Vector2 size, Color color);
 RLAPI void DrawRectangleRec(Rectangle rec, Color color);
-RLAPI void DrawRectanglePro(Rectangle rec, Vector2 origin, float rotation, Color color);
 RLAPI void DrawRectangleGradientV(int posX, int posY, int width, int height, Color top, Color bottom);
-RLAPI void DrawRectangleGradientH(int posX, int posY, int width, int height, Color left, Color right);
-RLAPI void DrawRectangleLines(int posX, int posY, int width, int height, Color color);
 RLAPI void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color);
 RLAPI void DrawRectangleRounded(Rectangle rec, float roundness, int segments, Color color);
 RLAPI void DrawRectangleRoundedLinesEx(Rectangle rec, float roundness, int segments, float lineThick, Color color);
 RLAPI void DrawTriangle(Vector2 v1, Vector2 v2, Vector2 v3, Color color);
 RLAPI void DrawPoly(Vector2 center, int sides, float radius, float rotation, Color color);
 RLAPI bool CheckCollisionPointRec(Vector2 point, Rectangle rec);
-RLAPI bool CheckCollisionRecs(Rectangle rec1, Rectangle rec2);
-RLAPI bool CheckCollisionPointCircle(Vector2 point, Vector2 center, float radius);
 
 // Colours
 RLAPI Color Fade(Color color, float alpha);
-RLAPI Color ColorAlpha(Color color, float alpha);
 RLAPI bool ColorIsEqual(Color col1, Color col2);
 
 // Text (default font, printable ASCII 32..126)
 RLAPI void DrawText(const char *text, int posX, int posY, int fontSize, Color color);
 RLAPI int MeasureText(const char *text, int fontSize);
-RLAPI void DrawFPS(int posX, int posY);
 RLAPI const char *TextFormat(const char *text, ...);
 
 // Textures
@@ -563,10 +522,6 @@ RLAPI Texture2D LoadTexture(const char *fileName);
 RLAPI Texture2D LoadTextureFromImage(Image image);
 RLAPI bool IsTextureValid(Texture2D texture);
 RLAPI void UnloadTexture(Texture2D texture);
-RLAPI void SetTextureFilter(Texture2D texture, int filter);
-RLAPI void DrawTexture(Texture2D texture, int posX, int posY, Color tint);
-RLAPI void DrawTextureV(Texture2D texture, Vector2 position, Color tint);
-RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
 RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
                           Color tint);
 
@@ -578,15 +533,11 @@ RLAPI bool IsImageValid(Image image);
 RLAPI void UnloadImage(Image image);
 RLAPI bool ExportImage(Image image, const char *fileName);
 RLAPI Color GetImageColor(Image image, int x, int y);
-RLAPI void TakeScreenshot(const char *fileName);
 
 // Shaders
 RLAPI Shader LoadShaderFromMemory(const char *vsCode, const char *fsCode);
-RLAPI bool IsShaderValid(Shader shader);
 RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
-RLAPI int GetShaderLocationAttrib(Shader shader, const char *attribName);
 RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
-RLAPI void SetShaderValueV(Shader shader, int locIndex, const void *value, int uniformType, int count);
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
 RLAPI void UnloadShader(Shader shader);
@@ -616,8 +567,6 @@ RLAPI void PlayMusicStream(Music music);
 RLAPI bool IsMusicStreamPlaying(Music music);
 RLAPI void UpdateMusicStream(Music music);
 RLAPI void StopMusicStream(Music music);
-RLAPI void PauseMusicStream(Music music);
-RLAPI void ResumeMusicStream(Music music);
 RLAPI void SetMusicVolume(Music music, float volume);
 RLAPI float GetMusicTimeLength(Music music);
 RLAPI float GetMusicTimePlayed(Music music);

@@ -2,8 +2,8 @@
 //
 // Vertices submitted between rlBegin and rlEnd go into the layer's single batched vertex
 // buffer together with every shape, text and texture draw; the batch is flushed when the
-// texture, shader, scissor or blend mode changes, when it fills, and at EndDrawing, so draw
-// order is preserved.
+// shader or scissor changes, when it fills, and at EndDrawing, and a texture change starts a
+// new draw call within it, so draw order is preserved.
 #ifndef QUORVANTILE_PLATFORM_RLGL_H
 #define QUORVANTILE_PLATFORM_RLGL_H
 
@@ -31,16 +31,10 @@ extern "C" {
 
 RLAPI void rlBegin(int mode);
 RLAPI void rlEnd(void);
-RLAPI void rlVertex2i(int x, int y);
 RLAPI void rlVertex2f(float x, float y);
-RLAPI void rlVertex3f(float x, float y, float z);
 RLAPI void rlTexCoord2f(float x, float y);
 RLAPI void rlColor4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
-RLAPI void rlColor4f(float x, float y, float z, float w);
 RLAPI void rlSetTexture(unsigned int id);
-RLAPI unsigned int rlGetTextureIdDefault(void);
-RLAPI void rlDrawRenderBatchActive(void);
-RLAPI bool rlCheckRenderBatchLimit(int vCount);
 
 #if defined(__cplusplus)
 }

@@ -12,7 +12,7 @@ struct AudioDevice {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    float master_volume = 1.0f;  // read by the mixing thread through musicMasterVolume()
+    float master_volume = 1.0f;  // the mixing thread reads its copy set by musicSetMasterVolume()
 };
 
 AudioDevice &audioDevice();
@@ -21,7 +21,6 @@ AudioDevice &audioDevice();
 // code when it opens and closes.
 void musicAttachToDevice();
 void musicDetachFromDevice();
-float musicMasterVolume();
 void musicSetMasterVolume(float volume);
 
 }  // namespace quorvantile::platform

@@ -137,15 +137,4 @@ bool ExportImage(Image image, const char *fileName) {
     return ok != 0;
 }
 
-// Saves the current frame as a PNG beside the executable, under the file-name part of the
-// argument only, as raylib does.
-void TakeScreenshot(const char *fileName) {
-    if (fileName == nullptr) return;
-    const char *slash = std::strrchr(fileName, '/');
-    const std::string path = std::string(GetApplicationDirectory()) + (slash != nullptr ? slash + 1 : fileName);
-    Image image = LoadImageFromScreen();
-    ExportImage(image, path.c_str());
-    UnloadImage(image);
-}
-
 }  // extern "C"

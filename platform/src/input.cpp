@@ -80,7 +80,6 @@ struct InputState {
     int key_count = 0;
     int key_read = 0;
     Vector2 mouse_position{0.0f, 0.0f};
-    float wheel = 0.0f;
     std::array<Gamepad, kMaxGamepads> pads{};
     int last_gamepad_button = GAMEPAD_BUTTON_UNKNOWN;
 };
@@ -285,7 +284,6 @@ void inputBeginPoll() {
     in.char_read = 0;
     in.key_count = 0;
     in.key_read = 0;
-    in.wheel = 0.0f;
     in.last_gamepad_button = GAMEPAD_BUTTON_UNKNOWN;
     for (Gamepad &pad : in.pads) pad.previous = pad.current;
 }
@@ -328,9 +326,6 @@ void inputHandleEvent(const SDL_Event &event) {
         if (button >= 0) in.mouse.release(button);
         break;
     }
-    case SDL_MOUSEWHEEL:
-        in.wheel += event.wheel.preciseY;
-        break;
     case SDL_CONTROLLERDEVICEADDED:
         openGamepad(event.cdevice.which);
         break;
@@ -416,24 +411,8 @@ bool IsMouseButtonReleased(int button) {
     return button >= 0 && button < kMaxMouseButtons && input().mouse.released[static_cast<size_t>(button)];
 }
 
-bool IsMouseButtonUp(int button) {
-    return button >= 0 && button < kMaxMouseButtons && !input().mouse.down[static_cast<size_t>(button)];
-}
-
-int GetMouseX(void) {
-    return static_cast<int>(input().mouse_position.x);
-}
-
-int GetMouseY(void) {
-    return static_cast<int>(input().mouse_position.y);
-}
-
 Vector2 GetMousePosition(void) {
     return input().mouse_position;
-}
-
-float GetMouseWheelMove(void) {
-    return input().wheel;
 }
 
 bool IsGamepadAvailable(int gamepad) {
@@ -460,11 +439,6 @@ bool IsGamepadButtonReleased(int gamepad, int button) {
     if (!validPad(gamepad) || button <= 0 || button >= kMaxGamepadButtons) return false;
     const Gamepad &pad = input().pads[static_cast<size_t>(gamepad)];
     return !pad.current[static_cast<size_t>(button)] && pad.previous[static_cast<size_t>(button)];
-}
-
-bool IsGamepadButtonUp(int gamepad, int button) {
-    if (!validPad(gamepad) || button <= 0 || button >= kMaxGamepadButtons) return false;
-    return !input().pads[static_cast<size_t>(gamepad)].current[static_cast<size_t>(button)];
 }
 
 int GetGamepadButtonPressed(void) {

@@ -43,7 +43,6 @@ struct MusicStream {
     size_t ring_count = 0;
     bool source_finished = false;  // non-looping stream decoded to its end
     bool playing = false;
-    bool paused = false;
     float volume = 1.0f;
     unsigned long long frames_played = 0;  // device frames handed to the mixer since the start
     unsigned int frame_count = 0;          // length of the track in device frames
@@ -154,7 +153,7 @@ void mixMusic(void *, Uint8 *output, int length) {
     std::lock_guard<std::mutex> registry(registryMutex());
     for (MusicStream *stream : activeStreams()) {
         std::lock_guard<std::mutex> lock(stream->mutex);
-        if (!stream->playing || stream->paused) continue;
+        if (!stream->playing) continue;
         const float gain = stream->volume * master;
         const size_t take = std::min(samples, stream->ring_count);
         const size_t capacity = stream->ring.size();
@@ -177,10 +176,6 @@ void musicAttachToDevice() {
 
 void musicDetachFromDevice() {
     Mix_HookMusic(nullptr, nullptr);
-}
-
-float musicMasterVolume() {
-    return masterVolume().load();
 }
 
 void musicSetMasterVolume(float volume) {
@@ -254,23 +249,19 @@ void PlayMusicStream(Music music) {
     if (stream == nullptr) return;
     {
         std::lock_guard<std::mutex> lock(stream->mutex);
-        if (stream->playing) {
-            stream->paused = false;
-            return;
-        }
+        if (stream->playing) return;
     }
     rewind(*stream);
     UpdateMusicStream(music);  // have sound ready before the mixer asks for it
     std::lock_guard<std::mutex> lock(stream->mutex);
     stream->playing = true;
-    stream->paused = false;
 }
 
 bool IsMusicStreamPlaying(Music music) {
     MusicStream *stream = streamOf(music);
     if (stream == nullptr) return false;
     std::lock_guard<std::mutex> lock(stream->mutex);
-    return stream->playing && !stream->paused;
+    return stream->playing;
 }
 
 // Decodes ahead until the ring is full. At the end of the data a looping stream (Music.looping
@@ -366,23 +357,8 @@ void StopMusicStream(Music music) {
     {
         std::lock_guard<std::mutex> lock(stream->mutex);
         stream->playing = false;
-        stream->paused = false;
     }
     rewind(*stream);
-}
-
-void PauseMusicStream(Music music) {
-    MusicStream *stream = streamOf(music);
-    if (stream == nullptr) return;
-    std::lock_guard<std::mutex> lock(stream->mutex);
-    stream->paused = true;
-}
-
-void ResumeMusicStream(Music music) {
-    MusicStream *stream = streamOf(music);
-    if (stream == nullptr) return;
-    std::lock_guard<std::mutex> lock(stream->mutex);
-    stream->paused = false;
 }
 
 void SetMusicVolume(Music music, float volume) {

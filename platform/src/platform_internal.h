@@ -55,7 +55,6 @@ void renderSetShader(unsigned int program);  // 0 selects the default shader
 // Compiles and links a program with the layer's fixed attribute locations (a null source selects
 // the default stage); 0 on any failure, with the reason on TraceLog.
 unsigned int linkProgram(const char *vertex_source, const char *fragment_source);
-void renderSetBlendMode(int mode);
 void renderSetScissor(bool enabled, int x, int y, int width, int height);
 int renderWidth();
 int renderHeight();

@@ -2,8 +2,8 @@
 // immediate-mode draw, with the default shader, the default white texture, scissor and blending.
 //
 // Vertices are stored as triangles (quads are split as they arrive) or lines. Consecutive
-// vertices with the same primitive and texture form one draw call; a change of shader,
-// scissor or blend mode, a full buffer and EndDrawing draw everything queued so far, in order.
+// vertices with the same primitive and texture form one draw call; a change of shader or
+// scissor, a full buffer and EndDrawing draw everything queued so far, in order.
 #include "platform_internal.h"
 #include "rlgl.h"
 
@@ -85,7 +85,6 @@ struct RenderState {
     int render_width = 0;
     int render_height = 0;
     float projection[16] = {};
-    int blend_mode = BLEND_ALPHA;
 };
 
 RenderState &render() {
@@ -136,37 +135,6 @@ void addVertex(const Vertex &vertex, GLenum primitive) {
 // middle of a primitive never happens because callers reserve whole primitives.
 void reserveVertices(int count) {
     if (static_cast<int>(render().vertices.size()) + count > kBatchVertexCapacity) renderFlush();
-}
-
-void applyBlendMode(int mode) {
-    glEnable(GL_BLEND);
-    switch (mode) {
-    case BLEND_ADDITIVE:
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glBlendEquation(GL_FUNC_ADD);
-        break;
-    case BLEND_MULTIPLIED:
-        glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-        glBlendEquation(GL_FUNC_ADD);
-        break;
-    case BLEND_ADD_COLORS:
-        glBlendFunc(GL_ONE, GL_ONE);
-        glBlendEquation(GL_FUNC_ADD);
-        break;
-    case BLEND_SUBTRACT_COLORS:
-        glBlendFunc(GL_ONE, GL_ONE);
-        glBlendEquation(GL_FUNC_SUBTRACT);
-        break;
-    case BLEND_ALPHA_PREMULTIPLY:
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBlendEquation(GL_FUNC_ADD);
-        break;
-    default:
-        // Colour blends over the destination; alpha accumulates so the framebuffer stays opaque.
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBlendEquation(GL_FUNC_ADD);
-        break;
-    }
 }
 
 }  // namespace
@@ -239,7 +207,9 @@ bool renderInit() {
     r.vertices.reserve(kBatchVertexCapacity);
     glDisable(GL_CULL_FACE);  // shapes arrive in either winding
     glDisable(GL_DEPTH_TEST);
-    applyBlendMode(BLEND_ALPHA);
+    // Colour blends over the destination; alpha accumulates so the framebuffer stays opaque.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     r.initialised = true;
     renderBeginFrame();
     return true;
@@ -318,14 +288,6 @@ void renderSetShader(unsigned int program) {
     r.active_shader = program != 0 ? bindingFor(program) : r.default_shader;
 }
 
-void renderSetBlendMode(int mode) {
-    RenderState &r = render();
-    if (mode == r.blend_mode) return;
-    renderFlush();
-    r.blend_mode = mode;
-    applyBlendMode(mode);
-}
-
 void renderSetScissor(bool enabled, int x, int y, int width, int height) {
     RenderState &r = render();
     renderFlush();
@@ -369,10 +331,10 @@ void rlEnd(void) {
     render().pending_count = 0;
 }
 
-void rlVertex3f(float x, float y, float z) {
+void rlVertex2f(float x, float y) {
     RenderState &r = render();
     if (!r.initialised) return;
-    const Vertex vertex{x, y, z, r.u, r.v, r.color[0], r.color[1], r.color[2], r.color[3]};
+    const Vertex vertex{x, y, 0.0f, r.u, r.v, r.color[0], r.color[1], r.color[2], r.color[3]};
     const int per_primitive = r.mode == RL_QUADS ? 4 : (r.mode == RL_LINES ? 2 : 3);
     if (r.pending_count == 0) reserveVertices(r.mode == RL_QUADS ? 6 : per_primitive);
     r.pending[static_cast<size_t>(r.pending_count++)] = vertex;
@@ -384,14 +346,6 @@ void rlVertex3f(float x, float y, float z) {
         const GLenum primitive = r.mode == RL_LINES ? GL_LINES : GL_TRIANGLES;
         for (int i = 0; i < per_primitive; ++i) addVertex(r.pending[static_cast<size_t>(i)], primitive);
     }
-}
-
-void rlVertex2f(float x, float y) {
-    rlVertex3f(x, y, 0.0f);
-}
-
-void rlVertex2i(int x, int y) {
-    rlVertex3f(static_cast<float>(x), static_cast<float>(y), 0.0f);
 }
 
 void rlTexCoord2f(float x, float y) {
@@ -408,29 +362,8 @@ void rlColor4ub(unsigned char red, unsigned char green, unsigned char blue, unsi
     r.color[3] = alpha;
 }
 
-void rlColor4f(float x, float y, float z, float w) {
-    auto byte = [](float f) { return static_cast<unsigned char>(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
-    rlColor4ub(byte(x), byte(y), byte(z), byte(w));
-}
-
 void rlSetTexture(unsigned int id) {
     render().texture = id;
-}
-
-unsigned int rlGetTextureIdDefault(void) {
-    return render().default_texture;
-}
-
-void rlDrawRenderBatchActive(void) {
-    renderFlush();
-}
-
-bool rlCheckRenderBatchLimit(int vCount) {
-    if (static_cast<int>(render().vertices.size()) + vCount * 2 > kBatchVertexCapacity) {
-        renderFlush();
-        return true;
-    }
-    return false;
 }
 
 void ClearBackground(Color color) {
@@ -446,14 +379,6 @@ void BeginScissorMode(int x, int y, int width, int height) {
 
 void EndScissorMode(void) {
     renderSetScissor(false, 0, 0, 0, 0);
-}
-
-void BeginBlendMode(int mode) {
-    renderSetBlendMode(mode);
-}
-
-void EndBlendMode(void) {
-    renderSetBlendMode(BLEND_ALPHA);
 }
 
 }  // extern "C"

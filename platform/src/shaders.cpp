@@ -108,22 +108,13 @@ Shader LoadShaderFromMemory(const char *vsCode, const char *fsCode) {
     return shader;
 }
 
-bool IsShaderValid(Shader shader) {
-    return shader.id > 0 && shader.locs != nullptr;
-}
-
 int GetShaderLocation(Shader shader, const char *uniformName) {
     if (shader.id == 0 || uniformName == nullptr || !IsWindowReady()) return -1;
     return glGetUniformLocation(shader.id, uniformName);
 }
 
-int GetShaderLocationAttrib(Shader shader, const char *attribName) {
-    if (shader.id == 0 || attribName == nullptr || !IsWindowReady()) return -1;
-    return glGetAttribLocation(shader.id, attribName);
-}
-
-void SetShaderValueV(Shader shader, int locIndex, const void *value, int uniformType, int count) {
-    if (shader.id == 0 || locIndex < 0 || value == nullptr || count < 1 || !IsWindowReady()) return;
+void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType) {
+    if (shader.id == 0 || locIndex < 0 || value == nullptr || !IsWindowReady()) return;
     // Queued draws must see the uniforms they were issued with.
     renderFlush();
     GLint previous = 0;
@@ -132,22 +123,18 @@ void SetShaderValueV(Shader shader, int locIndex, const void *value, int uniform
     const auto *f = static_cast<const float *>(value);
     const auto *n = static_cast<const int *>(value);
     switch (uniformType) {
-    case SHADER_UNIFORM_FLOAT: glUniform1fv(locIndex, count, f); break;
-    case SHADER_UNIFORM_VEC2: glUniform2fv(locIndex, count, f); break;
-    case SHADER_UNIFORM_VEC3: glUniform3fv(locIndex, count, f); break;
-    case SHADER_UNIFORM_VEC4: glUniform4fv(locIndex, count, f); break;
+    case SHADER_UNIFORM_FLOAT: glUniform1fv(locIndex, 1, f); break;
+    case SHADER_UNIFORM_VEC2: glUniform2fv(locIndex, 1, f); break;
+    case SHADER_UNIFORM_VEC3: glUniform3fv(locIndex, 1, f); break;
+    case SHADER_UNIFORM_VEC4: glUniform4fv(locIndex, 1, f); break;
     case SHADER_UNIFORM_INT:
-    case SHADER_UNIFORM_SAMPLER2D: glUniform1iv(locIndex, count, n); break;
-    case SHADER_UNIFORM_IVEC2: glUniform2iv(locIndex, count, n); break;
-    case SHADER_UNIFORM_IVEC3: glUniform3iv(locIndex, count, n); break;
-    case SHADER_UNIFORM_IVEC4: glUniform4iv(locIndex, count, n); break;
+    case SHADER_UNIFORM_SAMPLER2D: glUniform1iv(locIndex, 1, n); break;
+    case SHADER_UNIFORM_IVEC2: glUniform2iv(locIndex, 1, n); break;
+    case SHADER_UNIFORM_IVEC3: glUniform3iv(locIndex, 1, n); break;
+    case SHADER_UNIFORM_IVEC4: glUniform4iv(locIndex, 1, n); break;
     default: TraceLog(LOG_WARNING, "SHADER: unknown uniform type %d", uniformType); break;
     }
     glUseProgram(static_cast<GLuint>(previous));
-}
-
-void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType) {
-    SetShaderValueV(shader, locIndex, value, uniformType, 1);
 }
 
 void BeginShaderMode(Shader shader) {

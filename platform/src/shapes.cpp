@@ -82,16 +82,16 @@ int cornerSegments(float radius, int requested) {
     return std::max(autoSegments(radius, 90.0f, 0), 4);
 }
 
-void drawGradient(Rectangle rec, Color top_left, Color bottom_left, Color bottom_right, Color top_right) {
+// An axis-aligned rectangle whose colour runs from `top` along its upper edge to `bottom`.
+void gradientQuad(Rectangle rec, Color top, Color bottom) {
     rlSetTexture(0);
     rlBegin(RL_QUADS);
-    color(top_left);
+    color(top);
     rlVertex2f(rec.x, rec.y);
-    color(bottom_left);
+    color(bottom);
     rlVertex2f(rec.x, rec.y + rec.height);
-    color(bottom_right);
     rlVertex2f(rec.x + rec.width, rec.y + rec.height);
-    color(top_right);
+    color(top);
     rlVertex2f(rec.x + rec.width, rec.y);
     rlEnd();
 }
@@ -108,10 +108,6 @@ Color Fade(Color color, float alpha) {
     return Color{color.r, color.g, color.b, static_cast<unsigned char>(255.0f * alpha)};
 }
 
-Color ColorAlpha(Color color, float alpha) {
-    return Fade(color, alpha);
-}
-
 bool ColorIsEqual(Color col1, Color col2) {
     return col1.r == col2.r && col1.g == col2.g && col1.b == col2.b && col1.a == col2.a;
 }
@@ -120,49 +116,8 @@ bool CheckCollisionPointRec(Vector2 point, Rectangle rec) {
     return point.x >= rec.x && point.x < rec.x + rec.width && point.y >= rec.y && point.y < rec.y + rec.height;
 }
 
-bool CheckCollisionRecs(Rectangle rec1, Rectangle rec2) {
-    return rec1.x < rec2.x + rec2.width && rec1.x + rec1.width > rec2.x && rec1.y < rec2.y + rec2.height &&
-           rec1.y + rec1.height > rec2.y;
-}
-
-bool CheckCollisionPointCircle(Vector2 point, Vector2 center, float radius) {
-    const float dx = point.x - center.x;
-    const float dy = point.y - center.y;
-    return dx * dx + dy * dy <= radius * radius;
-}
-
-void DrawRectanglePro(Rectangle rec, Vector2 origin, float rotation, Color c) {
-    Vector2 tl, tr, bl, br;
-    if (rotation == 0.0f) {
-        const float x = rec.x - origin.x;
-        const float y = rec.y - origin.y;
-        tl = {x, y};
-        tr = {x + rec.width, y};
-        bl = {x, y + rec.height};
-        br = {x + rec.width, y + rec.height};
-    } else {
-        const float s = std::sin(rotation * DEG2RAD);
-        const float co = std::cos(rotation * DEG2RAD);
-        const float dx = -origin.x;
-        const float dy = -origin.y;
-        auto at = [&](float ox, float oy) { return Vector2{rec.x + ox * co - oy * s, rec.y + ox * s + oy * co}; };
-        tl = at(dx, dy);
-        tr = at(dx + rec.width, dy);
-        bl = at(dx, dy + rec.height);
-        br = at(dx + rec.width, dy + rec.height);
-    }
-    rlSetTexture(0);
-    rlBegin(RL_QUADS);
-    color(c);
-    rlVertex2f(tl.x, tl.y);
-    rlVertex2f(bl.x, bl.y);
-    rlVertex2f(br.x, br.y);
-    rlVertex2f(tr.x, tr.y);
-    rlEnd();
-}
-
 void DrawRectangleRec(Rectangle rec, Color color) {
-    DrawRectanglePro(rec, Vector2{0.0f, 0.0f}, 0.0f, color);
+    gradientQuad(rec, color, color);
 }
 
 void DrawRectangle(int posX, int posY, int width, int height, Color color) {
@@ -171,24 +126,10 @@ void DrawRectangle(int posX, int posY, int width, int height, Color color) {
                      color);
 }
 
-void DrawRectangleV(Vector2 position, Vector2 size, Color color) {
-    DrawRectangleRec(Rectangle{position.x, position.y, size.x, size.y}, color);
-}
-
-void DrawPixel(int posX, int posY, Color color) {
-    DrawRectangle(posX, posY, 1, 1, color);
-}
-
 void DrawRectangleGradientV(int posX, int posY, int width, int height, Color top, Color bottom) {
-    drawGradient(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
+    gradientQuad(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
                            static_cast<float>(height)},
-                 top, bottom, bottom, top);
-}
-
-void DrawRectangleGradientH(int posX, int posY, int width, int height, Color left, Color right) {
-    drawGradient(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
-                           static_cast<float>(height)},
-                 left, left, right, right);
+                 top, bottom);
 }
 
 // The band lies inside the rectangle; a band thicker than half the smaller side fills it.
@@ -201,12 +142,6 @@ void DrawRectangleLinesEx(Rectangle rec, float lineThick, Color color) {
     DrawRectangleRec(Rectangle{rec.x, rec.y + lineThick, lineThick, rec.height - lineThick * 2.0f}, color);
     DrawRectangleRec(
         Rectangle{rec.x + rec.width - lineThick, rec.y + lineThick, lineThick, rec.height - lineThick * 2.0f}, color);
-}
-
-void DrawRectangleLines(int posX, int posY, int width, int height, Color color) {
-    DrawRectangleLinesEx(Rectangle{static_cast<float>(posX), static_cast<float>(posY), static_cast<float>(width),
-                                   static_cast<float>(height)},
-                         1.0f, color);
 }
 
 void DrawRectangleRounded(Rectangle rec, float roundness, int segments, Color c) {
@@ -258,10 +193,6 @@ void DrawRectangleRoundedLinesEx(Rectangle rec, float roundness, int segments, f
 
 void DrawCircleV(Vector2 center, float radius, Color color) {
     sector(center, radius, 0.0f, 360.0f, 36, color);
-}
-
-void DrawCircle(int centerX, int centerY, float radius, Color color) {
-    DrawCircleV(Vector2{static_cast<float>(centerX), static_cast<float>(centerY)}, radius, color);
 }
 
 void DrawCircleLinesV(Vector2 center, float radius, Color c) {
@@ -319,16 +250,6 @@ void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color c) {
     rlVertex2f(startPos.x + offset.x, startPos.y + offset.y);
     rlVertex2f(endPos.x + offset.x, endPos.y + offset.y);
     rlVertex2f(endPos.x - offset.x, endPos.y - offset.y);
-    rlEnd();
-}
-
-void DrawLine(int startPosX, int startPosY, int endPosX, int endPosY, Color c) {
-    rlSetTexture(0);
-    rlBegin(RL_LINES);
-    color(c);
-    // Pixel centres, so a horizontal or vertical line covers exactly one row or column.
-    rlVertex2f(static_cast<float>(startPosX) + 0.5f, static_cast<float>(startPosY) + 0.5f);
-    rlVertex2f(static_cast<float>(endPosX) + 0.5f, static_cast<float>(endPosY) + 0.5f);
     rlEnd();
 }
 

@@ -136,14 +136,6 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color) {
     rlEnd();
 }
 
-void DrawFPS(int posX, int posY) {
-    const int fps = GetFPS();
-    Color color{0, 158, 47, 255};
-    if (fps < 30 && fps >= 15) color = Color{255, 161, 0, 255};
-    else if (fps < 15) color = Color{230, 41, 55, 255};
-    DrawText(TextFormat("%2i FPS", fps), posX, posY, 20, color);
-}
-
 // Formats into one of a few rotating static buffers, so a handful of results can be used
 // together (for example several arguments of one call). Longer results are cut and end in "...".
 const char *TextFormat(const char *text, ...) {

@@ -61,16 +61,6 @@ void UnloadTexture(Texture2D texture) {
     glDeleteTextures(1, &id);
 }
 
-void SetTextureFilter(Texture2D texture, int filter) {
-    if (texture.id == 0 || !IsWindowReady()) return;
-    renderFlush();
-    const GLint mode = filter == TEXTURE_FILTER_POINT ? GL_NEAREST : GL_LINEAR;
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 // Draws the source rectangle of a texture into the destination rectangle, rotated by `rotation`
 // degrees about `origin` (relative to the destination's top-left corner). A negative source
 // width or height flips the picture.
@@ -124,21 +114,6 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     rlVertex2f(tr.x, tr.y);
     rlEnd();
     rlSetTexture(0);
-}
-
-void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint) {
-    const Rectangle dest{position.x, position.y, std::fabs(source.width), std::fabs(source.height)};
-    DrawTexturePro(texture, source, dest, Vector2{0.0f, 0.0f}, 0.0f, tint);
-}
-
-void DrawTextureV(Texture2D texture, Vector2 position, Color tint) {
-    DrawTextureRec(texture,
-                   Rectangle{0.0f, 0.0f, static_cast<float>(texture.width), static_cast<float>(texture.height)},
-                   position, tint);
-}
-
-void DrawTexture(Texture2D texture, int posX, int posY, Color tint) {
-    DrawTextureV(texture, Vector2{static_cast<float>(posX), static_cast<float>(posY)}, tint);
 }
 
 }  // extern "C"

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -215,18 +214,6 @@ void ClearWindowState(unsigned int flags) {
     if ((flags & FLAG_WINDOW_RESIZABLE) != 0) SDL_SetWindowResizable(w.window, SDL_FALSE);
 }
 
-void SetWindowTitle(const char *title) {
-    WindowState &w = windowState();
-    if (w.window != nullptr) SDL_SetWindowTitle(w.window, title != nullptr ? title : "");
-}
-
-void SetWindowSize(int width, int height) {
-    WindowState &w = windowState();
-    if (w.window == nullptr) return;
-    SDL_SetWindowSize(w.window, std::max(width, 1), std::max(height, 1));
-    updateScreenSize();
-}
-
 int GetScreenWidth(void) {
     return windowState().screen_width;
 }
@@ -257,13 +244,6 @@ const char *GetApplicationDirectory(void) {
         directory = "./";
     }
     if (directory.empty() || directory.back() != '/') directory += '/';
-    return directory.c_str();
-}
-
-const char *GetWorkingDirectory(void) {
-    static std::string directory;
-    std::error_code error;
-    directory = std::filesystem::current_path(error).string();
     return directory.c_str();
 }
 
