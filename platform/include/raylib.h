@@ -68,29 +68,6 @@ typedef struct Vector2 {
     float y;
 } Vector2;
 
-typedef struct Vector3 {
-    float x;
-    float y;
-    float z;
-} Vector3;
-
-typedef struct Vector4 {
-    float x;
-    float y;
-    float z;
-    float w;
-} Vector4;
-
-typedef Vector4 Quaternion;
-
-// Column-major 4x4 matrix, fields named by row and column as OpenGL reads them.
-typedef struct Matrix {
-    float m0, m4, m8, m12;
-    float m1, m5, m9, m13;
-    float m2, m6, m10, m14;
-    float m3, m7, m11, m15;
-} Matrix;
-
 typedef struct Color {
     unsigned char r;
     unsigned char g;
@@ -125,21 +102,6 @@ typedef struct Texture {
 
 typedef Texture Texture2D;
 
-typedef struct RenderTexture {
-    unsigned int id;
-    Texture texture;
-    Texture depth;
-} RenderTexture;
-
-typedef RenderTexture RenderTexture2D;
-
-typedef struct Camera2D {
-    Vector2 offset;
-    Vector2 target;
-    float rotation;
-    float zoom;
-} Camera2D;
-
 // Linked shader program; id 0 means no program. locs holds the default attribute/uniform
 // locations, indexed by ShaderLocationIndex (RL_MAX_SHADER_LOCATIONS entries).
 typedef struct Shader {
@@ -158,14 +120,6 @@ typedef struct AudioStream {
     unsigned int sampleSize;
     unsigned int channels;
 } AudioStream;
-
-typedef struct Wave {
-    unsigned int frameCount;
-    unsigned int sampleRate;
-    unsigned int sampleSize;
-    unsigned int channels;
-    void *data;
-} Wave;
 
 typedef struct Sound {
     AudioStream stream;
