@@ -115,10 +115,9 @@ int GetShaderLocation(Shader shader, const char *uniformName) {
 
 void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType) {
     if (shader.id == 0 || locIndex < 0 || value == nullptr || !IsWindowReady()) return;
-    // Queued draws must see the uniforms they were issued with.
+    // Queued draws must see the uniforms they were issued with. The program is left bound: every
+    // flush binds the one it draws with, so nothing depends on the previous binding.
     renderFlush();
-    GLint previous = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
     glUseProgram(shader.id);
     const auto *f = static_cast<const float *>(value);
     const auto *n = static_cast<const int *>(value);
@@ -134,7 +133,6 @@ void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformT
     case SHADER_UNIFORM_IVEC4: glUniform4iv(locIndex, 1, n); break;
     default: TraceLog(LOG_WARNING, "SHADER: unknown uniform type %d", uniformType); break;
     }
-    glUseProgram(static_cast<GLuint>(previous));
 }
 
 void BeginShaderMode(Shader shader) {
