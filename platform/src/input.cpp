@@ -338,8 +338,8 @@ void inputHandleEvent(const SDL_Event &event) {
 }
 
 void inputEndPoll() {
+    // The event poll has already brought the controllers' state up to date.
     InputState &in = input();
-    SDL_GameControllerUpdate();
     for (Gamepad &pad : in.pads) {
         if (pad.controller == nullptr) continue;
         for (int a = 0; a < kGamepadAxisCount; ++a) {
