@@ -46,6 +46,10 @@ struct MusicStream {
     float volume = 1.0f;
     unsigned long long frames_played = 0;  // device frames handed to the mixer since the start
     unsigned int frame_count = 0;          // length of the track in device frames
+    // Scratch buffers of UpdateMusicStream (main thread only), kept so refills allocate nothing.
+    std::vector<Uint8> raw = std::vector<Uint8>(kReadBytes);
+    std::vector<Uint8> widened;
+    std::vector<Sint16> converted;
 };
 
 std::mutex &registryMutex() {
@@ -271,9 +275,9 @@ void UpdateMusicStream(Music music) {
     MusicStream *stream = streamOf(music);
     if (stream == nullptr) return;
     WavSource &source = stream->source;
-    std::vector<Uint8> raw(kReadBytes);
-    std::vector<Uint8> widened;
-    std::vector<Sint16> converted;
+    std::vector<Uint8> &raw = stream->raw;
+    std::vector<Uint8> &widened = stream->widened;
+    std::vector<Sint16> &converted = stream->converted;
     for (;;) {
         size_t space = 0;
         {
