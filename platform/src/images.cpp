@@ -3,13 +3,18 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+// Decoded pixels come from malloc, so UnloadImage frees every image the same way.
+#define STBI_MALLOC(size) std::malloc(size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +29,17 @@ std::string extensionOf(const char *fileName) {
     std::string extension(dot);
     for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension;
+}
+
+// An RGBA8 image around `pixels`, which must come from malloc.
+Image rgbaImage(void *pixels, int width, int height) {
+    Image image{};
+    image.data = pixels;
+    image.width = width;
+    image.height = height;
+    image.mipmaps = 1;
+    image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+    return image;
 }
 
 }  // namespace
@@ -41,20 +57,7 @@ Image LoadImage(const char *fileName) {
         TraceLog(LOG_WARNING, "IMAGE: failed to load %s: %s", fileName, stbi_failure_reason());
         return image;
     }
-    // Copy into malloc'd storage so UnloadImage frees every image the same way.
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    image.data = std::malloc(bytes);
-    if (image.data == nullptr) {
-        stbi_image_free(pixels);
-        return Image{};
-    }
-    std::memcpy(image.data, pixels, bytes);
-    stbi_image_free(pixels);
-    image.width = width;
-    image.height = height;
-    image.mipmaps = 1;
-    image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
-    return image;
+    return rgbaImage(pixels, width, height);
 }
 
 Image GenImageColor(int width, int height, Color color) {
@@ -64,12 +67,7 @@ Image GenImageColor(int width, int height, Color color) {
     auto *pixels = static_cast<Color *>(std::malloc(count * sizeof(Color)));
     if (pixels == nullptr) return image;
     for (size_t i = 0; i < count; ++i) pixels[i] = color;
-    image.data = pixels;
-    image.width = width;
-    image.height = height;
-    image.mipmaps = 1;
-    image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
-    return image;
+    return rgbaImage(pixels, width, height);
 }
 
 bool IsImageValid(Image image) {
@@ -108,12 +106,7 @@ Image LoadImageFromScreen(void) {
                     row);
     }
     for (size_t i = 3; i < bottom_up.size(); i += 4) pixels[i] = 255;
-    image.data = pixels;
-    image.width = width;
-    image.height = height;
-    image.mipmaps = 1;
-    image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
-    return image;
+    return rgbaImage(pixels, width, height);
 }
 
 // Writes the image as PNG (or BMP/TGA/JPG by extension); true only when the file was written.
