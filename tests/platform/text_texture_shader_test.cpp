@@ -135,6 +135,20 @@ class TextureTest : public WindowTest {
   Texture2D texture_{};
 };
 
+// One white-tinted square of `size` pixels at (x, y) through the immediate-mode API, sampling the
+// texture from (0, 0) to (uv, uv).
+void texturedQuad(float x, float y, float size, float uv) {
+  rlColor4ub(255, 255, 255, 255);
+  rlTexCoord2f(0.0f, 0.0f);
+  rlVertex2f(x, y);
+  rlTexCoord2f(0.0f, uv);
+  rlVertex2f(x, y + size);
+  rlTexCoord2f(uv, uv);
+  rlVertex2f(x + size, y + size);
+  rlTexCoord2f(uv, 0.0f);
+  rlVertex2f(x + size, y);
+}
+
 TEST_F(TextureTest, LoadsWithTheFileSize) {
   EXPECT_EQ(texture_.width, 2);
   EXPECT_EQ(texture_.height, 2);
@@ -174,19 +188,7 @@ TEST_F(TextureTest, ImmediateModeQuadsDrawTexturedAndInOrder) {
   DrawRectangle(0, 0, 60, 60, Color{40, 40, 40, 255});
   rlSetTexture(texture_.id);
   rlBegin(RL_QUADS);
-  for (int i = 0; i < 2; ++i) {
-    const float x = 100.0f + 150.0f * static_cast<float>(i);
-    const float y = 100.0f;
-    rlColor4ub(255, 255, 255, 255);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex2f(x, y);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex2f(x, y + 100.0f);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex2f(x + 100.0f, y + 100.0f);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex2f(x + 100.0f, y);
-  }
+  for (int i = 0; i < 2; ++i) texturedQuad(100.0f + 150.0f * static_cast<float>(i), 100.0f, 100.0f, 1.0f);
   rlEnd();
   rlSetTexture(0);
   DrawRectangle(190, 190, 5, 5, WHITE);  // drawn after the batch of quads: must be on top
@@ -204,17 +206,7 @@ TEST_F(TextureTest, ManyQuadsBeyondOneBatchAllReachTheScreen) {
   rlSetTexture(texture_.id);
   rlBegin(RL_QUADS);
   for (int i = 0; i < 20000; ++i) {
-    const float x = static_cast<float>((i % 200) * 6);
-    const float y = static_cast<float>((i / 200) * 6);
-    rlColor4ub(255, 255, 255, 255);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex2f(x, y);
-    rlTexCoord2f(0.0f, 0.5f);
-    rlVertex2f(x, y + 4.0f);
-    rlTexCoord2f(0.5f, 0.5f);
-    rlVertex2f(x + 4.0f, y + 4.0f);
-    rlTexCoord2f(0.5f, 0.0f);
-    rlVertex2f(x + 4.0f, y);
+    texturedQuad(static_cast<float>((i % 200) * 6), static_cast<float>((i / 200) * 6), 4.0f, 0.5f);
   }
   rlEnd();
   rlSetTexture(0);
