@@ -223,17 +223,7 @@ void DrawRing(Vector2 center, float innerRadius, float outerRadius, float startA
 }
 
 void DrawPoly(Vector2 center, int sides, float radius, float rotation, Color c) {
-    if (sides < 3) sides = 3;
-    const float step = 360.0f / static_cast<float>(sides);
-    rlSetTexture(0);
-    rlBegin(RL_TRIANGLES);
-    color(c);
-    float angle = rotation;
-    for (int i = 0; i < sides; ++i) {
-        triangle(center, onCircle(center, radius, angle + step), onCircle(center, radius, angle));
-        angle += step;
-    }
-    rlEnd();
+    sector(center, radius, rotation, rotation + 360.0f, std::max(sides, 3), c);
 }
 
 void DrawLineEx(Vector2 startPos, Vector2 endPos, float thick, Color c) {
