@@ -48,7 +48,6 @@ bool renderInit();                          // GL objects, default shader and te
 void renderShutdown();
 void renderBeginFrame();                    // viewport and projection for the current window size
 void renderFlush();                         // draws and empties the batch
-unsigned int defaultTextureId();
 unsigned int defaultShaderId();
 unsigned int activeShaderId();
 void renderSetShader(unsigned int program);  // 0 selects the default shader
@@ -58,7 +57,5 @@ unsigned int linkProgram(const char *vertex_source, const char *fragment_source)
 void renderSetScissor(bool enabled, int x, int y, int width, int height);
 int renderWidth();
 int renderHeight();
-
-void traceLogV(int level, const char *format, va_list args);
 
 }  // namespace quorvantile::platform

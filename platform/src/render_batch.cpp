@@ -268,10 +268,6 @@ void renderFlush() {
     r.vertices.clear();
 }
 
-unsigned int defaultTextureId() {
-    return render().default_texture;
-}
-
 unsigned int defaultShaderId() {
     return render().default_shader.program;
 }

@@ -66,15 +66,6 @@ void pollEvents() {
 
 }  // namespace
 
-void traceLogV(int level, const char *format, va_list args) {
-    if (level < trace_log_level || level >= LOG_NONE) return;
-    static const char *const kPrefixes[] = {"", "TRACE: ", "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "FATAL: "};
-    const char *prefix = (level >= 0 && level <= LOG_FATAL) ? kPrefixes[level] : "";
-    std::fputs(prefix, stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-}
-
 }  // namespace quorvantile::platform
 
 using namespace quorvantile::platform;
@@ -86,11 +77,14 @@ void SetTraceLogLevel(int logLevel) {
 }
 
 void TraceLog(int logLevel, const char *text, ...) {
-    if (text == nullptr) return;
+    if (text == nullptr || logLevel < trace_log_level || logLevel >= LOG_NONE) return;
+    static const char *const kPrefixes[] = {"", "TRACE: ", "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "FATAL: "};
+    std::fputs(logLevel >= 0 ? kPrefixes[logLevel] : "", stderr);
     va_list args;
     va_start(args, text);
-    traceLogV(logLevel, text, args);
+    std::vfprintf(stderr, text, args);
     va_end(args);
+    std::fputc('\n', stderr);
 }
 
 void SetConfigFlags(unsigned int flags) {
