@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev zlib1g-dev libboost-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libboost-dev
   xvfb xauth libgl1-mesa-dri libx11-dev
   clang libclang-rt-14-dev
 )
