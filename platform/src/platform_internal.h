@@ -23,15 +23,12 @@ struct WindowState {
     int screen_height = 0;
     int exit_key = KEY_ESCAPE;
     uint64_t start_counter = 0;
-    double previous_time = 0.0;
-    double update_time = 0.0;
-    double draw_time = 0.0;
+    double previous_time = 0.0;  // when the last frame ended (its wait included)
     double frame_time = 0.0;
     double target_frame_time = 0.0;
     // Recent frame times for GetFPS, averaged so the readout is steady.
     std::array<double, 30> fps_history{};
     int fps_history_index = 0;
-    double fps_last_sample_time = 0.0;
 };
 
 WindowState &windowState();

@@ -150,10 +150,9 @@ void InitWindow(int width, int height, const char *title) {
     inputInit();
     w.start_counter = SDL_GetPerformanceCounter();
     w.previous_time = 0.0;
-    w.update_time = w.draw_time = w.frame_time = 0.0;
+    w.frame_time = 0.0;
     w.fps_history.fill(0.0);
     w.fps_history_index = 0;
-    w.fps_last_sample_time = 0.0;
     TraceLog(LOG_INFO, "WINDOW: opened %dx%d (%s)", w.screen_width, w.screen_height,
              reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
     // Deliver the events already waiting (device additions, the first expose) before the first frame.
@@ -250,9 +249,6 @@ bool FileExists(const char *fileName) {
 void BeginDrawing(void) {
     WindowState &w = windowState();
     if (!w.ready) return;
-    const double now = secondsSinceStart();
-    w.update_time = now - w.previous_time;
-    w.previous_time = now;
     renderBeginFrame();
 }
 
@@ -262,17 +258,14 @@ void EndDrawing(void) {
     renderFlush();
     SDL_GL_SwapWindow(w.window);
 
+    // A frame runs from the end of the previous one to the end of this one, the wait included.
     double now = secondsSinceStart();
-    w.draw_time = now - w.previous_time;
-    w.previous_time = now;
-    w.frame_time = w.update_time + w.draw_time;
-    if (w.frame_time < w.target_frame_time) {
-        WaitTime(w.target_frame_time - w.frame_time);
+    if (now - w.previous_time < w.target_frame_time) {
+        WaitTime(w.target_frame_time - (now - w.previous_time));
         now = secondsSinceStart();
-        const double waited = now - w.previous_time;
-        w.previous_time = now;
-        w.frame_time += waited;
     }
+    w.frame_time = now - w.previous_time;
+    w.previous_time = now;
     w.fps_history[static_cast<size_t>(w.fps_history_index)] = w.frame_time;
     w.fps_history_index = (w.fps_history_index + 1) % static_cast<int>(w.fps_history.size());
 
