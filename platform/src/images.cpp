@@ -15,9 +15,9 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -96,16 +96,17 @@ Image LoadImageFromScreen(void) {
     const int height = GetRenderHeight();
     if (width <= 0 || height <= 0) return image;
     const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<unsigned char> bottom_up(row * static_cast<size_t>(height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-    auto *pixels = static_cast<unsigned char *>(std::malloc(bottom_up.size()));
+    const size_t bytes = row * static_cast<size_t>(height);
+    auto *pixels = static_cast<unsigned char *>(std::malloc(bytes));
     if (pixels == nullptr) return image;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(pixels + static_cast<size_t>(y) * row, bottom_up.data() + static_cast<size_t>(height - 1 - y) * row,
-                    row);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // OpenGL hands the bottom row over first.
+    for (int y = 0; y < height / 2; ++y) {
+        unsigned char *top = pixels + static_cast<size_t>(y) * row;
+        std::swap_ranges(top, top + row, pixels + static_cast<size_t>(height - 1 - y) * row);
     }
-    for (size_t i = 3; i < bottom_up.size(); i += 4) pixels[i] = 255;
+    for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
     return rgbaImage(pixels, width, height);
 }
 
