@@ -125,7 +125,7 @@ void InitAudioDevice(void) {
     device.channels = channels;
     channelsInUse().clear();
     Mix_AllocateChannels(0);
-    Mix_MasterVolume(mixVolume(device.master_volume));
+    Mix_MasterVolume(mixVolume(device.master_volume.load()));
     musicAttachToDevice();
     TraceLog(LOG_INFO, "AUDIO: device opened (%d Hz, %d channels)", frequency, channels);
 }
@@ -147,13 +147,12 @@ bool IsAudioDeviceReady(void) {
 
 void SetMasterVolume(float volume) {
     AudioDevice &device = audioDevice();
-    device.master_volume = std::max(volume, 0.0f);
-    musicSetMasterVolume(device.master_volume);
-    if (device.ready) Mix_MasterVolume(mixVolume(device.master_volume));
+    device.master_volume.store(std::max(volume, 0.0f));
+    if (device.ready) Mix_MasterVolume(mixVolume(device.master_volume.load()));
 }
 
 float GetMasterVolume(void) {
-    return audioDevice().master_volume;
+    return audioDevice().master_volume.load();
 }
 
 Sound LoadSound(const char *fileName) {

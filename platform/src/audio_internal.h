@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace quorvantile::platform {
 
 struct AudioDevice {
@@ -12,7 +14,7 @@ struct AudioDevice {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
-    float master_volume = 1.0f;  // the mixing thread reads its copy set by musicSetMasterVolume()
+    std::atomic<float> master_volume{1.0f};  // read by the mixing thread too
 };
 
 AudioDevice &audioDevice();
@@ -21,6 +23,5 @@ AudioDevice &audioDevice();
 // code when it opens and closes.
 void musicAttachToDevice();
 void musicDetachFromDevice();
-void musicSetMasterVolume(float volume);
 
 }  // namespace quorvantile::platform

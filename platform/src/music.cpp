@@ -8,7 +8,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -60,11 +59,6 @@ std::mutex &registryMutex() {
 std::vector<MusicStream *> &activeStreams() {
     static std::vector<MusicStream *> streams;
     return streams;
-}
-
-std::atomic<float> &masterVolume() {
-    static std::atomic<float> volume{1.0f};
-    return volume;
 }
 
 Uint32 readLe32(const Uint8 *p) {
@@ -153,7 +147,7 @@ void mixMusic(void *, Uint8 *output, int length) {
     auto *out = reinterpret_cast<Sint16 *>(output);
     const size_t samples = static_cast<size_t>(length) / sizeof(Sint16);
     const int channels = std::max(audioDevice().channels, 1);
-    const float master = masterVolume().load(std::memory_order_relaxed);
+    const float master = audioDevice().master_volume.load(std::memory_order_relaxed);
     std::lock_guard<std::mutex> registry(registryMutex());
     for (MusicStream *stream : activeStreams()) {
         std::lock_guard<std::mutex> lock(stream->mutex);
@@ -180,10 +174,6 @@ void musicAttachToDevice() {
 
 void musicDetachFromDevice() {
     Mix_HookMusic(nullptr, nullptr);
-}
-
-void musicSetMasterVolume(float volume) {
-    masterVolume().store(volume);
 }
 
 }  // namespace quorvantile::platform
