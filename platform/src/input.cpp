@@ -236,7 +236,7 @@ void queueText(const char *text) {
             ++i;
             continue;
         }
-        if (i + static_cast<size_t>(extra) >= length + (extra == 0 ? 1 : 0)) break;  // truncated sequence
+        if (i + static_cast<size_t>(extra) >= length) break;  // truncated sequence
         bool valid = true;
         for (int k = 1; k <= extra; ++k) {
             const unsigned char next = bytes[i + static_cast<size_t>(k)];
