@@ -69,10 +69,9 @@ void LiveGameState::activateAttackBoost(std::size_t slot) {
 void LiveGameState::activateDodgeRoll(std::size_t slot, const LiveVec2& raw_move, const LiveVec2& move_direction) {
   PlayerAbilityState& state = player_ability_state_;
   const DodgeRollAbilityConfig& dodge = config_.player_ability.dodge_roll;
-  LiveVec2 direction = raw_move.lengthSquared() > kDirectionEpsilonSquared ? move_direction : state.last_move_direction;
-  const float length = vectorLength(direction);
-  direction = length > kDirectionEpsilon ? direction / length : LiveVec2{0.0f, -1.0f};
-  state.dodge_direction = direction;
+  const LiveVec2 direction =
+      raw_move.lengthSquared() > kDirectionEpsilonSquared ? move_direction : state.last_move_direction;
+  state.dodge_direction = normalizedOr(direction, {0.0f, -1.0f});
 
   state.cooldown_remaining_frames[slot] = secondsToFramesCeil(dodge.cooldown_seconds);
   state.dodge_active_frames = secondsToFramesCeil(dodge.duration_seconds);

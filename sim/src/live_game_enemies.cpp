@@ -8,16 +8,6 @@
 
 namespace quorvantile {
 
-namespace {
-
-LiveVec2 unitOrDown(LiveVec2 from, LiveVec2 to) {
-  const LiveVec2 delta = to - from;
-  const float length = vectorLength(delta);
-  return length > kDirectionEpsilon ? delta / length : LiveVec2{0.0f, 1.0f};
-}
-
-}  // namespace
-
 void LiveGameState::resetSpawnTimers() {
   spawn_timers_.clear();
   pending_enemy_spawns_.clear();
@@ -76,8 +66,8 @@ void LiveGameState::spawnEnemyWave(std::size_t rule_index, const EnemySpawnRule&
 
   // Pull the waypoint toward the straight line until the path bends by at most the limit.
   for (int pass = 0; pass < 8; ++pass) {
-    const LiveVec2 in = unitOrDown(start, waypoint);
-    const LiveVec2 out = unitOrDown(waypoint, end);
+    const LiveVec2 in = unitTowards(start, waypoint, {0.0f, 1.0f});
+    const LiveVec2 out = unitTowards(waypoint, end, {0.0f, 1.0f});
     const float dot = in.x * out.x + in.y * out.y;
     if (dot > 1.0f) {
       break;

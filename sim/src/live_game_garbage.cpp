@@ -36,13 +36,6 @@ LiveVec2 barnacleCarrierPathPoint(float width, float height, float inset, bool r
   }
 }
 
-// The unit vector from one point to another, or the fallback when they (nearly) coincide.
-LiveVec2 unitTowards(LiveVec2 from, LiveVec2 to, LiveVec2 fallback) {
-  const LiveVec2 delta = to - from;
-  const float length = vectorLength(delta);
-  return length > kDirectionEpsilon ? delta / length : fallback;
-}
-
 bool isKnownGarbagePattern(GarbageEmitterPattern pattern) {
   return static_cast<std::uint32_t>(pattern) < kGarbagePatternCount;
 }

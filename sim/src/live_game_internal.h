@@ -77,4 +77,13 @@ inline LiveVec2 rotated(LiveVec2 v, float angle) {
 
 inline float vectorLength(LiveVec2 v) { return ::sqrtf(v.lengthSquared()); }
 
+// v scaled to length 1, or the fallback when v is (nearly) zero.
+inline LiveVec2 normalizedOr(LiveVec2 v, LiveVec2 fallback) {
+  const float length = vectorLength(v);
+  return length > kDirectionEpsilon ? v / length : fallback;
+}
+
+// The unit vector from one point to another, or the fallback when they (nearly) coincide.
+inline LiveVec2 unitTowards(LiveVec2 from, LiveVec2 to, LiveVec2 fallback) { return normalizedOr(to - from, fallback); }
+
 }  // namespace quorvantile

@@ -1,7 +1,6 @@
 // Player movement, the primary gun, the four orbiting options and the common firing routine.
 
 #include <algorithm>
-#include <cmath>
 
 #include "live_game_internal.h"
 #include "quorvantile/sim/live_game_state.h"
@@ -20,9 +19,8 @@ void LiveGameState::updatePlayer(float dt, const LiveGameInput& input) {
   PlayerAbilityState& state = player_ability_state_;
 
   const LiveVec2 raw_move{input.move_x, input.move_y};
-  const float length_squared = raw_move.x * raw_move.x + raw_move.y * raw_move.y;
-  const float length = ::sqrtf(length_squared);
-  const LiveVec2 direction = length > kDirectionEpsilon ? raw_move / length : LiveVec2{};
+  const float length_squared = raw_move.lengthSquared();
+  const LiveVec2 direction = normalizedOr(raw_move, {});
   state.focused = input.focused;
   if (length_squared > kDirectionEpsilonSquared) {
     state.last_move_direction = direction;
@@ -66,12 +64,9 @@ void LiveGameState::updatePlayer(float dt, const LiveGameInput& input) {
 LiveVec2 LiveGameState::weaponDirection(const WeaponArchetype& weapon, const ActorInstance& actor,
                                         const LiveVec2& target) const {
   if (weapon.aim_mode == WeaponAimMode::TargetPlayer) {
-    const LiveVec2 delta = target - actor.body.position;
-    const float length = ::sqrtf(delta.lengthSquared());
-    return length > kDirectionEpsilon ? delta / length : LiveVec2{0.0f, 1.0f};
+    return unitTowards(actor.body.position, target, {0.0f, 1.0f});
   }
-  const float length = ::sqrtf(weapon.fixed_direction.lengthSquared());
-  return length > kDirectionEpsilon ? weapon.fixed_direction / length : LiveVec2{0.0f, -1.0f};
+  return normalizedOr(weapon.fixed_direction, {0.0f, -1.0f});
 }
 
 LiveVec2 LiveGameState::nearestEnemyDirection(const LiveVec2& from, const LiveVec2& fallback) const {
@@ -87,12 +82,7 @@ LiveVec2 LiveGameState::nearestEnemyDirection(const LiveVec2& from, const LiveVe
       nearest_distance_squared = distance_squared;
     }
   }
-  if (nearest == nullptr) {
-    return fallback;
-  }
-  const LiveVec2 delta = nearest->body.position - from;
-  const float distance = ::sqrtf(delta.lengthSquared());
-  return distance > kDirectionEpsilon ? delta / distance : fallback;
+  return nearest == nullptr ? fallback : unitTowards(from, nearest->body.position, fallback);
 }
 
 ProjectileInstance LiveGameState::makeProjectile(const ProjectileArchetype& archetype, std::uint16_t archetype_id,
