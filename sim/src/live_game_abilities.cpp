@@ -108,9 +108,6 @@ void LiveGameState::activateBomb(std::size_t slot) {
 }
 
 void LiveGameState::updateBombPulse(float /*dt*/) {
-  if (!active_bomb_pulse_) {
-    return;
-  }
   BombPulseInstance& pulse = *active_bomb_pulse_;
   pulse.previous_radius = pulse.current_radius;
   const std::uint32_t age = std::min(pulse.duration_frames, pulse.age_frames + 1);

@@ -227,12 +227,9 @@ void LiveGameState::update(float /*dt*/, float arena_width, float arena_height, 
   updatePendingPlayerHit();
 
   // A bomb pulse holds back everything that would bring new threats into the arena.
-  const bool frozen = active_bomb_pulse_.has_value();
-  if (!frozen) {
+  if (!active_bomb_pulse_) {
     advanceSpawnTimers();
-  }
-  advancePendingEnemySpawns();
-  if (!frozen) {
+    advancePendingEnemySpawns();
     processScheduledGarbageAttacks();
   }
 
@@ -286,9 +283,6 @@ void LiveGameState::advanceSpawnTimers() {
 }
 
 void LiveGameState::advancePendingEnemySpawns() {
-  if (active_bomb_pulse_) {
-    return;
-  }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < pending_enemy_spawns_.size(); ++i) {
     PendingEnemySpawn entry = pending_enemy_spawns_[i];
