@@ -144,9 +144,7 @@ void LiveGameState::updateEnemies(float dt) {
     } else {
       enemy.body.position += enemy.body.velocity * dt;
     }
-    if (enemy.weapon_cooldown_frames == 0 && enemy.health > 0) {
-      tryFireWeapon(enemy, player_position);
-    }
+    tryFireWeapon(enemy, player_position);
   }
 }
 

@@ -53,10 +53,7 @@ void LiveGameState::updatePlayer(float dt, const LiveGameInput& input) {
   }
 
   if (input.firing) {
-    const LiveVec2 target{player_.body.position.x, 0.0f};
-    if (player_.weapon_cooldown_frames == 0 && player_.health >= 1) {
-      tryFireWeapon(player_, target);
-    }
+    tryFireWeapon(player_, {player_.body.position.x, 0.0f});
     tryFirePlayerOptions();
   }
 }
