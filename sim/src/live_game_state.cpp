@@ -146,10 +146,6 @@ std::uint32_t LiveGameState::secondsToFramesCeil(float seconds) {
   return static_cast<std::uint32_t>(frames);
 }
 
-void LiveGameState::resetPlayerAbilityState() {
-  player_ability_state_ = PlayerAbilityState{};
-}
-
 void LiveGameState::reset(float arena_width, float arena_height) {
   arena_width_ = arenaExtent(arena_width);
   arena_height_ = arenaExtent(arena_height);
@@ -171,9 +167,7 @@ void LiveGameState::reset(float arena_width, float arena_height) {
   stats_.rank = clampRank(config_.scoring.starting_rank);
   recent_audio_frame_ = LiveGameAudioFrame{};
 
-  resetPlayerAbilityState();
-  player_ = ActorInstance{};
-  player_.health = 1;
+  player_ability_state_ = PlayerAbilityState{};
   simulation_frame_ = 0;
   passive_score_remainder_ = 0;
   player_invulnerability_frames_remaining_ = 0;
@@ -181,7 +175,7 @@ void LiveGameState::reset(float arena_width, float arena_height) {
   next_projectile_id_ = 1;
 
   rebuildPatternRuntime(config_.enemy_pattern_preset, stats_.rank);
-  respawnPlayer();
+  respawnPlayer();  // builds the ship afresh: id 1
   resetSpawnTimers();
 }
 

@@ -520,7 +520,6 @@ class LiveGameState {
   const ProjectileArchetype& projectileArchetype(std::uint16_t id) const;
   void validateConfig() const;
   void rebuildPatternRuntime(pattern::Preset preset, std::uint32_t rank);
-  void resetPlayerAbilityState();
   const ScheduledGarbageAttack* nextScheduledGarbageAttack() const;
 
   // Update order.
