@@ -30,7 +30,6 @@ inline constexpr float kPlayerOptionSpinSpeed = 1.85f;
 inline constexpr float kPlayerOptionPhaseStep = 1.5707964f;
 inline constexpr float kPlayerOptionTweenSpeed = 10.0f;
 inline constexpr float kEnemyWaveMaxTurnRadians = 1.15f;
-inline constexpr std::uint16_t kEnemyDirectTinyProjectileArchetypeId = 2;
 inline constexpr std::uint16_t kGarbageLargeProjectileArchetypeId = 3;
 inline constexpr std::uint32_t kBarnacleCarrierIndicatorFrames = 42;
 inline constexpr std::uint32_t kMaxAttackPower = 28;
