@@ -44,6 +44,15 @@ class StateHasher {
     vec(b.velocity);
     f32(b.radius);
   }
+  // The fields the player and the enemies share; an enemy's path follows them.
+  void actor(const ActorInstance& a) {
+    u64(a.id);
+    u16(a.archetype_id);
+    enumeration(a.faction);
+    body(a.body);
+    i32(a.health);
+    u32(a.weapon_cooldown_frames);
+  }
 
  private:
   template <typename Unsigned>
@@ -115,12 +124,7 @@ std::uint64_t LiveGameState::deterministicStateHash() const {
   h.u64(next_actor_id_);
   h.u64(next_projectile_id_);
 
-  h.u64(player_.id);
-  h.u16(player_.archetype_id);
-  h.enumeration(player_.faction);
-  h.body(player_.body);
-  h.i32(player_.health);
-  h.u32(player_.weapon_cooldown_frames);
+  h.actor(player_);  // the player's path fields are not fed
 
   const PlayerAbilityState& a = player_ability_state_;
   for (std::uint32_t v : a.cooldown_remaining_frames) h.u32(v);
@@ -158,12 +162,7 @@ std::uint64_t LiveGameState::deterministicStateHash() const {
     h.u8(attack.authored_rank_bonus_level);
   }
   for (const ActorInstance& enemy : enemies_) {
-    h.u64(enemy.id);
-    h.u16(enemy.archetype_id);
-    h.enumeration(enemy.faction);
-    h.body(enemy.body);
-    h.i32(enemy.health);
-    h.u32(enemy.weapon_cooldown_frames);
+    h.actor(enemy);
     h.boolean(enemy.path_active);
     h.u32(enemy.path_age_frames);
     h.u32(enemy.path_duration_frames);
