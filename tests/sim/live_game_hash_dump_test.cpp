@@ -100,32 +100,38 @@ TEST(LiveGameHashTest, SameInputsGiveSameHashesAndOneChangedInputDivergesFromTha
   }
 }
 
+// The whole dump of an arena that has not run a frame yet. Only the arena size, the ship and the
+// wave timers differ between a constructed arena and a reset one.
+std::string dumpBeforeFirstUpdate(const LiveGameState& arena, const std::string& arena_size,
+                                  const std::string& player, const std::string& spawn_timers) {
+  return "frame=0 seed=1 hash=" + std::to_string(arena.deterministicStateHash()) + " arena=(" + arena_size + ")\n"
+         "stats score=0 rank=1 kills=0 graze=0 hits=0 passive=0 player_iframes=0 pending_hit=0 attack_power=0\n"
+         "player " + player + "\n"
+         "abilities focused=0 primary_shot=0 dodge=0 boost=0 garbage_cd=0 invuln=0 gap_window=0 gap_pending=-1 "
+         "options_initialized=0\n"
+         "cooldowns slot0=0 slot1=0 slot2=0\n"
+         "option_fire opt0=0 opt1=0 opt2=0 opt3=0\n"
+         "option_cycles opt0=0 opt1=0 opt2=0 opt3=0\n"
+         "option_pos opt0=(0.000,0.000) opt1=(0.000,0.000) opt2=(0.000,0.000) opt3=(0.000,0.000)\n"
+         "scheduled_garbage count=0\n"
+         "spawn_timers " + spawn_timers + "\n"
+         "pending_enemy_spawns count=0\n"
+         "enemies count=0\n"
+         "emitters count=0\n"
+         "spawn_indicators count=0\n"
+         "pickups count=0\n"
+         "bomb inactive\n"
+         "projectiles count=0";
+}
+
 TEST(LiveGameDumpTest, DumpOfResetArena) {
   LiveGameState arena = makeArena(1);
   std::mt19937 reference(1u);
   const std::uint32_t delay = std::uniform_int_distribution<std::uint32_t>(228, 288)(reference);
-  const std::string expected =
-      "frame=0 seed=1 hash=" + std::to_string(arena.deterministicStateHash()) +
-      " arena=(480.000,640.000)\n"
-      "stats score=0 rank=1 kills=0 graze=0 hits=0 passive=0 player_iframes=0 pending_hit=0 attack_power=0\n"
-      "player id=1 archetype=0 pos=(240.000,524.800) vel=(0.000,0.000) hp=1 weapon_cd=0\n"
-      "abilities focused=0 primary_shot=0 dodge=0 boost=0 garbage_cd=0 invuln=0 gap_window=0 gap_pending=-1 "
-      "options_initialized=0\n"
-      "cooldowns slot0=0 slot1=0 slot2=0\n"
-      "option_fire opt0=0 opt1=0 opt2=0 opt3=0\n"
-      "option_cycles opt0=0 opt1=0 opt2=0 opt3=0\n"
-      "option_pos opt0=(0.000,0.000) opt1=(0.000,0.000) opt2=(0.000,0.000) opt3=(0.000,0.000)\n"
-      "scheduled_garbage count=0\n"
-      "spawn_timers count=1\n"
-      "  rule=0 remaining=" + std::to_string(delay) + "\n"
-      "pending_enemy_spawns count=0\n"
-      "enemies count=0\n"
-      "emitters count=0\n"
-      "spawn_indicators count=0\n"
-      "pickups count=0\n"
-      "bomb inactive\n"
-      "projectiles count=0";
-  EXPECT_EQ(arena.deterministicStateDump(), expected);
+  EXPECT_EQ(arena.deterministicStateDump(),
+            dumpBeforeFirstUpdate(arena, "480.000,640.000",
+                                  "id=1 archetype=0 pos=(240.000,524.800) vel=(0.000,0.000) hp=1 weapon_cd=0",
+                                  "count=1\n  rule=0 remaining=" + std::to_string(delay)));
 }
 
 // A program that sets a global locale with a decimal comma and digit grouping must still get the
@@ -148,27 +154,9 @@ TEST(LiveGameDumpTest, DumpIgnoresTheGlobalLocale) {
 
 TEST(LiveGameDumpTest, DumpOfConstructedArenaBeforeAnyUpdate) {
   LiveGameState arena(makeDefaultLiveGameConfig());
-  const std::string expected =
-      "frame=0 seed=1 hash=" + std::to_string(arena.deterministicStateHash()) +
-      " arena=(0.000,0.000)\n"
-      "stats score=0 rank=1 kills=0 graze=0 hits=0 passive=0 player_iframes=0 pending_hit=0 attack_power=0\n"
-      "player id=0 archetype=0 pos=(0.000,0.000) vel=(0.000,0.000) hp=1 weapon_cd=0\n"
-      "abilities focused=0 primary_shot=0 dodge=0 boost=0 garbage_cd=0 invuln=0 gap_window=0 gap_pending=-1 "
-      "options_initialized=0\n"
-      "cooldowns slot0=0 slot1=0 slot2=0\n"
-      "option_fire opt0=0 opt1=0 opt2=0 opt3=0\n"
-      "option_cycles opt0=0 opt1=0 opt2=0 opt3=0\n"
-      "option_pos opt0=(0.000,0.000) opt1=(0.000,0.000) opt2=(0.000,0.000) opt3=(0.000,0.000)\n"
-      "scheduled_garbage count=0\n"
-      "spawn_timers count=0\n"
-      "pending_enemy_spawns count=0\n"
-      "enemies count=0\n"
-      "emitters count=0\n"
-      "spawn_indicators count=0\n"
-      "pickups count=0\n"
-      "bomb inactive\n"
-      "projectiles count=0";
-  EXPECT_EQ(arena.deterministicStateDump(), expected);
+  EXPECT_EQ(arena.deterministicStateDump(),
+            dumpBeforeFirstUpdate(arena, "0.000,0.000",
+                                  "id=0 archetype=0 pos=(0.000,0.000) vel=(0.000,0.000) hp=1 weapon_cd=0", "count=0"));
 }
 
 TEST(LiveGameDumpTest, PendingHitLineFollowsTheStatsWhileAHitWaits) {
