@@ -15,11 +15,8 @@
 namespace quorvantile {
 namespace {
 
+using platform_test::nearRgb;
 using platform_test::ScreenCapture;
-
-bool closeRgb(Color a, Color b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
 
 class ScreenAppWindow : public testing_support::RunningClientAppTest {
  protected:
@@ -43,20 +40,20 @@ TEST_F(ScreenAppWindow, TitleShowsTheMenuWithSixRowsOverTheVeiledGradient) {
   const auto capture = drawScreen();
   const Rectangle panel = overlayMenuPanel(1280, 720, OverlayMenuBody::MainList, 6);
   // The gradient's top row under the veil.
-  EXPECT_TRUE(closeRgb(capture->at(5, 0), Color{12, 16, 27, 255})) << platform_test::describe(capture->at(5, 0));
-  EXPECT_TRUE(closeRgb(rowPixel(*capture, panel, 0), Color{84, 150, 195, 255}, 5))
+  EXPECT_TRUE(nearRgb(capture->at(5, 0), Color{12, 16, 27, 255})) << platform_test::describe(capture->at(5, 0));
+  EXPECT_TRUE(nearRgb(rowPixel(*capture, panel, 0), Color{84, 150, 195, 255}, 5))
       << platform_test::describe(rowPixel(*capture, panel, 0));
-  EXPECT_TRUE(closeRgb(rowPixel(*capture, panel, 5), Color{20, 29, 44, 255}, 5))
+  EXPECT_TRUE(nearRgb(rowPixel(*capture, panel, 5), Color{20, 29, 44, 255}, 5))
       << platform_test::describe(rowPixel(*capture, panel, 5));
   // Below the sixth row the panel's own fill.
   const Rectangle below = overlayMainRow(panel, 6);
-  EXPECT_TRUE(closeRgb(capture->at(static_cast<int>(below.x + 20), static_cast<int>(below.y + 17)), Color{11, 16, 24, 255}, 4));
+  EXPECT_TRUE(nearRgb(capture->at(static_cast<int>(below.x + 20), static_cast<int>(below.y + 17)), Color{11, 16, 24, 255}, 4));
 
   // Down moves the highlight, which the next drawing shows.
   tap(SDL_SCANCODE_DOWN);
   const auto moved = drawScreen();
-  EXPECT_TRUE(closeRgb(rowPixel(*moved, panel, 1), Color{84, 150, 195, 255}, 5));
-  EXPECT_TRUE(closeRgb(rowPixel(*moved, panel, 0), Color{20, 29, 44, 255}, 5));
+  EXPECT_TRUE(nearRgb(rowPixel(*moved, panel, 1), Color{84, 150, 195, 255}, 5));
+  EXPECT_TRUE(nearRgb(rowPixel(*moved, panel, 0), Color{20, 29, 44, 255}, 5));
 }
 
 TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
@@ -74,11 +71,11 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
   for (const auto& [arena, panel] : {std::pair{&app_->liveGame(), layout.primary_panel},
                                      std::pair{&app_->remoteLiveGame(), layout.secondary_panel}}) {
     const Vector2 player = arenaScreenMapping(panel).point(arena->player().body.position);
-    EXPECT_TRUE(closeRgb(capture->at(static_cast<int>(player.x), static_cast<int>(player.y)), WHITE));
+    EXPECT_TRUE(nearRgb(capture->at(static_cast<int>(player.x), static_cast<int>(player.y)), WHITE));
     // The player's body colour just beside its hitbox.
     int body_pixels = 0;
     for (int dx = -10; dx <= 10; ++dx) {
-      body_pixels += closeRgb(capture->at(static_cast<int>(player.x) + dx, static_cast<int>(player.y)),
+      body_pixels += nearRgb(capture->at(static_cast<int>(player.x) + dx, static_cast<int>(player.y)),
                               Color{109, 207, 246, 255})
                          ? 1
                          : 0;
@@ -91,7 +88,7 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
   int gold = 0;
   for (int y = 18; y < 46; ++y) {
     for (int px = x; px < x + width; ++px) {
-      gold += closeRgb(capture->at(px, y), Color{255, 226, 154, 255}) ? 1 : 0;
+      gold += nearRgb(capture->at(px, y), Color{255, 226, 154, 255}) ? 1 : 0;
     }
   }
   EXPECT_GT(gold, 20);
@@ -101,9 +98,9 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
   ASSERT_TRUE(app_->overlayMenuVisible());
   const auto menu = drawScreen();
   const Rectangle panel = overlayMenuPanel(1280, 720, OverlayMenuBody::MainList, 7);
-  EXPECT_TRUE(closeRgb(rowPixel(*menu, panel, 2), Color{30, 34, 41, 255}, 5))
+  EXPECT_TRUE(nearRgb(rowPixel(*menu, panel, 2), Color{30, 34, 41, 255}, 5))
       << platform_test::describe(rowPixel(*menu, panel, 2));
-  EXPECT_TRUE(closeRgb(rowPixel(*menu, panel, 6), Color{20, 29, 44, 255}, 5))
+  EXPECT_TRUE(nearRgb(rowPixel(*menu, panel, 6), Color{20, 29, 44, 255}, 5))
       << platform_test::describe(rowPixel(*menu, panel, 6));
 }
 
@@ -116,18 +113,18 @@ TEST_F(ScreenAppWindow, LobbyWithoutASessionShowsEmptySlotsAndReadsDisconnected)
   for (int i = 0; i < kLobbySlotCount; ++i) {
     const Rectangle row = lobbySlotRow(i);
     const Color fill = capture->at(static_cast<int>(row.x + row.width - 10), static_cast<int>(row.y + 15));
-    EXPECT_FALSE(closeRgb(fill, Color{22, 31, 47, 255})) << i << " " << platform_test::describe(fill);
+    EXPECT_FALSE(nearRgb(fill, Color{22, 31, 47, 255})) << i << " " << platform_test::describe(fill);
   }
   int bright = 0;
   int right = -1;
   for (int y = 646; y < 646 + 18; ++y) {
     for (int x = 72; x < 700; ++x) {
-      right = closeRgb(capture->at(x, y), Color{140, 151, 173, 255}) ? std::max(right, x) : right;
+      right = nearRgb(capture->at(x, y), Color{140, 151, 173, 255}) ? std::max(right, x) : right;
     }
   }
   for (int y = 178; y < 178 + 38 * 8; ++y) {
     for (int x = 96; x < 470; ++x) {
-      bright += closeRgb(capture->at(x, y), Color{245, 245, 245, 255}) ? 1 : 0;
+      bright += nearRgb(capture->at(x, y), Color{245, 245, 245, 255}) ? 1 : 0;
     }
   }
   EXPECT_EQ(bright, 0);
@@ -156,7 +153,7 @@ TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
     int right = -1;
     for (int y = at.y; y < at.y + 22; ++y) {
       for (int x = at.x; x < at.x + 380; ++x) {
-        right = closeRgb(capture->at(x, y), Color{221, 228, 239, 255}) ? std::max(right, x) : right;
+        right = nearRgb(capture->at(x, y), Color{221, 228, 239, 255}) ? std::max(right, x) : right;
       }
     }
     return right;

@@ -15,15 +15,6 @@ using platform_test::WindowTest;
 
 bool sameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
-// Blended pixels: the framebuffer's alpha depends on the blend state, so only the colour is compared.
-#define EXPECT_RGB_NEAR(capture, x, y, expected)                                                   \
-  do {                                                                                             \
-    Color actual_rgb_ = (capture).at((x), (y));                                                    \
-    actual_rgb_.a = (expected).a;                                                                  \
-    EXPECT_TRUE(platform_test::near(actual_rgb_, (expected), 3))                                   \
-        << "pixel (" << (x) << ", " << (y) << ") is " << platform_test::describe(actual_rgb_);     \
-  } while (0)
-
 TEST(ScreenArenaRules, MappingUsesOneScaleFromThePanelWidth) {
   const ArenaScreenMapping half = arenaScreenMapping({10, 20, 240, 100});
   EXPECT_FLOAT_EQ(half.scale, 0.5f);

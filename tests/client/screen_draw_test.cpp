@@ -14,22 +14,19 @@
 namespace quorvantile {
 namespace {
 
+using platform_test::nearRgb;
 using platform_test::ScreenCapture;
 using platform_test::WindowTest;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-bool closeRgb(Color a, Color b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 // Pixels of (about) one colour inside a rectangle of the capture.
 int countPixels(const ScreenCapture& capture, Rectangle area, Color color, int tolerance = 3) {
   int count = 0;
   for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
     for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
-      if (x >= 0 && y >= 0 && x < kWidth && y < kHeight && closeRgb(capture.at(x, y), color, tolerance)) {
+      if (x >= 0 && y >= 0 && x < kWidth && y < kHeight && nearRgb(capture.at(x, y), color, tolerance)) {
         ++count;
       }
     }
@@ -42,18 +39,13 @@ int rightmostPixel(const ScreenCapture& capture, Rectangle area, Color color) {
   int rightmost = -1;
   for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
     for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
-      if (closeRgb(capture.at(x, y), color, 3)) {
+      if (nearRgb(capture.at(x, y), color, 3)) {
         rightmost = std::max(rightmost, x);
       }
     }
   }
   return rightmost;
 }
-
-#define EXPECT_RGB(capture, x, y, expected)                                                               \
-  EXPECT_TRUE(closeRgb((capture).at((x), (y)), (expected), 3))                                            \
-      << "pixel (" << (x) << ", " << (y) << ") is " << platform_test::describe((capture).at((x), (y))) \
-      << ", expected " << platform_test::describe(expected)
 
 // `top` with its alpha blended over an opaque `under`.
 Color blendOver(Color top, Color under) {
@@ -75,8 +67,8 @@ TEST_F(ScreenDrawWindow, TitleScreenCentresItsTextsOverTheGradient) {
   ScreenCapture capture;
   EndDrawing();
 
-  EXPECT_RGB(capture, 5, 0, (Color{24, 31, 48, 255}));
-  EXPECT_RGB(capture, 5, kHeight - 1, (Color{8, 11, 18, 255}));
+  EXPECT_RGB_NEAR(capture, 5, 0, (Color{24, 31, 48, 255}));
+  EXPECT_RGB_NEAR(capture, 5, kHeight - 1, (Color{8, 11, 18, 255}));
 
   // "QUORVANTILE" at 56 px, centred, from y 264.
   const int name_width = MeasureText("QUORVANTILE", 56);
@@ -105,10 +97,10 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   ScreenCapture capture;
   EndDrawing();
 
-  EXPECT_RGB(capture, 80, 532, (Color{88, 178, 229, 255}));   // START, hovered
-  EXPECT_RGB(capture, 340, 532, (Color{176, 137, 66, 255}));  // ADD BOT, not hovered
-  EXPECT_RGB(capture, 470, 190, (Color{22, 31, 47, 255}));    // a taken slot
-  EXPECT_FALSE(closeRgb(capture.at(470, 178 + 38 * 3 + 12), Color{22, 31, 47, 255}, 3));  // an empty one
+  EXPECT_RGB_NEAR(capture, 80, 532, (Color{88, 178, 229, 255}));   // START, hovered
+  EXPECT_RGB_NEAR(capture, 340, 532, (Color{176, 137, 66, 255}));  // ADD BOT, not hovered
+  EXPECT_RGB_NEAR(capture, 470, 190, (Color{22, 31, 47, 255}));    // a taken slot
+  EXPECT_FALSE(nearRgb(capture.at(470, 178 + 38 * 3 + 12), Color{22, 31, 47, 255}, 3));  // an empty one
   // Names in the taken slots, the empty-slot text in the others, all eight slots drawn.
   EXPECT_GT(countPixels(capture, {96, 184, 300, 20}, kBright), 20);
   EXPECT_GT(countPixels(capture, {96, 178 + 38 * 7 + 6, 300, 20}, Color{112, 121, 136, 255}), 20);
@@ -126,8 +118,8 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   drawLobbyScreen(inputs);
   ScreenCapture again;
   EndDrawing();
-  EXPECT_RGB(again, 80, 532, (Color{59, 144, 193, 255}));
-  EXPECT_RGB(again, 340, 532, (Color{209, 168, 92, 255}));
+  EXPECT_RGB_NEAR(again, 80, 532, (Color{59, 144, 193, 255}));
+  EXPECT_RGB_NEAR(again, 340, 532, (Color{209, 168, 92, 255}));
   EXPECT_NEAR(rightmostPixel(again, network_line, kMuted), 72 + MeasureText("network: disconnected", 18), 4);
 }
 
@@ -147,9 +139,9 @@ TEST_F(ScreenDrawWindow, LobbyShowsAtMostEightPlayers) {
 
   // The eighth slot holds the eighth name; no ninth row below it, no empty-slot text anywhere.
   const Rectangle last = lobbySlotRow(kLobbySlotCount - 1);
-  EXPECT_RGB(capture, 470, static_cast<int>(last.y + 15), (Color{22, 31, 47, 255}));
+  EXPECT_RGB_NEAR(capture, 470, static_cast<int>(last.y + 15), (Color{22, 31, 47, 255}));
   EXPECT_NEAR(rightmostPixel(capture, {96, last.y + 6, 300, 20}, kBright), 96 + MeasureText("pilot-7", 20), 4);
-  EXPECT_FALSE(closeRgb(capture.at(470, static_cast<int>(last.y + 38 + 15)), Color{22, 31, 47, 255}, 3));
+  EXPECT_FALSE(nearRgb(capture.at(470, static_cast<int>(last.y + 38 + 15)), Color{22, 31, 47, 255}, 3));
   EXPECT_EQ(countPixels(capture, kLobbyPlayerPanel, Color{112, 121, 136, 255}), 0);
 }
 
@@ -191,9 +183,9 @@ TEST_F(ScreenDrawWindow, PickerGreysOutGearEquippedElsewhereAndDescribesTheHighl
   };
   // Each row is translucent over the panel's fill, itself blended over black.
   constexpr Color kPanelOverBlack{10, 15, 22, 255};
-  EXPECT_TRUE(closeRgb(row_fill(0), blendOver({92, 164, 214, 220}, kPanelOverBlack), 5))
+  EXPECT_TRUE(nearRgb(row_fill(0), blendOver({92, 164, 214, 220}, kPanelOverBlack), 5))
       << platform_test::describe(row_fill(0));
-  EXPECT_TRUE(closeRgb(row_fill(1), blendOver({38, 42, 49, 190}, kPanelOverBlack), 5))
+  EXPECT_TRUE(nearRgb(row_fill(1), blendOver({38, 42, 49, 190}, kPanelOverBlack), 5))
       << platform_test::describe(row_fill(1));
   // The disabled option's name is grey and it carries the "equipped elsewhere" note.
   const Rectangle disabled_row = overlayPickerRow(panel, 1);
@@ -233,10 +225,10 @@ TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
   EndDrawing();
 
   // Veil alone above y 32, the panel's fill from there to 32 + 496; no line is highlighted.
-  EXPECT_RGB(capture, 640, 20, (Color{1, 2, 5, 255}));
-  EXPECT_RGB(capture, 640, 40, (Color{10, 15, 22, 255}));
-  EXPECT_RGB(capture, 640, 32 + 490, (Color{10, 15, 22, 255}));
-  EXPECT_RGB(capture, 640, 32 + 500, (Color{1, 2, 5, 255}));
+  EXPECT_RGB_NEAR(capture, 640, 20, (Color{1, 2, 5, 255}));
+  EXPECT_RGB_NEAR(capture, 640, 40, (Color{10, 15, 22, 255}));
+  EXPECT_RGB_NEAR(capture, 640, 32 + 490, (Color{10, 15, 22, 255}));
+  EXPECT_RGB_NEAR(capture, 640, 32 + 500, (Color{1, 2, 5, 255}));
   EXPECT_EQ(countPixels(capture, {440, 138, 400, 380}, Color{245, 250, 255, 255}), 0);
   // "fire: Enter" is as wide as the bound key makes it.
   const TextPosition fire = overlayTextLine(overlayMenuPanel(kWidth, 560, OverlayMenuBody::TextPage, 12), 1);
@@ -273,11 +265,11 @@ TEST_F(ScreenDrawWindow, ArenaBackdropPaintsInsideThePanelOrFallsBackToTheFlatFi
     drawArenaBackdrop(kPanel, c.style, c.painter);
     ScreenCapture capture;
     EndDrawing();
-    EXPECT_RGB(capture, 250, 300, blendOver(c.style.frame_fill, c.under_tint));
-    EXPECT_RGB(capture, 100, 300, c.style.frame_line);
-    EXPECT_RGB(capture, 399, 300, c.style.frame_line);
-    EXPECT_RGB(capture, 70, 300, (Color{0, 0, 0, 255}));
-    EXPECT_RGB(capture, 250, 520, (Color{0, 0, 0, 255}));
+    EXPECT_RGB_NEAR(capture, 250, 300, blendOver(c.style.frame_fill, c.under_tint));
+    EXPECT_RGB_NEAR(capture, 100, 300, c.style.frame_line);
+    EXPECT_RGB_NEAR(capture, 399, 300, c.style.frame_line);
+    EXPECT_RGB_NEAR(capture, 70, 300, (Color{0, 0, 0, 255}));
+    EXPECT_RGB_NEAR(capture, 250, 520, (Color{0, 0, 0, 255}));
   }
 }
 
@@ -390,7 +382,7 @@ std::pair<int, int> projectilesShowingTheirTint(const ScreenCapture& capture, co
       continue;
     }
     ++inside;
-    shown += closeRgb(capture.at(static_cast<int>(centre.x), static_cast<int>(centre.y)), projectileTint(p), 3) ? 1 : 0;
+    shown += nearRgb(capture.at(static_cast<int>(centre.x), static_cast<int>(centre.y)), projectileTint(p), 3) ? 1 : 0;
   }
   return {shown, inside};
 }
@@ -409,7 +401,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   EXPECT_EQ(kept.width, kWidth);
   EXPECT_EQ(kept.height, kHeight);
   if (kept.data != nullptr) {
-    EXPECT_TRUE(closeRgb(GetImageColor(kept, 640, 300), capture.at(640, 300), 0));
+    EXPECT_TRUE(nearRgb(GetImageColor(kept, 640, 300), capture.at(640, 300), 0));
   }
   UnloadImage(kept);
 
@@ -419,7 +411,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
 
   // The player's body and its white hitbox where the simulation has it.
   const Vector2 player = map.point(round_.one().player().body.position);
-  EXPECT_RGB(capture, static_cast<int>(player.x), static_cast<int>(player.y), (Color{255, 255, 255, 255}));
+  EXPECT_RGB_NEAR(capture, static_cast<int>(player.x), static_cast<int>(player.y), (Color{255, 255, 255, 255}));
   const Rectangle around_player{player.x - 12, player.y - 12, 24, 24};
   const Color player_fill = playerColors(round_.one().playerInvulnerable(), round_.one().playerAttackBoostActive(),
                                          static_cast<float>(practiceInputs().time_seconds))
@@ -459,7 +451,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   // The secondary arena is drawn too, and the backdrops fill both panels.
   const Rectangle& secondary = layout.secondary_panel;
   const Vector2 other_player = arenaScreenMapping(secondary).point(round_.two().player().body.position);
-  EXPECT_RGB(capture, static_cast<int>(other_player.x), static_cast<int>(other_player.y), (Color{255, 255, 255, 255}));
+  EXPECT_RGB_NEAR(capture, static_cast<int>(other_player.x), static_cast<int>(other_player.y), (Color{255, 255, 255, 255}));
   EXPECT_GT(countPixels(capture, secondary, Color{255, 173, 92, 255}), 10);
 
   // Header: the countdown "09" in gold centred over the bar, the frame rate on the right.
@@ -488,7 +480,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
     for (int y = static_cast<int>(around.y); y < static_cast<int>(around.y + around.height); ++y) {
       for (int x = static_cast<int>(around.x); x < static_cast<int>(around.x + around.width); ++x) {
         const bool on_panel = CheckCollisionPointRec({static_cast<float>(x), static_cast<float>(y)}, primary);
-        changed_near_effects += on_panel && !closeRgb(capture.at(x, y), bare.at(x, y), 2) ? 1 : 0;
+        changed_near_effects += on_panel && !nearRgb(capture.at(x, y), bare.at(x, y), 2) ? 1 : 0;
       }
     }
   }
@@ -523,11 +515,11 @@ TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
   };
   // Each row is translucent over the panel's own dark fill.
   constexpr Color kPanelFill{11, 16, 24, 255};
-  EXPECT_TRUE(closeRgb(row_pixel(0), blendOver({92, 164, 214, 230}, kPanelFill), 5))
+  EXPECT_TRUE(nearRgb(row_pixel(0), blendOver({92, 164, 214, 230}, kPanelFill), 5))
       << platform_test::describe(row_pixel(0));
-  EXPECT_TRUE(closeRgb(row_pixel(2), blendOver({35, 39, 46, 200}, kPanelFill), 5))
+  EXPECT_TRUE(nearRgb(row_pixel(2), blendOver({35, 39, 46, 200}, kPanelFill), 5))
       << platform_test::describe(row_pixel(2));
-  EXPECT_TRUE(closeRgb(row_pixel(3), blendOver({22, 31, 47, 220}, kPanelFill), 5))
+  EXPECT_TRUE(nearRgb(row_pixel(3), blendOver({22, 31, 47, 220}, kPanelFill), 5))
       << platform_test::describe(row_pixel(3));
   // Row labels: bright on dark rows, grey on the locked one, dark on the highlighted one.
   const auto label_area = [&](int row) {
@@ -570,7 +562,7 @@ TEST_F(ScreenMatchWindow, WaitingSecondArenaAndFinishedRound) {
 
   const Rectangle panel = practiceEndPanel(kWidth, kHeight);
   const Color fill = finished.at(static_cast<int>(panel.x + 12), static_cast<int>(panel.y + panel.height / 2));
-  EXPECT_TRUE(closeRgb(fill, Color{10, 14, 21, 255}, 6)) << platform_test::describe(fill);
+  EXPECT_TRUE(nearRgb(fill, Color{10, 14, 21, 255}, 6)) << platform_test::describe(fill);
   const std::string title = practiceEndTitle(PracticeRoundWinner::PlayerTwo);
   const int title_width = MeasureText(title.c_str(), 34);
   const Rectangle title_area{panel.x, panel.y + 34, panel.width, 34};

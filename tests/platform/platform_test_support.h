@@ -50,6 +50,12 @@ inline std::string describe(Color c) {
          std::to_string(c.a) + ")";
 }
 
+// Red, green and blue alike within the tolerance; alpha is not compared (a blended framebuffer's alpha
+// depends on the blend state).
+inline bool nearRgb(Color a, Color b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
 // Expects the pixel at (x, y) to be `expected` within a small tolerance.
 #define EXPECT_PIXEL(capture, x, y, expected)                                                          \
   do {                                                                                                 \
@@ -58,6 +64,17 @@ inline std::string describe(Color c) {
         << "pixel (" << (x) << ", " << (y) << ") is " << ::quorvantile::platform_test::describe(actual_pixel_) \
         << ", expected " << ::quorvantile::platform_test::describe(expected);                         \
   } while (0)
+
+// The colour of the pixel at (x, y) is `expected`'s within nearRgb's tolerance, alpha aside.
+inline ::testing::AssertionResult pixelRgbNear(const ScreenCapture &capture, int x, int y, Color expected) {
+  const Color actual = capture.at(x, y);
+  if (nearRgb(actual, expected)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(actual) << ", expected "
+                                       << describe(expected);
+}
+
+#define EXPECT_RGB_NEAR(capture, x, y, expected) \
+  EXPECT_TRUE(::quorvantile::platform_test::pixelRgbNear((capture), (x), (y), (expected)))
 
 // Pushes an SDL key event as the keyboard would send it.
 inline void pushKey(SDL_Scancode scancode, bool down, bool repeat = false) {
