@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "app_test_support.h"
 #include "client_app_input.h"
+#include "platform/platform_test_support.h"
 #include "raylib.h"
 
 namespace quorvantile {
@@ -230,26 +232,13 @@ class LocalInputGamepadTest : public ::testing::Test {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     InitWindow(320, 240, "gamepad input");
     SetTargetFPS(0);
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    device_index_ = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(device_index_, 0) << SDL_GetError();
-    joystick_ = SDL_JoystickOpen(device_index_);
-    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
+    pad_device_ = std::make_unique<platform_test::VirtualJoystick>(platform_test::virtualGameControllerDesc());
+    ASSERT_TRUE(pad_device_->open()) << SDL_GetError();
     advance();
     ASSERT_TRUE(IsGamepadAvailable(0));
   }
   void TearDown() override {
-    if (joystick_ != nullptr) {
-      SDL_JoystickClose(joystick_);
-    }
-    if (device_index_ >= 0) {
-      SDL_JoystickDetachVirtual(device_index_);
-    }
+    pad_device_.reset();
     CloseWindow();
   }
 
@@ -261,11 +250,9 @@ class LocalInputGamepadTest : public ::testing::Test {
   void setAxis(SDL_GameControllerAxis axis, float value) {
     const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
     const float raw = trigger ? -32768.0f + value * 65535.0f : value * 32767.0f;
-    SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(raw));
+    pad_device_->setAxis(axis, static_cast<Sint16>(raw));
   }
-  void setButton(SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
-  }
+  void setButton(SDL_GameControllerButton button, bool down) { pad_device_->setButton(button, down); }
   void releaseEverything() {
     for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
       setAxis(static_cast<SDL_GameControllerAxis>(axis), 0.0f);
@@ -281,8 +268,7 @@ class LocalInputGamepadTest : public ::testing::Test {
 
   ControlMap keys_{true};
   GamepadInputConfig pad_ = defaultPlayerTwoGamepadConfig();
-  int device_index_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
+  std::unique_ptr<platform_test::VirtualJoystick> pad_device_;
 };
 
 TEST_F(LocalInputGamepadTest, StickDeadzoneDpadAndKeyboardAddUpAndClamp) {

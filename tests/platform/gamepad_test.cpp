@@ -6,36 +6,6 @@
 namespace quorvantile::platform_test {
 namespace {
 
-// Opens a joystick that SDL simulates; it stays attached until the test ends.
-class VirtualJoystick {
- public:
-  explicit VirtualJoystick(const SDL_VirtualJoystickDesc &desc) {
-    device_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (device_ >= 0) joystick_ = SDL_JoystickOpen(device_);
-  }
-  ~VirtualJoystick() {
-    if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
-    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
-  }
-  VirtualJoystick(const VirtualJoystick &) = delete;
-  VirtualJoystick &operator=(const VirtualJoystick &) = delete;
-
-  bool open() const { return joystick_ != nullptr; }
-  int device() const { return device_; }
-  void setAxis(int axis, Sint16 raw) { SDL_JoystickSetVirtualAxis(joystick_, axis, raw); }
-  void setButton(int button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0); }
-  void detach() {
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    SDL_JoystickDetachVirtual(device_);
-    device_ = -1;
-  }
-
- private:
-  int device_ = -1;
-  SDL_Joystick *joystick_ = nullptr;
-};
-
 // Raw positions of a trigger: SDL spreads its travel over the whole signed range of the device.
 constexpr Sint16 kTriggerReleased = -32768;
 constexpr Sint16 kTriggerPulled = 32767;
@@ -46,13 +16,7 @@ class GamepadTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "virtual pad";
-    pad_ = std::make_unique<VirtualJoystick>(desc);
+    pad_ = std::make_unique<VirtualJoystick>(virtualGameControllerDesc());
     ASSERT_TRUE(pad_->open()) << SDL_GetError();
     pad_->setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerReleased);
     pad_->setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerReleased);

@@ -76,6 +76,48 @@ inline ::testing::AssertionResult pixelRgbNear(const ScreenCapture &capture, int
 #define EXPECT_RGB_NEAR(capture, x, y, expected) \
   EXPECT_TRUE(::quorvantile::platform_test::pixelRgbNear((capture), (x), (y), (expected)))
 
+// Opens a joystick that SDL simulates; it stays attached until it is destroyed.
+class VirtualJoystick {
+ public:
+  explicit VirtualJoystick(const SDL_VirtualJoystickDesc &desc) {
+    device_ = SDL_JoystickAttachVirtualEx(&desc);
+    if (device_ >= 0) joystick_ = SDL_JoystickOpen(device_);
+  }
+  ~VirtualJoystick() {
+    if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+    if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
+  }
+  VirtualJoystick(const VirtualJoystick &) = delete;
+  VirtualJoystick &operator=(const VirtualJoystick &) = delete;
+
+  bool open() const { return joystick_ != nullptr; }
+  int device() const { return device_; }
+  void setAxis(int axis, Sint16 raw) { SDL_JoystickSetVirtualAxis(joystick_, axis, raw); }
+  void setButton(int button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0); }
+  void detach() {
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    SDL_JoystickDetachVirtual(device_);
+    device_ = -1;
+  }
+
+ private:
+  int device_ = -1;
+  SDL_Joystick *joystick_ = nullptr;
+};
+
+// A virtual pad SDL knows as a game controller, named "virtual pad": its inputs are numbered like SDL's
+// controller buttons and axes.
+inline SDL_VirtualJoystickDesc virtualGameControllerDesc() {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "virtual pad";
+  return desc;
+}
+
 // Pushes an SDL key event as the keyboard would send it.
 inline void pushKey(SDL_Scancode scancode, bool down, bool repeat = false) {
   SDL_Event event{};
