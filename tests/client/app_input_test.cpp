@@ -15,6 +15,8 @@
 namespace quorvantile {
 namespace {
 
+using platform_test::nextFrame;
+
 LiveGameInput pressesOnly(bool garbage, std::array<bool, 3> abilities) {
   LiveGameInput input;
   input.garbage_triggered = garbage;
@@ -69,16 +71,12 @@ class LocalInputWindowTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { CloseWindow(); }
 
-  static void advance() {
-    BeginDrawing();
-    EndDrawing();
-  }
   static void setKeys(std::initializer_list<SDL_Scancode> keys, bool down) {
     for (const SDL_Scancode key : keys) {
-      testing_support::pushKeyEvent(key, down);
+      platform_test::pushKey(key, down);
     }
-    advance();
-    advance();
+    nextFrame();
+    nextFrame();
   }
 
   LocalInputProfile playerOne() const { return LocalInputProfile{one_, kKeyLeftShift, kKeyRightShift, true, nullptr}; }
@@ -114,10 +112,10 @@ TEST_F(LocalInputWindowTest, HeldKeysGiveMovementFireAndFocus) {
   };
   for (const Case& c : cases) {
     for (const SDL_Scancode key : c.keys) {
-      testing_support::pushKeyEvent(key, true);
+      platform_test::pushKey(key, true);
     }
-    advance();
-    advance();
+    nextFrame();
+    nextFrame();
     const LiveGameInput input = buildLocalInput(c.player_two ? playerTwo() : playerOne());
     const std::string label = std::string(c.player_two ? "two" : "one") + " case with " +
                               std::to_string(c.keys.size()) + " keys, first " +
@@ -128,10 +126,10 @@ TEST_F(LocalInputWindowTest, HeldKeysGiveMovementFireAndFocus) {
     EXPECT_EQ(input.focused, c.focused) << label;
     EXPECT_FALSE(input.garbage_triggered) << label;
     for (const SDL_Scancode key : c.keys) {
-      testing_support::pushKeyEvent(key, false);
+      platform_test::pushKey(key, false);
     }
-    advance();
-    advance();
+    nextFrame();
+    nextFrame();
   }
 }
 
@@ -148,13 +146,13 @@ TEST_F(LocalInputWindowTest, PressesCountOnlyInTheFrameTheKeyWentDown) {
                        Case{false, SDL_SCANCODE_V, false, {false, false, true}},
                        Case{true, SDL_SCANCODE_G, true, {false, false, false}},
                        Case{true, SDL_SCANCODE_R, false, {false, false, true}}}) {
-    testing_support::pushKeyEvent(c.key, true);
-    advance();
+    platform_test::pushKey(c.key, true);
+    nextFrame();
     const LocalInputProfile profile = c.player_two ? playerTwo() : playerOne();
     const LiveGameInput pressed = buildLocalInput(profile);
     EXPECT_EQ(pressed.garbage_triggered, c.garbage) << SDL_GetScancodeName(c.key);
     EXPECT_EQ(pressed.ability_triggered, c.abilities) << SDL_GetScancodeName(c.key);
-    advance();
+    nextFrame();
     const LiveGameInput held = buildLocalInput(profile);
     EXPECT_FALSE(held.garbage_triggered) << SDL_GetScancodeName(c.key);
     EXPECT_EQ(held.ability_triggered, (std::array<bool, 3>{})) << SDL_GetScancodeName(c.key);
@@ -164,16 +162,16 @@ TEST_F(LocalInputWindowTest, PressesCountOnlyInTheFrameTheKeyWentDown) {
 
 TEST_F(LocalInputWindowTest, OnlyPlayerOneFiresWithTheMouse) {
   testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, true);
-  advance();
+  nextFrame();
   EXPECT_TRUE(primaryPressedForProfile(playerOne()));
   EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
-  advance();
+  nextFrame();
   EXPECT_TRUE(buildLocalInput(playerOne()).firing);
   EXPECT_FALSE(buildLocalInput(playerTwo()).firing);
   EXPECT_FALSE(primaryPressedForProfile(playerOne()));
   testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, false);
-  advance();
-  advance();
+  nextFrame();
+  nextFrame();
   EXPECT_FALSE(buildLocalInput(playerOne()).firing);
 }
 
@@ -185,11 +183,11 @@ TEST_F(LocalInputWindowTest, PrimaryPressIsAnEdgeOfEachPlayersFireKey) {
   };
   for (const Case c : {Case{SDL_SCANCODE_Z, true, false}, Case{SDL_SCANCODE_LCTRL, false, true},
                        Case{SDL_SCANCODE_F, false, false}}) {
-    testing_support::pushKeyEvent(c.key, true);
-    advance();
+    platform_test::pushKey(c.key, true);
+    nextFrame();
     EXPECT_EQ(primaryPressedForProfile(playerOne()), c.one) << SDL_GetScancodeName(c.key);
     EXPECT_EQ(primaryPressedForProfile(playerTwo()), c.two) << SDL_GetScancodeName(c.key);
-    advance();
+    nextFrame();
     EXPECT_FALSE(primaryPressedForProfile(playerOne()));
     EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
     setKeys({c.key}, false);
@@ -234,7 +232,7 @@ class LocalInputGamepadTest : public ::testing::Test {
     SetTargetFPS(0);
     pad_device_ = std::make_unique<platform_test::VirtualJoystick>(platform_test::virtualGameControllerDesc());
     ASSERT_TRUE(pad_device_->open()) << SDL_GetError();
-    advance();
+    nextFrame();
     ASSERT_TRUE(IsGamepadAvailable(0));
   }
   void TearDown() override {
@@ -242,10 +240,6 @@ class LocalInputGamepadTest : public ::testing::Test {
     CloseWindow();
   }
 
-  static void advance() {
-    BeginDrawing();
-    EndDrawing();
-  }
   // Sticks span -1..1 over the whole raw range; SDL spreads a trigger's 0..1 over the whole range too.
   void setAxis(SDL_GameControllerAxis axis, float value) {
     const bool trigger = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
@@ -260,7 +254,7 @@ class LocalInputGamepadTest : public ::testing::Test {
     for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
       setButton(static_cast<SDL_GameControllerButton>(button), false);
     }
-    advance();
+    nextFrame();
   }
   LiveGameInput playerTwoInput() const {
     return buildLocalInput(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_});
@@ -297,20 +291,20 @@ TEST_F(LocalInputGamepadTest, StickDeadzoneDpadAndKeyboardAddUpAndClamp) {
       setButton(button, true);
     }
     for (const auto key : c.keys) {
-      testing_support::pushKeyEvent(key, true);
+      platform_test::pushKey(key, true);
     }
-    advance();
-    advance();
+    nextFrame();
+    nextFrame();
     const LiveGameInput input = playerTwoInput();
     EXPECT_NEAR(input.move_x, c.move_x, 1e-3f) << c.stick_x << "," << c.stick_y;
     EXPECT_NEAR(input.move_y, c.move_y, 1e-3f) << c.stick_x << "," << c.stick_y;
     EXPECT_LE(input.move_x, 1.0f);
     EXPECT_GE(input.move_x, -1.0f);
     for (const auto key : c.keys) {
-      testing_support::pushKeyEvent(key, false);
+      platform_test::pushKey(key, false);
     }
     releaseEverything();
-    advance();
+    nextFrame();
   }
 }
 
@@ -319,14 +313,14 @@ TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
   setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.3f);        // focus axis, threshold 0.25
   setButton(SDL_CONTROLLER_BUTTON_Y, true);             // ability 1
   setButton(SDL_CONTROLLER_BUTTON_A, true);             // ability 3
-  advance();
+  nextFrame();
   LiveGameInput input = playerTwoInput();
   EXPECT_TRUE(input.firing);
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{true, false, true}));
   EXPECT_FALSE(input.garbage_triggered);
   EXPECT_TRUE(primaryPressedForProfile(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_}));
-  advance();
+  nextFrame();
   input = playerTwoInput();
   // Held buttons keep firing and focus, but presses were for one frame only.
   EXPECT_TRUE(input.firing);
@@ -336,31 +330,31 @@ TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
 
   releaseEverything();
   setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f);  // below the focus threshold
-  advance();
+  nextFrame();
   EXPECT_FALSE(playerTwoInput().focused);
   EXPECT_FALSE(playerTwoInput().firing);
 }
 
 TEST_F(LocalInputGamepadTest, GarbageOnAnAxisRepeatsOnAButtonItIsOnePress) {
   setButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
-  advance();
+  nextFrame();
   EXPECT_TRUE(playerTwoInput().garbage_triggered);
-  advance();
+  nextFrame();
   EXPECT_FALSE(playerTwoInput().garbage_triggered);
   releaseEverything();
 
   pad_.garbage = GamepadBinding{GamepadBindingKind::AxisPositive, 5, 0.5f};
   setAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.8f);
   for (int frame = 0; frame < 3; ++frame) {
-    advance();
+    nextFrame();
     EXPECT_TRUE(playerTwoInput().garbage_triggered) << frame;
   }
   pad_.garbage = GamepadBinding{GamepadBindingKind::AxisNegative, 1, 0.5f};
   setAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.6f);
-  advance();
+  nextFrame();
   EXPECT_TRUE(playerTwoInput().garbage_triggered);
   setAxis(SDL_CONTROLLER_AXIS_LEFTY, -0.4f);
-  advance();
+  nextFrame();
   EXPECT_FALSE(playerTwoInput().garbage_triggered);
 }
 
@@ -370,7 +364,7 @@ TEST_F(LocalInputGamepadTest, AnUnpluggedPreferredPadFallsBackToTheFirstOne) {
   EXPECT_EQ(resolveGamepad(0), 0);
   EXPECT_EQ(resolveGamepad(-1), 0);
   setButton(SDL_CONTROLLER_BUTTON_B, true);
-  advance();
+  nextFrame();
   EXPECT_TRUE(playerTwoInput().firing);
   // Without a gamepad in the profile the pad is not read at all.
   EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, nullptr}).firing);
@@ -379,15 +373,15 @@ TEST_F(LocalInputGamepadTest, AnUnpluggedPreferredPadFallsBackToTheFirstOne) {
 TEST_F(LocalInputGamepadTest, FirstActivePadIgnoresAxisNoise) {
   EXPECT_EQ(findFirstActiveGamepad(), -1);
   setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.1f);
-  advance();
+  nextFrame();
   EXPECT_EQ(findFirstActiveGamepad(), -1);
   setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.25f);
-  advance();
+  nextFrame();
   EXPECT_EQ(findFirstActiveGamepad(), 0);
   releaseEverything();
   EXPECT_EQ(findFirstActiveGamepad(), -1);
   setButton(SDL_CONTROLLER_BUTTON_START, true);
-  advance();
+  nextFrame();
   EXPECT_EQ(findFirstActiveGamepad(), 0);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for tests that drive the real window: injected key and mouse events, a fresh configuration
-// directory, capture of standard output and standard error, and a running application to drive.
+// Helpers for tests that drive the real window, on top of the window test support: injected mouse
+// events, key taps, a fresh configuration directory, capture of standard output and standard error,
+// and a running application to drive.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -16,18 +17,9 @@
 
 #include "client_app.h"
 #include "common/config_home.h"
+#include "platform/platform_test_support.h"
 
 namespace quorvantile::testing_support {
-
-inline void pushKeyEvent(SDL_Scancode scancode, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.repeat = 0;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-  SDL_PushEvent(&event);
-}
 
 inline void pushMouseButtonEvent(Uint8 button, bool down, int x = 10, int y = 10) {
   SDL_Event event{};
@@ -43,9 +35,9 @@ inline void pushMouseButtonEvent(Uint8 button, bool down, int x = 10, int y = 10
 // One physical press and release of a key, spread over frames so that whichever end of the frame the
 // window polls its events at, exactly one frame sees the key as pressed. `frame` advances one frame.
 inline void tapKey(SDL_Scancode scancode, const std::function<void()>& frame) {
-  pushKeyEvent(scancode, true);
+  platform_test::pushKey(scancode, true);
   frame();
-  pushKeyEvent(scancode, false);
+  platform_test::pushKey(scancode, false);
   frame();
 }
 

@@ -56,11 +56,11 @@ class ClientAppWindowTest : public testing_support::RunningClientAppTest {
   // The window reads its events at the end of a frame, so the next frame is the one that sees them.
   void pressDuringFrame(SDL_Scancode scancode, float seconds) {
     setFrameTime(0.0f);
-    testing_support::pushKeyEvent(scancode, true);
+    platform_test::pushKey(scancode, true);
     frame();
     setFrameTime(seconds);
     frame();
-    testing_support::pushKeyEvent(scancode, false);
+    platform_test::pushKey(scancode, false);
     setFrameTime(0.0f);
     frame();
   }
@@ -71,7 +71,7 @@ class ClientAppWindowTest : public testing_support::RunningClientAppTest {
     std::vector<std::uint32_t> announced;
     setFrameTime(0.1f);
     if (held != SDL_SCANCODE_UNKNOWN) {
-      testing_support::pushKeyEvent(held, true);
+      platform_test::pushKey(held, true);
     }
     std::optional<std::uint32_t> last;
     for (int i = 0; i < 1100 && !app_->practiceRoundFinished(); ++i) {
@@ -83,7 +83,7 @@ class ClientAppWindowTest : public testing_support::RunningClientAppTest {
       last = number;
     }
     if (held != SDL_SCANCODE_UNKNOWN) {
-      testing_support::pushKeyEvent(held, false);
+      platform_test::pushKey(held, false);
     }
     return announced;
   }
@@ -523,7 +523,7 @@ TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
   const int status = runClientApp(app, [&] {
     for (const Event& event : script) {
       if (event.frame == frame_number) {
-        testing_support::pushKeyEvent(event.key, event.down);
+        platform_test::pushKey(event.key, event.down);
       }
     }
     // A loop that never ends fails the test instead of hanging it.
