@@ -17,6 +17,7 @@ using testing::kArenaWidth;
 using testing::makeArena;
 using testing::moving;
 using testing::step;
+using testing::stepToContact;
 using testing::triggering;
 
 constexpr std::size_t kDodgeSlot = 0;
@@ -219,18 +220,6 @@ TEST(LiveGameAbilitiesTest, BoundaryGapSecondPushMustComeWithinTheTapWindow) {
   step(arena, {});
   step(arena, moving(0.0f, 1.0f));
   EXPECT_EQ(arena.player().body.position.y, 2.5f + 1.0f);
-}
-
-// Stands still until an enemy bullet reaches the ship; returns the update count before contact.
-int stepToContact(LiveGameState& arena) {
-  for (int frame = 0; frame < 2000; ++frame) {
-    step(arena);
-    if (hasPendingHit(arena)) {
-      return frame;
-    }
-  }
-  ADD_FAILURE() << "no contact";
-  return -1;
 }
 
 TEST(LiveGameAbilitiesTest, HitLandsTwelveFramesAfterContact) {

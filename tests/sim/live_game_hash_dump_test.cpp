@@ -161,9 +161,7 @@ TEST(LiveGameDumpTest, DumpOfConstructedArenaBeforeAnyUpdate) {
 
 TEST(LiveGameDumpTest, PendingHitLineFollowsTheStatsWhileAHitWaits) {
   LiveGameState arena = makeArena(31);
-  for (int frame = 0; frame < 2000 && !testing::hasPendingHit(arena); ++frame) {
-    step(arena);
-  }
+  ASSERT_GE(testing::stepToContact(arena), 0);
   const ActorInstance& ship = arena.player();
   std::ostringstream line;
   line << std::fixed << std::setprecision(3) << " attack_power=" << arena.playerAttackPowerValue()

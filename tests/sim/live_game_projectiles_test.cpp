@@ -253,7 +253,7 @@ TEST(LiveGameProjectilesTest, PickupsRiseThenFallToTheirSpeedCap) {
 
 TEST(LiveGameProjectilesTest, EffectsExpireWhenTheirLongestLayerEnds) {
   LiveGameState arena = makeArena(31);
-  for (int frame = 0; frame < 2000 && !hasPendingHit(arena); ++frame) step(arena);
+  ASSERT_GE(testing::stepToContact(arena), 0);
   step(arena, {}, 12);
   ASSERT_EQ(arena.stats().hit_count, 1u);
   ASSERT_EQ(countEffects(arena, LiveEffectKind::PlayerHit), 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
@@ -66,6 +68,18 @@ inline long long dumpValue(const LiveGameState& arena, const std::string& key) {
 }
 
 inline bool hasPendingHit(const LiveGameState& arena) { return dumpValue(arena, " pending_hit=") == 1; }
+
+// Stands still until an enemy bullet reaches the ship; returns the update count before contact.
+inline int stepToContact(LiveGameState& arena) {
+  for (int frame = 0; frame < 2000; ++frame) {
+    step(arena);
+    if (hasPendingHit(arena)) {
+      return frame;
+    }
+  }
+  ADD_FAILURE() << "no contact";
+  return -1;
+}
 inline long long pendingEnemySpawns(const LiveGameState& arena) {
   return dumpValue(arena, "pending_enemy_spawns count=");
 }
