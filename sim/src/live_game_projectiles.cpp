@@ -294,7 +294,7 @@ void LiveGameState::spawnEnemyDestroyedEffect(LiveVec2 position, float render_ra
 }
 
 void LiveGameState::spawnPlayerHitEffect(LiveVec2 position, float nominal_radius) {
-  const float r = std::max(player_.body.radius + config_.scoring.graze_padding, nominal_radius);
+  const float r = std::max(playerGrazeRadius(), nominal_radius);
   pushEffect(effects_, LiveEffectKind::PlayerHit, position, {
       effectLayer(LiveEffectLayerKind::FilledCircle, r, 0.0f, 0.24f, 0xFFC44A5Cu, 1.0f, 0.0f, 0, 0.0f,
                   kPlayerHitEffectFrames),
@@ -305,7 +305,7 @@ void LiveGameState::spawnPlayerHitEffect(LiveVec2 position, float nominal_radius
 }
 
 void LiveGameState::spawnPlayerHitCancelledEffect(LiveVec2 position, float nominal_radius) {
-  const float r = std::max(player_.body.radius + config_.scoring.graze_padding, nominal_radius);
+  const float r = std::max(playerGrazeRadius(), nominal_radius);
   pushEffect(effects_, LiveEffectKind::PlayerHitCancelled, position, {
       effectLayer(LiveEffectLayerKind::Ring, 0.72f * r, 1.55f * r, 0.72f, 0xFFE8F478u, 2.8f, 0.0f, 0, 0.0f, 24),
       effectLayer(LiveEffectLayerKind::Ring, 0.28f * r, 1.08f * r, 0.88f, 0xFFF6FFE0u, 1.8f, 0.0f, 0, 0.0f, 18),
