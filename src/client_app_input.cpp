@@ -177,8 +177,4 @@ void PendingGameplayTriggers::clear() {
   ability_triggered = {};
 }
 
-bool PendingGameplayTriggers::any() const {
-  return garbage_triggered || ability_triggered[0] || ability_triggered[1] || ability_triggered[2];
-}
-
 }  // namespace quorvantile

@@ -43,7 +43,6 @@ struct PendingGameplayTriggers {
   // The frame's input with its trigger flags replaced by the pending ones, which are then cleared.
   LiveGameInput takeStepInput(const LiveGameInput& frame_input);
   void clear();
-  bool any() const;
 };
 
 }  // namespace quorvantile

@@ -36,7 +36,8 @@ TEST(PendingGameplayTriggers, OnlyTheFirstStepCarriesTheLatchedPresses) {
   const LiveGameInput first = pending.takeStepInput(frame_input);
   EXPECT_TRUE(first.garbage_triggered);
   EXPECT_EQ(first.ability_triggered, (std::array<bool, 3>{false, true, false}));
-  EXPECT_FALSE(pending.any());
+  EXPECT_FALSE(pending.garbage_triggered);
+  EXPECT_EQ(pending.ability_triggered, (std::array<bool, 3>{}));
   for (int step = 0; step < 5; ++step) {
     const LiveGameInput later = pending.takeStepInput(frame_input);
     EXPECT_FALSE(later.garbage_triggered) << step;
@@ -60,7 +61,8 @@ TEST(PendingGameplayTriggers, PressesOfFramesWithoutStepsAccumulate) {
   EXPECT_EQ(step.ability_triggered, (std::array<bool, 3>{true, false, true}));
   pending.latch(pressesOnly(true, {true, true, true}));
   pending.clear();
-  EXPECT_FALSE(pending.any());
+  EXPECT_FALSE(pending.garbage_triggered);
+  EXPECT_EQ(pending.ability_triggered, (std::array<bool, 3>{}));
 }
 
 class LocalInputWindowTest : public ::testing::Test {
