@@ -1,6 +1,7 @@
 #include "client_app_rules.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quorvantile {
 
@@ -58,44 +59,45 @@ std::optional<std::uint32_t> offlineRankAfterStep(std::uint64_t frame, std::uint
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(255, score / 1000 + 1));
 }
 
-int mainMenuItemCount(ClientAppState state, bool networked_live_game) {
-  switch (state) {
-    case ClientAppState::LiveGame:
-      return networked_live_game ? 3 : 7;
-    case ClientAppState::Practice:
-      return 7;
-    case ClientAppState::Title:
-    case ClientAppState::Lobby:
-      return 6;
-  }
-  return 6;
-}
+namespace {
 
-MainMenuAction mainMenuAction(ClientAppState state, bool networked_live_game, int index) {
-  if (index < 0 || index >= mainMenuItemCount(state, networked_live_game)) {
-    return MainMenuAction::None;
-  }
+// What each main-page row does, top to bottom, in a state.
+std::span<const MainMenuAction> mainMenuRows(ClientAppState state, bool networked_live_game) {
   if (state == ClientAppState::LiveGame && networked_live_game) {
-    static constexpr MainMenuAction kRows[] = {MainMenuAction::CloseMenu, MainMenuAction::DisconnectFromMatch,
-                                               MainMenuAction::ExitGame};
-    return kRows[index];
+    static constexpr MainMenuAction kNetworkedRows[] = {MainMenuAction::CloseMenu, MainMenuAction::DisconnectFromMatch,
+                                                        MainMenuAction::ExitGame};
+    return kNetworkedRows;
   }
   if (state == ClientAppState::Practice || state == ClientAppState::LiveGame) {
     // Row 2 is the equipment entry, shown locked while a game runs.
-    static constexpr MainMenuAction kRows[] = {MainMenuAction::CloseMenu,   MainMenuAction::LeaveGame,
-                                               MainMenuAction::None,        MainMenuAction::PushControls,
-                                               MainMenuAction::PushSound,   MainMenuAction::PushHelp,
-                                               MainMenuAction::ExitGame};
-    return kRows[index];
+    static constexpr MainMenuAction kGameRows[] = {MainMenuAction::CloseMenu,   MainMenuAction::LeaveGame,
+                                                   MainMenuAction::None,        MainMenuAction::PushControls,
+                                                   MainMenuAction::PushSound,   MainMenuAction::PushHelp,
+                                                   MainMenuAction::ExitGame};
+    return kGameRows;
   }
-  // Title and lobby share the list; only the first row differs.
-  static constexpr MainMenuAction kRows[] = {MainMenuAction::CloseMenu,    MainMenuAction::PushEquipment,
-                                             MainMenuAction::PushControls, MainMenuAction::PushSound,
-                                             MainMenuAction::PushHelp,     MainMenuAction::ExitGame};
+  // Title and lobby share the list; only the first row differs (see mainMenuAction).
+  static constexpr MainMenuAction kTitleAndLobbyRows[] = {MainMenuAction::CloseMenu,    MainMenuAction::PushEquipment,
+                                                          MainMenuAction::PushControls, MainMenuAction::PushSound,
+                                                          MainMenuAction::PushHelp,     MainMenuAction::ExitGame};
+  return kTitleAndLobbyRows;
+}
+
+}  // namespace
+
+int mainMenuItemCount(ClientAppState state, bool networked_live_game) {
+  return static_cast<int>(mainMenuRows(state, networked_live_game).size());
+}
+
+MainMenuAction mainMenuAction(ClientAppState state, bool networked_live_game, int index) {
+  const std::span<const MainMenuAction> rows = mainMenuRows(state, networked_live_game);
+  if (index < 0 || index >= static_cast<int>(rows.size())) {
+    return MainMenuAction::None;
+  }
   if (index == 0 && state == ClientAppState::Title) {
     return MainMenuAction::EnterPractice;
   }
-  return kRows[index];
+  return rows[static_cast<std::size_t>(index)];
 }
 
 int overlayMenuItemCount(OverlayMenuPage page, ClientAppState state, bool networked_live_game,
