@@ -165,7 +165,7 @@ void drawScreenGradient(int width, int height) {
 }
 
 void drawTitleScreen(int width, int height) {
-  const TitleLayout layout = computeTitleLayout(width, height);
+  const TitleLayout layout = computeTitleLayout(height);
   drawCenteredText(tr(TextId::TitleGameName), width, layout.game_name_y, 56, kTextBright);
   drawCenteredText(tr(TextId::TitleSubtitle), width, layout.subtitle_y, 28, kTextAccent);
   drawCenteredText(tr(TextId::TitleFooterConsole), width, layout.footer_console_y, 20, kTextMuted);

@@ -7,8 +7,7 @@ namespace quorvantile {
 
 int centeredTextX(int screen_width, int text_width) { return (screen_width - text_width) / 2; }
 
-TitleLayout computeTitleLayout(int width, int height) {
-  (void)width;
+TitleLayout computeTitleLayout(int height) {
   const int cy = height / 2;
   TitleLayout layout;
   layout.game_name_y = cy - 96;

@@ -34,7 +34,9 @@ struct TitleLayout {
   TextPosition exit_hint;
 };
 
-TitleLayout computeTitleLayout(int width, int height);
+// The rows of the title texts (each centred with centeredTextX) around the middle of a screen `height`
+// high, and the exit hint at its bottom left; the width plays no part.
+TitleLayout computeTitleLayout(int height);
 
 // ---- Lobby screen (fixed coordinates, whatever the window size) ----
 

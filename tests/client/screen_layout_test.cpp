@@ -25,7 +25,7 @@ TEST(ScreenLayoutTitle, CentresWithTruncationAndPlacesLinesAroundTheMiddle) {
     EXPECT_EQ(centeredTextX(c.screen_width, c.text_width), c.x) << c.screen_width << " " << c.text_width;
   }
 
-  const TitleLayout layout = computeTitleLayout(1280, 721);  // cy = 360
+  const TitleLayout layout = computeTitleLayout(721);  // cy = 360
   EXPECT_EQ(layout.game_name_y, 264);
   EXPECT_EQ(layout.subtitle_y, 352);
   EXPECT_EQ(layout.footer_console_y, 412);
