@@ -4,8 +4,8 @@
 // With --versus a second arena (seed + 1) plays beside the first, as in a practice round: each
 // player's garbage press sends an attack into the other arena, and every line carries both hashes.
 
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -45,20 +45,13 @@ struct Options {
   bool auto_garbage = false;
 };
 
+// Decimal digits only, the whole text, within 64 bits.
 std::optional<std::uint64_t> parseNumber(std::string_view text) {
-  if (text.empty() || text.size() > 20) {
-    return std::nullopt;
-  }
   std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) {
-      return std::nullopt;
-    }
-    value = value * 10 + digit;
+  const char* const last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, value);
+  if (error != std::errc{} || end != last) {
+    return std::nullopt;
   }
   return value;
 }
