@@ -50,7 +50,7 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.practice = app_state_ == ClientAppState::Practice;
   inputs.input_display_enabled = input_display_enabled_;
   inputs.bullet_telegraph_enabled = bullet_telegraph_enabled_;
-  inputs.focus_held = IsKeyDown(kKeyLeftShift) || IsKeyDown(kKeyRightShift);
+  inputs.focus_held = IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT);
   inputs.time_seconds = GetTime();
   // The replayed arena is animated its delay of fixed steps in the past.
   inputs.playback_delay_seconds =

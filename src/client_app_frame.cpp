@@ -6,9 +6,6 @@
 namespace quorvantile {
 namespace {
 
-constexpr int kKeyEscape = 256;
-constexpr int kKeyI = 73;
-
 constexpr Color kFrameClearColor = {12, 16, 24, 255};
 
 }  // namespace
@@ -41,11 +38,11 @@ float ClientApp::frameTimeSeconds() const {
 }
 
 LocalInputProfile ClientApp::playerOneInputProfile() const {
-  return LocalInputProfile{*controls_, kKeyLeftShift, kKeyRightShift, true, nullptr};
+  return LocalInputProfile{*controls_, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, true, nullptr};
 }
 
 LocalInputProfile ClientApp::playerTwoInputProfile() const {
-  return LocalInputProfile{*controls_player_two_, kKeySpace, kKeyRightShift, false, &player_two_gamepad_config_};
+  return LocalInputProfile{*controls_player_two_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &player_two_gamepad_config_};
 }
 
 void ClientApp::handleEscapePress() {
@@ -72,7 +69,7 @@ void ClientApp::updateAppState() {
     // The screenshot key (P) is handled here when screenshots join.
 
     // An Escape that the console used this frame (to close itself) is not the menu's as well.
-    const bool escape_pressed = IsKeyPressed(kKeyEscape) && !console_visible_at_frame_start_;
+    const bool escape_pressed = IsKeyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
     if (pad_viewer_active_) {
       if (escape_pressed) {
         pad_viewer_active_ = false;
@@ -101,7 +98,7 @@ void ClientApp::updateAppState() {
     return;
   }
 
-  if (!console_visible && IsKeyPressed(kKeyI)) {
+  if (!console_visible && IsKeyPressed(KEY_I)) {
     input_display_enabled_ = !input_display_enabled_;
     saveDebugSettingsOrWarn();
   }

@@ -69,7 +69,8 @@ LiveGameInput buildLocalInput(const LocalInputProfile& profile) {
   if (controls.isDown(ControlAction::MoveDown)) {
     y += 1.0f;
   }
-  bool firing = controls.isDown(ControlAction::Primary) || (profile.allow_mouse_fire && IsMouseButtonDown(0));
+  bool firing =
+      controls.isDown(ControlAction::Primary) || (profile.allow_mouse_fire && IsMouseButtonDown(MOUSE_BUTTON_LEFT));
   bool focused = IsKeyDown(profile.focus_key) || IsKeyDown(profile.alternate_focus_key);
   bool garbage = controls.isPressed(ControlAction::SendGarbage);
   std::array<bool, 3> abilities = {controls.isPressed(ControlAction::Ability1),
@@ -126,7 +127,7 @@ int findFirstActiveGamepad() {
     if (!IsGamepadAvailable(pad)) {
       continue;
     }
-    for (int button = 1; button <= 17; ++button) {
+    for (int button = GAMEPAD_BUTTON_LEFT_FACE_UP; button <= GAMEPAD_BUTTON_RIGHT_THUMB; ++button) {
       if (IsGamepadButtonDown(pad, button) || IsGamepadButtonPressed(pad, button)) {
         return pad;
       }
@@ -145,7 +146,7 @@ bool primaryPressedForProfile(const LocalInputProfile& profile) {
   if (profile.controls.isPressed(ControlAction::Primary)) {
     return true;
   }
-  if (profile.allow_mouse_fire && IsMouseButtonPressed(0)) {
+  if (profile.allow_mouse_fire && IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
     return true;
   }
   if (profile.gamepad_config == nullptr) {

@@ -21,10 +21,6 @@ struct LocalInputProfile {
   const GamepadInputConfig* gamepad_config = nullptr;
 };
 
-inline constexpr int kKeyLeftShift = 340;
-inline constexpr int kKeyRightShift = 344;
-inline constexpr int kKeySpace = 32;
-
 LiveGameInput buildLocalInput(const LocalInputProfile& profile);
 bool gamepadBindingDown(int gamepad, const GamepadBinding& binding);
 bool gamepadBindingPressed(int gamepad, const GamepadBinding& binding);

@@ -4,11 +4,6 @@
 #include "raylib.h"
 
 namespace quorvantile {
-namespace {
-
-constexpr int kKeyKeypadEnter = 335;
-
-}  // namespace
 
 void ClientApp::dropSelectionModal() {
   active_selection_modal_.reset();
@@ -85,7 +80,7 @@ bool ClientApp::updateOverlayMenu() {
   if (overlay_menu_stack_.empty()) {
     openOverlayMenu();
   }
-  const bool confirm = controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(kKeyKeypadEnter);
+  const bool confirm = controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(KEY_KP_ENTER);
   const bool cancel = controls_->isPressed(ControlAction::MenuCancel);
   switch (overlay_menu_stack_.back().page) {
     case OverlayMenuPage::SelectionModal:
@@ -138,7 +133,7 @@ void ClientApp::updateSelectionModalPage() {
       playMenuNavigateCue();
     }
   }
-  if (controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(kKeyKeypadEnter)) {
+  if (controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(KEY_KP_ENTER)) {
     // A disabled option (gear already in another slot) is ignored without a sound.
     const SelectionModalOption* option = selectedOption(modal);
     if (option != nullptr && !option->disabled) {
@@ -154,7 +149,7 @@ void ClientApp::updateEquipmentPage() {
     popOverlayMenuPage();
     return;
   }
-  const bool confirm = controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(kKeyKeypadEnter);
+  const bool confirm = controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(KEY_KP_ENTER);
   if (equipmentEditingLocked()) {
     if (confirm) {
       playMenuConfirmCue();
@@ -172,7 +167,7 @@ void ClientApp::updateEquipmentPage() {
 
 void ClientApp::updateSoundPage(OverlayMenuState& entry) {
   if (controls_->isPressed(ControlAction::MenuCancel) || controls_->isPressed(ControlAction::MenuConfirm) ||
-      IsKeyPressed(kKeyKeypadEnter)) {
+      IsKeyPressed(KEY_KP_ENTER)) {
     playMenuConfirmCue();
     popOverlayMenuPage();
     return;

@@ -96,7 +96,7 @@ std::vector<std::string> controlsPageLines(const ControlMap& player_one, const C
   using A = ControlAction;
   // Focus is held on fixed keys, not on bindings: player one's shift keys, player two's space.
   const std::string focus_keys =
-      std::string(ControlMap::keyName(kKeyLeftShift)) + "/" + std::string(ControlMap::keyName(kKeyRightShift));
+      std::string(ControlMap::keyName(KEY_LEFT_SHIFT)) + "/" + std::string(ControlMap::keyName(KEY_RIGHT_SHIFT));
   return {
       textWithValue(TextId::ControlsMove, joinKeyNames(player_one, {A::MoveLeft, A::MoveRight, A::MoveUp, A::MoveDown})),
       textWithValue(TextId::ControlsFire, ControlMap::keyName(player_one.keyFor(A::Primary))),
@@ -107,7 +107,7 @@ std::vector<std::string> controlsPageLines(const ControlMap& player_one, const C
       keyLine("ability 3: ", player_one, A::Ability3),
       "p2 move: " + joinKeyNames(player_two, {A::MoveLeft, A::MoveRight, A::MoveUp, A::MoveDown}),
       "p2 fire/focus: " + joinKeyNames(player_two, {A::Primary}) + "/" +
-          std::string(ControlMap::keyName(kKeySpace)),
+          std::string(ControlMap::keyName(KEY_SPACE)),
       "p2 garbage/abilities: " +
           joinKeyNames(player_two, {A::SendGarbage, A::Ability1, A::Ability2, A::Ability3}) + " or gamepad 0",
       textWithValue(TextId::ControlsBack, ControlMap::keyName(player_one.keyFor(A::MenuCancel))),

@@ -81,8 +81,10 @@ class LocalInputWindowTest : public ::testing::Test {
     nextFrame();
   }
 
-  LocalInputProfile playerOne() const { return LocalInputProfile{one_, kKeyLeftShift, kKeyRightShift, true, nullptr}; }
-  LocalInputProfile playerTwo() const { return LocalInputProfile{two_, kKeySpace, kKeyRightShift, false, &pad_}; }
+  LocalInputProfile playerOne() const {
+    return LocalInputProfile{one_, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, true, nullptr};
+  }
+  LocalInputProfile playerTwo() const { return LocalInputProfile{two_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}; }
 
   ControlMap one_;
   ControlMap two_{true};
@@ -259,7 +261,7 @@ class LocalInputGamepadTest : public ::testing::Test {
     nextFrame();
   }
   LiveGameInput playerTwoInput() const {
-    return buildLocalInput(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_});
+    return buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_});
   }
 
   ControlMap keys_{true};
@@ -321,14 +323,14 @@ TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{true, false, true}));
   EXPECT_FALSE(input.garbage_triggered);
-  EXPECT_TRUE(primaryPressedForProfile(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_}));
+  EXPECT_TRUE(primaryPressedForProfile(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}));
   nextFrame();
   input = playerTwoInput();
   // Held buttons keep firing and focus, but presses were for one frame only.
   EXPECT_TRUE(input.firing);
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{}));
-  EXPECT_FALSE(primaryPressedForProfile(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, &pad_}));
+  EXPECT_FALSE(primaryPressedForProfile(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}));
 
   releaseEverything();
   setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f);  // below the focus threshold
@@ -369,7 +371,7 @@ TEST_F(LocalInputGamepadTest, AnUnpluggedPreferredPadFallsBackToTheFirstOne) {
   nextFrame();
   EXPECT_TRUE(playerTwoInput().firing);
   // Without a gamepad in the profile the pad is not read at all.
-  EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, kKeySpace, kKeyRightShift, false, nullptr}).firing);
+  EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, nullptr}).firing);
 }
 
 TEST_F(LocalInputGamepadTest, FirstActivePadIgnoresAxisNoise) {
