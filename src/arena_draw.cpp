@@ -213,7 +213,7 @@ void drawPlayer(const ArenaScene& scene, const ArenaScreenMapping& map, bool sho
 
 }  // namespace
 
-ArenaScreenMapping arenaScreenMapping(const Rectangle& panel) { return {panel, panel.width / kArenaDrawUnitsWide}; }
+ArenaScreenMapping arenaScreenMapping(const Rectangle& panel) { return {panel, panel.width / kArenaWorldWidth}; }
 
 float projectileRenderRadius(const ProjectileInstance& projectile) {
   const float radius = projectile.body.radius;

@@ -10,16 +10,15 @@
 #include <optional>
 #include <span>
 
+#include "client_app_rules.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "raylib.h"
 
 namespace quorvantile {
 
-// The arena's width in simulation units; the panel width divided by it is the drawing scale.
-inline constexpr float kArenaDrawUnitsWide = 480.0f;
-
-// Arena units to screen pixels with one scale for both axes, taken from the panel width: a panel
-// whose height is not 4/3 of its width shows the arena clipped at the bottom (or short of it).
+// Arena units to screen pixels with one scale for both axes, the panel width over the arena's width
+// (kArenaWorldWidth): a panel whose height is not 4/3 of its width shows the arena clipped at the
+// bottom (or short of it).
 struct ArenaScreenMapping {
   Rectangle panel{};
   float scale = 1.0f;
