@@ -15,6 +15,7 @@
 
 #include "arena_script.h"
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/pattern_runtime.h"
 
 namespace {
 
@@ -110,11 +111,7 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
       else if (value == "wide") options.shot = PlayerPrimaryShotKind::Wide;
       else return fail();
     } else if (arg == "--preset") {
-      if (value == "off") options.preset = pattern::Preset::Off;
-      else if (value == "fan_vortex") options.preset = pattern::Preset::FanVortex;
-      else if (value == "orbit_split") options.preset = pattern::Preset::OrbitSplit;
-      else if (value == "drift_sandbox") options.preset = pattern::Preset::DriftSandbox;
-      else return fail();
+      if (!pattern::parsePreset(value, options.preset)) return fail();
     } else if (arg == "--size") {
       const std::size_t x = value.find('x');
       const auto w = parseNumber(value.substr(0, x));
