@@ -260,9 +260,8 @@ class LocalInputGamepadTest : public ::testing::Test {
     }
     nextFrame();
   }
-  LiveGameInput playerTwoInput() const {
-    return buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_});
-  }
+  LocalInputProfile playerTwo() const { return LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}; }
+  LiveGameInput playerTwoInput() const { return buildLocalInput(playerTwo()); }
 
   ControlMap keys_{true};
   GamepadInputConfig pad_ = defaultPlayerTwoGamepadConfig();
@@ -323,14 +322,14 @@ TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{true, false, true}));
   EXPECT_FALSE(input.garbage_triggered);
-  EXPECT_TRUE(primaryPressedForProfile(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}));
+  EXPECT_TRUE(primaryPressedForProfile(playerTwo()));
   nextFrame();
   input = playerTwoInput();
   // Held buttons keep firing and focus, but presses were for one frame only.
   EXPECT_TRUE(input.firing);
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{}));
-  EXPECT_FALSE(primaryPressedForProfile(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}));
+  EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
 
   releaseEverything();
   setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f);  // below the focus threshold
