@@ -170,9 +170,8 @@ class ClientApp {
   ClientAppState app_state_ = ClientAppState::Title;
   // Player names of the last lobby snapshot.
   std::vector<std::string> lobby_players_;
-  AbilityLoadout equipped_player_abilities_ = {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
-                                               PlayerAbilityKind::AttackBoost};
-  PlayerPrimaryShotKind equipped_primary_shot_ = PlayerPrimaryShotKind::Straight;
+  AbilityLoadout equipped_player_abilities_ = kDefaultPlayerAbilityLoadout;
+  PlayerPrimaryShotKind equipped_primary_shot_ = kDefaultPlayerPrimaryShot;
   LiveGameState live_game_;
   bool live_game_initialized_ = false;
   float live_game_accumulator_seconds_ = 0.0f;

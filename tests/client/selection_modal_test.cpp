@@ -9,8 +9,6 @@ namespace quorvantile {
 namespace {
 
 using Abilities = std::array<PlayerAbilityKind, 3>;
-constexpr Abilities kDefaultLoadout = {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
-                                       PlayerAbilityKind::AttackBoost};
 
 std::vector<std::string> optionNames(const SelectionModalModel& model) {
   std::vector<std::string> names;
@@ -40,19 +38,19 @@ TEST(SelectionModal, RowsOfferTheirChoicesWithHighlightAndDisabledGear) {
     int selected;
   };
   const Case cases[] = {
-      {1, kDefaultLoadout, "choose movement gear", {"Dodge Roll", "Boundary Gap"}, 0},
+      {1, kDefaultPlayerAbilityLoadout, "choose movement gear", {"Dodge Roll", "Boundary Gap"}, 0},
       {1,
        {PlayerAbilityKind::Gap, PlayerAbilityKind::Bomb, PlayerAbilityKind::DodgeRoll},
        "choose movement gear",
        {"Dodge Roll (off)", "Boundary Gap"},
        1},
-      {2, kDefaultLoadout, "choose bomb gear", {"Full Bomb"}, 0},
+      {2, kDefaultPlayerAbilityLoadout, "choose bomb gear", {"Full Bomb"}, 0},
       {2,
        {PlayerAbilityKind::Bomb, PlayerAbilityKind::Bomb, PlayerAbilityKind::AttackBoost},
        "choose bomb gear",
        {"Full Bomb (off)"},
        0},
-      {3, kDefaultLoadout, "choose support gear", {"Attack Boost", "Send Garbage"}, 0},
+      {3, kDefaultPlayerAbilityLoadout, "choose support gear", {"Attack Boost", "Send Garbage"}, 0},
       {3,
        {PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb, PlayerAbilityKind::GarbageAttack},
        "choose support gear",
@@ -64,8 +62,8 @@ TEST(SelectionModal, RowsOfferTheirChoicesWithHighlightAndDisabledGear) {
        "choose support gear",
        {"Attack Boost (off)", "Send Garbage"},
        1},
-      {4, kDefaultLoadout, "choose equipment", {}, 0},
-      {5, kDefaultLoadout, "choose equipment", {}, 0},
+      {4, kDefaultPlayerAbilityLoadout, "choose equipment", {}, 0},
+      {5, kDefaultPlayerAbilityLoadout, "choose equipment", {}, 0},
   };
   for (const Case& c : cases) {
     const SelectionModalModel model = buildEquipmentSelectionModal(c.row, PlayerPrimaryShotKind::Straight, c.loadout);
@@ -83,7 +81,7 @@ TEST(SelectionModal, PrimaryShotRowHighlightsTheEquippedShot) {
   };
   for (const Case c : {Case{PlayerPrimaryShotKind::Straight, 0}, Case{PlayerPrimaryShotKind::Homing, 1},
                        Case{PlayerPrimaryShotKind::Wide, 2}, Case{static_cast<PlayerPrimaryShotKind>(9), 0}}) {
-    const SelectionModalModel model = buildEquipmentSelectionModal(0, c.shot, kDefaultLoadout);
+    const SelectionModalModel model = buildEquipmentSelectionModal(0, c.shot, kDefaultPlayerAbilityLoadout);
     EXPECT_EQ(model.title, "choose primary shot");
     EXPECT_EQ(optionNames(model), (std::vector<std::string>{"Straight", "Homing", "Wide"}));
     EXPECT_EQ(model.selected_index, c.selected);
@@ -91,19 +89,22 @@ TEST(SelectionModal, PrimaryShotRowHighlightsTheEquippedShot) {
 }
 
 TEST(SelectionModal, OptionsCarryIdsIconsAndDetails) {
-  const SelectionModalModel shots = buildEquipmentSelectionModal(0, PlayerPrimaryShotKind::Straight, kDefaultLoadout);
+  const SelectionModalModel shots =
+      buildEquipmentSelectionModal(0, PlayerPrimaryShotKind::Straight, kDefaultPlayerAbilityLoadout);
   ASSERT_EQ(shots.options.size(), 3u);
   EXPECT_EQ(shots.options[2].id, "primary-wide");
   EXPECT_EQ(shots.options[2].icon_sprite_name, "primary_wide");
   EXPECT_EQ(shots.options[2].detail_lines[1], "Great for side pickups and swarms.");
 
-  const SelectionModalModel support = buildEquipmentSelectionModal(3, PlayerPrimaryShotKind::Straight, kDefaultLoadout);
+  const SelectionModalModel support =
+      buildEquipmentSelectionModal(3, PlayerPrimaryShotKind::Straight, kDefaultPlayerAbilityLoadout);
   ASSERT_EQ(support.options.size(), 2u);
   EXPECT_EQ(support.options[1].id, "ability-send-garbage");
   EXPECT_EQ(support.options[1].icon_sprite_name, "send_garbage");
   EXPECT_EQ(support.options[1].detail_lines[0], "Sends pressure into the versus lane.");
 
-  const SelectionModalModel movement = buildEquipmentSelectionModal(1, PlayerPrimaryShotKind::Straight, kDefaultLoadout);
+  const SelectionModalModel movement =
+      buildEquipmentSelectionModal(1, PlayerPrimaryShotKind::Straight, kDefaultPlayerAbilityLoadout);
   EXPECT_EQ(movement.options[0].icon_sprite_name, "boot");
   EXPECT_EQ(movement.options[1].id, "ability-gap");
   EXPECT_EQ(movement.options[1].detail_lines[2], "Rewards planned escapes.");
@@ -166,7 +167,7 @@ TEST(SelectionModal, IdsMapBackToKindsExactly) {
   // Every option the rows build maps back to the kind it names.
   for (std::uint64_t row = 1; row <= 3; ++row) {
     for (const SelectionModalOption& option :
-         buildEquipmentSelectionModal(row, PlayerPrimaryShotKind::Straight, kDefaultLoadout).options) {
+         buildEquipmentSelectionModal(row, PlayerPrimaryShotKind::Straight, kDefaultPlayerAbilityLoadout).options) {
       EXPECT_TRUE(playerAbilityKindFromSelectionId(option.id).has_value()) << option.id;
     }
   }
