@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "localization.h"
+#include "raylib.h"
 
 namespace quorvantile {
 

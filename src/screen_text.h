@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "client_app_input.h"
 #include "client_app_rules.h"
 #include "controls.h"
 #include "net/client_session.h"
