@@ -25,7 +25,7 @@ LiveGameState garbageArena() {
   config.enemy_spawn_rules.clear();
   LiveGameState arena(std::move(config));
   arena.setRandomSeed(20261212);
-  arena.reset(480.0f, 640.0f);
+  arena.reset(kArenaWorldWidth, kArenaWorldHeight);
   arena.setRank(kRank);
   return arena;
 }
@@ -40,7 +40,7 @@ void stepUnderGarbage(LiveGameState& arena, const std::vector<GarbageEmitterPatt
   }
   LiveGameInput input;
   input.move_x = (frame / 90) % 2 == 0 ? 1.0f : -1.0f;
-  arena.update(1.0f / 60.0f, 480.0f, 640.0f, input);
+  arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
 }
 
 void runGarbageBenchmark(benchmark::State& state, const std::vector<GarbageEmitterPattern>& patterns) {

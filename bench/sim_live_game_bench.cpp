@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ std::vector<LiveGameInput> scriptedSession() {
 }
 
 LiveGameState startedArena(PlayerPrimaryShotKind shot, std::uint32_t rank) {
-  LiveGameState arena(makeDefaultLiveGameConfig());
-  arena.setPlayerPrimaryShotKind(shot);
-  arena.setRandomSeed(20261212);
-  arena.reset(480.0f, 640.0f);
-  arena.setRank(rank);
-  return arena;
+  return startArena(ArenaStart{.shot = shot, .seed = 20261212, .rank = rank});
 }
 
 void BM_LiveGameUpdate(benchmark::State& state) {
@@ -47,13 +43,13 @@ void BM_LiveGameUpdate(benchmark::State& state) {
   std::size_t frame = 0;
   // Warm up until waves, shots and pickups are in flight.
   for (; frame < 900; ++frame) {
-    arena.update(1.0f / 60.0f, 480.0f, 640.0f, inputs[frame % inputs.size()]);
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, inputs[frame % inputs.size()]);
   }
   std::size_t live_projectiles = 0;
   std::size_t live_enemies = 0;
   std::size_t live_pickups = 0;
   for (auto _ : state) {
-    arena.update(1.0f / 60.0f, 480.0f, 640.0f, inputs[frame % inputs.size()]);
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, inputs[frame % inputs.size()]);
     ++frame;
     live_projectiles += arena.projectiles().size();
     live_enemies += arena.enemies().size();
@@ -75,12 +71,30 @@ void BM_LiveGameStateHash(benchmark::State& state) {
   LiveGameState arena = startedArena(PlayerPrimaryShotKind::Straight, 1);
   const std::vector<LiveGameInput> inputs = scriptedSession();
   for (std::size_t frame = 0; frame < 900; ++frame) {
-    arena.update(1.0f / 60.0f, 480.0f, 640.0f, inputs[frame % inputs.size()]);
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, inputs[frame % inputs.size()]);
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(arena.deterministicStateHash());
   }
 }
 BENCHMARK(BM_LiveGameStateHash);
+
+// One fixed step of a practice round: both arenas, the garbage exchange and the rank rule, with
+// player one's session mirrored for player two.
+void BM_PracticeRoundStep(benchmark::State& state) {
+  LiveGameState one = startedArena(PlayerPrimaryShotKind::Straight, 1);
+  LiveGameState two = startedArena(PlayerPrimaryShotKind::Straight, 1);
+  const std::vector<LiveGameInput> inputs = scriptedSession();
+  std::size_t frame = 0;
+  for (; frame < 900; ++frame) {
+    stepPracticeArenas(one, two, inputs[frame % inputs.size()], inputs[(frame + 300) % inputs.size()], true);
+  }
+  for (auto _ : state) {
+    stepPracticeArenas(one, two, inputs[frame % inputs.size()], inputs[(frame + 300) % inputs.size()], true);
+    ++frame;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PracticeRoundStep);
 
 }  // namespace

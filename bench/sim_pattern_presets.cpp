@@ -13,9 +13,9 @@ namespace {
 
 using namespace quorvantile;
 
-constexpr float kStep = 1.0f / 60.0f;
-constexpr float kWidth = 480.0f;
-constexpr float kHeight = 640.0f;
+constexpr float kStep = kFixedStepSeconds;
+constexpr float kWidth = kArenaWorldWidth;
+constexpr float kHeight = kArenaWorldHeight;
 constexpr int kWarmUpFrames = 1200;
 
 void BM_PatternPresetUpdate(benchmark::State& state) {

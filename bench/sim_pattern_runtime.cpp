@@ -2,6 +2,7 @@
 // 255 with its list held at about 2,000 live pattern projectiles, moved the way the arena moves
 // them. The "projectiles" counter is the live count the frames ran with.
 
+#include <quorvantile/sim/live_game_state.h>
 #include <quorvantile/sim/pattern_runtime.h>
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,8 @@ namespace quorvantile::pattern {
 namespace {
 
 constexpr float kStep = 0.016666668f;
-constexpr float kWidth = 480.0f;
-constexpr float kHeight = 640.0f;
+constexpr float kWidth = kArenaWorldWidth;
+constexpr float kHeight = kArenaWorldHeight;
 constexpr std::size_t kCrowd = 2000;
 
 struct CrowdedFrame {

@@ -138,9 +138,6 @@ class ClientApp {
   // Returns false when the round ended in this step and the update must stop.
   bool runPracticeStep(LiveGameInput player_one, LiveGameInput player_two);
   void runOfflineLiveGameStep(const LiveGameInput& player_one);
-  void exchangePracticeGarbage(LiveGameInput& player_one, LiveGameInput& player_two);
-  void sendPracticeGarbage(LiveGameState& sender, LiveGameState& receiver, std::uint32_t source_arena_id);
-  void applyOfflineRankRule(LiveGameState& arena);
   // Returns false when the round has ended.
   bool advancePracticeRoundClock();
   void finishPracticeRound();

@@ -162,45 +162,10 @@ void ClientApp::applyEquippedLoadoutToArenas() {
   }
 }
 
-// Sends one player's garbage press into the other arena: the pattern is drawn from the receiving arena
-// first, then the sender's bonus level and the receiver's clock are read.
-void ClientApp::sendPracticeGarbage(LiveGameState& sender, LiveGameState& receiver, std::uint32_t source_arena_id) {
-  if (!sender.tryConsumeGarbageAttack()) {
-    return;
-  }
-  const GarbageEmitterPattern pattern = receiver.sampleGarbageEmitterPattern();
-  const std::uint32_t bonus_level = sender.garbageAttackAuthoredRankBonusLevel();
-  const auto spawn_frame = static_cast<std::uint32_t>(receiver.simulationFrame() + receiver.garbageAttackStartupFrames());
-  // The pattern and frame are always in range, and the sender's cooldown of seconds keeps the receiving
-  // queue far below its bound, so the attack is always taken.
-  receiver.scheduleGarbageAttack(spawn_frame, source_arena_id, pattern, bonus_level);
-}
-
-void ClientApp::exchangePracticeGarbage(LiveGameInput& player_one, LiveGameInput& player_two) {
-  // Replay playback, when replays join, also keeps automatic garbage from firing.
-  if (debug_auto_garbage_enabled_ && remote_live_game_initialized_ && remote_live_game_.canTriggerGarbageAttack()) {
-    player_two.garbage_triggered = true;
-  }
-  if (player_one.garbage_triggered) {
-    sendPracticeGarbage(live_game_, remote_live_game_, kPracticePlayerOneArenaId);
-  }
-  if (player_two.garbage_triggered) {
-    sendPracticeGarbage(remote_live_game_, live_game_, kPracticePlayerTwoArenaId);
-  }
-  // In practice the garbage goes to the other arena; neither arena fires its own.
-  player_one.garbage_triggered = false;
-  player_two.garbage_triggered = false;
-}
-
 bool ClientApp::runPracticeStep(LiveGameInput player_one, LiveGameInput player_two) {
-  exchangePracticeGarbage(player_one, player_two);
-  live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
-  // Gameplay sound of the local arena is handed to the audio system here when audio joins.
-  if (remote_live_game_initialized_) {
-    remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_two);
-    applyOfflineRankRule(remote_live_game_);
-  }
-  applyOfflineRankRule(live_game_);
+  // Replay playback, when replays join, also keeps automatic garbage from firing.
+  stepPracticeArenas(live_game_, remote_live_game_, player_one, player_two, debug_auto_garbage_enabled_);
+  // Gameplay sound of both arenas is handed to the audio system here when audio joins.
   return advancePracticeRoundClock();
 }
 
@@ -215,12 +180,6 @@ void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
     remote_live_game_input_delay_queue_.pop_front();
     remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, delayed);
     applyOfflineRankRule(remote_live_game_);
-  }
-}
-
-void ClientApp::applyOfflineRankRule(LiveGameState& arena) {
-  if (const std::optional<std::uint32_t> rank = offlineRankAfterStep(arena.simulationFrame(), arena.stats().score)) {
-    arena.setRank(*rank);
   }
 }
 
@@ -255,11 +214,7 @@ void ClientApp::finishPracticeRound() {
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
   equipped_player_abilities_ = abilities;
   live_game_seed_ = seed == 0 ? 1 : seed;
-  live_game_.setPlayerAbilityLoadout(abilities);
-  live_game_.setPlayerPrimaryShotKind(equipped_primary_shot_);
-  live_game_.setRandomSeed(live_game_seed_);
-  live_game_.reset(kArenaWorldWidth, kArenaWorldHeight);
-  live_game_.setRank(rank);
+  startArena(live_game_, ArenaStart{.loadout = abilities, .shot = equipped_primary_shot_, .seed = live_game_seed_, .rank = rank});
 
   live_game_initialized_ = true;
   live_game_accumulator_seconds_ = 0.0f;
@@ -276,12 +231,11 @@ void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank
 
 void ClientApp::initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
   remote_live_game_seed_ = seed == 0 ? 1 : seed;
-  remote_live_game_.setPlayerAbilityLoadout(abilities);
-  remote_live_game_.setPlayerPrimaryShotKind(equipped_primary_shot_);
-  remote_live_game_.setEnemyPatternPreset(live_game_.enemyPatternPreset());
-  remote_live_game_.setRandomSeed(remote_live_game_seed_);
-  remote_live_game_.reset(kArenaWorldWidth, kArenaWorldHeight);
-  remote_live_game_.setRank(rank);
+  startArena(remote_live_game_, ArenaStart{.loadout = abilities,
+                                           .shot = equipped_primary_shot_,
+                                           .preset = live_game_.enemyPatternPreset(),
+                                           .seed = remote_live_game_seed_,
+                                           .rank = rank});
   remote_live_game_initialized_ = true;
   remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
   remote_live_game_input_delay_queue_.clear();

@@ -12,53 +12,6 @@ float accumulateFrameTime(float accumulator_seconds, float frame_seconds) {
 
 bool fixedStepDue(float accumulator_seconds) { return accumulator_seconds >= kFixedStepSeconds; }
 
-PracticeClockReading readPracticeClock(std::uint64_t frame, std::uint64_t start_frame) {
-  PracticeClockReading reading;
-  if (frame <= start_frame) {
-    return reading;
-  }
-  const std::uint64_t elapsed = frame - start_frame;
-  if (elapsed >= kPracticeRoundFrames) {
-    reading.frames_remaining = 0;
-    reading.countdown_number = 0;
-    reading.round_over = true;
-    return reading;
-  }
-  reading.frames_remaining = kPracticeRoundFrames - static_cast<std::uint32_t>(elapsed);
-  // Frames left plus 59, so the number is the remaining whole seconds rounded up.
-  const std::uint64_t rounding = (kPracticeRoundFrames + 59) - elapsed;
-  if (reading.frames_remaining <= kPracticeCountdownFrames) {
-    reading.countdown_number = static_cast<std::uint32_t>(rounding / 60);
-  }
-  return reading;
-}
-
-std::uint32_t practiceFramesRemaining(bool arena_started, std::uint64_t frame, std::uint64_t start_frame) {
-  if (!arena_started) {
-    return kPracticeRoundFrames;
-  }
-  return readPracticeClock(frame, start_frame).frames_remaining;
-}
-
-PracticeRoundWinner decidePracticeRoundWinner(std::uint64_t player_one_score,
-                                              std::optional<std::uint64_t> player_two_score) {
-  const std::uint64_t other = player_two_score.value_or(0);
-  if (player_one_score > other) {
-    return PracticeRoundWinner::PlayerOne;
-  }
-  if (player_one_score == other) {
-    return PracticeRoundWinner::Tie;
-  }
-  return PracticeRoundWinner::PlayerTwo;
-}
-
-std::optional<std::uint32_t> offlineRankAfterStep(std::uint64_t frame, std::uint64_t score) {
-  if (frame % kRankRulePeriodFrames != 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(255, score / 1000 + 1));
-}
-
 namespace {
 
 // What each main-page row does, top to bottom, in a state.

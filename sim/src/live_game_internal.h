@@ -10,7 +10,9 @@
 
 namespace quorvantile {
 
-inline constexpr float kFixedDtSeconds = 0.016666668f;
+// The step every update uses, whatever time its caller passes.
+inline constexpr float kFixedDtSeconds = kFixedStepSeconds;
+static_assert(kFixedDtSeconds == 0.016666668f);
 inline constexpr float kMinimumArenaExtent = 1.0f;
 inline constexpr float kDirectionEpsilonSquared = 0.0001f;
 inline constexpr float kDirectionEpsilon = 0.0001f;

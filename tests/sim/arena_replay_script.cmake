@@ -31,15 +31,15 @@ if(NOT out STREQUAL again OR out STREQUAL other)
   message(FATAL_ERROR "replays must depend on the seed and nothing else")
 endif()
 
-# Two arenas: player one's garbage press reaches the second arena after the 48-frame start-up; the
-# script also drives player two, whose press lands in the first arena.
+# A practice round: both arenas start from the same seed; player one's garbage press reaches the second
+# arena after the 48-frame start-up; the script also drives player two, whose press lands in the first.
 file(WRITE "${WORK_DIR}/versus_session.txt" "1 0 0 g\n60 0 0 f\n")
 run_tool(out status err --versus --dump-frame 48 "${WORK_DIR}/versus_session.txt")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "versus run failed (${status}): ${err}")
 endif()
 string(CONCAT exchanged "\n48 [0-9]+ [0-9]+\nframe=49 seed=1 .*\nemitters count=1\n  id=[0-9]+ pos=[^\n]* source=2 "
-       ".*\nframe=49 seed=2 .*\nemitters count=1\n  id=[0-9]+ pos=[^\n]* source=1 ")
+       ".*\nframe=49 seed=1 .*\nemitters count=1\n  id=[0-9]+ pos=[^\n]* source=1 ")
 if(NOT out MATCHES "${exchanged}")
   message(FATAL_ERROR "each arena should hold the other's emitter at frame 48:\n${out}")
 endif()
@@ -59,7 +59,8 @@ if(NOT status EQUAL 1 OR NOT err MATCHES "line 1")
   message(FATAL_ERROR "an unknown flag must be refused (${status}): ${err}")
 endif()
 foreach(bad_args IN ITEMS "--rank;x;--generate;5" "--shot;curved;--generate;5" "--generate;5;extra.txt"
-                          "--loadout;bomb,gap;--generate;5" "--bogus")
+                          "--loadout;bomb,gap;--generate;5" "--bogus"
+                          "--versus;--size;100x100;--generate;5")
   run_tool(out status err ${bad_args})
   if(NOT status EQUAL 2 OR NOT err MATCHES "usage:")
     message(FATAL_ERROR "arguments '${bad_args}' must be refused with the usage (${status}): ${err}")

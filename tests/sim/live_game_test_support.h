@@ -9,9 +9,9 @@
 
 namespace quorvantile::testing {
 
-inline constexpr float kArenaWidth = 480.0f;
-inline constexpr float kArenaHeight = 640.0f;
-inline constexpr float kStep = 1.0f / 60.0f;
+inline constexpr float kArenaWidth = kArenaWorldWidth;
+inline constexpr float kArenaHeight = kArenaWorldHeight;
+inline constexpr float kStep = kFixedStepSeconds;
 
 // An arena started the way the application starts one: default configuration, seed, reset.
 inline LiveGameState makeArena(std::uint64_t seed = 1, LiveGameConfig config = makeDefaultLiveGameConfig()) {

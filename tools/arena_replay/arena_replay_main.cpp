@@ -1,8 +1,9 @@
 // arena_replay: builds one arena from seed, rank, loadout, shot and preset, steps it from an input
 // script and prints "<frame> <hash>" after every update (frame counted from 0), and optionally
 // the state dump of one frame. The basis of replay, desync and speed checks without a screen.
-// With --versus a second arena (seed + 1) plays beside the first, as in a practice round: each
-// player's garbage press sends an attack into the other arena, and every line carries both hashes.
+// With --versus the two arenas of a practice round play side by side under the client's own practice
+// rules (both from the same seed, garbage presses sent into the other arena, the offline rank rule),
+// and every line carries both hashes.
 
 #include <charconv>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "arena_script.h"
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 #include "quorvantile/sim/pattern_runtime.h"
 
 namespace {
@@ -26,8 +28,9 @@ constexpr std::string_view kUsage =
     "                    [--preset off|fan_vortex|orbit_split|drift_sandbox] [--size WxH]\n"
     "                    [--dump-frame N] [--versus [--auto-garbage]] (--generate FRAMES[:SEED] | SCRIPT | -)\n"
     "abilities: none, dodge_roll, bomb, gap, attack_boost, garbage_attack\n"
-    "--versus: a second arena with seed + 1, driven by the script generated from SEED + 1 (or the\n"
-    "          same script), exchanging garbage with the first; lines are \"<frame> <hash> <hash>\"\n"
+    "--versus: a practice round: player two's arena starts from the same seed and is driven by the\n"
+    "          script generated from SEED + 1 (or the same script); garbage goes into the other arena\n"
+    "          and the rank follows the score; lines are \"<frame> <hash> <hash>\"\n"
     "--auto-garbage: the second player sends garbage whenever the cooldown allows\n";
 
 struct Options {
@@ -36,8 +39,9 @@ struct Options {
   std::array<PlayerAbilityKind, kPlayerAbilitySlotCount> loadout = kDefaultPlayerAbilityLoadout;
   PlayerPrimaryShotKind shot = kDefaultPlayerPrimaryShot;
   pattern::Preset preset = pattern::Preset::Off;
-  float width = 480.0f;
-  float height = 640.0f;
+  float width = kArenaWorldWidth;
+  float height = kArenaWorldHeight;
+  bool size_given = false;
   std::optional<std::uint64_t> dump_frame;
   std::optional<std::uint32_t> generate_frames;
   std::uint32_t generate_seed = 1;
@@ -119,6 +123,7 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
       if (!w || !h || *w > 100000 || *h > 100000) return fail();
       options.width = static_cast<float>(*w);
       options.height = static_cast<float>(*h);
+      options.size_given = true;
     } else if (arg == "--dump-frame") {
       const auto n = parseNumber(value);
       if (!n) return fail();
@@ -155,19 +160,21 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
     error = "--auto-garbage needs --versus";
     return false;
   }
+  if (options.size_given && options.versus) {
+    error = "a practice round (--versus) is played on the standard arena; --size does not apply";
+    return false;
+  }
   return true;
 }
 
-// The order the application starts an arena in.
-LiveGameState startArena(const Options& options, std::uint64_t seed) {
-  LiveGameState arena(makeDefaultLiveGameConfig());
-  arena.setPlayerAbilityLoadout(options.loadout);
-  arena.setPlayerPrimaryShotKind(options.shot);
-  arena.setEnemyPatternPreset(options.preset);
-  arena.setRandomSeed(seed);
-  arena.reset(options.width, options.height);
-  arena.setRank(options.rank);
-  return arena;
+ArenaStart arenaStart(const Options& options) {
+  return ArenaStart{.loadout = options.loadout,
+                    .shot = options.shot,
+                    .preset = options.preset,
+                    .seed = options.seed,
+                    .rank = options.rank,
+                    .width = options.width,
+                    .height = options.height};
 }
 
 // Walks the runs of a script one frame at a time.
@@ -193,19 +200,6 @@ class ScriptCursor {
   std::size_t run_ = 0;
   std::uint32_t used_ = 0;
 };
-
-// A garbage press of the sender, when its cooldown allows, schedules an attack in the receiver:
-// pattern drawn from the receiver first, bonus from the sender, due after the receiver's start-up.
-void sendGarbage(LiveGameState& sender, LiveGameState& receiver, std::uint32_t source_arena_id) {
-  if (!sender.tryConsumeGarbageAttack()) {
-    return;
-  }
-  const GarbageEmitterPattern pattern = receiver.sampleGarbageEmitterPattern();
-  const std::uint32_t bonus = sender.garbageAttackAuthoredRankBonusLevel();
-  const auto spawn_frame =
-      static_cast<std::uint32_t>(receiver.simulationFrame() + receiver.garbageAttackStartupFrames());
-  receiver.scheduleGarbageAttack(spawn_frame, source_arena_id, pattern, bonus);
-}
 
 }  // namespace
 
@@ -246,31 +240,23 @@ int main(int argc, char** argv) {
                       : runs;
   }
 
-  LiveGameState arena = startArena(options, options.seed);
+  LiveGameState arena = startArena(arenaStart(options));
   std::optional<LiveGameState> second;
   if (options.versus) {
-    second.emplace(startArena(options, options.seed + 1));
+    second.emplace(startArena(arenaStart(options)));
   }
   ScriptCursor first_inputs(runs);
   ScriptCursor second_inputs(second_runs);
 
   std::string out;
   while (const std::optional<LiveGameInput> next = first_inputs.next()) {
-    LiveGameInput input = *next;
+    const LiveGameInput input = *next;
     const std::uint64_t frame = arena.simulationFrame();
     if (second) {
-      LiveGameInput second_input = second_inputs.next().value_or(LiveGameInput{});
-      if (options.auto_garbage && second->canTriggerGarbageAttack()) {
-        second_input.garbage_triggered = true;
-      }
-      if (input.garbage_triggered) sendGarbage(arena, *second, 1);
-      if (second_input.garbage_triggered) sendGarbage(*second, arena, 2);
-      input.garbage_triggered = false;
-      second_input.garbage_triggered = false;
-      arena.update(1.0f / 60.0f, options.width, options.height, input);
-      second->update(1.0f / 60.0f, options.width, options.height, second_input);
+      const LiveGameInput second_input = second_inputs.next().value_or(LiveGameInput{});
+      stepPracticeArenas(arena, *second, input, second_input, options.auto_garbage);
     } else {
-      arena.update(1.0f / 60.0f, options.width, options.height, input);
+      arena.update(kFixedStepSeconds, options.width, options.height, input);
     }
     out += std::to_string(frame);
     out += ' ';

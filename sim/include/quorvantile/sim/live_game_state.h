@@ -22,6 +22,12 @@ namespace quorvantile {
 inline constexpr std::size_t kPlayerAbilitySlotCount = 3;
 inline constexpr std::size_t kPlayerOptionCount = 4;
 
+// The one step of every update: 1/60 s as a float (0.016666668).
+inline constexpr float kFixedStepSeconds = 1.0f / 60.0f;
+// The arena every match is played on, local or networked, in arena units.
+inline constexpr float kArenaWorldWidth = 480.0f;
+inline constexpr float kArenaWorldHeight = 640.0f;
+
 struct LiveVec2 {
   float x = 0.0f;
   float y = 0.0f;
