@@ -1,0 +1,41 @@
+#include "profiler/frame_profiler.h"
+
+#include <algorithm>
+
+namespace quorvantile {
+
+void ProfilerSeries::push(double ms) {
+  last_ms = ms;
+  if (sample_count < kHistorySize) {
+    history[sample_count] = ms;
+    ++sample_count;
+    sum_ms += ms;
+  } else {
+    sum_ms -= history[next_index];
+    sum_ms += ms;
+    history[next_index] = ms;
+    next_index = (next_index + 1) % kHistorySize;
+  }
+  max_ms = 0.0;
+  for (std::size_t i = 0; i < sample_count; ++i) {
+    max_ms = std::max(max_ms, history[i]);
+  }
+}
+
+double ProfilerSeries::averageMs() const {
+  return sample_count == 0 ? 0.0 : sum_ms / static_cast<double>(sample_count);
+}
+
+void FrameProfiler::beginFrame() { current_frame_ms.fill(0.0); }
+
+void FrameProfiler::addCurrentMs(ProfilerMetric metric, double ms) { current_frame_ms[index(metric)] += ms; }
+
+void FrameProfiler::finalizeMetric(ProfilerMetric metric) { series[index(metric)].push(current_frame_ms[index(metric)]); }
+
+void FrameProfiler::finalizeFrame() {
+  for (std::size_t i = 0; i < kProfilerMetricCount; ++i) {
+    finalizeMetric(static_cast<ProfilerMetric>(i));
+  }
+}
+
+}  // namespace quorvantile

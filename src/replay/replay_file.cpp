@@ -1,0 +1,184 @@
+#include "replay/replay_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "file_replace.h"
+
+namespace quorvantile::replay {
+namespace {
+
+template <typename T>
+void appendLittleEndian(std::string& out, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i) & 0xFF));
+  }
+}
+
+template <typename E>
+void appendByte(std::string& out, E value) {
+  out.push_back(static_cast<char>(static_cast<std::uint8_t>(value)));
+}
+
+// Reads little-endian fields off the front of the bytes; a read past the end fails and reads nothing.
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
+
+  template <typename T>
+  bool read(T& value) {
+    if (bytes_.size() - offset_ < sizeof(T)) {
+      return false;
+    }
+    std::uint64_t raw = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      raw |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[offset_ + i])) << (8 * i);
+    }
+    offset_ += sizeof(T);
+    value = static_cast<T>(raw);
+    return true;
+  }
+
+  template <typename E>
+  bool readEnumByte(E& value) {
+    std::uint8_t raw = 0;
+    if (!read(raw)) {
+      return false;
+    }
+    value = static_cast<E>(raw);
+    return true;
+  }
+
+  std::size_t remaining() const { return bytes_.size() - offset_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t offset_ = 0;
+};
+
+bool fail(std::string& error, const char* text) {
+  error = text;
+  return false;
+}
+
+}  // namespace
+
+std::string encodeReplay(const ReplayDocument& document) {
+  std::string out;
+  out.reserve(kReplayHeaderSize + kReplayEventSize * document.input_events.size() + kReplayFooterSize);
+  out.append(kReplayMagic.data(), kReplayMagic.size());
+  appendLittleEndian<std::uint16_t>(out, kSchemaVersion);
+  const ReplaySessionConfig& session = document.session;
+  appendLittleEndian<std::uint32_t>(out, session.fixed_fps);
+  appendLittleEndian<std::uint64_t>(out, session.random_seed);
+  appendLittleEndian<std::uint32_t>(out, session.initial_rank);
+  appendByte(out, session.enemy_pattern_preset);
+  appendByte(out, session.equipped_primary_shot);
+  for (PlayerAbilityKind ability : session.equipped_player_abilities) {
+    appendByte(out, ability);
+  }
+  appendByte(out, 0);
+  appendLittleEndian<std::uint32_t>(out, document.total_frames);
+  appendLittleEndian<std::uint32_t>(out, static_cast<std::uint32_t>(document.input_events.size()));
+  for (const ReplayInputEvent& event : document.input_events) {
+    appendLittleEndian<std::uint32_t>(out, event.frame_index);
+    appendByte(out, event.input_id);
+    appendByte(out, event.pressed ? 1 : 0);
+    appendLittleEndian<std::uint16_t>(out, event.value);
+  }
+  appendLittleEndian<std::uint64_t>(out, document.final_state_hash);
+  return out;
+}
+
+bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string& error) {
+  if (bytes.size() < kReplayMagic.size()) {
+    return fail(error, "failed to read replay header");
+  }
+  if (!std::equal(kReplayMagic.begin(), kReplayMagic.end(), bytes.begin())) {
+    return fail(error, "invalid replay magic");
+  }
+  ByteReader reader(bytes.substr(kReplayMagic.size()));
+  std::uint16_t schema = 0;
+  if (!reader.read(schema)) {
+    return fail(error, "failed to read replay schema");
+  }
+  if (schema != kSchemaVersion) {
+    return fail(error, "unsupported replay schema version");
+  }
+
+  document = ReplayDocument{};
+  ReplaySessionConfig& session = document.session;
+  if (!reader.read(session.fixed_fps) || !reader.read(session.random_seed) || !reader.read(session.initial_rank)) {
+    return fail(error, "failed to read replay session fields");
+  }
+  if (!reader.readEnumByte(session.enemy_pattern_preset)) {
+    return fail(error, "failed to read replay pattern preset");
+  }
+  if (!reader.readEnumByte(session.equipped_primary_shot)) {
+    return fail(error, "failed to read replay primary shot");
+  }
+  for (PlayerAbilityKind& ability : session.equipped_player_abilities) {
+    if (!reader.readEnumByte(ability)) {
+      return fail(error, "failed to read replay loadout");
+    }
+  }
+  std::uint8_t reserved = 0;
+  if (!reader.read(reserved) || !reader.read(document.total_frames)) {
+    return fail(error, "failed to read replay header payload");
+  }
+  std::uint32_t event_count = 0;
+  if (!reader.read(event_count)) {
+    return fail(error, "failed to read replay event count");
+  }
+
+  // A corrupt count must not ask for more memory than the rest of the file could hold.
+  document.input_events.reserve(std::min<std::size_t>(event_count, reader.remaining() / kReplayEventSize));
+  for (std::uint32_t i = 0; i < event_count; ++i) {
+    ReplayInputEvent event;
+    std::uint8_t pressed = 0;
+    if (!reader.read(event.frame_index) || !reader.readEnumByte(event.input_id) || !reader.read(pressed) ||
+        !reader.read(event.value)) {
+      return fail(error, "failed to read replay input event");
+    }
+    event.pressed = pressed != 0;
+    document.input_events.push_back(event);
+  }
+  if (!reader.read(document.final_state_hash)) {
+    return fail(error, "failed to read replay footer");
+  }
+  return true;
+}
+
+bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error) {
+  const std::filesystem::path parent = path.parent_path();
+  if (!parent.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+  }
+  switch (replaceFileContents(path, encodeReplay(document))) {
+    case FileReplaceError::None: return true;
+    case FileReplaceError::CreateDirectory:
+    case FileReplaceError::Open: return fail(error, "failed to open replay file for writing");
+    case FileReplaceError::Write: return fail(error, "failed to write replay file");
+  }
+  return fail(error, "failed to write replay file");
+}
+
+bool loadReplayFromFile(const std::filesystem::path& path, ReplayDocument& document, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    return fail(error, "failed to open replay file");
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return decodeReplay(bytes.view(), document, error);
+}
+
+}  // namespace quorvantile::replay

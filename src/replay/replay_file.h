@@ -1,0 +1,41 @@
+#pragma once
+
+// The replay file: little-endian, packed, 48 + 8 x N bytes for N events.
+//
+//   0  magic "QVRPL" 00 01 00      8  schema (2)              10 fixed_fps (4)
+//   14 random_seed (8)             22 initial_rank (4)        26 pattern preset (1)
+//   27 primary shot (1)            28 three abilities (1 each) 31 reserved (1, 0)
+//   32 total_frames (4)            36 event count N (4)
+//   40 N events: frame_index (4), input_id (1), pressed (1), value (2; 0 in the original format)
+//   40 + 8N final_state_hash (8)
+//
+// Every failure is a false result with an error text; nothing is logged or thrown.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "replay/replay_records.h"
+
+namespace quorvantile::replay {
+
+inline constexpr std::array<char, 8> kReplayMagic = {'Q', 'V', 'R', 'P', 'L', '\0', '\x01', '\0'};
+inline constexpr std::size_t kReplayHeaderSize = 40;
+inline constexpr std::size_t kReplayEventSize = 8;
+inline constexpr std::size_t kReplayFooterSize = 8;
+
+// The file's bytes for a document; the schema written is always 2, whatever the document says.
+std::string encodeReplay(const ReplayDocument& document);
+
+// Reads a document from a file's bytes, failing with the text of the first field that cannot be read.
+// The event list never reserves more than the bytes that are there could hold. Bytes after the footer
+// are ignored; on failure the document may hold part of the file.
+bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string& error);
+
+// Writes through a temporary file and a rename: a failed save leaves any previous file untouched.
+bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error);
+bool loadReplayFromFile(const std::filesystem::path& path, ReplayDocument& document, std::string& error);
+
+}  // namespace quorvantile::replay

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/temp_directory.h"
+#include "replay/replay_file.h"
+
+namespace quorvantile::replay {
+namespace {
+
+using testing_support::readWholeFile;
+using testing_support::TempDirectory;
+
+void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ReplayDocument sampleDocument() {
+  ReplayDocument document;
+  document.session.fixed_fps = 60;
+  document.session.random_seed = 0x0102030405060708ull;
+  document.session.initial_rank = 0x11223344;
+  document.session.enemy_pattern_preset = pattern::Preset::OrbitSplit;
+  document.session.equipped_primary_shot = PlayerPrimaryShotKind::Wide;
+  document.session.equipped_player_abilities = {PlayerAbilityKind::Gap, PlayerAbilityKind::GarbageAttack,
+                                                PlayerAbilityKind::None};
+  document.total_frames = 0xA0B0C0D0;
+  document.input_events = {{0x00000005, ReplayInputId::Left, true}, {0x01020304, ReplayInputId::Ability3, false}};
+  document.final_state_hash = 0xFEDCBA9876543210ull;
+  return document;
+}
+
+TEST(ReplayFile, EncodesEveryFieldLittleEndianAtItsOffset) {
+  const std::string expected(
+      "QVRPL\x00\x01\x00"                  // magic
+      "\x02\x00"                           // schema
+      "\x3C\x00\x00\x00"                   // fixed_fps 60
+      "\x08\x07\x06\x05\x04\x03\x02\x01"   // seed
+      "\x44\x33\x22\x11"                   // rank
+      "\x02"                               // preset orbit_split
+      "\x02"                               // wide shot
+      "\x03\x05\x00"                       // abilities
+      "\x00"                               // reserved
+      "\xD0\xC0\xB0\xA0"                   // total frames
+      "\x02\x00\x00\x00"                   // event count
+      "\x05\x00\x00\x00\x00\x01\x00\x00"   // Left pressed at 5
+      "\x04\x03\x02\x01\x08\x00\x00\x00"   // Ability3 released
+      "\x10\x32\x54\x76\x98\xBA\xDC\xFE",  // final hash
+      64);
+  EXPECT_EQ(encodeReplay(sampleDocument()), expected);
+}
+
+TEST(ReplayFile, SchemaWrittenIsAlwaysTwo) {
+  ReplayDocument document;
+  document.session.schema_version = 7;
+  const std::string bytes = encodeReplay(document);
+  EXPECT_EQ(bytes.substr(8, 2), std::string("\x02\x00", 2));
+}
+
+TEST(ReplayFile, EmptyReplayIsFortyEightBytesAndLoadsWithoutEvents) {
+  TempDirectory dir;
+  const auto path = dir.path() / "empty.qvr";
+  ReplayDocument empty;
+  empty.final_state_hash = 99;
+  std::string error;
+  ASSERT_TRUE(saveReplayToFile(path, empty, error)) << error;
+  EXPECT_EQ(std::filesystem::file_size(path), 48u);
+
+  ReplayDocument loaded;
+  loaded.input_events.push_back({});
+  ASSERT_TRUE(loadReplayFromFile(path, loaded, error)) << error;
+  EXPECT_TRUE(loaded.input_events.empty());
+  EXPECT_EQ(loaded.final_state_hash, 99u);
+  EXPECT_EQ(loaded.session.random_seed, 1u);
+}
+
+TEST(ReplayFile, SaveAndLoadRoundTripThroughMissingDirectories) {
+  TempDirectory dir;
+  const auto path = dir.path() / "a" / "b" / "run.qvr";
+  const ReplayDocument document = sampleDocument();
+  std::string error;
+  ASSERT_TRUE(saveReplayToFile(path, document, error)) << error;
+
+  ReplayDocument loaded;
+  ASSERT_TRUE(loadReplayFromFile(path, loaded, error)) << error;
+  EXPECT_EQ(loaded.session.random_seed, document.session.random_seed);
+  EXPECT_EQ(loaded.session.initial_rank, document.session.initial_rank);
+  EXPECT_EQ(loaded.session.enemy_pattern_preset, document.session.enemy_pattern_preset);
+  EXPECT_EQ(loaded.session.equipped_primary_shot, document.session.equipped_primary_shot);
+  EXPECT_EQ(loaded.session.equipped_player_abilities, document.session.equipped_player_abilities);
+  EXPECT_EQ(loaded.total_frames, document.total_frames);
+  EXPECT_EQ(loaded.input_events, document.input_events);
+  EXPECT_EQ(loaded.final_state_hash, document.final_state_hash);
+}
+
+TEST(ReplayFile, SaveFailuresReportTheirTextAndKeepThePreviousFile) {
+  TempDirectory dir;
+  // A parent that is a regular file cannot be created as a directory.
+  writeBytes(dir.path() / "plain", "x");
+  std::string error;
+  EXPECT_FALSE(saveReplayToFile(dir.path() / "plain" / "run.qvr", sampleDocument(), error));
+  EXPECT_FALSE(error.empty());
+
+  // A directory in the target's place: the temporary file is written, the rename over it fails.
+  std::filesystem::create_directory(dir.path() / "taken");
+  writeBytes(dir.path() / "taken" / "inside", "keep");
+  EXPECT_FALSE(saveReplayToFile(dir.path() / "taken", sampleDocument(), error));
+  EXPECT_EQ(error, "failed to write replay file");
+  EXPECT_EQ(readWholeFile(dir.path() / "taken" / "inside"), "keep");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "taken.tmp"));
+
+  // A previous replay survives a later save that cannot open its temporary file.
+  const auto previous = dir.path() / "locked" / "run.qvr";
+  ASSERT_TRUE(saveReplayToFile(previous, sampleDocument(), error)) << error;
+  std::filesystem::create_directory(dir.path() / "locked" / "run.qvr.tmp");
+  EXPECT_FALSE(saveReplayToFile(previous, ReplayDocument{}, error));
+  EXPECT_EQ(error, "failed to open replay file for writing");
+  EXPECT_EQ(readWholeFile(previous), encodeReplay(sampleDocument()));
+}
+
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  const char* error;
+};
+
+std::string withByte(std::string bytes, std::size_t offset, char value) {
+  bytes[offset] = value;
+  return bytes;
+}
+
+TEST(ReplayFile, EveryLoadErrorFromACraftedFile) {
+  const std::string good = encodeReplay(sampleDocument());  // 64 bytes, events at 40 and 48, footer at 56
+  const LoadCase cases[] = {
+      {"empty file", "", "failed to read replay header"},
+      {"seven bytes", good.substr(0, 7), "failed to read replay header"},
+      {"7th magic byte", withByte(good, 6, '\x02'), "invalid replay magic"},
+      {"1st magic byte", withByte(good, 0, 'q'), "invalid replay magic"},
+      {"no schema", good.substr(0, 9), "failed to read replay schema"},
+      {"schema 1", withByte(good, 8, '\x01'), "unsupported replay schema version"},
+      {"schema 3", withByte(good, 8, '\x03'), "unsupported replay schema version"},
+      {"schema 2 in the high byte", withByte(good, 9, '\x02'), "unsupported replay schema version"},
+      {"cut in fps", good.substr(0, 12), "failed to read replay session fields"},
+      {"cut in seed", good.substr(0, 21), "failed to read replay session fields"},
+      {"cut in rank", good.substr(0, 25), "failed to read replay session fields"},
+      {"no preset", good.substr(0, 26), "failed to read replay pattern preset"},
+      {"no shot", good.substr(0, 27), "failed to read replay primary shot"},
+      {"two abilities", good.substr(0, 30), "failed to read replay loadout"},
+      {"no reserved byte", good.substr(0, 31), "failed to read replay header payload"},
+      {"cut in total frames", good.substr(0, 35), "failed to read replay header payload"},
+      {"cut in event count", good.substr(0, 38), "failed to read replay event count"},
+      {"no events", good.substr(0, 40), "failed to read replay input event"},
+      {"cut inside the first event", good.substr(0, 45), "failed to read replay input event"},
+      {"cut inside the second event", good.substr(0, 55), "failed to read replay input event"},
+      {"no footer", good.substr(0, 56), "failed to read replay footer"},
+      {"cut inside the footer", good.substr(0, 63), "failed to read replay footer"},
+  };
+  TempDirectory dir;
+  for (const LoadCase& c : cases) {
+    const auto path = dir.path() / "case.qvr";
+    writeBytes(path, c.bytes);
+    ReplayDocument document;
+    std::string error;
+    EXPECT_FALSE(loadReplayFromFile(path, document, error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+
+  ReplayDocument document;
+  std::string error;
+  EXPECT_FALSE(loadReplayFromFile(dir.path() / "missing.qvr", document, error));
+  EXPECT_EQ(error, "failed to open replay file");
+}
+
+TEST(ReplayFile, LoadAcceptsWhatTheFormatLeavesUnchecked) {
+  std::string bytes = encodeReplay(sampleDocument());
+  bytes[31] = '\x7F';                  // reserved header byte
+  bytes[44] = '\x05';                  // pressed: any non-zero byte
+  bytes[26] = '\xEE';                  // preset out of range: stored as is
+  bytes += "trailing bytes";           // after the footer
+  ReplayDocument document;
+  std::string error;
+  ASSERT_TRUE(decodeReplay(bytes, document, error)) << error;
+  EXPECT_TRUE(document.input_events[0].pressed);
+  EXPECT_EQ(static_cast<int>(document.session.enemy_pattern_preset), 0xEE);
+  EXPECT_EQ(document.final_state_hash, 0xFEDCBA9876543210ull);
+}
+
+TEST(ReplayFile, ACountFarLargerThanTheFileReservesNoMoreThanTheFileHolds) {
+  for (std::uint32_t count : {0xFFFFFFFFu, 0x10000000u, 4u}) {
+    std::string bytes = encodeReplay(sampleDocument());
+    std::memcpy(bytes.data() + 36, &count, sizeof(count));  // little-endian host
+    ReplayDocument document;
+    std::string error;
+    EXPECT_FALSE(decodeReplay(bytes, document, error)) << count;
+    EXPECT_EQ(error, "failed to read replay input event") << count;
+    // 24 bytes follow the count: room for three events at most.
+    EXPECT_LE(document.input_events.capacity(), 3u) << count;
+  }
+}
+
+}  // namespace
+}  // namespace quorvantile::replay
