@@ -6,4 +6,4 @@ tools/install_deps.sh
 
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
 cmake --build build-release --parallel "$(nproc)" --target quorvantile
-exec build-release/src/quorvantile
+exec build-release/src/app/quorvantile

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "client_app_input.h"
+#include "local_input.h"
 #include "platform/platform_test_support.h"
 #include "raylib.h"
 

@@ -1,4 +1,5 @@
-#include "client_app_rules.h"
+#include "fixed_step.h"
+#include "overlay_menu_rules.h"
 
 #include <gtest/gtest.h>
 

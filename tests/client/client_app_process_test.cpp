@@ -25,11 +25,8 @@ using testing_support::readWholeFile;
 using testing_support::ScopedEnvironment;
 using testing_support::TempDirectory;
 
-// The test binary lives in <build>/tests/client, the program in <build>/src.
-std::filesystem::path programPath() {
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-  return self.parent_path().parent_path().parent_path() / "src" / "quorvantile";
-}
+// The program as the build tree holds it.
+std::filesystem::path programPath() { return QV_CLIENT_PROGRAM; }
 
 // The logger's lines ("[level][channel] message"); anything else the libraries print is left out.
 std::vector<std::string> logLines(const std::string& text) {

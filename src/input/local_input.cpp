@@ -1,4 +1,4 @@
-#include "client_app_input.h"
+#include "local_input.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "client_app_rules.h"
+#include "overlay_menu_rules.h"
 #include "controls.h"
 #include "net/client_session.h"
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 #include "screen_layout.h"
 #include "selection_modal.h"
 

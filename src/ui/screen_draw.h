@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "client_app_rules.h"
+#include "overlay_menu_rules.h"
 #include "net/client_session.h"
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 #include "raylib.h"
 #include "screen_text.h"
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 
-#include "client_app_rules.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "raylib.h"
 

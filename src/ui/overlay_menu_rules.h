@@ -1,14 +1,10 @@
 #pragma once
 
-// Window-free rules of the application: the fixed-step clock and the overlay menu's pages and
-// main-page actions. The match rules (arena start, practice step, round clock, rank rule) live in the
-// simulation library. ClientApp drives them; tests call them directly.
+// Window-free rules of the overlay menu: the application states it depends on, its pages, the rows of
+// the main page and what each does. The menu component drives them; tests call them directly.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
-
-#include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {
 
@@ -18,21 +14,6 @@ enum class ClientAppState : std::int32_t {
   Practice = 2,
   LiveGame = 3,
 };
-
-// ---- Fixed-step clock ----
-
-// Unsimulated time never exceeds this, so one frame runs at most six steps.
-inline constexpr float kMaxAccumulatedSeconds = 0.1f;
-
-// Adds a frame's time to the accumulator; a sum that is not below the cap becomes exactly the cap.
-float accumulateFrameTime(float accumulator_seconds, float frame_seconds);
-// True while the accumulator holds at least one whole step.
-bool fixedStepDue(float accumulator_seconds);
-
-// ---- Offline live game ----
-
-// The second local arena of an offline live game replays the player's inputs this many steps late.
-inline constexpr std::uint32_t kSecondArenaDelayFrames = 90;
 
 // ---- Overlay menu ----
 

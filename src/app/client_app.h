@@ -7,7 +7,6 @@
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, settings persistence, seeds
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
 //   client_app_menu.cpp     the overlay menu: page stack, rows, actions and the equipment picker
-//   client_app_input.cpp    local input from keyboard, mouse and gamepad
 //   client_app_draw.cpp     the screen of each state with the overlay menu over it
 //
 // Services that have not joined yet (audio, renderers, background shader, HUD widgets, replays, the
@@ -25,8 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "client_app_input.h"
-#include "client_app_rules.h"
+#include "fixed_step.h"
+#include "local_input.h"
+#include "overlay_menu_rules.h"
 #include "client_profile.h"
 #include "console.h"
 #include "controls.h"
@@ -34,6 +34,7 @@
 #include "input_config.h"
 #include "log.h"
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 #include "selection_modal.h"
 
 namespace quorvantile {

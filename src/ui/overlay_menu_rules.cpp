@@ -1,16 +1,9 @@
-#include "client_app_rules.h"
+#include "overlay_menu_rules.h"
 
 #include <algorithm>
 #include <span>
 
 namespace quorvantile {
-
-float accumulateFrameTime(float accumulator_seconds, float frame_seconds) {
-  const float sum = accumulator_seconds + frame_seconds;
-  return sum < kMaxAccumulatedSeconds ? sum : kMaxAccumulatedSeconds;
-}
-
-bool fixedStepDue(float accumulator_seconds) { return accumulator_seconds >= kFixedStepSeconds; }
 
 namespace {
 
