@@ -1,0 +1,95 @@
+#pragma once
+
+// One playback record per arena a networked match has named, the controlled arena included: the arena's
+// start parameters, its replayed simulation, the queues of inputs, garbage events and hash samples that
+// the server sent for it, and the recent per-frame hashes its samples are compared against.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <quorvantile/shared/protocol.h>
+
+#include "netmatch/network_playback.h"
+#include "quorvantile/sim/live_game_state.h"
+
+namespace quorvantile {
+
+// The hashes of the last frames an arena reached, so that a hash sample is compared against the arena
+// at the sample's own frame however many frames the arena has moved on since. The server can only hash
+// a frame once it holds that frame's input, so the samples of the controlled arena always arrive after
+// the arena has passed their frame (by the round trip); four seconds of frames covers any sane link.
+class ArenaHashHistory {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  void clear() {
+    entries_.clear();
+    next_ = 0;
+  }
+  void record(std::uint32_t frame, std::uint64_t hash) {
+    if (entries_.size() < kCapacity) {
+      entries_.push_back({frame, hash});
+      return;
+    }
+    entries_[next_] = {frame, hash};
+    next_ = (next_ + 1) % kCapacity;
+  }
+  std::optional<std::uint64_t> find(std::uint32_t frame) const {
+    for (const Entry& entry : entries_) {
+      if (entry.frame == frame) return entry.hash;
+    }
+    return std::nullopt;
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::uint32_t frame = 0;
+    std::uint64_t hash = 0;
+  };
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
+struct ArenaPlaybackState {
+  static constexpr std::uint32_t kNoWarningYet = std::numeric_limits<std::uint32_t>::max();
+
+  shared::ArenaId arena_id = 0;
+  std::optional<shared::ArenaBootstrap> bootstrap;
+  LiveGameState sim{makeDefaultLiveGameConfig()};
+  bool initialized = false;
+  std::uint32_t next_frame_to_simulate = 0;
+  std::uint32_t highest_frame_received = 0;
+  std::uint32_t last_verified_hash_frame = 0;
+  std::uint64_t last_server_hash = 0;
+  // Empty until the first automatic dump: frame 0 is a frame like any other.
+  std::optional<std::uint32_t> last_auto_dump_frame;
+  std::uint32_t last_prebootstrap_input_warning_frame = kNoWarningYet;
+  std::uint32_t last_prebootstrap_hash_warning_frame = kNoWarningYet;
+  std::uint32_t last_out_of_order_input_warning_frame = kNoWarningYet;
+  std::uint32_t last_frame_mismatch_warning_expected = kNoWarningYet;
+  std::uint32_t last_stalled_target_warning_frame = kNoWarningYet;
+  std::uint32_t last_unchecked_hash_warning_frame = kNoWarningYet;
+  std::uint32_t last_late_garbage_warning_frame = kNoWarningYet;
+  std::uint32_t last_overflow_warning_frame = kNoWarningYet;
+  std::deque<shared::ArenaInputFrame> pending_inputs;
+  std::deque<netplay::PendingArenaEvent> pending_events;
+  std::deque<shared::ArenaHashSample> pending_hashes;
+  ArenaHashHistory hash_history;
+  // Samples compared with the arena's own hash at their frame, of which mismatched, and samples
+  // consumed without a comparison (unconfirmed inputs, or a frame the arena can no longer show).
+  std::uint64_t hash_samples_compared = 0;
+  std::uint64_t hash_samples_mismatched = 0;
+  std::uint64_t hash_samples_unchecked = 0;
+
+  // The start frame of the bootstrap, 0 before one: the wire frame of the arena's simulation frame 0.
+  std::uint32_t startFrame() const { return bootstrap ? bootstrap->start_frame : 0; }
+  // The wire frame the arena's simulation stands at.
+  std::uint32_t wireFrame() const { return startFrame() + static_cast<std::uint32_t>(sim.simulationFrame()); }
+};
+
+}  // namespace quorvantile

@@ -1,0 +1,513 @@
+#include "netmatch/network_match.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "netmatch/state_dump_files.h"
+
+namespace quorvantile {
+
+namespace {
+
+constexpr float kStepSeconds = 1.0f / 60.0f;
+
+std::string decimal(std::uint64_t value) { return std::to_string(value); }
+
+std::string arenaWarning(shared::ArenaId arena_id, const std::string& rest) {
+  return "network playback warning: arena " + decimal(arena_id) + rest;
+}
+
+// Starts an arena's replayed copy from its start parameters, in the order every arena starts in.
+void startArenaFromBootstrap(LiveGameState& sim, const shared::ArenaBootstrap& bootstrap) {
+  std::array<PlayerAbilityKind, kPlayerAbilitySlotCount> loadout{};
+  for (std::size_t slot = 0; slot < loadout.size(); ++slot) {
+    loadout[slot] = static_cast<PlayerAbilityKind>(bootstrap.equipped_player_abilities[slot]);
+  }
+  sim.setPlayerAbilityLoadout(loadout);
+  sim.setPlayerPrimaryShotKind(static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot));
+  sim.setEnemyPatternPreset(static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset));
+  sim.setRandomSeed(bootstrap.random_seed);
+  sim.reset(static_cast<float>(bootstrap.arena_width), static_cast<float>(bootstrap.arena_height));
+  sim.setRank(bootstrap.initial_rank);
+}
+
+float arenaWidth(const ArenaPlaybackState& record) {
+  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_width) : 480.0f;
+}
+float arenaHeight(const ArenaPlaybackState& record) {
+  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_height) : 640.0f;
+}
+
+}  // namespace
+
+// ---- Match life cycle ----
+
+void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
+  const bool already_running = live_game_active_;
+  playbacks_.clear();
+  arena_limit_warned_ = false;
+  diagnostic_log_seconds_ = 0.0f;
+  local_stall_seconds_ = 0.0f;
+  last_logged_local_frame_ = static_cast<std::uint32_t>(local_simulation_frame);
+  last_stall_report_frame_.reset();
+  live_game_active_ = true;
+  if (!already_running) views_.seedPlayerViewFromServer();
+}
+
+void NetworkMatch::reset() {
+  views_.reset();
+  playbacks_.clear();
+  live_game_active_ = false;
+  arena_limit_warned_ = false;
+  diagnostic_log_seconds_ = 0.0f;
+  local_stall_seconds_ = 0.0f;
+  last_logged_local_frame_ = 0;
+  last_stall_report_frame_.reset();
+  requests_.clear();
+}
+
+// ---- Session events ----
+
+bool NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap) {
+  ArenaPlaybackState* record = ensureArenaPlaybackState(bootstrap.arena_id);
+  if (record == nullptr) return false;
+  resetArenaPlaybackState(*record, bootstrap);
+  return views_.controlledArenaId() != 0 && bootstrap.arena_id == views_.controlledArenaId();
+}
+
+void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
+  ArenaPlaybackState* record = ensureArenaPlaybackState(frame.arena_id);
+  if (record == nullptr) return;
+  if (!record->initialized) {
+    warnOnce(record->last_prebootstrap_input_warning_frame, frame.frame_index,
+             arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
+                                              " before bootstrap; deferring playback startup"));
+  }
+  if (views_.controlledArenaId() != 0 && frame.arena_id == views_.controlledArenaId()) return;
+  if (record->pending_inputs.size() >= kMaxPendingInputFrames) {
+    warnOnce(record->last_overflow_warning_frame, frame.frame_index,
+             arenaWarning(frame.arena_id, " dropped input frame " + decimal(frame.frame_index) + ": " +
+                                              decimal(record->pending_inputs.size()) + " input frames already waiting"));
+    return;
+  }
+  const std::optional<std::uint32_t> expected =
+      netplay::expectedInputFrame(record->pending_inputs, record->initialized, record->next_frame_to_simulate);
+  const netplay::ArenaInputQueueResult result =
+      netplay::queueArenaInputFrame(record->pending_inputs, frame, record->initialized,
+                                    record->next_frame_to_simulate, record->highest_frame_received);
+  std::string rest = " dropped ";
+  switch (result) {
+    case netplay::ArenaInputQueueResult::Queued:
+      return;
+    case netplay::ArenaInputQueueResult::Stale:
+      rest += "stale input frame " + decimal(frame.frame_index) + " because playback already advanced to " +
+              decimal(record->next_frame_to_simulate);
+      break;
+    case netplay::ArenaInputQueueResult::Duplicate:
+      rest += "duplicate input frame " + decimal(frame.frame_index) + " after queued frame " +
+              decimal(record->pending_inputs.back().frame_index);
+      break;
+    case netplay::ArenaInputQueueResult::OutOfOrder:
+      rest += "out-of-order input frame " + decimal(frame.frame_index) + " after queued frame " +
+              decimal(record->pending_inputs.back().frame_index);
+      break;
+    case netplay::ArenaInputQueueResult::TooFarAhead:
+      rest += "input frame " + decimal(frame.frame_index) + " too far ahead of expected frame " +
+              decimal(expected.value_or(0));
+      break;
+  }
+  warnOnce(record->last_out_of_order_input_warning_frame, frame.frame_index, arenaWarning(frame.arena_id, rest));
+}
+
+void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
+  if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
+  ArenaPlaybackState* record = ensureArenaPlaybackState(event.arena_id);
+  if (record == nullptr) return;
+  if (record->pending_events.size() >= kMaxPendingArenaEvents) {
+    warnOnce(record->last_overflow_warning_frame, event.frame_index,
+             arenaWarning(event.arena_id, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
+                                              decimal(record->pending_events.size()) + " arena events already waiting"));
+    return;
+  }
+  netplay::queueArenaEvent(
+      record->pending_events, event,
+      netplay::garbageApplyFrame(event, record->startFrame(), record->sim.garbageAttackStartupFrames()));
+}
+
+void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) {
+  ArenaPlaybackState* record = ensureArenaPlaybackState(sample.arena_id);
+  if (record == nullptr) return;
+  if (!record->initialized) {
+    warnOnce(record->last_prebootstrap_hash_warning_frame, sample.frame_index,
+             arenaWarning(sample.arena_id, " received hash frame " + decimal(sample.frame_index) + " before bootstrap"));
+  }
+  if (record->pending_hashes.size() >= kMaxPendingHashSamples) {
+    record->hash_samples_unchecked += 1;
+    warnOnce(record->last_overflow_warning_frame, sample.frame_index,
+             arenaWarning(sample.arena_id, " dropped hash frame " + decimal(sample.frame_index) + ": " +
+                                               decimal(record->pending_hashes.size()) + " hash samples already waiting"));
+    return;
+  }
+  record->pending_hashes.push_back(sample);
+}
+
+void NetworkMatch::handleArenaAssignment(const shared::ArenaAssignment& assignment) {
+  if (std::optional<ArenaViewNotice> notice = views_.applyAssignment(assignment, live_game_active_)) {
+    echo(notice->warning ? MatchNoticeLevel::Warning : MatchNoticeLevel::Info, std::move(notice->text));
+  }
+}
+
+void NetworkMatch::handleSpectateNotice(const shared::SpectateNotice& notice) { views_.applySpectateNotice(notice); }
+
+// ---- Records ----
+
+ArenaPlaybackState* NetworkMatch::findArenaPlaybackState(shared::ArenaId arena_id) {
+  for (ArenaPlaybackState& record : playbacks_) {
+    if (record.arena_id == arena_id) return &record;
+  }
+  return nullptr;
+}
+
+const ArenaPlaybackState* NetworkMatch::findArenaPlaybackState(shared::ArenaId arena_id) const {
+  for (const ArenaPlaybackState& record : playbacks_) {
+    if (record.arena_id == arena_id) return &record;
+  }
+  return nullptr;
+}
+
+ArenaPlaybackState* NetworkMatch::ensureArenaPlaybackState(shared::ArenaId arena_id) {
+  if (ArenaPlaybackState* found = findArenaPlaybackState(arena_id)) return found;
+  if (playbacks_.size() >= kMaxArenaRecords) {
+    if (!arena_limit_warned_) {
+      arena_limit_warned_ = true;
+      echo(MatchNoticeLevel::Warning, arenaWarning(arena_id, " ignored: the match already tracks " +
+                                                                 decimal(kMaxArenaRecords) + " arenas"));
+    }
+    return nullptr;
+  }
+  playbacks_.emplace_back();
+  playbacks_.back().arena_id = arena_id;
+  return &playbacks_.back();
+}
+
+void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
+  std::deque<shared::ArenaInputFrame> inputs = std::exchange(record.pending_inputs, {});
+  std::deque<netplay::PendingArenaEvent> events = std::exchange(record.pending_events, {});
+  std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
+  record.arena_id = bootstrap.arena_id;
+  record.bootstrap = bootstrap;
+  startArenaFromBootstrap(record.sim, bootstrap);
+  record.initialized = true;
+  record.next_frame_to_simulate = bootstrap.start_frame;
+  record.highest_frame_received = bootstrap.start_frame;
+  record.last_verified_hash_frame = 0;
+  record.last_server_hash = 0;
+  record.last_auto_dump_frame.reset();
+  for (std::uint32_t* throttle :
+       {&record.last_prebootstrap_input_warning_frame, &record.last_prebootstrap_hash_warning_frame,
+        &record.last_out_of_order_input_warning_frame, &record.last_frame_mismatch_warning_expected,
+        &record.last_stalled_target_warning_frame, &record.last_unchecked_hash_warning_frame,
+        &record.last_late_garbage_warning_frame, &record.last_overflow_warning_frame}) {
+    *throttle = ArenaPlaybackState::kNoWarningYet;
+  }
+  // The hash of the start frame is the arena's before any garbage due at it, as every frame's is.
+  record.hash_history.clear();
+  recordHash(record, record.wireFrame(), record.sim);
+  netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(inputs), bootstrap.start_frame,
+                                    record.highest_frame_received);
+  netplay::adoptDeferredArenaHashes(record.pending_hashes, std::move(hashes), bootstrap.start_frame);
+  if (views_.controlledArenaId() != 0 && record.arena_id == views_.controlledArenaId()) {
+    // The controlled arena is the local one: its first local step applies whatever is due by then.
+    for (const netplay::PendingArenaEvent& pending : events) {
+      netplay::queueArenaEvent(record.pending_events, pending.event, pending.apply_after_frame);
+    }
+  } else {
+    netplay::adoptDeferredArenaEvents(record.pending_events, std::move(events), bootstrap.start_frame, record.sim);
+  }
+}
+
+std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame,
+                                              std::uint32_t max_steps) {
+  if (!record.initialized) return 0;
+  std::uint32_t steps = 0;
+  while (steps < max_steps) {
+    if (record.next_frame_to_simulate > target_frame || record.pending_inputs.empty()) break;
+    netplay::applyPendingArenaEvents(record.pending_events, record.next_frame_to_simulate, record.sim,
+                                     record.startFrame());
+    const shared::ArenaInputFrame& first = record.pending_inputs.front();
+    if (first.frame_index != record.next_frame_to_simulate) {
+      warnOnce(record.last_frame_mismatch_warning_expected, record.next_frame_to_simulate,
+               arenaWarning(record.arena_id, " expected input frame " + decimal(record.next_frame_to_simulate) +
+                                                 " but first queued frame is " + decimal(first.frame_index) +
+                                                 " (queued=" + decimal(record.pending_inputs.size()) +
+                                                 ", recv=" + decimal(record.highest_frame_received) + ")"));
+      break;
+    }
+    const LiveGameInput input = netplay::decodeArenaInputFrame(first);
+    record.pending_inputs.pop_front();
+    record.sim.update(kStepSeconds, arenaWidth(record), arenaHeight(record), input);
+    record.next_frame_to_simulate += 1;
+    steps += 1;
+    recordHash(record, record.wireFrame(), record.sim);
+  }
+  processArenaHashSamples(record, &record.sim);
+  return steps;
+}
+
+void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local) {
+  if (!record.initialized) return;
+  const std::uint32_t start = record.startFrame();
+  const std::uint32_t current =
+      local != nullptr ? start + static_cast<std::uint32_t>(local->simulationFrame()) : record.wireFrame();
+  while (!record.pending_hashes.empty() && record.pending_hashes.front().frame_index <= current) {
+    const shared::ArenaHashSample sample = record.pending_hashes.front();
+    record.pending_hashes.pop_front();
+    record.last_verified_hash_frame = sample.frame_index;
+    record.last_server_hash = sample.state_hash;
+    // A hash is only meaningful once the server held every input up to the sample's frame.
+    const bool confirmed = sample.frame_index <= start || sample.frame_index - 1 <= sample.confirmed_input_frame;
+    if (local == nullptr || !confirmed) {
+      record.hash_samples_unchecked += 1;
+      continue;
+    }
+    compareSample(record, sample, *local);
+  }
+}
+
+// ---- The controlled arena ----
+
+ArenaPlaybackState* NetworkMatch::controlledRecord() {
+  return views_.controlledArenaId() == 0 ? nullptr : findArenaPlaybackState(views_.controlledArenaId());
+}
+
+const ArenaPlaybackState* NetworkMatch::controlledRecord() const {
+  return views_.controlledArenaId() == 0 ? nullptr : findArenaPlaybackState(views_.controlledArenaId());
+}
+
+bool NetworkMatch::controlledArenaReady() const {
+  const ArenaPlaybackState* record = controlledRecord();
+  return record != nullptr && record->initialized;
+}
+
+std::uint32_t NetworkMatch::controlledWireFrame(const LiveGameState& local) const {
+  const ArenaPlaybackState* record = controlledRecord();
+  return (record != nullptr ? record->startFrame() : 0) + static_cast<std::uint32_t>(local.simulationFrame());
+}
+
+void NetworkMatch::controlledArenaStarted(const LiveGameState& local) {
+  ArenaPlaybackState* record = controlledRecord();
+  if (record == nullptr) return;
+  record->hash_history.clear();
+  recordHash(*record, controlledWireFrame(local), local);
+}
+
+void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput& input, bool session_present) {
+  if (views_.controlledArenaId() == 0) {
+    local.update(kStepSeconds, 480.0f, 640.0f, input);
+    return;
+  }
+  ArenaPlaybackState* record = controlledRecord();
+  // Until this match's bootstrap has started the arena there is nothing to step.
+  if (record == nullptr || !record->initialized) return;
+  const std::uint32_t frame = controlledWireFrame(local);
+  if (!record->pending_events.empty() && record->pending_events.front().apply_after_frame < frame) {
+    const std::uint32_t due = record->pending_events.front().apply_after_frame;
+    warnOnce(record->last_late_garbage_warning_frame, due,
+             arenaWarning(record->arena_id, " received garbage attack due at frame " + decimal(due) +
+                                                " after the arena reached frame " + decimal(frame)));
+  }
+  if (session_present) {
+    const netplay::ControlledArenaStep step = netplay::prepareControlledArenaStep(
+        record->arena_id, frame, input, record->pending_events, local, record->startFrame());
+    if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
+    requests_.emplace_back(step.input_frame);
+    local.update(kStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
+  } else {
+    netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
+    local.update(kStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
+  }
+  recordHash(*record, controlledWireFrame(local), local);
+}
+
+// ---- The per-frame pass ----
+
+void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
+  const shared::ArenaId controlled = views_.controlledArenaId();
+  const shared::ArenaId primary = views_.selectedPrimaryArenaId();
+  const shared::ArenaId secondary = views_.selectedSecondaryArenaId(primary);
+  std::uint32_t budget = kPlaybackStepBudget;
+  for (ArenaPlaybackState& record : playbacks_) {
+    if (controlled != 0 && record.arena_id == controlled) {
+      processArenaHashSamples(record, local);
+      record.pending_inputs.clear();
+      continue;
+    }
+    if (record.arena_id == 0 || (record.arena_id != primary && record.arena_id != secondary) || budget == 0) continue;
+    const std::uint32_t target =
+        record.highest_frame_received > kPlaybackDelayFrames ? record.highest_frame_received - kPlaybackDelayFrames : 0;
+    const std::uint32_t steps = stepArenaPlayback(record, target, budget);
+    budget -= std::min(budget, steps);
+    if (steps == 0) warnOfStalledPlayback(record, target);
+  }
+}
+
+void NetworkMatch::warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target) {
+  if (!record.initialized || record.next_frame_to_simulate > target ||
+      record.next_frame_to_simulate >= record.highest_frame_received ||
+      record.last_stalled_target_warning_frame == record.next_frame_to_simulate) {
+    return;
+  }
+  record.last_stalled_target_warning_frame = record.next_frame_to_simulate;
+  std::string text = "network playback stalled: arena " + decimal(record.arena_id) +
+                     " sim=" + decimal(record.sim.simulationFrame()) + " next=" +
+                     decimal(record.next_frame_to_simulate) + " target=" + decimal(target) +
+                     " recv=" + decimal(record.highest_frame_received) +
+                     " queued=" + decimal(record.pending_inputs.size());
+  if (!record.pending_inputs.empty()) text += " first=" + decimal(record.pending_inputs.front().frame_index);
+  echo(MatchNoticeLevel::Warning, std::move(text));
+}
+
+void NetworkMatch::emitDiagnostics(float dt, const MatchDiagnosticsContext& context) {
+  const auto frame = static_cast<std::uint32_t>(context.local_simulation_frame);
+  if (!live_game_active_ || !context.in_networked_live_game) {
+    diagnostic_log_seconds_ = 0.0f;
+    local_stall_seconds_ = 0.0f;
+    last_logged_local_frame_ = frame;
+    return;
+  }
+  if (!context.local_initialized || frame != last_logged_local_frame_) {
+    local_stall_seconds_ = 0.0f;
+    last_logged_local_frame_ = frame;
+  } else {
+    local_stall_seconds_ += dt;
+    if (local_stall_seconds_ >= kStallWarningSeconds && last_stall_report_frame_ != frame) {
+      last_stall_report_frame_ = frame;
+      echo(MatchNoticeLevel::Warning,
+           "network stall warning: local frame=" + decimal(frame) + " controlled=" +
+               decimal(views_.controlledArenaId()) + " primary=" + decimal(views_.selectedPrimaryArenaId()) +
+               " visible=" + decimal(views_.visibleArenaIds().size()) +
+               " overlay=" + (context.overlay_visible ? "on" : "off"));
+    }
+  }
+  const float sum = dt + diagnostic_log_seconds_;
+  if (sum < kSummaryPeriodSeconds) {
+    diagnostic_log_seconds_ = sum;
+    return;
+  }
+  diagnostic_log_seconds_ = 0.0f;
+  std::string line = "network diag local=" + decimal(frame) + " init=" + (context.local_initialized ? "1" : "0");
+  echo(MatchNoticeLevel::Info, line + summaryLine());
+}
+
+std::string NetworkMatch::summaryLine() const {
+  const shared::ArenaId controlled = views_.controlledArenaId();
+  const shared::ArenaId primary = views_.selectedPrimaryArenaId();
+  const shared::ArenaId secondary = views_.selectedSecondaryArenaId(primary);
+  std::string line = " controlled=" + decimal(controlled) + " primary=" + decimal(primary) +
+                     " secondary=" + decimal(secondary) + " visible=" + decimal(views_.visibleArenaIds().size());
+  for (const ArenaPlaybackState& record : playbacks_) {
+    if (controlled != 0 && record.arena_id == controlled) {
+      line += " | arena " + decimal(record.arena_id) + " recv=" + decimal(record.highest_frame_received) +
+              " hash=" + decimal(record.last_verified_hash_frame);
+    } else if (record.arena_id == primary || record.arena_id == secondary) {
+      line += " | arena " + decimal(record.arena_id) + " sim=" + decimal(record.sim.simulationFrame()) +
+              " recv=" + decimal(record.highest_frame_received) + " queued=" + decimal(record.pending_inputs.size()) +
+              " next=" + decimal(record.next_frame_to_simulate);
+      if (record.pending_inputs.empty()) {
+        line += " stalled=no_inputs";
+      } else {
+        line += " first=" + decimal(record.pending_inputs.front().frame_index);
+        if (record.pending_inputs.front().frame_index != record.next_frame_to_simulate) {
+          line += " stalled=frame_mismatch";
+        }
+      }
+    }
+  }
+  return line;
+}
+
+// ---- Views ----
+
+void NetworkMatch::cyclePrimaryArenaView(int direction) {
+  const std::optional<shared::ArenaId> viewed = views_.cyclePrimaryArenaView(direction);
+  if (viewed && views_.spectating()) requests_.emplace_back(shared::SpectateRequest{*viewed});
+}
+
+void NetworkMatch::selectPrimaryArenaViewSlot(std::size_t slot) {
+  const std::optional<shared::ArenaId> viewed = views_.selectPrimaryArenaViewSlot(slot);
+  if (viewed && views_.spectating()) requests_.emplace_back(shared::SpectateRequest{*viewed});
+}
+
+// ---- Hashes and dumps ----
+
+void NetworkMatch::recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim) {
+  record.hash_history.record(frame, sim.deterministicStateHash());
+}
+
+void NetworkMatch::compareSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample,
+                                 const LiveGameState& sim) {
+  const std::optional<std::uint64_t> local_hash = record.hash_history.find(sample.frame_index);
+  if (!local_hash) {
+    record.hash_samples_unchecked += 1;
+    warnOnce(record.last_unchecked_hash_warning_frame, sample.frame_index,
+             arenaWarning(record.arena_id, " cannot check hash frame " + decimal(sample.frame_index) +
+                                               ": the arena is at frame " + decimal(record.startFrame() + sim.simulationFrame()) +
+                                               " and keeps the hashes of its last " +
+                                               decimal(ArenaHashHistory::kCapacity) + " frames"));
+    return;
+  }
+  record.hash_samples_compared += 1;
+  if (*local_hash == sample.state_hash) return;
+  record.hash_samples_mismatched += 1;
+  notices_.push_back({MatchNoticeRoute::ArenaLog, MatchNoticeLevel::Warning,
+                      "arena " + decimal(record.arena_id) + " desync at frame " + decimal(sample.frame_index) +
+                          " local=" + decimal(*local_hash) + " server=" + decimal(sample.state_hash)});
+  if (debug_desync_enabled_) triggerDesyncDebugDump(record, sample.frame_index, sim, sample.state_hash);
+}
+
+std::filesystem::path NetworkMatch::dumpDirectory() const {
+  if (dump_directory_) return *dump_directory_;
+  std::error_code ignored;
+  return std::filesystem::current_path(ignored) / "debug_dumps";
+}
+
+const LiveGameState* NetworkMatch::arenaSimulation(shared::ArenaId arena_id, const LiveGameState* local) const {
+  if (arena_id != 0 && arena_id == views_.controlledArenaId() && local != nullptr) return local;
+  const ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
+  return record != nullptr && record->initialized ? &record->sim : nullptr;
+}
+
+void NetworkMatch::triggerDesyncDebugDump(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim,
+                                          std::uint64_t server_hash) {
+  if (record.last_auto_dump_frame == frame) return;
+  record.last_auto_dump_frame = frame;
+  const DumpFileResult dump =
+      writeStateDumpFile(dumpDirectory(), dumpTimestampString(), "desync", record.arena_id, sim, "client");
+  if (dump.error.empty()) {
+    notices_.push_back({MatchNoticeRoute::ArenaLog, MatchNoticeLevel::Warning,
+                        "wrote client desync dump " + dump.path.string() + " server_hash=" + decimal(server_hash)});
+  } else {
+    notices_.push_back({MatchNoticeRoute::ArenaLog, MatchNoticeLevel::Warning,
+                        "failed to write client desync dump " + dump.path.string() + ": " + dump.error});
+  }
+  requests_.emplace_back(shared::DebugArenaDumpRequest{record.arena_id, frame});
+}
+
+// ---- Output ----
+
+std::vector<MatchNotice> NetworkMatch::takeNotices() { return std::exchange(notices_, {}); }
+
+std::vector<MatchRequest> NetworkMatch::takeRequests() { return std::exchange(requests_, {}); }
+
+void NetworkMatch::echo(MatchNoticeLevel level, std::string text) {
+  notices_.push_back({MatchNoticeRoute::ConsoleEcho, level, std::move(text)});
+}
+
+void NetworkMatch::warnOnce(std::uint32_t& throttle, std::uint32_t value, std::string text) {
+  if (throttle == value) return;
+  throttle = value;
+  echo(MatchNoticeLevel::Warning, std::move(text));
+}
+
+}  // namespace quorvantile

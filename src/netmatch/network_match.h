@@ -1,0 +1,176 @@
+#pragma once
+
+// The application's side of a networked match, without the application: one playback record per arena
+// the server names, the handlers that feed them from session events, the replay of the viewed remote
+// arenas 90 frames behind the newest input, the local step of the controlled arena, hash-sample checks
+// with desync dumps, the arena views, and the stall and summary diagnostics.
+//
+// It never talks to the session or the console itself. What it wants sent is queued as requests, and
+// what it has to say as notices; the owner drains both after each call and hands them on in order:
+//
+//   match.handleArenaInputFrame(frame);
+//   for (const MatchRequest& request : match.takeRequests()) send(request);
+//   for (const MatchNotice& notice : match.takeNotices()) print(notice);
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <quorvantile/shared/protocol.h>
+
+#include "netmatch/arena_playback_state.h"
+#include "netmatch/arena_views.h"
+#include "netmatch/network_playback.h"
+#include "quorvantile/sim/live_game_state.h"
+
+namespace quorvantile {
+
+enum class MatchNoticeLevel { Info, Warning, Error };
+
+// Where a notice goes: straight into the console, or through the logger on the "arena" channel.
+enum class MatchNoticeRoute { ConsoleEcho, ArenaLog };
+
+struct MatchNotice {
+  MatchNoticeRoute route = MatchNoticeRoute::ConsoleEcho;
+  MatchNoticeLevel level = MatchNoticeLevel::Info;
+  std::string text;
+};
+
+using MatchRequest = std::variant<shared::GarbageAttackRequest, shared::ArenaInputFrame, shared::SpectateRequest,
+                                  shared::DebugArenaDumpRequest>;
+
+// What the per-frame diagnostics need to know of the application.
+struct MatchDiagnosticsContext {
+  bool in_networked_live_game = false;
+  bool local_initialized = false;
+  bool overlay_visible = false;
+  std::uint64_t local_simulation_frame = 0;
+};
+
+class NetworkMatch {
+ public:
+  // Remote arenas are shown this many frames behind the newest input received.
+  static constexpr std::uint32_t kPlaybackDelayFrames = 90;
+  // Steps of remote playback per frame, shared by every viewed arena.
+  static constexpr std::uint32_t kPlaybackStepBudget = 4;
+  // Bounds of what the server can make this client hold. Remote arenas that nobody views are not
+  // replayed, so their queues would otherwise grow for the whole match: two minutes of inputs per
+  // arena, and 256 arenas (four times the largest spectate list the protocol carries), bound the
+  // playback memory of even a hostile server to a few tens of megabytes.
+  static constexpr std::size_t kMaxArenaRecords = 256;
+  static constexpr std::size_t kMaxPendingInputFrames = 2 * 60 * 60;
+  static constexpr std::size_t kMaxPendingHashSamples = 2 * 60 * 60;
+  static constexpr std::size_t kMaxPendingArenaEvents = 1024;
+  static constexpr float kStallWarningSeconds = 0.75f;
+  static constexpr float kSummaryPeriodSeconds = 2.0f;
+
+  // ---- Match life cycle ----
+  // A start-of-match notice: nothing of an earlier match survives (its records, queues and samples
+  // are dropped), the diagnostics restart, and the first start seeds the player's view from the server.
+  void startMatch(std::uint64_t local_simulation_frame);
+  // Forgets everything of the session except the desync-debugging switch.
+  void reset();
+  bool liveGameActive() const { return live_game_active_; }
+
+  // ---- Session events (their payloads) ----
+  // Returns true when the bootstrap is for the controlled arena: the owner then starts its local arena
+  // from it and reports that with controlledArenaStarted.
+  bool handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap);
+  void handleArenaInputFrame(const shared::ArenaInputFrame& frame);
+  void handleArenaEvent(const shared::ArenaEvent& event);
+  void handleArenaHashSample(const shared::ArenaHashSample& sample);
+  void handleArenaAssignment(const shared::ArenaAssignment& assignment);
+  void handleSpectateNotice(const shared::SpectateNotice& notice);
+
+  // ---- Records ----
+  const std::vector<ArenaPlaybackState>& playbacks() const { return playbacks_; }
+  ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id);
+  const ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id) const;
+  // The record of that arena, created when missing; none once the match tracks kMaxArenaRecords arenas.
+  ArenaPlaybackState* ensureArenaPlaybackState(shared::ArenaId arena_id);
+  void resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
+  // Replays up to max_steps frames of a remote arena, never past target_frame; returns the steps taken.
+  std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps);
+  // Compares every due sample with the arena's hash at the sample's own frame. `local` is the
+  // controlled arena's simulation (none while it has not started); remote records use their own.
+  void processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local);
+
+  // ---- The controlled arena ----
+  // The arena is ready to step once its bootstrap of this match has started it.
+  bool controlledArenaReady() const;
+  // The wire frame of the controlled arena's next step, for `local` at its current frame.
+  std::uint32_t controlledWireFrame(const LiveGameState& local) const;
+  // Call after the owner started its local arena from the controlled arena's bootstrap.
+  void controlledArenaStarted(const LiveGameState& local);
+  // One fixed step of the local arena in a networked match: the due garbage is applied, the garbage
+  // request and the input frame are queued for sending (when a session exists), and the arena steps on
+  // the input the server receives. Without a controlled arena the arena steps on the input as given.
+  void stepControlledArena(LiveGameState& local, const LiveGameInput& input, bool session_present);
+
+  // ---- The per-frame pass ----
+  // The controlled arena's samples are checked against its history and its relayed inputs dropped;
+  // then the primary and secondary views are replayed, kPlaybackStepBudget steps in all, in record
+  // order, each kPlaybackDelayFrames behind its newest input; a viewed arena that cannot step toward
+  // its target warns once per frame it is stuck at.
+  void runPlaybackPass(const LiveGameState* local);
+  void emitDiagnostics(float dt, const MatchDiagnosticsContext& context);
+
+  // ---- Views ----
+  ArenaViews& views() { return views_; }
+  const ArenaViews& views() const { return views_; }
+  shared::ArenaId selectedPrimaryArenaId() const { return views_.selectedPrimaryArenaId(); }
+  shared::ArenaId selectedSecondaryArenaId(shared::ArenaId primary) const {
+    return views_.selectedSecondaryArenaId(primary);
+  }
+  // Player's view changes; a spectator's choice becomes a spectate request.
+  void cyclePrimaryArenaView(int direction);
+  void selectPrimaryArenaViewSlot(std::size_t slot);
+
+  // ---- Dumps ----
+  bool debugDesyncEnabled() const { return debug_desync_enabled_; }
+  void setDebugDesyncEnabled(bool enabled) { debug_desync_enabled_ = enabled; }
+  // Where dump files go; the working directory's debug_dumps unless set.
+  std::filesystem::path dumpDirectory() const;
+  void setDumpDirectory(std::filesystem::path directory) { dump_directory_ = std::move(directory); }
+  // The simulation of an arena for a dump: the local one for the controlled arena once started, else
+  // the arena's started record; none otherwise.
+  const LiveGameState* arenaSimulation(shared::ArenaId arena_id, const LiveGameState* local) const;
+  // The automatic dump of a desync, at most once per arena and frame: the client's dump file and a
+  // request for the server's dump of the same arena and frame.
+  void triggerDesyncDebugDump(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim,
+                              std::uint64_t server_hash);
+
+  // ---- Output ----
+  std::vector<MatchNotice> takeNotices();
+  std::vector<MatchRequest> takeRequests();
+
+ private:
+  void echo(MatchNoticeLevel level, std::string text);
+  void warnOnce(std::uint32_t& throttle, std::uint32_t value, std::string text);
+  void recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim);
+  void compareSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample, const LiveGameState& sim);
+  void warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target);
+  std::string summaryLine() const;
+  ArenaPlaybackState* controlledRecord();
+  const ArenaPlaybackState* controlledRecord() const;
+
+  ArenaViews views_;
+  std::vector<ArenaPlaybackState> playbacks_;
+  bool live_game_active_ = false;
+  bool arena_limit_warned_ = false;
+  bool debug_desync_enabled_ = false;
+  float diagnostic_log_seconds_ = 0.0f;
+  float local_stall_seconds_ = 0.0f;
+  std::uint32_t last_logged_local_frame_ = 0;
+  // Empty until the first stall warning: a stall at frame 0 is reported too.
+  std::optional<std::uint32_t> last_stall_report_frame_;
+  std::optional<std::filesystem::path> dump_directory_;
+  std::vector<MatchNotice> notices_;
+  std::vector<MatchRequest> requests_;
+};
+
+}  // namespace quorvantile

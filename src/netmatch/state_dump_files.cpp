@@ -1,0 +1,54 @@
+#include "netmatch/state_dump_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+namespace quorvantile {
+
+std::string dumpTimestampString() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%Y%m%d_%H%M%S", &local);
+  return text;
+}
+
+DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::string_view stamp,
+                                  std::string_view prefix, std::uint32_t arena_id, const LiveGameState& sim,
+                                  std::string_view source) {
+  DumpFileResult result;
+  std::string name(stamp);
+  name += "_";
+  name += prefix;
+  name += "_arena" + std::to_string(arena_id) + "_frame" + std::to_string(sim.simulationFrame()) + ".txt";
+  result.path = directory / name;
+  std::error_code created;
+  std::filesystem::create_directories(directory, created);
+  if (created) {
+    result.error = "cannot create " + directory.string() + ": " + created.message();
+    return result;
+  }
+  std::ofstream file(result.path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    result.error = "cannot open " + result.path.string() + ": " + std::strerror(errno);
+    return result;
+  }
+  file << "arena_id=" << arena_id << " source=" << source << "\n" << sim.deterministicStateDump() << "\n";
+  file.close();
+  if (!file) result.error = "cannot write " + result.path.string() + ": " + std::strerror(errno);
+  return result;
+}
+
+std::filesystem::path freshScreenshotPath(const std::filesystem::path& directory, std::string_view stamp) {
+  std::filesystem::path path = directory / (std::string(stamp) + ".png");
+  for (int copy = 2; std::filesystem::exists(path); ++copy) {
+    path = directory / (std::string(stamp) + "_" + std::to_string(copy) + ".png");
+  }
+  return path;
+}
+
+}  // namespace quorvantile

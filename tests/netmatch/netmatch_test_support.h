@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include <quorvantile/shared/protocol.h>
+
+#include "quorvantile/sim/live_game_state.h"
+
+namespace quorvantile::testing_support {
+
+inline shared::ArenaInputFrame inputFrame(shared::ArenaId arena_id, std::uint32_t frame_index) {
+  shared::ArenaInputFrame frame;
+  frame.arena_id = arena_id;
+  frame.frame_index = frame_index;
+  return frame;
+}
+
+// A busy but deterministic input for any frame: sweeping, firing most of the time, abilities now and then.
+inline shared::ArenaInputFrame scriptedInputFrame(shared::ArenaId arena_id, std::uint32_t frame_index) {
+  shared::ArenaInputFrame frame = inputFrame(arena_id, frame_index);
+  frame.move_x = static_cast<std::int8_t>((frame_index / 40) % 3) - 1;
+  frame.move_y = (frame_index / 70) % 2 == 0 ? -1 : 1;
+  frame.firing = frame_index % 50 < 42;
+  frame.focused = frame_index % 90 > 75;
+  frame.ability_triggered = {frame_index % 200 == 60, frame_index % 300 == 150, frame_index % 250 == 100};
+  return frame;
+}
+
+inline shared::ArenaBootstrap bootstrapFor(shared::ArenaId arena_id, std::uint64_t seed, std::uint32_t start_frame = 0) {
+  shared::ArenaBootstrap bootstrap;
+  bootstrap.arena_id = arena_id;
+  bootstrap.random_seed = seed;
+  bootstrap.start_frame = start_frame;
+  bootstrap.equipped_player_abilities = {static_cast<std::uint8_t>(kDefaultPlayerAbilityLoadout[0]),
+                                         static_cast<std::uint8_t>(kDefaultPlayerAbilityLoadout[1]),
+                                         static_cast<std::uint8_t>(kDefaultPlayerAbilityLoadout[2])};
+  return bootstrap;
+}
+
+inline LiveGameState startedArena(std::uint64_t seed) {
+  LiveGameState arena(makeDefaultLiveGameConfig());
+  arena.setPlayerAbilityLoadout(kDefaultPlayerAbilityLoadout);
+  arena.setRandomSeed(seed);
+  arena.reset(480.0f, 640.0f);
+  arena.setRank(1);
+  return arena;
+}
+
+// Steps two arenas alike on the scripted input for `frames` frames.
+inline void stepBoth(LiveGameState& a, LiveGameState& b, std::uint32_t frames) {
+  for (std::uint32_t frame = 0; frame < frames; ++frame) {
+    shared::ArenaInputFrame scripted = scriptedInputFrame(0, frame);
+    LiveGameInput input;
+    input.move_x = scripted.move_x;
+    input.move_y = scripted.move_y;
+    input.firing = scripted.firing;
+    input.ability_triggered = scripted.ability_triggered;
+    a.update(1.0f / 60.0f, 480.0f, 640.0f, input);
+    b.update(1.0f / 60.0f, 480.0f, 640.0f, input);
+  }
+}
+
+}  // namespace quorvantile::testing_support
