@@ -75,7 +75,11 @@ struct ArenaPlaybackState {
   std::uint32_t last_stalled_target_warning_frame = kNoWarningYet;
   std::uint32_t last_unchecked_hash_warning_frame = kNoWarningYet;
   std::uint32_t last_late_garbage_warning_frame = kNoWarningYet;
-  std::uint32_t last_overflow_warning_frame = kNoWarningYet;
+  // Set when more inputs waited than the match keeps: the queues are dropped, and the arena neither
+  // collects nor replays anything until its next bootstrap.
+  bool playback_abandoned = false;
+  // One warning per bootstrap for samples or events dropped over their bound.
+  bool overflow_warned = false;
   std::deque<shared::ArenaInputFrame> pending_inputs;
   std::deque<netplay::PendingArenaEvent> pending_events;
   std::deque<shared::ArenaHashSample> pending_hashes;

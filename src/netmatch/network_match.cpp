@@ -5,12 +5,11 @@
 #include <utility>
 
 #include "netmatch/state_dump_files.h"
+#include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {
 
 namespace {
-
-constexpr float kStepSeconds = 1.0f / 60.0f;
 
 std::string decimal(std::uint64_t value) { return std::to_string(value); }
 
@@ -18,25 +17,25 @@ std::string arenaWarning(shared::ArenaId arena_id, const std::string& rest) {
   return "network playback warning: arena " + decimal(arena_id) + rest;
 }
 
-// Starts an arena's replayed copy from its start parameters, in the order every arena starts in.
-void startArenaFromBootstrap(LiveGameState& sim, const shared::ArenaBootstrap& bootstrap) {
-  std::array<PlayerAbilityKind, kPlayerAbilitySlotCount> loadout{};
-  for (std::size_t slot = 0; slot < loadout.size(); ++slot) {
-    loadout[slot] = static_cast<PlayerAbilityKind>(bootstrap.equipped_player_abilities[slot]);
+ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
+  ArenaStart start;
+  for (std::size_t slot = 0; slot < start.loadout.size(); ++slot) {
+    start.loadout[slot] = static_cast<PlayerAbilityKind>(bootstrap.equipped_player_abilities[slot]);
   }
-  sim.setPlayerAbilityLoadout(loadout);
-  sim.setPlayerPrimaryShotKind(static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot));
-  sim.setEnemyPatternPreset(static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset));
-  sim.setRandomSeed(bootstrap.random_seed);
-  sim.reset(static_cast<float>(bootstrap.arena_width), static_cast<float>(bootstrap.arena_height));
-  sim.setRank(bootstrap.initial_rank);
+  start.shot = static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot);
+  start.preset = static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset);
+  start.seed = bootstrap.random_seed;
+  start.rank = bootstrap.initial_rank;
+  start.width = static_cast<float>(bootstrap.arena_width);
+  start.height = static_cast<float>(bootstrap.arena_height);
+  return start;
 }
 
 float arenaWidth(const ArenaPlaybackState& record) {
-  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_width) : 480.0f;
+  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_width) : kArenaWorldWidth;
 }
 float arenaHeight(const ArenaPlaybackState& record) {
-  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_height) : 640.0f;
+  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_height) : kArenaWorldHeight;
 }
 
 }  // namespace
@@ -85,10 +84,9 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
                                               " before bootstrap; deferring playback startup"));
   }
   if (views_.controlledArenaId() != 0 && frame.arena_id == views_.controlledArenaId()) return;
+  if (record->playback_abandoned) return;
   if (record->pending_inputs.size() >= kMaxPendingInputFrames) {
-    warnOnce(record->last_overflow_warning_frame, frame.frame_index,
-             arenaWarning(frame.arena_id, " dropped input frame " + decimal(frame.frame_index) + ": " +
-                                              decimal(record->pending_inputs.size()) + " input frames already waiting"));
+    abandonPlayback(*record);
     return;
   }
   const std::optional<std::uint32_t> expected =
@@ -124,10 +122,10 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
   if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
   ArenaPlaybackState* record = ensureArenaPlaybackState(event.arena_id);
   if (record == nullptr) return;
+  if (record->playback_abandoned) return;
   if (record->pending_events.size() >= kMaxPendingArenaEvents) {
-    warnOnce(record->last_overflow_warning_frame, event.frame_index,
-             arenaWarning(event.arena_id, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
-                                              decimal(record->pending_events.size()) + " arena events already waiting"));
+    warnOfOverflow(*record, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
+                                decimal(record->pending_events.size()) + " arena events already waiting");
     return;
   }
   netplay::queueArenaEvent(
@@ -142,11 +140,12 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
     warnOnce(record->last_prebootstrap_hash_warning_frame, sample.frame_index,
              arenaWarning(sample.arena_id, " received hash frame " + decimal(sample.frame_index) + " before bootstrap"));
   }
-  if (record->pending_hashes.size() >= kMaxPendingHashSamples) {
+  if (record->playback_abandoned || record->pending_hashes.size() >= kMaxPendingHashSamples) {
     record->hash_samples_unchecked += 1;
-    warnOnce(record->last_overflow_warning_frame, sample.frame_index,
-             arenaWarning(sample.arena_id, " dropped hash frame " + decimal(sample.frame_index) + ": " +
-                                               decimal(record->pending_hashes.size()) + " hash samples already waiting"));
+    if (!record->playback_abandoned) {
+      warnOfOverflow(*record, " dropped hash frame " + decimal(sample.frame_index) + ": " +
+                                  decimal(record->pending_hashes.size()) + " hash samples already waiting");
+    }
     return;
   }
   record->pending_hashes.push_back(sample);
@@ -197,7 +196,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
   record.arena_id = bootstrap.arena_id;
   record.bootstrap = bootstrap;
-  startArenaFromBootstrap(record.sim, bootstrap);
+  startArena(record.sim, arenaStartOf(bootstrap));
   record.initialized = true;
   record.next_frame_to_simulate = bootstrap.start_frame;
   record.highest_frame_received = bootstrap.start_frame;
@@ -208,9 +207,11 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
        {&record.last_prebootstrap_input_warning_frame, &record.last_prebootstrap_hash_warning_frame,
         &record.last_out_of_order_input_warning_frame, &record.last_frame_mismatch_warning_expected,
         &record.last_stalled_target_warning_frame, &record.last_unchecked_hash_warning_frame,
-        &record.last_late_garbage_warning_frame, &record.last_overflow_warning_frame}) {
+        &record.last_late_garbage_warning_frame}) {
     *throttle = ArenaPlaybackState::kNoWarningYet;
   }
+  record.playback_abandoned = false;
+  record.overflow_warned = false;
   // The hash of the start frame is the arena's before any garbage due at it, as every frame's is.
   record.hash_history.clear();
   recordHash(record, record.wireFrame(), record.sim);
@@ -246,7 +247,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
     }
     const LiveGameInput input = netplay::decodeArenaInputFrame(first);
     record.pending_inputs.pop_front();
-    record.sim.update(kStepSeconds, arenaWidth(record), arenaHeight(record), input);
+    record.sim.update(kFixedStepSeconds, arenaWidth(record), arenaHeight(record), input);
     record.next_frame_to_simulate += 1;
     steps += 1;
     recordHash(record, record.wireFrame(), record.sim);
@@ -304,7 +305,7 @@ void NetworkMatch::controlledArenaStarted(const LiveGameState& local) {
 
 void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput& input, bool session_present) {
   if (views_.controlledArenaId() == 0) {
-    local.update(kStepSeconds, 480.0f, 640.0f, input);
+    local.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
     return;
   }
   ArenaPlaybackState* record = controlledRecord();
@@ -322,10 +323,10 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
         record->arena_id, frame, input, record->pending_events, local, record->startFrame());
     if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
     requests_.emplace_back(step.input_frame);
-    local.update(kStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
+    local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
   } else {
     netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
-    local.update(kStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
+    local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
   }
   recordHash(*record, controlledWireFrame(local), local);
 }
@@ -502,6 +503,23 @@ std::vector<MatchRequest> NetworkMatch::takeRequests() { return std::exchange(re
 
 void NetworkMatch::echo(MatchNoticeLevel level, std::string text) {
   notices_.push_back({MatchNoticeRoute::ConsoleEcho, level, std::move(text)});
+}
+
+void NetworkMatch::warnOfOverflow(ArenaPlaybackState& record, std::string text) {
+  if (record.overflow_warned) return;
+  record.overflow_warned = true;
+  echo(MatchNoticeLevel::Warning, arenaWarning(record.arena_id, text));
+}
+
+void NetworkMatch::abandonPlayback(ArenaPlaybackState& record) {
+  echo(MatchNoticeLevel::Warning,
+       arenaWarning(record.arena_id, " stopped replaying: more than " + decimal(kMaxPendingInputFrames) +
+                                         " input frames were waiting; it resumes at its next bootstrap"));
+  record.playback_abandoned = true;
+  record.hash_samples_unchecked += record.pending_hashes.size();
+  record.pending_inputs = {};
+  record.pending_events = {};
+  record.pending_hashes = {};
 }
 
 void NetworkMatch::warnOnce(std::uint32_t& throttle, std::uint32_t value, std::string text) {

@@ -58,12 +58,13 @@ class NetworkMatch {
   // Steps of remote playback per frame, shared by every viewed arena.
   static constexpr std::uint32_t kPlaybackStepBudget = 4;
   // Bounds of what the server can make this client hold. Remote arenas that nobody views are not
-  // replayed, so their queues would otherwise grow for the whole match: two minutes of inputs per
-  // arena, and 256 arenas (four times the largest spectate list the protocol carries), bound the
-  // playback memory of even a hostile server to a few tens of megabytes.
+  // replayed, so their queues would otherwise grow for the whole match. Three minutes of inputs per
+  // arena (an arena further behind than that is given up until its next bootstrap), a minute of
+  // per-frame hash samples, and 256 arenas (four times the largest spectate list the protocol
+  // carries) bound the playback memory of even a hostile server to a few tens of megabytes.
   static constexpr std::size_t kMaxArenaRecords = 256;
-  static constexpr std::size_t kMaxPendingInputFrames = 2 * 60 * 60;
-  static constexpr std::size_t kMaxPendingHashSamples = 2 * 60 * 60;
+  static constexpr std::size_t kMaxPendingInputFrames = 3 * 60 * 60;
+  static constexpr std::size_t kMaxPendingHashSamples = 60 * 60;
   static constexpr std::size_t kMaxPendingArenaEvents = 1024;
   static constexpr float kStallWarningSeconds = 0.75f;
   static constexpr float kSummaryPeriodSeconds = 2.0f;
@@ -151,6 +152,8 @@ class NetworkMatch {
  private:
   void echo(MatchNoticeLevel level, std::string text);
   void warnOnce(std::uint32_t& throttle, std::uint32_t value, std::string text);
+  void warnOfOverflow(ArenaPlaybackState& record, std::string text);
+  void abandonPlayback(ArenaPlaybackState& record);
   void recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim);
   void compareSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample, const LiveGameState& sim);
   void warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target);

@@ -5,6 +5,7 @@
 #include <quorvantile/shared/protocol.h>
 
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile::testing_support {
 
@@ -37,14 +38,7 @@ inline shared::ArenaBootstrap bootstrapFor(shared::ArenaId arena_id, std::uint64
   return bootstrap;
 }
 
-inline LiveGameState startedArena(std::uint64_t seed) {
-  LiveGameState arena(makeDefaultLiveGameConfig());
-  arena.setPlayerAbilityLoadout(kDefaultPlayerAbilityLoadout);
-  arena.setRandomSeed(seed);
-  arena.reset(480.0f, 640.0f);
-  arena.setRank(1);
-  return arena;
-}
+inline LiveGameState startedArena(std::uint64_t seed) { return startArena(ArenaStart{.seed = seed}); }
 
 // Steps two arenas alike on the scripted input for `frames` frames.
 inline void stepBoth(LiveGameState& a, LiveGameState& b, std::uint32_t frames) {
@@ -55,8 +49,8 @@ inline void stepBoth(LiveGameState& a, LiveGameState& b, std::uint32_t frames) {
     input.move_y = scripted.move_y;
     input.firing = scripted.firing;
     input.ability_triggered = scripted.ability_triggered;
-    a.update(1.0f / 60.0f, 480.0f, 640.0f, input);
-    b.update(1.0f / 60.0f, 480.0f, 640.0f, input);
+    a.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
+    b.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
   }
 }
 

@@ -1,0 +1,473 @@
+// The networked match component: handlers, playback, hash checks, dumps, bounds and diagnostics.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/temp_directory.h"
+#include "netmatch/network_match.h"
+#include "netmatch/network_playback.h"
+#include "netmatch_test_support.h"
+#include "quorvantile/sim/match_rules.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::bootstrapFor;
+using testing_support::inputFrame;
+using testing_support::scriptedInputFrame;
+using testing_support::TempDirectory;
+
+std::vector<std::string> echoedTexts(NetworkMatch& match) {
+  std::vector<std::string> texts;
+  for (const MatchNotice& notice : match.takeNotices()) {
+    if (notice.route == MatchNoticeRoute::ConsoleEcho) texts.push_back(notice.text);
+  }
+  return texts;
+}
+
+std::vector<std::string> arenaLogTexts(const std::vector<MatchNotice>& notices) {
+  std::vector<std::string> texts;
+  for (const MatchNotice& notice : notices) {
+    if (notice.route == MatchNoticeRoute::ArenaLog) texts.push_back(notice.text);
+  }
+  return texts;
+}
+
+template <typename Request>
+std::vector<Request> requestsOf(NetworkMatch& match) {
+  std::vector<Request> found;
+  for (const MatchRequest& request : match.takeRequests()) {
+    if (const auto* typed = std::get_if<Request>(&request)) found.push_back(*typed);
+  }
+  return found;
+}
+
+// A spectator watching the given arenas, the first as its primary view.
+void watch(NetworkMatch& match, std::vector<shared::ArenaId> arenas) {
+  match.handleArenaAssignment({0, arenas.front()});
+  match.handleSpectateNotice({arenas.front(), arenas});
+  match.startMatch(0);
+}
+
+// The hashes of a reference copy of an arena started from `bootstrap` and stepped on the scripted
+// inputs, by wire frame: what an honest server would send.
+std::map<std::uint32_t, std::uint64_t> referenceHashes(const shared::ArenaBootstrap& bootstrap, std::uint32_t frames) {
+  NetworkMatch server_copy;
+  server_copy.handleArenaBootstrap(bootstrap);
+  ArenaPlaybackState& record = *server_copy.findArenaPlaybackState(bootstrap.arena_id);
+  std::map<std::uint32_t, std::uint64_t> hashes{{bootstrap.start_frame, record.sim.deterministicStateHash()}};
+  for (std::uint32_t frame = bootstrap.start_frame; frame < bootstrap.start_frame + frames; ++frame) {
+    record.sim.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
+                      netplay::decodeArenaInputFrame(scriptedInputFrame(bootstrap.arena_id, frame)));
+    hashes[frame + 1] = record.sim.deterministicStateHash();
+  }
+  return hashes;
+}
+
+TEST(NetworkMatchInputs, DroppedInputsWarnOncePerFrameValueAndNeverMoveTheTarget) {
+  NetworkMatch match;
+  match.handleArenaBootstrap(bootstrapFor(7, 11, 10));
+  for (std::uint32_t frame : {10u, 11u, 11u, 9u, 9u, 5000u, 12u}) match.handleArenaInputFrame(inputFrame(7, frame));
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{
+                "network playback warning: arena 7 dropped duplicate input frame 11 after queued frame 11",
+                "network playback warning: arena 7 dropped stale input frame 9 because playback already advanced to 10",
+                "network playback warning: arena 7 dropped input frame 5000 too far ahead of expected frame 12"}));
+  EXPECT_EQ(match.findArenaPlaybackState(7)->highest_frame_received, 13u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->pending_inputs.size(), 3u);
+}
+
+TEST(NetworkMatchInputs, EarlyInputsWaitForTheBootstrapAndOwnInputsAreNeverQueued) {
+  NetworkMatch match;
+  for (std::uint32_t frame : {5u, 6u, 7u, 7u}) match.handleArenaInputFrame(inputFrame(8, frame));
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{
+                "network playback warning: arena 8 received input frame 5 before bootstrap; deferring playback startup",
+                "network playback warning: arena 8 received input frame 6 before bootstrap; deferring playback startup",
+                "network playback warning: arena 8 received input frame 7 before bootstrap; deferring playback startup",
+                "network playback warning: arena 8 dropped duplicate input frame 7 after queued frame 7"}));
+  match.handleArenaBootstrap(bootstrapFor(8, 3, 6));
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
+  EXPECT_EQ(record.next_frame_to_simulate, 6u);
+  EXPECT_EQ(record.highest_frame_received, 8u);
+  ASSERT_EQ(record.pending_inputs.size(), 2u);
+  EXPECT_EQ(record.pending_inputs.front().frame_index, 6u);
+
+  match.handleArenaAssignment({9, 9});
+  match.handleArenaInputFrame(inputFrame(9, 0));
+  ASSERT_NE(match.findArenaPlaybackState(9), nullptr);
+  EXPECT_TRUE(match.findArenaPlaybackState(9)->pending_inputs.empty());
+}
+
+TEST(NetworkMatchPlayback, RemoteArenasPlayNinetyFramesBehindTheNewestInput) {
+  struct Case {
+    std::uint32_t inputs_received;  // frames 0 .. inputs_received - 1
+    std::uint32_t next_frame_after;
+  };
+  // With 100 frames received the target is frame 10; up to 90 received it is frame 0, which an arena
+  // starting at 0 plays as soon as it has that input.
+  for (auto [received, next] : {Case{100, 11}, {1, 1}, {90, 1}, {91, 2}, {0, 0}}) {
+    NetworkMatch match;
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrapFor(7, 11));
+    for (std::uint32_t frame = 0; frame < received; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+    for (int pass = 0; pass < 10; ++pass) match.runPlaybackPass(nullptr);
+    EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, next) << received;
+    EXPECT_EQ(match.findArenaPlaybackState(7)->sim.simulationFrame(), next) << received;
+  }
+}
+
+TEST(NetworkMatchPlayback, FourStepsPerFrameAreSharedInRecordOrderByTheViewedArenasOnly) {
+  NetworkMatch match;
+  watch(match, {7, 8});
+  for (shared::ArenaId arena : {6u, 7u, 8u}) {
+    match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    for (std::uint32_t frame = 0; frame < 200; ++frame) match.handleArenaInputFrame(scriptedInputFrame(arena, frame));
+  }
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(6)->next_frame_to_simulate, 0u);  // not viewed
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 4u);
+  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 0u);
+  for (int pass = 0; pass < 40; ++pass) match.runPlaybackPass(nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 111u);
+  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 53u);
+}
+
+TEST(NetworkMatchPlayback, AGapHaltsTheArenaWithOneWarningUntilItsNextBootstrap) {
+  NetworkMatch match;
+  watch(match, {7});
+  match.handleArenaBootstrap(bootstrapFor(7, 11, 200));
+  for (std::uint32_t frame = 201; frame <= 300; ++frame) match.handleArenaInputFrame(inputFrame(7, frame));
+  for (int pass = 0; pass < 3; ++pass) match.runPlaybackPass(nullptr);
+  match.handleArenaInputFrame(inputFrame(7, 200));
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{
+                "network playback warning: arena 7 expected input frame 200 but first queued frame is 201 "
+                "(queued=100, recv=301)",
+                "network playback stalled: arena 7 sim=0 next=200 target=211 recv=301 queued=100 first=201",
+                "network playback warning: arena 7 dropped out-of-order input frame 200 after queued frame 300"}));
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 200u);
+
+  // A new start within the queued inputs plays on toward the target (frame 211) from there.
+  match.handleArenaBootstrap(bootstrapFor(7, 11, 205));
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 209u);
+}
+
+TEST(NetworkMatchHashes, EverySampleOfARemoteArenaIsComparedAtItsOwnFrameHoweverFastItCatchesUp) {
+  for (std::uint32_t start_frame : {0u, 300u}) {
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, start_frame);
+    const auto reference = referenceHashes(bootstrap, 400);
+    NetworkMatch match;
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrap);
+    for (std::uint32_t frame = start_frame; frame < start_frame + 400; ++frame) {
+      match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      // The server hashes a frame once it holds that frame's input.
+      match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+    }
+    for (int pass = 0; pass < 100; ++pass) match.runPlaybackPass(nullptr);
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    ASSERT_EQ(record.next_frame_to_simulate, start_frame + 311);
+    EXPECT_EQ(record.hash_samples_compared, 312u) << start_frame;
+    EXPECT_EQ(record.hash_samples_mismatched, 0u);
+    EXPECT_EQ(record.hash_samples_unchecked, 0u);
+    EXPECT_EQ(record.pending_hashes.size(), 88u);  // ahead of the arena, still waiting
+    EXPECT_TRUE(match.takeNotices().empty());
+  }
+}
+
+TEST(NetworkMatchHashes, TheControlledArenasLateSamplesAreComparedAgainstItsHistory) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, 300);
+  const auto reference = referenceHashes(bootstrap, 400);
+  NetworkMatch match;
+  match.handleArenaAssignment({7, 7});
+  match.startMatch(0);
+  match.takeNotices();
+  ASSERT_TRUE(match.handleArenaBootstrap(bootstrap));
+  LiveGameState local = startArena(ArenaStart{.seed = 77});
+  match.controlledArenaStarted(local);
+  for (std::uint32_t frame = 300; frame < 700; frame += 2) {
+    // Two fixed steps in one rendered frame, then the pass: the server's samples trail the arena.
+    for (std::uint32_t step = frame; step < frame + 2; ++step) {
+      const LiveGameInput input = netplay::decodeArenaInputFrame(scriptedInputFrame(7, step));
+      match.stepControlledArena(local, input, true);
+    }
+    if (frame >= 310) {
+      for (std::uint32_t late = frame - 10; late < frame - 8; ++late) {
+        match.handleArenaHashSample({7, late, reference.at(late), late});
+      }
+    }
+    match.runPlaybackPass(&local);
+  }
+  const std::vector<shared::ArenaInputFrame> sent = requestsOf<shared::ArenaInputFrame>(match);
+  ASSERT_EQ(sent.size(), 400u);
+  EXPECT_EQ(sent.front().frame_index, 300u);
+  EXPECT_EQ(sent.back().frame_index, 699u);
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+  EXPECT_EQ(record.hash_samples_compared, 390u);
+  EXPECT_EQ(record.hash_samples_unchecked, 0u);
+  EXPECT_EQ(record.hash_samples_mismatched, 0u);
+  EXPECT_TRUE(match.takeNotices().empty());
+
+  // Too late to check, unconfirmed, and not yet reached: counted or kept, never compared.
+  match.handleArenaHashSample({7, 700 - ArenaHashHistory::kCapacity - 1, 1, 700});
+  match.handleArenaHashSample({7, 650, 12345, 600});
+  match.handleArenaHashSample({7, 900, 12345, 900});
+  match.runPlaybackPass(&local);
+  EXPECT_EQ(record.hash_samples_compared, 390u);
+  EXPECT_EQ(record.hash_samples_unchecked, 2u);
+  EXPECT_EQ(record.pending_hashes.size(), 1u);
+  EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{
+                                    "network playback warning: arena 7 cannot check hash frame 443: the arena is at "
+                                    "frame 700 and keeps the hashes of its last 256 frames"}));
+}
+
+TEST(NetworkMatchDesync, OneWrongHashGivesOneLineAndWithDebuggingOneDumpAndOneServerRequest) {
+  TempDirectory directory;
+  for (bool debugging : {false, true}) {
+    NetworkMatch match;
+    match.setDumpDirectory(directory.path() / (debugging ? "on" : "off"));
+    match.setDebugDesyncEnabled(debugging);
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrapFor(7, 5));
+    ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    const std::uint64_t start_hash = record.sim.deterministicStateHash();
+    // Frame 0 is a frame like any other, and a second report of the same frame writes no second dump.
+    match.handleArenaHashSample({7, 0, start_hash + 1, 0});
+    match.handleArenaHashSample({7, 0, start_hash + 2, 0});
+    match.runPlaybackPass(nullptr);
+    const std::vector<MatchNotice> notices = match.takeNotices();
+    const std::vector<std::string> lines = arenaLogTexts(notices);
+    const std::string desync = "arena 7 desync at frame 0 local=" + std::to_string(start_hash) + " server=";
+    ASSERT_EQ(lines.size(), debugging ? 3u : 2u);
+    EXPECT_EQ(lines[0], desync + std::to_string(start_hash + 1));
+    const std::vector<shared::DebugArenaDumpRequest> dump_requests = requestsOf<shared::DebugArenaDumpRequest>(match);
+    if (!debugging) {
+      EXPECT_TRUE(dump_requests.empty());
+      EXPECT_FALSE(std::filesystem::exists(directory.path() / "off"));
+      continue;
+    }
+    EXPECT_EQ(lines[2], desync + std::to_string(start_hash + 2));
+    ASSERT_EQ(dump_requests.size(), 1u);
+    EXPECT_EQ(dump_requests[0], (shared::DebugArenaDumpRequest{7, 0}));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "on")) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    ASSERT_EQ(name.size(), 15 + std::string("_desync_arena7_frame0.txt").size()) << name;
+    EXPECT_EQ(name.substr(15), "_desync_arena7_frame0.txt");
+    EXPECT_EQ(name[8], '_');
+    EXPECT_EQ(lines[1], "wrote client desync dump " + files[0].string() + " server_hash=" + std::to_string(start_hash + 1));
+    EXPECT_EQ(testing_support::readWholeFile(files[0]),
+              "arena_id=7 source=client\n" + record.sim.deterministicStateDump() + "\n");
+    EXPECT_EQ(record.hash_samples_mismatched, 2u);
+  }
+}
+
+TEST(NetworkMatchDesync, ADumpThatCannotBeWrittenSaysWhy) {
+  TempDirectory directory;
+  std::ofstream(directory.path() / "occupied") << "a file where the dump directory should be";
+  NetworkMatch match;
+  match.setDumpDirectory(directory.path() / "occupied");
+  match.setDebugDesyncEnabled(true);
+  watch(match, {7});
+  match.handleArenaBootstrap(bootstrapFor(7, 5));
+  match.handleArenaHashSample({7, 0, 1, 0});
+  match.runPlaybackPass(nullptr);
+  const std::vector<std::string> lines = arenaLogTexts(match.takeNotices());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("failed to write client desync dump " + (directory.path() / "occupied").string(), 0), 0u)
+      << lines[1];
+  EXPECT_NE(lines[1].find(": cannot create "), std::string::npos) << lines[1];
+}
+
+// The local arena of one client and its replayed copy on another reach the same hash at every frame,
+// with a start frame that is not 0, analogue movement and garbage arriving for the controlled arena.
+TEST(NetworkMatchDeterminism, TheControlledArenaAndItsReplayAgreeFrameByFrame) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(100, 4242, 500);
+  NetworkMatch owner;
+  owner.handleArenaAssignment({100, 100});
+  owner.startMatch(0);
+  NetworkMatch viewer;
+  watch(viewer, {100});
+  const shared::ArenaEvent garbage{100, 640, shared::ArenaEventKind::GarbageAttackScheduled, 101,
+                                   3 | (1u << shared::kGarbageAttackAuxBonusShift)};
+  // The owner hears of the attack early, the viewer only halfway through.
+  owner.handleArenaEvent(garbage);
+  ASSERT_TRUE(owner.handleArenaBootstrap(bootstrap));
+  viewer.handleArenaBootstrap(bootstrap);
+  LiveGameState local = startArena(ArenaStart{.seed = 4242});
+  owner.controlledArenaStarted(local);
+
+  std::map<std::uint32_t, std::uint64_t> owner_hashes{{500, local.deterministicStateHash()}};
+  bool saw_scheduled_attack = false;
+  for (std::uint32_t frame = 500; frame < 900; ++frame) {
+    LiveGameInput input = netplay::decodeArenaInputFrame(scriptedInputFrame(100, frame));
+    input.move_x *= 0.6f;  // a stick half way: quantised on the wire, so the owner must step on that too
+    owner.stepControlledArena(local, input, true);
+    owner_hashes[frame + 1] = local.deterministicStateHash();
+    saw_scheduled_attack |= local.nextScheduledGarbageAttackFrame().has_value() &&
+                            *local.nextScheduledGarbageAttackFrame() > local.simulationFrame();
+    for (const shared::ArenaInputFrame& sent : requestsOf<shared::ArenaInputFrame>(owner)) {
+      viewer.handleArenaInputFrame(sent);
+    }
+    if (frame == 560) viewer.handleArenaEvent(garbage);
+  }
+  EXPECT_TRUE(saw_scheduled_attack);  // the attack waited its start-up delay, warning the player
+  EXPECT_FALSE(local.garbageEmitters().empty() && local.nextScheduledGarbageAttackFrame().has_value());
+  for (const auto& [frame, hash] : owner_hashes) {
+    viewer.handleArenaHashSample({100, frame, hash, frame});
+  }
+  for (int pass = 0; pass < 200; ++pass) viewer.runPlaybackPass(nullptr);
+  const ArenaPlaybackState& replay = *viewer.findArenaPlaybackState(100);
+  EXPECT_EQ(replay.next_frame_to_simulate, 900u - NetworkMatch::kPlaybackDelayFrames + 1);
+  EXPECT_EQ(replay.hash_samples_compared, 312u);
+  EXPECT_EQ(replay.hash_samples_mismatched, 0u);
+  EXPECT_TRUE(arenaLogTexts(viewer.takeNotices()).empty());
+}
+
+TEST(NetworkMatchLifecycle, NothingOfAnEarlierMatchReachesTheNextOne) {
+  NetworkMatch match;
+  watch(match, {100});
+  match.handleArenaBootstrap(bootstrapFor(100, 9));
+  for (std::uint32_t frame = 0; frame < 50; ++frame) match.handleArenaInputFrame(inputFrame(100, frame));
+  match.handleArenaHashSample({100, 40, 1, 40});
+  match.handleArenaEvent({100, 300, shared::ArenaEventKind::GarbageAttackScheduled, 1, 0});
+
+  match.startMatch(0);
+  EXPECT_TRUE(match.playbacks().empty());
+  match.handleArenaBootstrap(bootstrapFor(100, 10));
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(100);
+  EXPECT_TRUE(record.pending_inputs.empty());
+  EXPECT_TRUE(record.pending_hashes.empty());
+  EXPECT_TRUE(record.pending_events.empty());
+  EXPECT_EQ(record.highest_frame_received, 0u);
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 100u);  // the view chosen in the first match stays
+
+  match.reset();
+  EXPECT_TRUE(match.playbacks().empty());
+  EXPECT_FALSE(match.liveGameActive());
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 0u);
+}
+
+TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt) {
+  NetworkMatch match;
+  match.handleArenaAssignment({7, 7});
+  match.startMatch(0);
+  LiveGameState local = startArena(ArenaStart{.seed = 3});
+  EXPECT_FALSE(match.controlledArenaReady());
+  match.stepControlledArena(local, LiveGameInput{}, true);
+  EXPECT_EQ(local.simulationFrame(), 0u);
+  EXPECT_TRUE(match.takeRequests().empty());
+
+  match.handleArenaBootstrap(bootstrapFor(7, 3));
+  EXPECT_TRUE(match.controlledArenaReady());
+  LiveGameInput garbage;
+  garbage.garbage_triggered = true;
+  match.stepControlledArena(local, garbage, true);
+  const std::vector<MatchRequest> requests = match.takeRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(std::get<shared::GarbageAttackRequest>(requests[0]), (shared::GarbageAttackRequest{7, 0}));
+  EXPECT_EQ(std::get<shared::ArenaInputFrame>(requests[1]).frame_index, 0u);
+  // Without a session the arena still steps and nothing is queued for sending.
+  match.stepControlledArena(local, garbage, false);
+  EXPECT_EQ(local.simulationFrame(), 2u);
+  EXPECT_TRUE(match.takeRequests().empty());
+}
+
+TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning) {
+  struct Case {
+    const char* name;
+    std::size_t bound;
+    void (*send)(NetworkMatch&, std::uint32_t);
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"hash samples", NetworkMatch::kMaxPendingHashSamples,
+       [](NetworkMatch& match, std::uint32_t frame) { match.handleArenaHashSample({8, frame, frame, frame}); },
+       "network playback warning: arena 8 dropped hash frame 3600: 3600 hash samples already waiting"},
+      {"garbage events", NetworkMatch::kMaxPendingArenaEvents,
+       [](NetworkMatch& match, std::uint32_t frame) {
+         match.handleArenaEvent({8, frame + 100, shared::ArenaEventKind::GarbageAttackScheduled, 1, 0});
+       },
+       "network playback warning: arena 8 dropped garbage attack for frame 1124: 1024 arena events already waiting"},
+      {"input frames", 0,
+       [](NetworkMatch& match, std::uint32_t frame) { match.handleArenaInputFrame(inputFrame(8, frame)); },
+       "network playback warning: arena 8 stopped replaying: more than 10800 input frames were waiting; it resumes "
+       "at its next bootstrap"},
+  };
+  for (const Case& c : cases) {
+    NetworkMatch match;
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrapFor(8, 1));
+    for (std::uint32_t frame = 0; frame < NetworkMatch::kMaxPendingInputFrames + 50; ++frame) c.send(match, frame);
+    const ArenaPlaybackState& unviewed = *match.findArenaPlaybackState(8);
+    EXPECT_EQ(unviewed.pending_hashes.size() + unviewed.pending_events.size() + unviewed.pending_inputs.size(),
+              c.bound)
+        << c.name;
+    EXPECT_EQ(echoedTexts(match), std::vector<std::string>{c.warning}) << c.name;
+  }
+
+  // An arena given up on collects nothing more until a bootstrap starts it again.
+  NetworkMatch match;
+  match.handleArenaBootstrap(bootstrapFor(8, 1));
+  for (std::uint32_t frame = 0; frame <= NetworkMatch::kMaxPendingInputFrames + 5; ++frame) {
+    match.handleArenaInputFrame(inputFrame(8, frame));
+  }
+  EXPECT_TRUE(match.findArenaPlaybackState(8)->playback_abandoned);
+  EXPECT_TRUE(match.findArenaPlaybackState(8)->pending_inputs.empty());
+  match.handleArenaBootstrap(bootstrapFor(8, 1, 20000));
+  match.handleArenaInputFrame(inputFrame(8, 20000));
+  EXPECT_FALSE(match.findArenaPlaybackState(8)->playback_abandoned);
+  EXPECT_EQ(match.findArenaPlaybackState(8)->pending_inputs.size(), 1u);
+}
+
+TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStopsAtTheRecordBound) {
+  NetworkMatch match;
+  for (shared::ArenaId arena = 1000; arena < 1000 + 2 * NetworkMatch::kMaxArenaRecords; ++arena) {
+    match.handleArenaInputFrame(inputFrame(arena, arena));
+  }
+  EXPECT_EQ(match.playbacks().size(), NetworkMatch::kMaxArenaRecords);
+  const std::vector<std::string> texts = echoedTexts(match);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "network playback warning: arena 1256 ignored: the match already tracks 256 arenas"),
+            1);
+  EXPECT_EQ(texts.size(), NetworkMatch::kMaxArenaRecords + 1);  // one early-input line per record
+}
+
+TEST(NetworkMatchDiagnostics, StallWarningOncePerFrameAndASummaryEveryTwoSeconds) {
+  NetworkMatch match;
+  match.handleArenaAssignment({3, 3});
+  match.handleSpectateNotice({3, {3, 5, 9}});
+  match.startMatch(0);
+  match.handleArenaBootstrap(bootstrapFor(3, 1));
+  match.handleArenaBootstrap(bootstrapFor(5, 2));
+  match.takeNotices();
+  const MatchDiagnosticsContext stalled{true, true, false, 0};
+  for (int frame = 0; frame < 5; ++frame) match.emitDiagnostics(0.25f, stalled);
+  EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{"network stall warning: local frame=0 controlled=3 "
+                                                          "primary=3 visible=3 overlay=off"}));
+  // The summary counts the stalled time too: 1.25 s so far, 2 s at frame 1200.
+  for (std::uint64_t frame : {1198u, 1199u}) match.emitDiagnostics(0.25f, MatchDiagnosticsContext{true, true, true, frame});
+  EXPECT_TRUE(echoedTexts(match).empty());
+  match.emitDiagnostics(0.25f, MatchDiagnosticsContext{true, true, true, 1200});
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{"network diag local=1200 init=1 controlled=3 primary=3 secondary=5 visible=3"
+                                      " | arena 3 recv=0 hash=0 | arena 5 sim=0 recv=0 queued=0 next=0 "
+                                      "stalled=no_inputs"}));
+  // Outside a networked live game the timers rest.
+  match.emitDiagnostics(5.0f, MatchDiagnosticsContext{false, true, false, 1200});
+  EXPECT_TRUE(echoedTexts(match).empty());
+}
+
+}  // namespace
+}  // namespace quorvantile
