@@ -9,8 +9,8 @@
 #include <map>
 #include <vector>
 
-#include "netmatch/network_match.h"
-#include "netmatch/network_playback.h"
+#include "network_match.h"
+#include "network_playback.h"
 #include "quorvantile/sim/match_rules.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <quorvantile/shared/protocol.h>
 
-#include "netmatch/network_playback.h"
+#include "network_playback.h"
 #include "quorvantile/sim/live_game_state.h"
 
 namespace quorvantile {

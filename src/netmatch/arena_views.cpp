@@ -1,4 +1,4 @@
-#include "netmatch/arena_views.h"
+#include "arena_views.h"
 
 #include <algorithm>
 

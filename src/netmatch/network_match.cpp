@@ -1,10 +1,10 @@
-#include "netmatch/network_match.h"
+#include "network_match.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "netmatch/state_dump_files.h"
+#include "state_dump_files.h"
 #include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {

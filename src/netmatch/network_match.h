@@ -22,9 +22,9 @@
 
 #include <quorvantile/shared/protocol.h>
 
-#include "netmatch/arena_playback_state.h"
-#include "netmatch/arena_views.h"
-#include "netmatch/network_playback.h"
+#include "arena_playback_state.h"
+#include "arena_views.h"
+#include "network_playback.h"
 #include "quorvantile/sim/live_game_state.h"
 
 namespace quorvantile {

@@ -1,4 +1,4 @@
-#include "netmatch/state_dump_files.h"
+#include "state_dump_files.h"
 
 #include <cerrno>
 #include <cstring>

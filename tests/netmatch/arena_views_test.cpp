@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "netmatch/arena_views.h"
-#include "netmatch/network_match.h"
+#include "arena_views.h"
+#include "network_match.h"
 
 namespace quorvantile {
 namespace {

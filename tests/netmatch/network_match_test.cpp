@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/temp_directory.h"
-#include "netmatch/network_match.h"
-#include "netmatch/network_playback.h"
+#include "network_match.h"
+#include "network_playback.h"
 #include "netmatch_test_support.h"
 #include "quorvantile/sim/match_rules.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "netmatch/network_playback.h"
+#include "network_playback.h"
 #include "netmatch_test_support.h"
 
 namespace quorvantile::netplay {
