@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fixed_step.h"
+#include "frame_input.h"
 #include "local_input.h"
 #include "overlay_menu_rules.h"
 #include "client_profile.h"
@@ -128,6 +129,9 @@ class ClientApp {
   const InGameConsole* console() const { return console_.get(); }
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
+  // The input this frame read (the menu, local input, hot keys and screens take it from here).
+  const FrameInput& frameInput() const { return frame_input_; }
+
   // Test seam: when set, the state update uses this frame time instead of the window's.
   void setFrameTimeOverride(std::optional<float> seconds) { frame_time_override_ = seconds; }
 
@@ -201,6 +205,9 @@ class ClientApp {
   bool input_display_enabled_ = false;
   PendingGameplayTriggers pending_primary_gameplay_triggers_;
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
+
+  // Keyboard, mouse and pads as this frame read them, once, at its start.
+  FrameInput frame_input_;
 
   // The console was open when this frame began: an Escape press of this frame belongs to the console
   // (which may have just closed on it) and must not also open or pop the menu.

@@ -41,7 +41,7 @@ void ClientApp::drawLobbyState(int width, int height) const {
   LobbyScreenInputs inputs;
   inputs.players = lobby_players_;
   // No network session exists yet on this client, which the lobby reads as "disconnected".
-  inputs.mouse = GetMousePosition();
+  inputs.mouse = Vector2{frame_input_.mouse_x, frame_input_.mouse_y};
   drawLobbyScreen(inputs);
 }
 
@@ -50,7 +50,7 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.practice = app_state_ == ClientAppState::Practice;
   inputs.input_display_enabled = input_display_enabled_;
   inputs.bullet_telegraph_enabled = bullet_telegraph_enabled_;
-  inputs.focus_held = IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT);
+  inputs.focus_held = frame_input_.keyDown(KEY_LEFT_SHIFT) || frame_input_.keyDown(KEY_RIGHT_SHIFT);
   inputs.time_seconds = GetTime();
   // The replayed arena is animated its delay of fixed steps in the past.
   inputs.playback_delay_seconds =

@@ -13,9 +13,11 @@ constexpr Color kFrameClearColor = {12, 16, 24, 255};
 void ClientApp::tickFrame() {
   // Frame profiling starts here when the profiler joins.
 
+  // The one read of keyboard, mouse and pads this frame; everything after takes this value.
+  frame_input_ = readFrameInput();
   console_visible_at_frame_start_ = console_ && console_->isVisible();
   if (console_) {
-    console_->update();
+    console_->handleInput(consoleFrameInput(frame_input_, *controls_, console_visible_at_frame_start_));
   }
 
   // The network session is pumped here, and its events handled, when networking joins.
@@ -69,7 +71,7 @@ void ClientApp::updateAppState() {
     // The screenshot key (P) is handled here when screenshots join.
 
     // An Escape that the console used this frame (to close itself) is not the menu's as well.
-    const bool escape_pressed = IsKeyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
+    const bool escape_pressed = frame_input_.keyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
     if (pad_viewer_active_) {
       if (escape_pressed) {
         pad_viewer_active_ = false;
@@ -98,7 +100,7 @@ void ClientApp::updateAppState() {
     return;
   }
 
-  if (!console_visible && IsKeyPressed(KEY_I)) {
+  if (!console_visible && frame_input_.keyPressed(KEY_I)) {
     input_display_enabled_ = !input_display_enabled_;
     saveDebugSettingsOrWarn();
   }
@@ -113,20 +115,20 @@ void ClientApp::updateAppState() {
   }
 
   // Replay playback replaces both players' inputs here when replays join.
-  const LiveGameInput player_one = buildLocalInput(playerOneInputProfile());
+  const LiveGameInput player_one = buildLocalInput(playerOneInputProfile(), frame_input_);
   pending_primary_gameplay_triggers_.latch(player_one);
   LiveGameInput player_two{};
   if (network_live_game_active_) {
     pending_secondary_gameplay_triggers_.clear();
   } else {
-    player_two = buildLocalInput(playerTwoInputProfile());
+    player_two = buildLocalInput(playerTwoInputProfile(), frame_input_);
     pending_secondary_gameplay_triggers_.latch(player_two);
   }
 
   // The cooldown notice for player one's input is shown here when the HUD widgets join.
   if (app_state_ == ClientAppState::Practice && practice_round_finished_) {
     // A finished round stays frozen until either player presses their primary control.
-    if (primaryPressedForProfile(playerOneInputProfile()) || primaryPressedForProfile(playerTwoInputProfile())) {
+    if (primaryPressedForProfile(playerOneInputProfile(), frame_input_) || primaryPressedForProfile(playerTwoInputProfile(), frame_input_)) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
     }
     live_game_accumulator_seconds_ = 0.0f;

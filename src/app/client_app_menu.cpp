@@ -65,7 +65,7 @@ void ClientApp::moveMenuHighlight(OverlayMenuState& entry, OverlayMenuPage page)
     return;
   }
   for (const auto& [action, delta] : {std::pair{ControlAction::MenuUp, -1}, std::pair{ControlAction::MenuDown, +1}}) {
-    if (!controls_->isPressed(action)) {
+    if (!controlPressed(frame_input_, *controls_, action)) {
       continue;
     }
     const int moved = wrapMenuIndex(entry.selected_index, count, delta);
@@ -80,8 +80,8 @@ bool ClientApp::updateOverlayMenu() {
   if (overlay_menu_stack_.empty()) {
     openOverlayMenu();
   }
-  const bool confirm = controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(KEY_KP_ENTER);
-  const bool cancel = controls_->isPressed(ControlAction::MenuCancel);
+  const bool confirm = controlPressed(frame_input_, *controls_, ControlAction::MenuConfirm) || frame_input_.keyPressed(KEY_KP_ENTER);
+  const bool cancel = controlPressed(frame_input_, *controls_, ControlAction::MenuCancel);
   switch (overlay_menu_stack_.back().page) {
     case OverlayMenuPage::SelectionModal:
       updateSelectionModalPage();
@@ -116,7 +116,7 @@ void ClientApp::updateSelectionModalPage() {
     popOverlayMenuPage();
     return;
   }
-  if (controls_->isPressed(ControlAction::MenuCancel)) {
+  if (controlPressed(frame_input_, *controls_, ControlAction::MenuCancel)) {
     playMenuConfirmCue();
     dropSelectionModal();
     popOverlayMenuPage();
@@ -124,7 +124,7 @@ void ClientApp::updateSelectionModalPage() {
   }
   SelectionModalModel& modal = *active_selection_modal_;
   for (const auto& [action, delta] : {std::pair{ControlAction::MenuUp, -1}, std::pair{ControlAction::MenuDown, +1}}) {
-    if (!controls_->isPressed(action)) {
+    if (!controlPressed(frame_input_, *controls_, action)) {
       continue;
     }
     const int moved = moveSelectionIndex(modal, modal.selected_index, delta);
@@ -133,7 +133,7 @@ void ClientApp::updateSelectionModalPage() {
       playMenuNavigateCue();
     }
   }
-  if (controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(KEY_KP_ENTER)) {
+  if (controlPressed(frame_input_, *controls_, ControlAction::MenuConfirm) || frame_input_.keyPressed(KEY_KP_ENTER)) {
     // A disabled option (gear already in another slot) is ignored without a sound.
     const SelectionModalOption* option = selectedOption(modal);
     if (option != nullptr && !option->disabled) {
@@ -144,12 +144,12 @@ void ClientApp::updateSelectionModalPage() {
 }
 
 void ClientApp::updateEquipmentPage() {
-  if (controls_->isPressed(ControlAction::MenuCancel)) {
+  if (controlPressed(frame_input_, *controls_, ControlAction::MenuCancel)) {
     playMenuConfirmCue();
     popOverlayMenuPage();
     return;
   }
-  const bool confirm = controls_->isPressed(ControlAction::MenuConfirm) || IsKeyPressed(KEY_KP_ENTER);
+  const bool confirm = controlPressed(frame_input_, *controls_, ControlAction::MenuConfirm) || frame_input_.keyPressed(KEY_KP_ENTER);
   if (equipmentEditingLocked()) {
     if (confirm) {
       playMenuConfirmCue();
@@ -166,8 +166,8 @@ void ClientApp::updateEquipmentPage() {
 }
 
 void ClientApp::updateSoundPage(OverlayMenuState& entry) {
-  if (controls_->isPressed(ControlAction::MenuCancel) || controls_->isPressed(ControlAction::MenuConfirm) ||
-      IsKeyPressed(KEY_KP_ENTER)) {
+  if (controlPressed(frame_input_, *controls_, ControlAction::MenuCancel) || controlPressed(frame_input_, *controls_, ControlAction::MenuConfirm) ||
+      frame_input_.keyPressed(KEY_KP_ENTER)) {
     playMenuConfirmCue();
     popOverlayMenuPage();
     return;

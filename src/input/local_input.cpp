@@ -8,100 +8,100 @@
 namespace quorvantile {
 namespace {
 
-constexpr int kMaxGamepads = 4;
 constexpr float kGamepadActivityThreshold = 0.2f;
 
-bool bindingHeld(int gamepad, const GamepadBinding& binding, bool edge_for_buttons) {
+bool bindingHeld(const FrameInput& frame, int gamepad, const GamepadBinding& binding, bool edge_for_buttons) {
   if (gamepad < 0 || binding.kind == GamepadBindingKind::None || binding.index < 0) {
     return false;
   }
+  const GamepadFrameState& pad = frame.gamepad(gamepad);
   switch (binding.kind) {
     case GamepadBindingKind::Button:
-      return edge_for_buttons ? IsGamepadButtonPressed(gamepad, binding.index)
-                              : IsGamepadButtonDown(gamepad, binding.index);
+      return edge_for_buttons ? pad.buttonPressed(binding.index) : pad.buttonDown(binding.index);
     case GamepadBindingKind::AxisPositive:
-      return GetGamepadAxisMovement(gamepad, binding.index) >= binding.threshold;
+      return pad.axis(binding.index) >= binding.threshold;
     case GamepadBindingKind::AxisNegative:
-      return GetGamepadAxisMovement(gamepad, binding.index) <= -binding.threshold;
+      return pad.axis(binding.index) <= -binding.threshold;
     case GamepadBindingKind::None:
       break;
   }
   return false;
 }
 
-float axisBeyondDeadzone(int gamepad, int axis, float deadzone) {
+float axisBeyondDeadzone(const GamepadFrameState& pad, int axis, float deadzone) {
   if (axis < 0) {
     return 0.0f;
   }
-  const float movement = GetGamepadAxisMovement(gamepad, axis);
+  const float movement = pad.axis(axis);
   return std::fabs(movement) >= deadzone ? movement : 0.0f;
 }
 
-bool buttonDown(int gamepad, int button) { return button >= 0 && IsGamepadButtonDown(gamepad, button); }
+bool buttonDown(const GamepadFrameState& pad, int button) { return button >= 0 && pad.buttonDown(button); }
 
 }  // namespace
 
-int resolveGamepad(int preferred_gamepad) {
-  if (preferred_gamepad >= 0 && IsGamepadAvailable(preferred_gamepad)) {
+int resolveGamepad(const FrameInput& frame, int preferred_gamepad) {
+  if (preferred_gamepad >= 0 && frame.gamepad(preferred_gamepad).available) {
     return preferred_gamepad;
   }
-  for (int pad = 0; pad < kMaxGamepads; ++pad) {
-    if (IsGamepadAvailable(pad)) {
+  for (int pad = 0; pad < kFrameInputGamepadCount; ++pad) {
+    if (frame.gamepad(pad).available) {
       return pad;
     }
   }
   return -1;
 }
 
-LiveGameInput buildLocalInput(const LocalInputProfile& profile) {
+LiveGameInput buildLocalInput(const LocalInputProfile& profile, const FrameInput& frame) {
   const ControlMap& controls = profile.controls;
+  const auto down = [&](ControlAction action) { return controlDown(frame, controls, action); };
+  const auto pressed = [&](ControlAction action) { return controlPressed(frame, controls, action); };
   float x = 0.0f;
   float y = 0.0f;
-  if (controls.isDown(ControlAction::MoveLeft)) {
+  if (down(ControlAction::MoveLeft)) {
     x = -1.0f;
   }
-  if (controls.isDown(ControlAction::MoveRight)) {
+  if (down(ControlAction::MoveRight)) {
     x += 1.0f;
   }
-  if (controls.isDown(ControlAction::MoveUp)) {
+  if (down(ControlAction::MoveUp)) {
     y = -1.0f;
   }
-  if (controls.isDown(ControlAction::MoveDown)) {
+  if (down(ControlAction::MoveDown)) {
     y += 1.0f;
   }
-  bool firing =
-      controls.isDown(ControlAction::Primary) || (profile.allow_mouse_fire && IsMouseButtonDown(MOUSE_BUTTON_LEFT));
-  bool focused = IsKeyDown(profile.focus_key) || IsKeyDown(profile.alternate_focus_key);
-  bool garbage = controls.isPressed(ControlAction::SendGarbage);
-  std::array<bool, 3> abilities = {controls.isPressed(ControlAction::Ability1),
-                                   controls.isPressed(ControlAction::Ability2),
-                                   controls.isPressed(ControlAction::Ability3)};
+  bool firing = down(ControlAction::Primary) || (profile.allow_mouse_fire && frame.mouseDown(MOUSE_BUTTON_LEFT));
+  bool focused = frame.keyDown(profile.focus_key) || frame.keyDown(profile.alternate_focus_key);
+  bool garbage = pressed(ControlAction::SendGarbage);
+  std::array<bool, 3> abilities = {pressed(ControlAction::Ability1), pressed(ControlAction::Ability2),
+                                   pressed(ControlAction::Ability3)};
 
   if (profile.gamepad_config != nullptr) {
     const GamepadInputConfig& pad_config = *profile.gamepad_config;
-    const int pad = resolveGamepad(pad_config.preferred_gamepad);
+    const int pad = resolveGamepad(frame, pad_config.preferred_gamepad);
     if (pad >= 0) {
-      x += axisBeyondDeadzone(pad, pad_config.move_x_axis, pad_config.axis_deadzone);
-      y += axisBeyondDeadzone(pad, pad_config.move_y_axis, pad_config.axis_deadzone);
-      if (buttonDown(pad, pad_config.dpad_left_button)) {
+      const GamepadFrameState& state = frame.gamepad(pad);
+      x += axisBeyondDeadzone(state, pad_config.move_x_axis, pad_config.axis_deadzone);
+      y += axisBeyondDeadzone(state, pad_config.move_y_axis, pad_config.axis_deadzone);
+      if (buttonDown(state, pad_config.dpad_left_button)) {
         x -= 1.0f;
       }
-      if (buttonDown(pad, pad_config.dpad_right_button)) {
+      if (buttonDown(state, pad_config.dpad_right_button)) {
         x += 1.0f;
       }
-      if (buttonDown(pad, pad_config.dpad_up_button)) {
+      if (buttonDown(state, pad_config.dpad_up_button)) {
         y -= 1.0f;
       }
-      if (buttonDown(pad, pad_config.dpad_down_button)) {
+      if (buttonDown(state, pad_config.dpad_down_button)) {
         y += 1.0f;
       }
-      firing = firing || gamepadBindingDown(pad, pad_config.fire);
-      focused = focused || gamepadBindingDown(pad, pad_config.focus_button) ||
-                gamepadBindingDown(pad, pad_config.focus_axis);
-      garbage = garbage || gamepadBindingPressed(pad, pad_config.garbage);
-      abilities[0] = abilities[0] || gamepadBindingPressed(pad, pad_config.ability1);
-      abilities[1] = abilities[1] || gamepadBindingPressed(pad, pad_config.ability2);
-      abilities[2] = abilities[2] || gamepadBindingPressed(pad, pad_config.ability3);
+      firing = firing || gamepadBindingDown(frame, pad, pad_config.fire);
+      focused = focused || gamepadBindingDown(frame, pad, pad_config.focus_button) ||
+                gamepadBindingDown(frame, pad, pad_config.focus_axis);
+      garbage = garbage || gamepadBindingPressed(frame, pad, pad_config.garbage);
+      abilities[0] = abilities[0] || gamepadBindingPressed(frame, pad, pad_config.ability1);
+      abilities[1] = abilities[1] || gamepadBindingPressed(frame, pad, pad_config.ability2);
+      abilities[2] = abilities[2] || gamepadBindingPressed(frame, pad, pad_config.ability3);
     }
   }
 
@@ -115,45 +115,47 @@ LiveGameInput buildLocalInput(const LocalInputProfile& profile) {
   return input;
 }
 
-bool gamepadBindingDown(int gamepad, const GamepadBinding& binding) { return bindingHeld(gamepad, binding, false); }
-
-bool gamepadBindingPressed(int gamepad, const GamepadBinding& binding) {
-  // Axis bindings have no edge: they count as pressed on every frame the axis is past its threshold.
-  return bindingHeld(gamepad, binding, true);
+bool gamepadBindingDown(const FrameInput& frame, int gamepad, const GamepadBinding& binding) {
+  return bindingHeld(frame, gamepad, binding, false);
 }
 
-int findFirstActiveGamepad() {
-  for (int pad = 0; pad < kMaxGamepads; ++pad) {
-    if (!IsGamepadAvailable(pad)) {
+bool gamepadBindingPressed(const FrameInput& frame, int gamepad, const GamepadBinding& binding) {
+  // Axis bindings have no edge: they count as pressed on every frame the axis is past its threshold.
+  return bindingHeld(frame, gamepad, binding, true);
+}
+
+int findFirstActiveGamepad(const FrameInput& frame) {
+  for (int index = 0; index < kFrameInputGamepadCount; ++index) {
+    const GamepadFrameState& pad = frame.gamepad(index);
+    if (!pad.available) {
       continue;
     }
     for (int button = GAMEPAD_BUTTON_LEFT_FACE_UP; button <= GAMEPAD_BUTTON_RIGHT_THUMB; ++button) {
-      if (IsGamepadButtonDown(pad, button) || IsGamepadButtonPressed(pad, button)) {
-        return pad;
+      if (pad.buttonDown(button) || pad.buttonPressed(button)) {
+        return index;
       }
     }
-    const int axis_count = GetGamepadAxisCount(pad);
-    for (int axis = 0; axis < axis_count; ++axis) {
-      if (std::fabs(GetGamepadAxisMovement(pad, axis)) >= kGamepadActivityThreshold) {
-        return pad;
+    for (int axis = 0; axis < pad.axis_count; ++axis) {
+      if (std::fabs(pad.axis(axis)) >= kGamepadActivityThreshold) {
+        return index;
       }
     }
   }
   return -1;
 }
 
-bool primaryPressedForProfile(const LocalInputProfile& profile) {
-  if (profile.controls.isPressed(ControlAction::Primary)) {
+bool primaryPressedForProfile(const LocalInputProfile& profile, const FrameInput& frame) {
+  if (controlPressed(frame, profile.controls, ControlAction::Primary)) {
     return true;
   }
-  if (profile.allow_mouse_fire && IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
+  if (profile.allow_mouse_fire && frame.mousePressed(MOUSE_BUTTON_LEFT)) {
     return true;
   }
   if (profile.gamepad_config == nullptr) {
     return false;
   }
-  const int pad = resolveGamepad(profile.gamepad_config->preferred_gamepad);
-  return pad >= 0 && gamepadBindingPressed(pad, profile.gamepad_config->fire);
+  const int pad = resolveGamepad(frame, profile.gamepad_config->preferred_gamepad);
+  return pad >= 0 && gamepadBindingPressed(frame, pad, profile.gamepad_config->fire);
 }
 
 void PendingGameplayTriggers::latch(const LiveGameInput& frame_input) {

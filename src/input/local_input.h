@@ -1,11 +1,12 @@
 #pragma once
 
-// Local input of the application: turns the keyboard, the mouse and one gamepad into one player's
-// LiveGameInput each frame, and latches presses between fixed steps. Reads raylib's input state only.
+// Local input of the application: turns the frame's keyboard, mouse and gamepad state into one
+// player's LiveGameInput, and latches presses between fixed steps.
 
 #include <array>
 
 #include "controls.h"
+#include "frame_input.h"
 #include "input_config.h"
 #include "quorvantile/sim/live_game_state.h"
 
@@ -21,13 +22,14 @@ struct LocalInputProfile {
   const GamepadInputConfig* gamepad_config = nullptr;
 };
 
-LiveGameInput buildLocalInput(const LocalInputProfile& profile);
-bool gamepadBindingDown(int gamepad, const GamepadBinding& binding);
-bool gamepadBindingPressed(int gamepad, const GamepadBinding& binding);
+LiveGameInput buildLocalInput(const LocalInputProfile& profile, const FrameInput& frame);
+bool gamepadBindingDown(const FrameInput& frame, int gamepad, const GamepadBinding& binding);
+bool gamepadBindingPressed(const FrameInput& frame, int gamepad, const GamepadBinding& binding);
 // The preferred pad when it is available, else the lowest available of pads 0..3, else -1.
-int resolveGamepad(int preferred_gamepad);
-int findFirstActiveGamepad();
-bool primaryPressedForProfile(const LocalInputProfile& profile);
+int resolveGamepad(const FrameInput& frame, int preferred_gamepad);
+// The first pad with a button held or pressed or an axis moved, else -1.
+int findFirstActiveGamepad(const FrameInput& frame);
+bool primaryPressedForProfile(const LocalInputProfile& profile, const FrameInput& frame);
 
 // Presses (garbage and the three abilities) made since the last fixed step. Every frame OR-s its presses
 // in; only the first step of a frame carries them, so a press is never lost and never applied twice.

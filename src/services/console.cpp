@@ -56,26 +56,6 @@ void InGameConsole::registerCommand(ConsoleCommand command) {
   commands_.insert_or_assign(std::move(name), std::move(command));
 }
 
-void InGameConsole::update() {
-  ConsoleFrameInput frame;
-  frame.toggle_pressed = controls_ && controls_->isPressed(ControlAction::ConsoleToggle);
-  // Nothing else is read while the console is hidden or being toggled, so no other part of the
-  // client loses its typed characters to it.
-  if (!frame.toggle_pressed && visible_) {
-    frame.escape_pressed = IsKeyPressed(KEY_ESCAPE);
-    for (int character = GetCharPressed(); character > 0; character = GetCharPressed()) {
-      frame.characters.push_back(character);
-    }
-    frame.backspace_pressed = IsKeyPressed(KEY_BACKSPACE);
-    frame.up_pressed = IsKeyPressed(KEY_UP);
-    frame.down_pressed = IsKeyPressed(KEY_DOWN);
-    frame.tab_pressed = IsKeyPressed(KEY_TAB);
-    frame.enter_pressed = IsKeyPressed(KEY_ENTER);
-    frame.keypad_enter_pressed = IsKeyPressed(KEY_KP_ENTER);
-  }
-  handleInput(frame);
-}
-
 void InGameConsole::handleInput(const ConsoleFrameInput& frame) {
   if (frame.toggle_pressed) {
     toggleVisible();

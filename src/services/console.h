@@ -37,8 +37,8 @@ struct ConsoleCommand {
 
 inline constexpr std::size_t kConsoleMaxCommandHistory = 64;
 
-// The keys and characters the console reacts to in one frame. `update` reads them from raylib;
-// tests hand them to `handleInput` directly.
+// The keys and characters the console reacts to in one frame, taken from the frame's input snapshot
+// (consoleFrameInput in the input library); tests may hand them to `handleInput` directly.
 struct ConsoleFrameInput {
   bool toggle_pressed = false;
   bool escape_pressed = false;
@@ -101,8 +101,7 @@ class InGameConsole {
   bool init();
   // A command of the same name is replaced whole. A command without a handler cannot run and is not stored.
   void registerCommand(ConsoleCommand command);
-  // Reads this frame's keys and characters from raylib and handles them.
-  void update();
+  // This frame's keys and characters: the toggle, and while shown the line editing, history and Enter.
   void handleInput(const ConsoleFrameInput& input);
   void draw(int width, int height) const;
   // Writes the history file.

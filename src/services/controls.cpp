@@ -9,9 +9,6 @@
 namespace quorvantile {
 namespace {
 
-// raylib keeps key state for codes below 512; a larger bound code is never asked about.
-constexpr int kKeyboardKeyLimit = 512;
-
 constexpr std::array<std::string_view, ControlMap::kActionCount> kActionNames = {
     "move_left", "move_right", "move_up",    "move_down",  "primary",      "send_garbage", "ability_1",
     "ability_2", "ability_3",  "menu_up",    "menu_down",  "menu_confirm", "menu_cancel",  "console_toggle",
@@ -104,8 +101,6 @@ constexpr std::array<KeyAlias, 34> kKeyAliases = {{
     {"space", KEY_SPACE},
 }};
 
-bool isQueryableKey(int code) { return code >= 1 && code < kKeyboardKeyLimit; }
-
 }  // namespace
 
 ControlMap::ControlMap() { resetDefaults(); }
@@ -129,16 +124,6 @@ std::optional<std::size_t> ControlMap::slotOf(ControlAction action) {
 int ControlMap::keyFor(ControlAction action) const {
   const auto slot = slotOf(action);
   return slot ? bindings_[*slot] : 0;
-}
-
-bool ControlMap::isPressed(ControlAction action) const {
-  const int code = keyFor(action);
-  return isQueryableKey(code) && IsKeyPressed(code);
-}
-
-bool ControlMap::isDown(ControlAction action) const {
-  const int code = keyFor(action);
-  return isQueryableKey(code) && IsKeyDown(code);
 }
 
 bool ControlMap::bind(ControlAction action, int key_code) {

@@ -46,9 +46,6 @@ class ControlMap {
 
   // The bound code; 0 for an action outside the enumeration.
   int keyFor(ControlAction action) const;
-  // raylib's key state of the bound key; never true for an unbound key or an action outside the enumeration.
-  bool isPressed(ControlAction action) const;
-  bool isDown(ControlAction action) const;
   // Stores the code; a code below 1 or an action outside the enumeration is refused.
   bool bind(ControlAction action, int key_code);
 

@@ -120,7 +120,7 @@ TEST_F(LocalInputWindowTest, HeldKeysGiveMovementFireAndFocus) {
     }
     nextFrame();
     nextFrame();
-    const LiveGameInput input = buildLocalInput(c.player_two ? playerTwo() : playerOne());
+    const LiveGameInput input = buildLocalInput(c.player_two ? playerTwo() : playerOne(), readFrameInput());
     const std::string label = std::string(c.player_two ? "two" : "one") + " case with " +
                               std::to_string(c.keys.size()) + " keys, first " +
                               (c.keys.empty() ? "none" : SDL_GetScancodeName(c.keys[0]));
@@ -153,11 +153,11 @@ TEST_F(LocalInputWindowTest, PressesCountOnlyInTheFrameTheKeyWentDown) {
     platform_test::pushKey(c.key, true);
     nextFrame();
     const LocalInputProfile profile = c.player_two ? playerTwo() : playerOne();
-    const LiveGameInput pressed = buildLocalInput(profile);
+    const LiveGameInput pressed = buildLocalInput(profile, readFrameInput());
     EXPECT_EQ(pressed.garbage_triggered, c.garbage) << SDL_GetScancodeName(c.key);
     EXPECT_EQ(pressed.ability_triggered, c.abilities) << SDL_GetScancodeName(c.key);
     nextFrame();
-    const LiveGameInput held = buildLocalInput(profile);
+    const LiveGameInput held = buildLocalInput(profile, readFrameInput());
     EXPECT_FALSE(held.garbage_triggered) << SDL_GetScancodeName(c.key);
     EXPECT_EQ(held.ability_triggered, (std::array<bool, 3>{})) << SDL_GetScancodeName(c.key);
     setKeys({c.key}, false);
@@ -167,16 +167,16 @@ TEST_F(LocalInputWindowTest, PressesCountOnlyInTheFrameTheKeyWentDown) {
 TEST_F(LocalInputWindowTest, OnlyPlayerOneFiresWithTheMouse) {
   testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, true);
   nextFrame();
-  EXPECT_TRUE(primaryPressedForProfile(playerOne()));
-  EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
+  EXPECT_TRUE(primaryPressedForProfile(playerOne(), readFrameInput()));
+  EXPECT_FALSE(primaryPressedForProfile(playerTwo(), readFrameInput()));
   nextFrame();
-  EXPECT_TRUE(buildLocalInput(playerOne()).firing);
-  EXPECT_FALSE(buildLocalInput(playerTwo()).firing);
-  EXPECT_FALSE(primaryPressedForProfile(playerOne()));
+  EXPECT_TRUE(buildLocalInput(playerOne(), readFrameInput()).firing);
+  EXPECT_FALSE(buildLocalInput(playerTwo(), readFrameInput()).firing);
+  EXPECT_FALSE(primaryPressedForProfile(playerOne(), readFrameInput()));
   testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, false);
   nextFrame();
   nextFrame();
-  EXPECT_FALSE(buildLocalInput(playerOne()).firing);
+  EXPECT_FALSE(buildLocalInput(playerOne(), readFrameInput()).firing);
 }
 
 TEST_F(LocalInputWindowTest, PrimaryPressIsAnEdgeOfEachPlayersFireKey) {
@@ -189,19 +189,19 @@ TEST_F(LocalInputWindowTest, PrimaryPressIsAnEdgeOfEachPlayersFireKey) {
                        Case{SDL_SCANCODE_F, false, false}}) {
     platform_test::pushKey(c.key, true);
     nextFrame();
-    EXPECT_EQ(primaryPressedForProfile(playerOne()), c.one) << SDL_GetScancodeName(c.key);
-    EXPECT_EQ(primaryPressedForProfile(playerTwo()), c.two) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(primaryPressedForProfile(playerOne(), readFrameInput()), c.one) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(primaryPressedForProfile(playerTwo(), readFrameInput()), c.two) << SDL_GetScancodeName(c.key);
     nextFrame();
-    EXPECT_FALSE(primaryPressedForProfile(playerOne()));
-    EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
+    EXPECT_FALSE(primaryPressedForProfile(playerOne(), readFrameInput()));
+    EXPECT_FALSE(primaryPressedForProfile(playerTwo(), readFrameInput()));
     setKeys({c.key}, false);
   }
 }
 
 TEST_F(LocalInputWindowTest, NoGamepadMeansNoPadInput) {
-  EXPECT_EQ(resolveGamepad(-1), -1);
-  EXPECT_EQ(resolveGamepad(2), -1);
-  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  EXPECT_EQ(resolveGamepad(readFrameInput(), -1), -1);
+  EXPECT_EQ(resolveGamepad(readFrameInput(), 2), -1);
+  EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), -1);
   struct Case {
     int pad;
     GamepadBinding binding;
@@ -211,12 +211,12 @@ TEST_F(LocalInputWindowTest, NoGamepadMeansNoPadInput) {
                         Case{0, GamepadBinding{GamepadBindingKind::Button, -1, 0.5f}},
                         Case{0, GamepadBinding{GamepadBindingKind::AxisNegative, -3, 0.5f}},
                         Case{3, GamepadBinding{GamepadBindingKind::Button, 6, 0.5f}}}) {
-    EXPECT_FALSE(gamepadBindingDown(c.pad, c.binding)) << c.pad << " " << c.binding.index;
-    EXPECT_FALSE(gamepadBindingPressed(c.pad, c.binding)) << c.pad << " " << c.binding.index;
+    EXPECT_FALSE(gamepadBindingDown(readFrameInput(), c.pad, c.binding)) << c.pad << " " << c.binding.index;
+    EXPECT_FALSE(gamepadBindingPressed(readFrameInput(), c.pad, c.binding)) << c.pad << " " << c.binding.index;
   }
   // Player two's gamepad profile without a pad reads the keyboard alone.
   setKeys({SDL_SCANCODE_D}, true);
-  EXPECT_EQ(buildLocalInput(playerTwo()).move_x, 1.0f);
+  EXPECT_EQ(buildLocalInput(playerTwo(), readFrameInput()).move_x, 1.0f);
   setKeys({SDL_SCANCODE_D}, false);
 }
 
@@ -261,7 +261,7 @@ class LocalInputGamepadTest : public ::testing::Test {
     nextFrame();
   }
   LocalInputProfile playerTwo() const { return LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &pad_}; }
-  LiveGameInput playerTwoInput() const { return buildLocalInput(playerTwo()); }
+  LiveGameInput playerTwoInput() const { return buildLocalInput(playerTwo(), readFrameInput()); }
 
   ControlMap keys_{true};
   GamepadInputConfig pad_ = defaultPlayerTwoGamepadConfig();
@@ -322,14 +322,14 @@ TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{true, false, true}));
   EXPECT_FALSE(input.garbage_triggered);
-  EXPECT_TRUE(primaryPressedForProfile(playerTwo()));
+  EXPECT_TRUE(primaryPressedForProfile(playerTwo(), readFrameInput()));
   nextFrame();
   input = playerTwoInput();
   // Held buttons keep firing and focus, but presses were for one frame only.
   EXPECT_TRUE(input.firing);
   EXPECT_TRUE(input.focused);
   EXPECT_EQ(input.ability_triggered, (std::array<bool, 3>{}));
-  EXPECT_FALSE(primaryPressedForProfile(playerTwo()));
+  EXPECT_FALSE(primaryPressedForProfile(playerTwo(), readFrameInput()));
 
   releaseEverything();
   setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f);  // below the focus threshold
@@ -363,29 +363,29 @@ TEST_F(LocalInputGamepadTest, GarbageOnAnAxisRepeatsOnAButtonItIsOnePress) {
 
 TEST_F(LocalInputGamepadTest, AnUnpluggedPreferredPadFallsBackToTheFirstOne) {
   pad_.preferred_gamepad = 2;
-  EXPECT_EQ(resolveGamepad(2), 0);
-  EXPECT_EQ(resolveGamepad(0), 0);
-  EXPECT_EQ(resolveGamepad(-1), 0);
+  EXPECT_EQ(resolveGamepad(readFrameInput(), 2), 0);
+  EXPECT_EQ(resolveGamepad(readFrameInput(), 0), 0);
+  EXPECT_EQ(resolveGamepad(readFrameInput(), -1), 0);
   setButton(SDL_CONTROLLER_BUTTON_B, true);
   nextFrame();
   EXPECT_TRUE(playerTwoInput().firing);
   // Without a gamepad in the profile the pad is not read at all.
-  EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, nullptr}).firing);
+  EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, nullptr}, readFrameInput()).firing);
 }
 
 TEST_F(LocalInputGamepadTest, FirstActivePadIgnoresAxisNoise) {
-  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), -1);
   setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.1f);
   nextFrame();
-  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), -1);
   setAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.25f);
   nextFrame();
-  EXPECT_EQ(findFirstActiveGamepad(), 0);
+  EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), 0);
   releaseEverything();
-  EXPECT_EQ(findFirstActiveGamepad(), -1);
+  EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), -1);
   setButton(SDL_CONTROLLER_BUTTON_START, true);
   nextFrame();
-  EXPECT_EQ(findFirstActiveGamepad(), 0);
+  EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console.h"
+#include "frame_input.h"
 #include "platform/platform_test_support.h"
 
 namespace quorvantile {
@@ -56,10 +57,12 @@ class ConsoleWindowTest : public platform_test::WindowTest {
     std::strncpy(event.text.text, text, sizeof(event.text.text) - 1);
     SDL_PushEvent(&event);
   }
+  // The console's part of this frame's input, as the application hands it over.
+  void update() { console_.handleInput(consoleFrameInput(readFrameInput(), *controls_, console_.isVisible())); }
   void tapKey(SDL_Scancode scancode) {
     pushKey(scancode, true);
     nextFrame();
-    console_.update();
+    update();
     pushKey(scancode, false);
   }
 
@@ -154,11 +157,13 @@ TEST_F(ConsoleWindowTest, DrawsNothingWhileHidden) {
 }
 
 TEST_F(ConsoleWindowTest, UpdateReadsTheToggleKeyTypedTextAndEnter) {
-  // Hidden: typed characters are left for others to read.
+  // Hidden: the typed characters stay in the frame's input for others and the console takes none.
   pushText("x");
   nextFrame();
-  console_.update();
-  EXPECT_EQ(GetCharPressed(), 'x');
+  const FrameInput frame = readFrameInput();
+  EXPECT_EQ(frame.characters, std::vector<int>{'x'});
+  EXPECT_TRUE(consoleFrameInput(frame, *controls_, false).characters.empty());
+  console_.handleInput(consoleFrameInput(frame, *controls_, console_.isVisible()));
   EXPECT_EQ(console_.input(), "");
 
   tapKey(SDL_SCANCODE_GRAVE);
@@ -167,12 +172,12 @@ TEST_F(ConsoleWindowTest, UpdateReadsTheToggleKeyTypedTextAndEnter) {
   pushText("helq");
   pushKey(SDL_SCANCODE_BACKSPACE, true);
   nextFrame();
-  console_.update();
+  update();
   pushKey(SDL_SCANCODE_BACKSPACE, false);
   EXPECT_EQ(console_.input(), "hel");
   pushText("p");
   nextFrame();
-  console_.update();
+  update();
   EXPECT_EQ(console_.input(), "help");
 
   tapKey(SDL_SCANCODE_KP_ENTER);
@@ -186,7 +191,7 @@ TEST_F(ConsoleWindowTest, UpdateReadsTheToggleKeyTypedTextAndEnter) {
   pushText("x");
   pushKey(SDL_SCANCODE_ESCAPE, true);
   nextFrame();
-  console_.update();
+  update();
   pushKey(SDL_SCANCODE_ESCAPE, false);
   EXPECT_FALSE(console_.isVisible());
   EXPECT_EQ(console_.input(), "help");
@@ -197,16 +202,16 @@ TEST_F(ConsoleWindowTest, ControlMapReadsBoundKeysAndNeverAnOversizedCode) {
   ASSERT_TRUE(map.bind(ControlAction::Primary, 100000));
   pushKey(SDL_SCANCODE_Z, true);
   nextFrame();
-  EXPECT_TRUE(map.isPressed(ControlAction::MenuConfirm));
-  EXPECT_TRUE(map.isDown(ControlAction::MenuConfirm));
-  EXPECT_FALSE(map.isPressed(ControlAction::Primary));
-  EXPECT_FALSE(map.isDown(ControlAction::MoveLeft));
+  EXPECT_TRUE(controlPressed(readFrameInput(), map, ControlAction::MenuConfirm));
+  EXPECT_TRUE(controlDown(readFrameInput(), map, ControlAction::MenuConfirm));
+  EXPECT_FALSE(controlPressed(readFrameInput(), map, ControlAction::Primary));
+  EXPECT_FALSE(controlDown(readFrameInput(), map, ControlAction::MoveLeft));
   nextFrame();
-  EXPECT_FALSE(map.isPressed(ControlAction::MenuConfirm));
-  EXPECT_TRUE(map.isDown(ControlAction::MenuConfirm));
+  EXPECT_FALSE(controlPressed(readFrameInput(), map, ControlAction::MenuConfirm));
+  EXPECT_TRUE(controlDown(readFrameInput(), map, ControlAction::MenuConfirm));
   pushKey(SDL_SCANCODE_Z, false);
   nextFrame();
-  EXPECT_FALSE(map.isDown(ControlAction::MenuConfirm));
+  EXPECT_FALSE(controlDown(readFrameInput(), map, ControlAction::MenuConfirm));
 }
 
 }  // namespace

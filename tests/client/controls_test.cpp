@@ -1,4 +1,5 @@
 #include "controls.h"
+#include "frame_input.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,8 @@ TEST(ControlMap, ActionsOutsideTheEnumerationAreRefusedWithoutReadingPastTheTabl
     const auto action = static_cast<ControlAction>(raw);
     EXPECT_EQ(map.keyFor(action), 0) << raw;
     EXPECT_FALSE(map.bind(action, 65)) << raw;
-    EXPECT_FALSE(map.isPressed(action)) << raw;
-    EXPECT_FALSE(map.isDown(action)) << raw;
+    EXPECT_FALSE(controlPressed(FrameInput{}.press(65), map, action)) << raw;
+    EXPECT_FALSE(controlDown(FrameInput{}.press(65), map, action)) << raw;
     EXPECT_EQ(ControlMap::actionName(action), "") << raw;
   }
   EXPECT_EQ(map, before);
