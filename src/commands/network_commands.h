@@ -1,0 +1,51 @@
+#pragma once
+
+// The network console commands: the only way to reach a server. nick; connect, say, disconnect,
+// net_status; arenadump, debug_desync; spectate, add_bot, registered in that order by four groups.
+// They act on the application's session slot, profile and networked match through the targets below.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client_profile.h"
+#include "console.h"
+#include "net/client_session.h"
+#include "net/client_transport.h"
+#include "network_match.h"
+#include "quorvantile/sim/live_game_state.h"
+
+namespace quorvantile {
+
+inline constexpr int kDefaultServerPort = 40123;
+
+struct NetworkCommandTargets {
+  // The application's session slot: empty while no session exists.
+  std::unique_ptr<net::ClientSession>* session = nullptr;
+  ClientProfile* profile = nullptr;
+  NetworkMatch* match = nullptr;
+  // The local arena while it holds a started session, else null.
+  std::function<const LiveGameState*()> local_arena;
+  // Builds the transport of a new session (the WebSocket transport unless a test says otherwise).
+  std::function<std::unique_ptr<net::ClientTransport>()> make_transport;
+};
+
+// "controlled", "primary" or a decimal arena id (leading spaces skipped, the digits up to the first
+// other character read). A text that is no number, a negative one or one past the 32-bit range is
+// "arena id must be an integer"; a target that resolves to 0 is "arena id is not available".
+std::optional<shared::ArenaId> parseArenaConsoleTarget(std::string_view text, const NetworkMatch& match,
+                                                       std::string& error);
+
+// A decimal unsigned 32-bit number read as the console reads counts and ids: leading spaces skipped,
+// the digits up to the first other character; none for no digits, a sign, or a value past 32 bits.
+std::optional<std::uint32_t> parseConsoleUnsigned(std::string_view text);
+
+void registerNetworkProfileConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets);
+void registerNetworkSessionConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets);
+void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets);
+void registerNetworkSpectateConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets);
+
+}  // namespace quorvantile

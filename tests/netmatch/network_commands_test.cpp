@@ -1,0 +1,186 @@
+// The network console commands, typed into a real console, against the test game server over loopback.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/config_home.h"
+#include "common/temp_directory.h"
+#include "console.h"
+#include "net/client_session.h"
+#include "netmatch_test_support.h"
+#include "network_commands.h"
+#include "network_match.h"
+#include "test_game_server.h"
+
+namespace quorvantile {
+namespace {
+
+using net::testing::TestGameServer;
+using net::testing::waitUntil;
+using shared::PacketType;
+
+class NetworkCommandsTest : public ::testing::Test {
+ protected:
+  NetworkCommandsTest() {
+    logger_.addSink(sink_);
+    profile_.setNickname("pilot");
+    match_.setDumpDirectory(dumps_.path());
+    targets_.session = &session_;
+    targets_.profile = &profile_;
+    targets_.match = &match_;
+    targets_.local_arena = [this]() -> const LiveGameState* { return local_started_ ? &local_ : nullptr; };
+    registerNetworkProfileConsoleCommands(console_, targets_);
+    registerNetworkSessionConsoleCommands(console_, targets_);
+    registerNetworkArenaConsoleCommands(console_, targets_);
+    registerNetworkSpectateConsoleCommands(console_, targets_);
+    console_.toggleVisible();
+  }
+
+  // Runs one line; returns the console's answer (the last echoed line).
+  std::string run(std::string_view line) {
+    ConsoleFrameInput frame;
+    for (char c : line) frame.characters.push_back(static_cast<unsigned char>(c));
+    frame.enter_pressed = true;
+    console_.handleInput(frame);
+    return sink_->lines().empty() ? std::string() : sink_->lines().back().text;
+  }
+
+  void connectToServer() {
+    ASSERT_EQ(run("connect 127.0.0.1 " + std::to_string(server_.port())),
+              "connecting as pilot on port " + std::to_string(server_.port()));
+    ASSERT_TRUE(waitUntil([&] {
+      session_->poll(0);
+      return session_->isConnected();
+    }));
+  }
+
+  testing_support::TemporaryConfigHome config_home_;
+  testing_support::TempDirectory dumps_;
+  Logger logger_;
+  std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
+  InGameConsole console_{logger_, sink_, std::make_shared<ControlMap>()};
+  std::unique_ptr<net::ClientSession> session_;
+  ClientProfile profile_;
+  NetworkMatch match_;
+  LiveGameState local_ = testing_support::startedArena(3);
+  bool local_started_ = false;
+  NetworkCommandTargets targets_;
+  TestGameServer server_;
+};
+
+TEST_F(NetworkCommandsTest, WithoutASessionEveryCommandSaysWhatIsMissing) {
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const std::vector<Case> cases = {
+      {"net_status", "network: disconnected"},
+      {"say hello", "not connected"},
+      {"say", "usage: say <message>"},
+      {"add_bot 2", "not connected"},
+      {"spectate 3", "not connected"},
+      {"disconnect", "no active session"},
+      {"connect", "usage: connect <host> [port]"},
+      {"connect a b c", "usage: connect <host> [port]"},
+      {"connect 127.0.0.1 0", "port must be between 1 and 65535"},
+      {"connect 127.0.0.1 http", "invalid port"},
+      {"connect 127.0.0.1 99999999999", "invalid port"},
+      {"arenadump", "usage: arenadump <arena_id|controlled|primary>"},
+      {"arenadump primary", "arena id is not available"},
+      {"arenadump controlled", "arena id is not available"},
+      {"arenadump 0", "arena id is not available"},
+      {"arenadump seven", "arena id must be an integer"},
+      {"arenadump -1", "arena id must be an integer"},
+      {"arenadump 4294967296", "arena id must be an integer"},
+      {"arenadump 7", "arena playback not initialized"},
+      {"debug_desync", "debug_desync: off"},
+      {"debug_desync on", "debug_desync enabled"},
+      {"debug_desync", "debug_desync: on"},
+      {"debug_desync off", "debug_desync disabled"},
+      {"debug_desync maybe", "usage: debug_desync [on|off|now <arena_id|controlled|primary>]"},
+      {"debug_desync now", "usage: debug_desync [on|off|now <arena_id|controlled|primary>]"},
+      {"debug_desync now 7", "arena playback not initialized"},
+      {"nick", "nickname: pilot"},
+      {"nick a b", "usage: nick [name]"},
+      {"nick abcdefghijklmnopqrstuvwxy", "nickname must be at most 24 bytes"},
+      {"nick ace", "nickname saved: ace"},
+      {"nick", "nickname: ace"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.line), c.answer) << c.line;
+  EXPECT_EQ(session_, nullptr);
+  EXPECT_TRUE(server_.received().empty());
+}
+
+TEST_F(NetworkCommandsTest, ASessionCarriesChatBotsSpectatingAndDumpRequestsOnlyOnceConnected) {
+  ASSERT_EQ(run("connect 127.0.0.1 " + std::to_string(server_.port())),
+            "connecting as pilot on port " + std::to_string(server_.port()));
+  EXPECT_EQ(run("net_status"), "network: connecting");
+  EXPECT_EQ(run("connect 127.0.0.1 " + std::to_string(server_.port())), "network session already active");
+  EXPECT_EQ(run("say too early"), "session is still connecting");
+  EXPECT_EQ(run("add_bot"), "session is still connecting");
+  ASSERT_TRUE(waitUntil([&] {
+    session_->poll(0);
+    return session_->isConnected();
+  }));
+  EXPECT_EQ(run("net_status"), "network: connected");
+
+  struct Case {
+    std::string line;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"say hello   world", "sent"},
+      {"say " + std::string(241, 'x'), "message must be at most 240 bytes"},
+      {"add_bot 0", "count must be between 1 and 8"},
+      {"add_bot 9", "count must be between 1 and 8"},
+      {"add_bot -1", "count must be an integer"},
+      {"add_bot many", "count must be an integer"},
+      {"add_bot 1 2", "usage: add_bot [count]"},
+      {"add_bot 3", "requested 3 bots"},
+      {"add_bot", "requested 1 bot"},
+      {"spectate -1", "arena_id must be an integer"},
+      {"spectate 4294967296", "arena_id must be an integer"},
+      {"spectate", "usage: spectate <arena_id>"},
+      {"spectate 7", "spectate requested for arena 7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.line), c.answer) << c.line;
+  EXPECT_EQ(match_.selectedPrimaryArenaId(), 7u);
+
+  // A manual dump of a started arena writes the file and asks the server for its own.
+  match_.handleArenaBootstrap(testing_support::bootstrapFor(7, 9, 40));
+  const std::string answer = run("debug_desync now 7");
+  EXPECT_EQ(answer.rfind("wrote " + dumps_.path().string(), 0), 0u) << answer;
+  EXPECT_NE(answer.find("_desync_manual_arena7_frame0.txt and requested server dump"), std::string::npos) << answer;
+  EXPECT_NE(run("arenadump 7").find("_arena_arena7_frame0.txt"), std::string::npos);
+
+  ASSERT_TRUE(server_.waitForPackets(PacketType::DebugArenaDumpRequest, 1));
+  const auto chats = server_.received(PacketType::ChatMessage);
+  ASSERT_EQ(chats.size(), 1u);
+  EXPECT_EQ(std::get<shared::ChatMessage>(chats[0].packet.payload).message, "hello world");
+  std::vector<int> bots;
+  for (const auto& item : server_.received(PacketType::AddBotRequest)) {
+    bots.push_back(std::get<shared::AddBotRequest>(item.packet.payload).count);
+  }
+  EXPECT_EQ(bots, (std::vector<int>{3, 1}));
+  const auto spectates = server_.received(PacketType::SpectateRequest);
+  ASSERT_EQ(spectates.size(), 1u);
+  EXPECT_EQ(std::get<shared::SpectateRequest>(spectates[0].packet.payload).primary_view_arena_id, 7u);
+  // The server counts frames from the arena's start frame.
+  EXPECT_EQ(std::get<shared::DebugArenaDumpRequest>(server_.received(PacketType::DebugArenaDumpRequest)[0].packet.payload),
+            (shared::DebugArenaDumpRequest{7, 40}));
+
+  EXPECT_EQ(run("disconnect"), "disconnect requested");
+  ASSERT_TRUE(waitUntil([&] {
+    session_->poll(0);
+    return session_->state() == net::SessionState::Disconnected;
+  }));
+  // A disconnected session gives way to a new one.
+  EXPECT_EQ(run("connect 127.0.0.1 " + std::to_string(server_.port())),
+            "connecting as pilot on port " + std::to_string(server_.port()));
+}
+
+}  // namespace
+}  // namespace quorvantile
