@@ -46,10 +46,16 @@ void sendGarbageAttack(LiveGameState& sender, LiveGameState& receiver, std::uint
   receiver.scheduleGarbageAttack(spawn_frame, source_arena_id, pattern, bonus_level);
 }
 
-void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_two_arena, LiveGameInput player_one,
-                        LiveGameInput player_two, bool player_two_auto_garbage) {
-  if (player_two_auto_garbage && player_two_arena.canTriggerGarbageAttack()) {
+void applyAutomaticGarbage(const LiveGameState& player_two_arena, LiveGameInput& player_two) {
+  if (player_two_arena.canTriggerGarbageAttack()) {
     player_two.garbage_triggered = true;
+  }
+}
+
+void exchangePracticeGarbage(LiveGameState& player_one_arena, LiveGameState& player_two_arena,
+                             LiveGameInput& player_one, LiveGameInput& player_two, bool player_two_auto_garbage) {
+  if (player_two_auto_garbage) {
+    applyAutomaticGarbage(player_two_arena, player_two);
   }
   if (player_one.garbage_triggered) {
     sendGarbageAttack(player_one_arena, player_two_arena, kPracticePlayerOneArenaId);
@@ -59,10 +65,12 @@ void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_t
   }
   player_one.garbage_triggered = false;
   player_two.garbage_triggered = false;
-  player_one_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
-  player_two_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_two);
-  applyOfflineRankRule(player_two_arena);
-  applyOfflineRankRule(player_one_arena);
+}
+
+void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_two_arena, LiveGameInput player_one,
+                        LiveGameInput player_two, bool player_two_auto_garbage) {
+  stepPracticeArenas(player_one_arena, player_two_arena, player_one, player_two, player_two_auto_garbage,
+                     [](PracticeArena, const auto& update) { update(); });
 }
 
 PracticeClockReading readPracticeClock(std::uint64_t frame, std::uint64_t start_frame) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fixed_step.h"
+#include "profiler/frame_profiler.h"
 #include "frame_input.h"
 #include "local_input.h"
 #include "overlay_menu_rules.h"
@@ -54,6 +55,9 @@ class ClientApp {
   using OverlayMenuState = quorvantile::OverlayMenuState;
   using PendingGameplayTriggers = quorvantile::PendingGameplayTriggers;
   using AbilityLoadout = std::array<PlayerAbilityKind, 3>;
+  using ProfilerMetric = quorvantile::ProfilerMetric;
+  using ProfilerSeries = quorvantile::ProfilerSeries;
+  using FrameProfiler = quorvantile::FrameProfiler;
 
   ClientApp();
   ~ClientApp();
@@ -128,6 +132,8 @@ class ClientApp {
   const GamepadInputConfig& playerTwoGamepadConfig() const { return player_two_gamepad_config_; }
   const InGameConsole* console() const { return console_.get(); }
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
+
+  const FrameProfiler& frameProfiler() const { return frame_profiler_; }
 
   // The input this frame read (the menu, local input, hot keys and screens take it from here).
   const FrameInput& frameInput() const { return frame_input_; }
@@ -205,6 +211,8 @@ class ClientApp {
   bool input_display_enabled_ = false;
   PendingGameplayTriggers pending_primary_gameplay_triggers_;
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
+  // Timing is no part of the application's state: the const drawing records its stages too.
+  mutable FrameProfiler frame_profiler_;
 
   // Keyboard, mouse and pads as this frame read them, once, at its start.
   FrameInput frame_input_;

@@ -29,6 +29,7 @@ void ClientApp::drawAppState() const {
       break;
   }
   if (overlay_menu_visible_) {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderGui);
     drawOverlayMenu(width, height);
   }
 }
@@ -65,6 +66,7 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.practice_scores[1] = remote_live_game_.stats().score;
   // Without a background painter the arena panels take their flat fill; the background shader
   // becomes the painter when it joins.
+  inputs.profiler = &frame_profiler_;
   drawMatchScreen(inputs, width, height);
 }
 

@@ -1,6 +1,9 @@
 // One frame: the frame loop, the per-frame state update, and the fixed-step driver of the local arenas.
 
 #include "client_app.h"
+
+#include <chrono>
+
 #include "raylib.h"
 
 namespace quorvantile {
@@ -8,10 +11,16 @@ namespace {
 
 constexpr Color kFrameClearColor = {12, 16, 24, 255};
 
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1'000'000.0;
+}
+
 }  // namespace
 
 void ClientApp::tickFrame() {
-  // Frame profiling starts here when the profiler joins.
+  frame_profiler_.beginFrame();
+  const auto frame_start = std::chrono::steady_clock::now();
 
   // The one read of keyboard, mouse and pads this frame; everything after takes this value.
   frame_input_ = readFrameInput();
@@ -20,19 +29,37 @@ void ClientApp::tickFrame() {
     console_->handleInput(consoleFrameInput(frame_input_, *controls_, console_visible_at_frame_start_));
   }
 
-  // The network session is pumped here, and its events handled, when networking joins.
-
-  updateAppState();
-
-  // The audio director and audio system update here, then the background shader gets the time and size.
-
-  BeginDrawing();
-  ClearBackground(kFrameClearColor);
-  drawAppState();
-  if (console_) {
-    console_->draw(GetScreenWidth(), GetScreenHeight());
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::NetworkPump);
+    // The network session is pumped here, and its events handled, when networking joins.
   }
-  EndDrawing();
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::AppUpdate);
+    updateAppState();
+  }
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::AudioUpdate);
+    // The audio director and audio system update here.
+  }
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::BackgroundUpdate);
+    // The background shader gets the time and the screen size here.
+  }
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderCpu);
+    BeginDrawing();
+    ClearBackground(kFrameClearColor);
+    drawAppState();
+    if (console_) {
+      console_->draw(GetScreenWidth(), GetScreenHeight());
+    }
+  }
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::Present);
+    EndDrawing();
+  }
+  frame_profiler_.addCurrentMs(ProfilerMetric::FrameTotal, millisecondsSince(frame_start));
+  frame_profiler_.finalizeFrame();
 }
 
 float ClientApp::frameTimeSeconds() const {
@@ -166,20 +193,30 @@ void ClientApp::applyEquippedLoadoutToArenas() {
 
 bool ClientApp::runPracticeStep(LiveGameInput player_one, LiveGameInput player_two) {
   // Replay playback, when replays join, also keeps automatic garbage from firing.
-  stepPracticeArenas(live_game_, remote_live_game_, player_one, player_two, debug_auto_garbage_enabled_);
+  stepPracticeArenas(live_game_, remote_live_game_, player_one, player_two, debug_auto_garbage_enabled_,
+                     [this](PracticeArena arena, const auto& update) {
+                       ScopedMetricTimer timer(frame_profiler_, arena == PracticeArena::PlayerOne
+                                                                    ? ProfilerMetric::ArenaUpdateLocal
+                                                                    : ProfilerMetric::ArenaUpdateSecondary);
+                       update();
+                     });
   // Gameplay sound of both arenas is handed to the audio system here when audio joins.
   return advancePracticeRoundClock();
 }
 
 void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
   // Offline, the player's own arena fires its garbage itself.
-  live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateLocal);
+    live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
+  }
   applyOfflineRankRule(live_game_);
   // The second arena replays the player's own inputs exactly 90 steps later, from the same seed.
   remote_live_game_input_delay_queue_.push_back(player_one);
   if (remote_live_game_initialized_ && remote_live_game_input_delay_queue_.size() > remote_live_game_delay_frames_) {
     const LiveGameInput delayed = remote_live_game_input_delay_queue_.front();
     remote_live_game_input_delay_queue_.pop_front();
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateSecondary);
     remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, delayed);
     applyOfflineRankRule(remote_live_game_);
   }

@@ -85,4 +85,15 @@ class ScopedMetricTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
+// Runs `stage`, timed into `metric` when a profiler is given.
+template <typename Stage>
+void timeStage(FrameProfiler* profiler, ProfilerMetric metric, Stage&& stage) {
+  if (profiler == nullptr) {
+    stage();
+    return;
+  }
+  ScopedMetricTimer timer(*profiler, metric);
+  stage();
+}
+
 }  // namespace quorvantile

@@ -228,37 +228,45 @@ void drawOverlayMenu(const OverlayMenuContent& content, int width, int height) {
 
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   const MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled);
-  drawMatchHeader(inputs, layout, width);
+  FrameProfiler* const profiler = inputs.profiler;
+  timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawMatchHeader(inputs, layout, width); });
 
-  drawArenaBackdrop(layout.primary_panel, kPrimaryArenaStyle, inputs.background);
-  drawArenaBackdrop(layout.secondary_panel, kSecondaryArenaStyle, inputs.background);
+  timeStage(profiler, ProfilerMetric::RenderArenaPrimary,
+            [&] { drawArenaBackdrop(layout.primary_panel, kPrimaryArenaStyle, inputs.background); });
+  timeStage(profiler, ProfilerMetric::RenderArenaSecondary,
+            [&] { drawArenaBackdrop(layout.secondary_panel, kSecondaryArenaStyle, inputs.background); });
   if (inputs.network_panel) {
-    drawNetworkPanel(*inputs.network_panel, layout);
+    timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawNetworkPanel(*inputs.network_panel, layout); });
   }
 
   const auto playback_time = static_cast<float>(inputs.time_seconds - inputs.playback_delay_seconds);
   const Rectangle& primary_panel = layout.primary_panel;
-  if (inputs.primary == nullptr) {
-    drawTextView(tr(TextId::LiveGameInitializing), static_cast<int>(primary_panel.x + 24.0f),
-                 static_cast<int>(primary_panel.y + 24.0f), 20, kTextMuted);
-  } else if (inputs.primary_is_playback) {
-    drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
-  } else {
-    drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, inputs.focus_held,
-                        static_cast<float>(inputs.time_seconds));
-  }
+  timeStage(profiler, ProfilerMetric::RenderArenaPrimary, [&] {
+    if (inputs.primary == nullptr) {
+      drawTextView(tr(TextId::LiveGameInitializing), static_cast<int>(primary_panel.x + 24.0f),
+                   static_cast<int>(primary_panel.y + 24.0f), 20, kTextMuted);
+    } else if (inputs.primary_is_playback) {
+      drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
+    } else {
+      drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, inputs.focus_held,
+                          static_cast<float>(inputs.time_seconds));
+    }
+  });
 
   const Rectangle& secondary_panel = layout.secondary_panel;
-  if (inputs.secondary != nullptr) {
-    drawArenaSimulation(*inputs.secondary, secondary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
-  } else {
-    const std::string_view note = inputs.network_panel ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);
-    drawTextView(note, static_cast<int>(secondary_panel.x + 20.0f), static_cast<int>(secondary_panel.y + 20.0f), 18,
-                 kSecondaryNote);
-  }
+  timeStage(profiler, ProfilerMetric::RenderArenaSecondary, [&] {
+    if (inputs.secondary != nullptr) {
+      drawArenaSimulation(*inputs.secondary, secondary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
+    } else {
+      const std::string_view note =
+          inputs.network_panel ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);
+      drawTextView(note, static_cast<int>(secondary_panel.x + 20.0f), static_cast<int>(secondary_panel.y + 20.0f),
+                   18, kSecondaryNote);
+    }
+  });
 
   if (inputs.practice && inputs.practice_round_finished) {
-    drawPracticeEnd(inputs, width, height);
+    timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawPracticeEnd(inputs, width, height); });
   }
 }
 

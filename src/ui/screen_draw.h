@@ -13,6 +13,7 @@
 
 #include "overlay_menu_rules.h"
 #include "net/client_session.h"
+#include "profiler/frame_profiler.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "raylib.h"
@@ -102,6 +103,9 @@ struct MatchScreenInputs {
   std::optional<NetworkPanelText> network_panel;
 
   BackgroundPainter background;
+
+  // When given, the header, panels and notices are timed as the GUI and each arena as its own stage.
+  FrameProfiler* profiler = nullptr;
 };
 
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height);

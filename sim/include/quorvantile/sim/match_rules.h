@@ -68,6 +68,32 @@ void sendGarbageAttack(LiveGameState& sender, LiveGameState& receiver, std::uint
 void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_two_arena, LiveGameInput player_one,
                         LiveGameInput player_two, bool player_two_auto_garbage);
 
+enum class PracticeArena { PlayerOne, PlayerTwo };
+
+// With automatic garbage, player two presses garbage whenever the second arena allows it.
+void applyAutomaticGarbage(const LiveGameState& player_two_arena, LiveGameInput& player_two);
+
+// The garbage half of a practice step: automatic garbage, then each press into the other arena; both
+// presses are then cleared, since an arena never fires its own in practice.
+void exchangePracticeGarbage(LiveGameState& player_one_arena, LiveGameState& player_two_arena,
+                             LiveGameInput& player_one, LiveGameInput& player_two, bool player_two_auto_garbage);
+
+// The practice step above, with each arena's update handed to `around_update(arena, update)`, which
+// must call `update()` once (a caller times the two arenas apart this way).
+template <typename AroundUpdate>
+void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_two_arena, LiveGameInput player_one,
+                        LiveGameInput player_two, bool player_two_auto_garbage, AroundUpdate&& around_update) {
+  exchangePracticeGarbage(player_one_arena, player_two_arena, player_one, player_two, player_two_auto_garbage);
+  around_update(PracticeArena::PlayerOne, [&] {
+    player_one_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
+  });
+  around_update(PracticeArena::PlayerTwo, [&] {
+    player_two_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_two);
+    applyOfflineRankRule(player_two_arena);
+  });
+  applyOfflineRankRule(player_one_arena);
+}
+
 // ---- Practice round clock and outcome ----
 
 inline constexpr std::uint32_t kPracticeRoundFrames = 5940;
