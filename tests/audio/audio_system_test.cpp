@@ -7,10 +7,12 @@
 #include <string>
 
 #include "audio/audio_system.h"
+#include "audio/sound_events.h"
 #include "common/disk_audio_capture.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 #include "common/wav_file.h"
+#include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {
 namespace {
@@ -248,6 +250,54 @@ TEST_F(AudioSystemTest, InitTwiceReloadsAndShutdownTwiceIsHarmless) {
 
   ASSERT_TRUE(audio_.init(assets_.path(), error));
   expectLevel(capture_.listen(0.1, 0.2, pump()), kMusicLevel);
+}
+
+// The first step of a firing player's arena in which an enemy is destroyed.
+LiveGameAudioFrame firstStepWithAnEnemyDeath() {
+  LiveGameState arena = startArena(ArenaStart{.seed = 7});
+  LiveGameInput firing;
+  firing.firing = true;
+  for (int frame = 0; frame < 20000; ++frame) {
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, firing);
+    if (arena.recentAudioFrame().enemy_destroyed_count > 0) {
+      return arena.recentAudioFrame();
+    }
+  }
+  ADD_FAILURE() << "no enemy was destroyed";
+  return {};
+}
+
+TEST_F(AudioSystemTest, AFrameSoundEventListPlaysEveryEventOnItsBus) {
+  initWithPack();
+  audio_.setMix({1.0f, 0.0f, 0.5f, 0.25f});
+  SoundEventList events;
+  events.menuNavigate();
+  events.menuConfirm();
+  events.countdownValue(2);
+  events.roundEnd();
+  expectLevel(levelOf([&] { playSoundEvents(audio_, events); }),
+              kEmitterFireLevel / 4 + kFieldLevel / 4 + countdownLevel(2) / 4 + kBossDeathLevel / 2);
+
+  events.clear();
+  expectLevel(levelOf([&] { playSoundEvents(audio_, events); }), 0);
+}
+
+TEST_F(AudioSystemTest, AStepWithAnEnemyDeathAddsTheDeathCue) {
+  initWithPack();
+  audio_.setMix({1.0f, 0.0f, 1.0f, 1.0f});
+  const LiveGameAudioFrame with_death = firstStepWithAnEnemyDeath();
+  LiveGameAudioFrame without_death = with_death;
+  without_death.enemy_destroyed_count = 0;
+  const GameplayAudioContext alone{GameplayAudioSource::LocalPrimary, false};
+  const auto levelOfStep = [&](const LiveGameAudioFrame& step, GameplayAudioContext context) {
+    SoundEventList events;
+    events.gameplayStep(step, context);
+    return levelOf([&] { playSoundEvents(audio_, events); }).peak;
+  };
+  EXPECT_NEAR(levelOfStep(with_death, alone) - levelOfStep(without_death, alone), kEnemyDeathLevel, 150);
+  // With two local players sharing the screen, deaths stay quiet.
+  const GameplayAudioContext two_players{GameplayAudioSource::LocalPrimary, true};
+  EXPECT_NEAR(levelOfStep(with_death, two_players), levelOfStep(without_death, two_players), 100);
 }
 
 TEST(AudioSystemWithoutDevice, InitFailsAndEverythingStaysANoOp) {
