@@ -11,6 +11,8 @@ namespace quorvantile::net {
 
 namespace {
 
+constexpr std::uint16_t kPolicyViolationCloseCode = 1008;
+
 void sleepMilliseconds(int milliseconds) {
   timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   // A signal cuts the sleep short; go on sleeping for what is left.
@@ -26,7 +28,15 @@ std::string webSocketUrl(const std::string& host, int port, const std::string& p
          (path.empty() ? "/" : path);
 }
 
-NativeWebSocketTransport::NativeWebSocketTransport() = default;
+std::size_t queuedEventBytes(const TransportEvent& event, std::size_t wire_bytes) {
+  return sizeof(TransportEvent) + event.message.size() + 2 * wire_bytes;
+}
+
+NativeWebSocketTransport::NativeWebSocketTransport() : NativeWebSocketTransport(Limits{}) {}
+
+NativeWebSocketTransport::NativeWebSocketTransport(Limits limits) : limits_(limits) {
+  websocket_.setMaxOutgoingQueueBytes(limits_.max_outgoing_queue_bytes);
+}
 
 NativeWebSocketTransport::~NativeWebSocketTransport() {
   open_ = false;
@@ -43,6 +53,7 @@ bool NativeWebSocketTransport::connect(const std::string& host, int port, const 
   websocket_.setUrl(webSocketUrl(host_, port_, path_));
   websocket_.addSubProtocol(kWebSocketSubProtocol);
   websocket_.setOnMessageCallback([this](const WebSocketMessage& message) { onMessage(message); });
+  incoming_overflowed_ = false;
   websocket_.start();
   return true;
 }
@@ -74,21 +85,16 @@ std::vector<TransportEvent> NativeWebSocketTransport::drainEvents() {
   std::vector<TransportEvent> drained;
   std::lock_guard lock(mutex_);
   drained.swap(events_);
+  queued_event_bytes_ = 0;
   return drained;
 }
 
 void NativeWebSocketTransport::onMessage(const WebSocketMessage& message) {
+  if (incoming_overflowed_) return;
   switch (message.type) {
-    case WebSocketMessageType::Message: {
-      const auto* data = reinterpret_cast<const std::uint8_t*>(message.data.data());
-      shared::DecodeResult decoded = shared::decodePacket(std::span(data, message.data.size()));
-      if (decoded.packet) {
-        pushEvent(TransportEvent{TransportEventType::Packet, {}, std::move(decoded.packet)});
-      } else {
-        pushEvent(TransportEvent{TransportEventType::Error, "decode failed: " + decoded.error, {}});
-      }
+    case WebSocketMessageType::Message:
+      onPacketMessage(message);
       break;
-    }
     case WebSocketMessageType::Open:
       open_ = true;
       pushEvent(TransportEvent{TransportEventType::Opened, "websocket connected", {}});
@@ -102,6 +108,32 @@ void NativeWebSocketTransport::onMessage(const WebSocketMessage& message) {
       pushEvent(TransportEvent{TransportEventType::Error, message.reason, {}});
       break;
   }
+}
+
+void NativeWebSocketTransport::onPacketMessage(const WebSocketMessage& message) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(message.data.data());
+  shared::DecodeResult decoded = shared::decodePacket(std::span(data, message.data.size()));
+  TransportEvent event = decoded.packet
+                             ? TransportEvent{TransportEventType::Packet, {}, std::move(decoded.packet)}
+                             : TransportEvent{TransportEventType::Error, "decode failed: " + decoded.error, {}};
+  const std::size_t bytes = queuedEventBytes(event, message.data.size());
+  {
+    std::lock_guard lock(mutex_);
+    if (queued_event_bytes_ + bytes <= limits_.max_queued_event_bytes) {
+      queued_event_bytes_ += bytes;
+      events_.push_back(std::move(event));
+      return;
+    }
+  }
+  // The main thread has stopped draining: end the link with one last event rather than grow
+  // without limit or lose packets unnoticed. What the stop reports back is not queued.
+  incoming_overflowed_ = true;
+  open_ = false;
+  pushEvent(TransportEvent{TransportEventType::Error,
+                           "incoming event queue exceeds " + std::to_string(limits_.max_queued_event_bytes) +
+                               " bytes: events are not being drained",
+                           {}});
+  websocket_.stop(kPolicyViolationCloseCode, "client cannot keep up");
 }
 
 void NativeWebSocketTransport::pushEvent(TransportEvent event) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <deque>
 #include <thread>
 #include <utility>
@@ -28,7 +29,8 @@ namespace {
 
 constexpr std::chrono::seconds kConnectTimeout{10};
 constexpr std::chrono::seconds kHandshakeTimeout{10};
-// How long `stop` waits for queued messages and the close handshake before dropping the socket.
+// How long a stopped link goes on sending queued messages and the close handshake in the background
+// before it drops the socket.
 constexpr std::chrono::seconds kStopTimeout{3};
 constexpr std::uint16_t kAbnormalClosure = 1006;
 // A close frame's reason has room for 123 bytes.
@@ -108,6 +110,45 @@ void async_teardown(beast::role_type role, FrameKindStream& stream, Handler&& ha
   async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
 }
 
+// Counts the network threads still running, most of them links closing in the background after
+// `stop`, so that the process can give them a short while to finish at exit.
+class RunningThreads {
+ public:
+  void started() {
+    std::lock_guard lock(mutex_);
+    ++count_;
+  }
+  void finished() {
+    {
+      std::lock_guard lock(mutex_);
+      --count_;
+    }
+    changed_.notify_all();
+  }
+  bool waitForNone(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+};
+
+// Never destroyed: a network thread may still finish while the process runs its exit handlers.
+RunningThreads& runningThreads() {
+  static auto* threads = new RunningThreads;
+  return *threads;
+}
+
+// At exit, queued messages and close frames of links stopped just before get a short while to leave.
+struct WaitForClosingLinksAtExit {
+  ~WaitForClosingLinksAtExit() { runningThreads().waitForNone(kExitWaitForClosingLinks); }
+} wait_for_closing_links_at_exit;
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
 }  // namespace
 
 bool parseWebSocketUrl(std::string_view url, WebSocketUrl& out, std::string& error) {
@@ -178,8 +219,9 @@ std::chrono::milliseconds reconnectDelay(int failed_attempts, std::chrono::milli
 }
 
 // One start-to-stop life of the client: the io context, its thread and everything the network
-// thread owns. Only `send` and `stop` are called from other threads.
-class WebSocketClient::Run {
+// thread owns. Only `send` and `stop` are called from other threads. The network thread holds the
+// run until its io context has no work left, which is after `stop` once the background close ends.
+class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
  public:
   explicit Run(Settings settings)
       : settings_(std::move(settings)), resolver_(io_), retry_timer_(io_), stop_timer_(io_) {}
@@ -187,33 +229,45 @@ class WebSocketClient::Run {
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
-  ~Run() { stop(1000, "Normal closure"); }
-
   void launch() {
     asio::post(io_, [this] { beginAttempt(); });
-    thread_ = std::thread([this] { runLoop(); });
+    runningThreads().started();
+    std::thread([run = shared_from_this()]() mutable {
+      run->runLoop();
+      run.reset();
+      runningThreads().finished();
+    }).detach();
   }
 
   bool send(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(outgoing_mutex_);
     if (!accepting_) return false;
+    if (bytes.size() > settings_.max_outgoing_queue_bytes - std::min(outgoing_bytes_, settings_.max_outgoing_queue_bytes)) {
+      // The peer has stopped reading: end this link rather than hold ever more memory for it.
+      accepting_ = false;
+      asio::post(io_, [this, link = open_link_serial_] { outgoingOverflowed(link); });
+      return false;
+    }
+    outgoing_bytes_ += bytes.size();
     outgoing_.emplace_back(bytes.begin(), bytes.end());
     asio::post(io_, [this] { pumpWrites(); });
     return true;
   }
 
   void stop(std::uint16_t code, const std::string& reason) {
+    std::string cut = reason.substr(0, kMaxCloseReasonBytes);
     {
-      std::lock_guard lock(outgoing_mutex_);
-      if (!stop_requested_) {
-        stop_requested_ = true;
-        accepting_ = false;
-        std::string cut = reason.substr(0, kMaxCloseReasonBytes);
-        asio::post(io_, [this, code, cut = std::move(cut)] { beginStop(code, cut); });
+      std::lock_guard lock(callback_mutex_);
+      if (callback_enabled_ && link_reportable_) {
+        callCallback(closeMessage(code, cut));
       }
+      callback_enabled_ = false;
     }
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
-      thread_.join();
+    std::lock_guard lock(outgoing_mutex_);
+    if (!stop_requested_) {
+      stop_requested_ = true;
+      accepting_ = false;
+      asio::post(io_, [this, code, cut = std::move(cut)] { beginStop(code, cut); });
     }
   }
 
@@ -241,7 +295,19 @@ class WebSocketClient::Run {
     }
   }
 
+  // Reports on the network thread, unless `stop` has already reported the end of the link.
   void deliver(const WebSocketMessage& message) {
+    std::lock_guard lock(callback_mutex_);
+    if (!callback_enabled_) return;
+    if (message.type == WebSocketMessageType::Open) link_reportable_ = true;
+    if (message.type == WebSocketMessageType::Close || message.type == WebSocketMessageType::Error) {
+      link_reportable_ = false;
+    }
+    callCallback(message);
+  }
+
+  // callback_mutex_ held.
+  void callCallback(const WebSocketMessage& message) {
     if (!settings_.callback) return;
     try {
       settings_.callback(message);
@@ -251,6 +317,10 @@ class WebSocketClient::Run {
 
   void beginAttempt() {
     if (stopping_) return;
+    {
+      std::lock_guard lock(callback_mutex_);
+      link_reportable_ = true;
+    }
     phase_ = Phase::Connecting;
     link_ = std::make_shared<Link>(io_);
     std::string error;
@@ -311,6 +381,15 @@ class WebSocketClient::Run {
         attemptFailed("handshake failed: " + ec.message());
         return;
       }
+      // The client must fail a connection whose server chose a sub-protocol it never offered.
+      const auto selected = link->response[http::field::sec_websocket_protocol];
+      if (!selected.empty() && std::find(settings_.sub_protocols.begin(), settings_.sub_protocols.end(),
+                                         std::string_view(selected.data(), selected.size())) ==
+                                   settings_.sub_protocols.end()) {
+        attemptFailed("handshake failed: server selected sub-protocol " +
+                      quoted(std::string_view(selected.data(), selected.size())) + " which the client did not offer");
+        return;
+      }
       opened(link);
     });
   }
@@ -321,6 +400,7 @@ class WebSocketClient::Run {
     {
       std::lock_guard lock(outgoing_mutex_);
       accepting_ = !stop_requested_;
+      ++open_link_serial_;
     }
     WebSocketMessage message;
     message.type = WebSocketMessageType::Open;
@@ -367,6 +447,7 @@ class WebSocketClient::Run {
       if (!outgoing_.empty()) {
         next = std::make_shared<std::vector<std::uint8_t>>(std::move(outgoing_.front()));
         outgoing_.pop_front();
+        outgoing_bytes_ -= next->size();
       }
     }
     if (!next) {
@@ -384,6 +465,16 @@ class WebSocketClient::Run {
       }
       pumpWrites();
     });
+  }
+
+  void outgoingOverflowed(std::uint64_t link_serial) {
+    {
+      std::lock_guard lock(outgoing_mutex_);
+      if (link_serial != open_link_serial_) return;
+    }
+    if (phase_ != Phase::Open) return;
+    linkEnded(errorMessage("outgoing queue exceeds " + std::to_string(settings_.max_outgoing_queue_bytes) +
+                           " bytes: the server is not reading"));
   }
 
   void attemptFailed(const std::string& reason) {
@@ -410,6 +501,7 @@ class WebSocketClient::Run {
       std::lock_guard lock(outgoing_mutex_);
       accepting_ = false;
       outgoing_.clear();
+      outgoing_bytes_ = 0;
     }
     writing_ = false;
     if (link_) {
@@ -443,15 +535,12 @@ class WebSocketClient::Run {
         stop_timer_.expires_after(kStopTimeout);
         stop_timer_.async_wait([this](beast::error_code ec) {
           if (ec || phase_ == Phase::Finished) return;
-          deliver(closeMessage(close_code_, close_reason_));
           finish();
         });
         pumpWrites();
         break;
       case Phase::Connecting:
-        // The attempt never opened, but whoever waits for the end of the link still gets one.
         dropLink();
-        deliver(closeMessage(code, reason));
         finish();
         break;
       case Phase::Closing:
@@ -467,7 +556,6 @@ class WebSocketClient::Run {
     link_->ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(close_code_), close_reason_),
                           [this, link = link_](beast::error_code) {
                             if (link != link_) return;
-                            deliver(closeMessage(close_code_, close_reason_));
                             finish();
                           });
   }
@@ -485,12 +573,18 @@ class WebSocketClient::Run {
   tcp::resolver resolver_;
   asio::steady_timer retry_timer_;
   asio::steady_timer stop_timer_;
-  std::thread thread_;
+
+  // Held while the callback runs; recursive, since the callback may call stop.
+  std::recursive_mutex callback_mutex_;
+  bool callback_enabled_ = true;  // guarded by callback_mutex_; false once stop has reported
+  bool link_reportable_ = true;  // guarded by callback_mutex_: a link is open or being opened (the first from launch)
 
   std::mutex outgoing_mutex_;
   bool accepting_ = false;       // guarded by outgoing_mutex_
   bool stop_requested_ = false;  // guarded by outgoing_mutex_
   std::deque<std::vector<std::uint8_t>> outgoing_;  // guarded by outgoing_mutex_
+  std::size_t outgoing_bytes_ = 0;                  // guarded by outgoing_mutex_
+  std::uint64_t open_link_serial_ = 0;              // guarded by outgoing_mutex_; counts opened links
 
   // Network thread only.
   Phase phase_ = Phase::Connecting;
@@ -518,6 +612,8 @@ void WebSocketClient::setOnMessageCallback(MessageCallback callback) { settings_
 
 void WebSocketClient::setMaxIncomingMessageBytes(std::size_t bytes) { settings_.max_incoming_message_bytes = bytes; }
 
+void WebSocketClient::setMaxOutgoingQueueBytes(std::size_t bytes) { settings_.max_outgoing_queue_bytes = bytes; }
+
 void WebSocketClient::setReconnectDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest) {
   settings_.first_reconnect_delay = first;
   settings_.longest_reconnect_delay = longest;
@@ -526,7 +622,7 @@ void WebSocketClient::setReconnectDelays(std::chrono::milliseconds first, std::c
 void WebSocketClient::start() {
   std::lock_guard lock(run_mutex_);
   if (run_) return;
-  run_ = std::make_unique<Run>(settings_);
+  run_ = std::make_shared<Run>(settings_);
   run_->launch();
 }
 
@@ -536,7 +632,7 @@ bool WebSocketClient::sendBinary(std::span<const std::uint8_t> bytes) {
 }
 
 void WebSocketClient::stop(std::uint16_t code, const std::string& reason) {
-  std::unique_ptr<Run> run;
+  std::shared_ptr<Run> run;
   {
     std::lock_guard lock(run_mutex_);
     run = std::move(run_);
@@ -544,4 +640,9 @@ void WebSocketClient::stop(std::uint16_t code, const std::string& reason) {
   if (run) run->stop(code, reason);
 }
 
+bool WebSocketClient::waitForClosingLinks(std::chrono::milliseconds timeout) {
+  return runningThreads().waitForNone(timeout);
+}
+
 }  // namespace quorvantile::net
+

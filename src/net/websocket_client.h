@@ -44,6 +44,11 @@ std::chrono::milliseconds reconnectDelay(int failed_attempts, std::chrono::milli
                                          std::chrono::milliseconds longest);
 
 inline constexpr std::size_t kDefaultMaxIncomingMessageBytes = 64 * 1024;
+// Messages accepted for sending but not yet written. An input frame a step is about 31 bytes, so
+// this holds minutes of play; only a peer that stops reading fills it.
+inline constexpr std::size_t kDefaultMaxOutgoingQueueBytes = 1024 * 1024;
+// How long a process at exit waits for links that are still closing in the background.
+inline constexpr std::chrono::milliseconds kExitWaitForClosingLinks{1000};
 inline constexpr std::chrono::milliseconds kDefaultFirstReconnectDelay{100};
 inline constexpr std::chrono::milliseconds kDefaultLongestReconnectDelay{10000};
 
@@ -51,7 +56,10 @@ inline constexpr std::chrono::milliseconds kDefaultLongestReconnectDelay{10000};
 // handshake happen on the network thread, which reports every open, message, close and error through
 // the callback in the order they happen. After a loss or a failed attempt it tries again after a
 // growing delay, each success reported as another Open. Pings are answered; it sends none and never
-// times out an idle link.
+// times out an idle link. A server that selects a sub-protocol the client did not offer fails the
+// attempt. Neither `stop` nor the destructor waits for the network: the close handshake finishes on
+// the network thread in the background, and the process waits a bounded short time for such links
+// at exit.
 class WebSocketClient {
  public:
   using MessageCallback = std::function<void(const WebSocketMessage&)>;
@@ -67,19 +75,28 @@ class WebSocketClient {
   void setOnMessageCallback(MessageCallback callback);
   // A larger incoming message ends the link with an Error.
   void setMaxIncomingMessageBytes(std::size_t bytes);
+  // A send that would queue more than this many unwritten bytes is refused and ends the link with
+  // an Error: the peer has stopped reading.
+  void setMaxOutgoingQueueBytes(std::size_t bytes);
   void setReconnectDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
 
   // Starts the network thread; does nothing when already started.
   void start();
 
   // Queues one binary message; callable from any thread. Messages go out in the order accepted.
-  // Returns false (and drops the message) when the link is not open.
+  // Returns false (and drops the message) when the link is not open or the queue is full.
   bool sendBinary(std::span<const std::uint8_t> bytes);
 
-  // Sends what was already accepted, then the close frame; cancels an attempt in progress. When a
-  // link was open or being opened a last Close carrying `reason` is reported. Returns once the
-  // network thread has ended, so no callback runs after it. Harmless when not started.
+  // Returns at once. When a link was open or being opened, a last Close carrying `code` and
+  // `reason` is reported through the callback on the calling thread before it returns; no callback
+  // runs after it. In the background the network thread sends what was already accepted, then the
+  // close frame, giving up after a few seconds; an attempt in progress is cancelled. Harmless when
+  // not started, and callable from within the callback.
   void stop(std::uint16_t code = 1000, const std::string& reason = "Normal closure");
+
+  // Waits up to `timeout` until every client of this process has finished closing in the
+  // background; true when none is left. The process calls it at exit with kExitWaitForClosingLinks.
+  static bool waitForClosingLinks(std::chrono::milliseconds timeout);
 
  private:
   struct Settings {
@@ -87,6 +104,7 @@ class WebSocketClient {
     std::vector<std::string> sub_protocols;
     MessageCallback callback;
     std::size_t max_incoming_message_bytes = kDefaultMaxIncomingMessageBytes;
+    std::size_t max_outgoing_queue_bytes = kDefaultMaxOutgoingQueueBytes;
     std::chrono::milliseconds first_reconnect_delay = kDefaultFirstReconnectDelay;
     std::chrono::milliseconds longest_reconnect_delay = kDefaultLongestReconnectDelay;
   };
@@ -94,7 +112,8 @@ class WebSocketClient {
 
   Settings settings_;
   std::mutex run_mutex_;  // guards run_: sendBinary may come from another thread than start and stop
-  std::unique_ptr<Run> run_;
+  // Shared with the network thread, which keeps its run alive until the background close is done.
+  std::shared_ptr<Run> run_;
 };
 
 }  // namespace quorvantile::net

@@ -221,6 +221,68 @@ TEST(NativeWebSocketTransportTest, APacketOverTheLimitsIsReportedAndNotSent) {
   EXPECT_EQ(server.received().size(), 1u);
 }
 
+TEST(NativeWebSocketTransportTest, AnEventQueueThatIsNotDrainedEndsTheLinkAtItsBound) {
+  TestWebSocketServer server;
+  NativeWebSocketTransport::Limits limits;
+  limits.max_queued_event_bytes = 64 * 1024;
+  NativeWebSocketTransport transport(limits);
+  std::string error;
+  ASSERT_TRUE(transport.connect("127.0.0.1", server.port(), "/", error));
+  ASSERT_TRUE(waitUntil([&] { return transport.isOpen(); }));
+  const std::string chat = encoded(shared::ChatMessage{"server", std::string(200, 'm')});
+  constexpr int kSent = 2000;  // far more than the bound holds
+  for (int i = 0; i < kSent; ++i) server.send(server.connection(0), chat);
+  // The transport ends the link itself, with a close frame the server sees.
+  ASSERT_TRUE(server.waitForClosures(1));
+  const auto closure = server.closures().front();
+  EXPECT_TRUE(closure.clean);
+  EXPECT_EQ(closure.code, 1008);
+  EXPECT_EQ(closure.reason, "client cannot keep up");
+  EXPECT_FALSE(transport.isOpen());
+
+  const std::vector<TransportEvent> events = transport.drainEvents();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front().type, TransportEventType::Opened);
+  EXPECT_EQ(events.back().type, TransportEventType::Error);
+  EXPECT_EQ(events.back().message, "incoming event queue exceeds 65536 bytes: events are not being drained");
+  std::size_t held = 0;
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    ASSERT_EQ(events[i].type, TransportEventType::Packet) << i;
+    held += queuedEventBytes(events[i], chat.size());
+  }
+  EXPECT_LE(held, limits.max_queued_event_bytes);
+  EXPECT_GT(held + queuedEventBytes(events[1], chat.size()), limits.max_queued_event_bytes);
+  // Nothing follows the error: no reconnection, no packet that was still on its way.
+  EXPECT_FALSE(waitUntil([&] { return !transport.drainEvents().empty(); }, std::chrono::milliseconds(200)));
+  EXPECT_EQ(server.handshakes().size(), 1u);
+}
+
+TEST(NativeWebSocketTransportTest, AServerThatStopsReadingEndsTheLinkWithAnError) {
+  TestWebSocketServer::Options options;
+  options.reads_messages = false;
+  TestWebSocketServer server(options);
+  NativeWebSocketTransport::Limits limits;
+  limits.max_outgoing_queue_bytes = 64 * 1024;
+  NativeWebSocketTransport transport(limits);
+  std::string error;
+  ASSERT_TRUE(transport.connect("127.0.0.1", server.port(), "/", error));
+  std::vector<TransportEvent> events;
+  ASSERT_TRUE(collect(transport, events, 1));
+  const shared::Packet chat = clientPacket(shared::ChatMessage{"pilot", std::string(240, 'c')}, 1);
+  bool reported = false;
+  for (int i = 0; i < 200000 && !reported; ++i) {
+    transport.send(chat);
+    for (auto& event : transport.drainEvents()) {
+      reported = reported || event.type == TransportEventType::Error;
+      events.push_back(std::move(event));
+    }
+  }
+  ASSERT_TRUE(reported || collect(transport, events, 2));
+  EXPECT_EQ(events.at(1).type, TransportEventType::Error);
+  EXPECT_EQ(events.at(1).message, "outgoing queue exceeds 65536 bytes: the server is not reading");
+  EXPECT_FALSE(transport.isOpen());
+}
+
 TEST(NativeWebSocketTransportTest, ConnectSendCloseAndDestroyInALoop) {
   TestGameServer server;
   constexpr int kRounds = 20;

@@ -238,6 +238,20 @@ TEST(SessionOverWebSocketTest, DisconnectBeforeTheLinkOpensEndsTheSessionWhateve
   }
 }
 
+TEST(SessionOverWebSocketTest, AServerSpeakingAnotherSubProtocolIsRefused) {
+  TestWebSocketServer::Options options;
+  options.forced_sub_protocol = "chat";
+  TestWebSocketServer server(options);
+  LiveSession session;
+  session.connect(server.port(), "pilot");
+  ASSERT_TRUE(session.waitFor(Type::Error));
+  EXPECT_EQ(session.find(Type::Error)->text,
+            "transport error: handshake failed: server selected sub-protocol \"chat\" which the client did not offer");
+  EXPECT_EQ(session->state(), SessionState::Disconnected);
+  EXPECT_EQ(session.find(Type::Connected), nullptr);
+  EXPECT_TRUE(server.messages().empty());
+}
+
 TEST(SessionOverWebSocketTest, ARefusedPortIsAnErrorEvent) {
   const testing::RefusingLoopbackPort refusing;
   LiveSession session;

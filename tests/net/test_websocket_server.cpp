@@ -111,6 +111,7 @@ class TestWebSocketServer::Impl {
     std::deque<Action> actions;
     bool busy = false;
     bool ended = false;
+    bool reading = true;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -157,9 +158,11 @@ class TestWebSocketServer::Impl {
     handshake.host = std::string(request[http::field::host]);
     handshake.sub_protocols = std::string(request[http::field::sec_websocket_protocol]);
     const bool offered = handshake.sub_protocols.find(options_.sub_protocol) != std::string::npos;
-    connection->ws.set_option(websocket::stream_base::decorator(
-        [offered, protocol = options_.sub_protocol](websocket::response_type& response) {
-          if (offered) response.set(http::field::sec_websocket_protocol, protocol);
+    std::string selected = offered ? options_.sub_protocol : std::string();
+    if (!options_.forced_sub_protocol.empty()) selected = options_.forced_sub_protocol;
+    connection->ws.set_option(
+        websocket::stream_base::decorator([selected](websocket::response_type& response) {
+          if (!selected.empty()) response.set(http::field::sec_websocket_protocol, selected);
         }));
     connection->ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) record([&] { ++pongs_; });
@@ -176,9 +179,34 @@ class TestWebSocketServer::Impl {
         handler = connection_handler_;
       }
       if (handler) handler(connection->id);
-      readNext(connection);
+      connection->reading = options_.reads_messages;
+      if (connection->reading) readNext(connection);
     });
   }
+
+ public:
+  void resumeReading(int id) {
+    asio::post(io_, [this, id] {
+      const auto found = connections_.find(id);
+      if (found == connections_.end() || found->second->reading) return;
+      found->second->reading = true;
+      readNext(found->second);
+    });
+  }
+
+  void kill() {
+    asio::post(io_, [this] {
+      beast::error_code ignored;
+      acceptor_.close(ignored);
+      std::vector<ConnectionPtr> all;
+      for (auto& [id, connection] : connections_) all.push_back(connection);
+      for (const auto& connection : all) end(connection, Closure{connection->id, false, 0, "server killed"});
+      for (auto& socket : silent_sockets_) socket.close(ignored);
+      silent_sockets_.clear();
+    });
+  }
+
+ private:
 
   void readNext(const ConnectionPtr& connection) {
     connection->buffer.consume(connection->buffer.size());
@@ -285,6 +313,10 @@ void TestWebSocketServer::close(int connection, std::uint16_t code, std::string 
 }
 
 void TestWebSocketServer::drop(int connection) { impl_->act(connection, Action{Action::Kind::Drop, {}, true, 0}); }
+
+void TestWebSocketServer::resumeReading(int connection) { impl_->resumeReading(connection); }
+
+void TestWebSocketServer::kill() { impl_->kill(); }
 
 bool TestWebSocketServer::waitForHandshakes(std::size_t count, std::chrono::milliseconds timeout) {
   return impl_->waitFor([&] { return impl_->handshakes_.size() >= count; }, timeout);

@@ -25,6 +25,10 @@ class TestWebSocketServer {
     bool answer_handshakes = true;
     // Echoed in the handshake response when the client offers it.
     std::string sub_protocol = "quorvantile-ws";
+    // When not empty, named in every handshake response whatever the client offered.
+    std::string forced_sub_protocol;
+    // When false, each connection reads nothing after its handshake until resumeReading.
+    bool reads_messages = true;
   };
 
   struct Handshake {
@@ -70,6 +74,11 @@ class TestWebSocketServer {
   void close(int connection, std::uint16_t code, std::string reason);
   // Ends the TCP connection without a close frame.
   void drop(int connection);
+  // Starts reading a connection that was opened with reads_messages false.
+  void resumeReading(int connection);
+  // Stops listening and ends every connection without a close frame, as a server that dies does;
+  // later connection attempts are refused.
+  void kill();
 
   bool waitForHandshakes(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
   bool waitForMessages(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);

@@ -331,6 +331,96 @@ TEST(WebSocketClientTest, ReconnectsAfterEachKindOfLoss) {
   }
 }
 
+TEST(WebSocketClientTest, FailsWhenTheServerSelectsASubProtocolItDidNotOffer) {
+  struct Case {
+    std::vector<std::string> offered;
+    std::string forced;  // what the server names whatever was offered; empty: echo an offered one
+    bool opens;
+  };
+  for (const Case& c : {Case{{"quorvantile-ws"}, "", true}, Case{{"quorvantile-ws"}, "quorvantile-ws", true},
+                        Case{{}, "", true}, Case{{"quorvantile-ws"}, "chat", false},
+                        Case{{}, "quorvantile-ws", false}}) {
+    TestWebSocketServer::Options options;
+    options.forced_sub_protocol = c.forced;
+    TestWebSocketServer server(options);
+    Recorder recorder;
+    WebSocketClient client;
+    client.setUrl(loopbackUrl(server.port()));
+    for (const std::string& protocol : c.offered) client.addSubProtocol(protocol);
+    client.setOnMessageCallback(recorder.callback());
+    client.start();
+    ASSERT_TRUE(waitUntil([&] { return !recorder.messages().empty(); })) << c.forced;
+    client.stop();
+    const WebSocketMessage first = recorder.messages().front();
+    if (c.opens) {
+      EXPECT_EQ(first.type, Type::Open) << c.forced;
+    } else {
+      EXPECT_EQ(first.type, Type::Error) << c.forced;
+      EXPECT_EQ(first.reason, "handshake failed: server selected sub-protocol \"" + c.forced +
+                                  "\" which the client did not offer");
+      EXPECT_EQ(recorder.count(Type::Open), 0u) << c.forced;
+    }
+  }
+}
+
+TEST(WebSocketClientTest, AServerThatStopsReadingOverflowsTheOutgoingQueueIntoAnError) {
+  TestWebSocketServer::Options options;
+  options.reads_messages = false;
+  TestWebSocketServer server(options);
+  Recorder recorder;
+  WebSocketClient client;
+  constexpr std::size_t kQueueBytes = 64 * 1024;
+  client.setMaxOutgoingQueueBytes(kQueueBytes);
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
+  // The kernel's socket buffers take some megabytes first; past them every message waits in the queue.
+  const std::vector<std::uint8_t> message(8000, 0x5a);
+  int accepted = 0;
+  while (accepted < 100000 && client.sendBinary(message)) ++accepted;
+  EXPECT_LT(accepted, 100000);
+  ASSERT_TRUE(recorder.waitFor(Type::Error, 1));
+  const auto messages = recorder.messages();
+  EXPECT_EQ(messages.at(0).type, Type::Open);
+  EXPECT_EQ(messages.at(1).type, Type::Error);
+  EXPECT_EQ(messages.at(1).reason, "outgoing queue exceeds 65536 bytes: the server is not reading");
+  // The link is over: nothing more is accepted for it.
+  EXPECT_FALSE(client.sendBinary(message));
+}
+
+TEST(WebSocketClientTest, StopAndDestructionLeaveTheCloseToTheNetworkThread) {
+  // The server reads nothing until the client has let go. Far more is queued than the socket buffers
+  // hold, so a client that waited for its close to finish could not return before its own stop timeout
+  // dropped the link, and the server would then miss messages and the close frame.
+  enum class Ending { Stop, Destruction };
+  for (const Ending ending : {Ending::Stop, Ending::Destruction}) {
+    TestWebSocketServer::Options options;
+    options.reads_messages = false;
+    TestWebSocketServer server(options);
+    Recorder recorder;
+    auto client = std::make_unique<WebSocketClient>();
+    client->setMaxOutgoingQueueBytes(64 * 1024 * 1024);
+    ASSERT_TRUE(startOpen(*client, recorder, server.port()));
+    constexpr int kCount = 256;
+    const std::string body(64 * 1024, 'q');
+    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(client->sendBinary(bytesOf(std::to_string(i) + body)));
+    if (ending == Ending::Stop) {
+      client->stop(1000, "Normal closure");
+      EXPECT_EQ(recorder.types(), (std::vector<Type>{Type::Open, Type::Close}));
+      EXPECT_FALSE(client->sendBinary(bytesOf("after stop")));
+    }
+    client.reset();
+    server.resumeReading(server.connection(0));
+    ASSERT_TRUE(server.waitForClosures(1)) << static_cast<int>(ending);
+    const auto received = server.messages();
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(kCount)) << static_cast<int>(ending);
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(received[i].data, std::to_string(i) + body);
+    const auto closure = server.closures().front();
+    EXPECT_TRUE(closure.clean) << closure.reason;
+    EXPECT_EQ(closure.code, 1000);
+    EXPECT_TRUE(WebSocketClient::waitForClosingLinks(testing::kWaitTimeout));
+    EXPECT_EQ(recorder.types(), (std::vector<Type>{Type::Open, Type::Close}));
+  }
+}
+
 TEST(WebSocketClientTest, AnswersPings) {
   TestWebSocketServer server;
   Recorder recorder;
