@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -296,10 +297,13 @@ TEST(NativeWebSocketTransportTest, ConnectSendCloseAndDestroyInALoop) {
     transport.reset();
   }
   ASSERT_TRUE(server.waitForPackets(shared::PacketType::Ping, kRounds));
-  const auto pings = server.received(shared::PacketType::Ping);
-  for (int round = 0; round < kRounds; ++round) {
-    EXPECT_EQ(std::get<shared::Ping>(pings[round].packet.payload).client_time_ms, static_cast<std::uint64_t>(round));
+  // Each transport finishes its close in the background, so the rounds' links may overlap.
+  std::set<std::uint64_t> rounds;
+  for (const auto& ping : server.received(shared::PacketType::Ping)) {
+    rounds.insert(std::get<shared::Ping>(ping.packet.payload).client_time_ms);
   }
+  EXPECT_EQ(rounds.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(*rounds.rbegin(), static_cast<std::uint64_t>(kRounds - 1));
 }
 
 }  // namespace

@@ -9,83 +9,26 @@
 
 #include "net/client_session.h"
 #include "net/native_websocket_transport.h"
+#include "live_session.h"
 #include "test_game_server.h"
 
 namespace quorvantile::net {
 namespace {
 
 using shared::PacketType;
+using testing::LiveSession;
 using testing::TestGameServer;
 using testing::TestWebSocketServer;
 using testing::waitUntil;
 using Type = SessionEventType;
 
-// A session on a real transport that keeps every event it reports.
-class LiveSession {
- public:
-  LiveSession() : session_(std::make_unique<NativeWebSocketTransport>()) {}
-
-  void connect(std::uint16_t port, const std::string& name) {
-    std::string error;
-    ASSERT_TRUE(session_.connect("127.0.0.1", port, "/", name, error)) << error;
-  }
-
-  // Polls until an event of `type` whose text is `text` (any text when empty) has arrived.
-  bool waitFor(Type type, const std::string& text = {}) {
-    return waitUntil([&] {
-      pump();
-      return find(type, text) != nullptr;
-    });
-  }
-
-  const SessionEvent* find(Type type, const std::string& text = {}) const {
-    for (const SessionEvent& event : events_) {
-      if (event.type == type && (text.empty() || event.text == text)) return &event;
-    }
-    return nullptr;
-  }
-
-  const SessionEvent* last(Type type) const {
-    for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
-      if (it->type == type) return &*it;
-    }
-    return nullptr;
-  }
-
-  std::vector<const SessionEvent*> all(Type type) const {
-    std::vector<const SessionEvent*> result;
-    for (const SessionEvent& event : events_) {
-      if (event.type == type) result.push_back(&event);
-    }
-    return result;
-  }
-
-  std::vector<std::string> texts() const {
-    std::vector<std::string> result;
-    for (const auto& event : events_) result.push_back(event.text);
-    return result;
-  }
-
-  void pump() {
-    session_.poll(1);
-    for (auto& event : session_.drainEvents()) events_.push_back(std::move(event));
-  }
-
-  ClientSession& operator*() { return session_; }
-  ClientSession* operator->() { return &session_; }
-
- private:
-  ClientSession session_;
-  std::vector<SessionEvent> events_;
-};
-
 TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
   TestGameServer server;
   LiveSession ann;
   LiveSession bob;
-  ann.connect(server.port(), "ann");
+  ASSERT_TRUE(ann.connect(server.port(), "ann"));
   ASSERT_TRUE(ann.waitFor(Type::Connected));
-  bob.connect(server.port(), "bob");
+  ASSERT_TRUE(bob.connect(server.port(), "bob"));
   ASSERT_TRUE(bob.waitFor(Type::Connected));
   const std::string motd = std::string(" motd=\"") + TestGameServer::kMotd + "\"";
   EXPECT_EQ(ann.texts().at(0), "connecting to ws://127.0.0.1:" + std::to_string(server.port()) + "/");
@@ -119,18 +62,20 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
   ann->requestGarbageAttack(100, 10);
   ann->sendArenaInputFrame(input);
   ASSERT_TRUE(bob.waitFor(Type::ArenaInputFrame, "arena input frame 100:0"));
-  EXPECT_EQ(bob.find(Type::ArenaInputFrame)->arena_input_frame, input);
-  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:40"));
-  const shared::ArenaEvent& attack = *bob.find(Type::ArenaEvent)->arena_event;
+  EXPECT_EQ(bob.find(Type::ArenaInputFrame, "arena input frame 100:0")->arena_input_frame, input);
+  // Bob's arena is the next one after ann's; bob has sent no input yet, so the attack is due after
+  // the lead, and bob, its owner, hears of it at once.
+  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:48"));
+  const shared::ArenaEvent& attack = *bob.find(Type::ArenaEvent, "arena event 101:48")->arena_event;
   EXPECT_EQ(attack.kind, shared::ArenaEventKind::GarbageAttackScheduled);
   EXPECT_EQ(attack.value, 100u);
-  EXPECT_EQ(attack.aux_value & shared::kGarbageAttackAuxPatternMask, TestGameServer::kGarbagePattern);
-  // The sender's own input is not echoed back to it.
-  EXPECT_EQ(ann.find(Type::ArenaInputFrame), nullptr);
+  EXPECT_EQ(attack.aux_value & shared::kGarbageAttackAuxPatternMask, 100u % 6);
+  // The sender's own input is not echoed back to it (the bot's inputs do reach it).
+  EXPECT_EQ(ann.find(Type::ArenaInputFrame, "arena input frame 100:0"), nullptr);
 
   server.sendHashSample({100, 60, 0xABCDEFull, 59});
   ASSERT_TRUE(ann.waitFor(Type::ArenaHashSample, "arena hash 100:60"));
-  EXPECT_EQ(ann.find(Type::ArenaHashSample)->arena_hash_sample->state_hash, 0xABCDEFull);
+  EXPECT_EQ(ann.find(Type::ArenaHashSample, "arena hash 100:60")->arena_hash_sample->state_hash, 0xABCDEFull);
 
   bob->requestSpectate(102);
   ASSERT_TRUE(bob.waitFor(Type::SpectateNotice, "spectating arena 102"));
@@ -141,6 +86,8 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
   EXPECT_EQ(ann->state(), SessionState::Disconnecting);
   ASSERT_TRUE(ann.waitFor(Type::Disconnected, "transport closed"));
   EXPECT_EQ(ann->state(), SessionState::Disconnected);
+  // The close goes on in the background; the notice reaches the server soon after.
+  ASSERT_TRUE(server.waitForPackets(PacketType::DisconnectNotice, 1));
   const auto notices = server.received(PacketType::DisconnectNotice);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(std::get<shared::DisconnectNotice>(notices[0].packet.payload).reason, "client shutdown");
@@ -165,7 +112,7 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
 TEST(SessionOverWebSocketTest, ADroppedConnectionReconnectsWithANewConnectRequest) {
   TestGameServer server;
   LiveSession session;
-  session.connect(server.port(), "pilot");
+  ASSERT_TRUE(session.connect(server.port(), "pilot"));
   ASSERT_TRUE(session.waitFor(Type::Connected));
   const int first = server.received(PacketType::ConnectRequest).at(0).connection;
   server.sockets().drop(first);
@@ -198,7 +145,7 @@ TEST(SessionOverWebSocketTest, MessagesThatCannotBeReadEndTheSession) {
                              "transport error: incoming message exceeds 65536 bytes"}}) {
     TestGameServer server;
     LiveSession session;
-    session.connect(server.port(), "pilot");
+    ASSERT_TRUE(session.connect(server.port(), "pilot"));
     ASSERT_TRUE(session.waitFor(Type::Connected));
     server.sockets().send(server.received().at(0).connection, c.bytes);
     ASSERT_TRUE(session.waitFor(Type::Error, c.text)) << c.text;
@@ -211,7 +158,7 @@ TEST(SessionOverWebSocketTest, DisconnectWhileStillConnectingEndsTheSession) {
   options.answer_handshakes = false;
   TestWebSocketServer silent(options);
   LiveSession session;
-  session.connect(silent.port(), "pilot");
+  ASSERT_TRUE(session.connect(silent.port(), "pilot"));
   ASSERT_TRUE(silent.waitForTcpConnections(1));
   session->disconnect("changed my mind");
   EXPECT_EQ(session->state(), SessionState::Disconnecting);
@@ -225,7 +172,7 @@ TEST(SessionOverWebSocketTest, DisconnectBeforeTheLinkOpensEndsTheSessionWhateve
   const testing::RefusingLoopbackPort refusing;
   for (int pumps_first = 0; pumps_first < 12; ++pumps_first) {
     LiveSession session;
-    session.connect(refusing.port(), "pilot");
+    ASSERT_TRUE(session.connect(refusing.port(), "pilot"));
     for (int i = 0; i < pumps_first; ++i) session.pump();
     session->disconnect("never mind");
     ASSERT_TRUE(waitUntil([&] {
@@ -243,7 +190,7 @@ TEST(SessionOverWebSocketTest, AServerSpeakingAnotherSubProtocolIsRefused) {
   options.forced_sub_protocol = "chat";
   TestWebSocketServer server(options);
   LiveSession session;
-  session.connect(server.port(), "pilot");
+  ASSERT_TRUE(session.connect(server.port(), "pilot"));
   ASSERT_TRUE(session.waitFor(Type::Error));
   EXPECT_EQ(session.find(Type::Error)->text,
             "transport error: handshake failed: server selected sub-protocol \"chat\" which the client did not offer");
@@ -255,7 +202,7 @@ TEST(SessionOverWebSocketTest, AServerSpeakingAnotherSubProtocolIsRefused) {
 TEST(SessionOverWebSocketTest, ARefusedPortIsAnErrorEvent) {
   const testing::RefusingLoopbackPort refusing;
   LiveSession session;
-  session.connect(refusing.port(), "pilot");
+  ASSERT_TRUE(session.connect(refusing.port(), "pilot"));
   ASSERT_TRUE(session.waitFor(Type::Error));
   EXPECT_EQ(session.find(Type::Error)->text.rfind("transport error: connect failed: ", 0), 0u);
   EXPECT_EQ(session->state(), SessionState::Disconnected);

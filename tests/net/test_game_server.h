@@ -1,40 +1,47 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <quorvantile/shared/protocol.h>
 
+#include "match_host.h"
 #include "test_websocket_server.h"
 
 namespace quorvantile::net::testing {
 
-// A small game server for tests, speaking the protocol from the server's side on top of
-// TestWebSocketServer: it accepts every ConnectRequest, keeps a lobby of players and bots, starts
-// a game with one arena per lobby member, relays input frames, schedules garbage attacks, answers
-// spectate requests, pings and disconnects, and takes a player whose link ends out of the lobby.
-// Tests send anything else (hash samples, garbage bytes, dropped links) on demand.
+// The game server the client tests play against: MatchHost's rules on TestWebSocketServer's
+// sockets (127.0.0.1, a free port), with a clock thread that ticks 60 times a second for the bots
+// and the hostile traffic. Every call may come from any thread. Tests can also send anything
+// (hash samples, bytes that are not packets, dropped links) on demand.
 class TestGameServer {
  public:
+  struct Options {
+    TestWebSocketServer::Options sockets;
+    MatchHost::Options match;
+  };
+
   struct Received {
     int connection = 0;
     shared::Packet packet;
   };
 
-  static constexpr const char* kMotd = "welcome to the test server";
-  static constexpr shared::ArenaId kFirstArenaId = 100;
-  // A scheduled garbage attack lands this many frames after the requesting client's frame.
-  static constexpr std::uint32_t kGarbageDelayFrames = 30;
-  static constexpr std::uint32_t kGarbagePattern = 2;
-  static constexpr std::uint32_t kGarbageBonus = 1;
+  static constexpr const char* kMotd = MatchHost::kMotd;
+  static constexpr shared::ArenaId kFirstArenaId = MatchHost::kFirstArenaId;
+  static constexpr std::chrono::microseconds kTickInterval{16667};
 
   TestGameServer();
-  explicit TestGameServer(TestWebSocketServer::Options options);
+  explicit TestGameServer(Options options);
+  explicit TestGameServer(TestWebSocketServer::Options sockets);
+  ~TestGameServer();
   TestGameServer(const TestGameServer&) = delete;
   TestGameServer& operator=(const TestGameServer&) = delete;
 
@@ -46,35 +53,43 @@ class TestGameServer {
   std::vector<Received> received(shared::PacketType type) const;
   bool waitForPackets(shared::PacketType type, std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
 
+  // Sends a packet to every connected client.
   void broadcast(const shared::PacketPayload& payload);
   void sendHashSample(const shared::ArenaHashSample& sample) { broadcast(sample); }
 
- private:
-  struct Member {
-    std::string name;
-    int connection = 0;  // 0 for a bot
-    shared::ClientId client_id = 0;
-    shared::ArenaId arena_id = 0;
-  };
+  // Test hooks: the next hash sample of an arena carries a wrong hash; the server dies (every link
+  // dropped without a close frame, new connections refused, nothing more sent); hostile traffic on
+  // every tick (see MatchHost).
+  void corruptNextHashSample(shared::ArenaId arena_id);
+  void kill();
+  void setHostile(bool hostile);
 
+  // What the match host knows and sent; see MatchHost.
+  std::vector<shared::ArenaId> arenaIds() const;
+  std::vector<shared::ArenaHashSample> sentHashSamples() const;
+  std::vector<shared::ArenaEvent> scheduledGarbage() const;
+  std::vector<ServerDump> dumps() const;
+  std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
+  // The frame an arena is at on the server (its next input frame), if the arena exists.
+  std::optional<std::uint32_t> arenaFrame(shared::ArenaId arena_id) const;
+
+ private:
   void onMessage(const TestWebSocketServer::Message& message);
-  // A player whose connection ended leaves the lobby, whether or not it said goodbye.
   void onClosed(int connection);
-  void handle(int connection, const shared::Packet& packet);
+  void deliverLocked(const std::vector<Outgoing>& packets);
   void sendLocked(int connection, const shared::PacketPayload& payload);
-  void broadcastLocked(const shared::PacketPayload& payload, int except = 0);
-  void sendLobbyLocked();
-  void startGameLocked(int connection, const shared::StartGameRequest& request);
-  Member* memberOf(int connection);
+  void runClock();
 
   mutable std::mutex mutex_;
-  std::vector<Received> received_;
-  std::vector<Member> members_;
-  std::map<int, shared::Sequence> next_sequence_;
-  shared::ClientId next_client_id_ = 1;
-  int bots_added_ = 0;
-  // Last, so that its thread has ended before the state its handler touches goes away.
+  MatchHost host_;                        // guarded by mutex_
+  std::vector<Received> received_;        // guarded by mutex_
+  std::map<int, shared::Sequence> next_sequence_;  // guarded by mutex_
+  std::vector<int> connections_;          // guarded by mutex_: every connection that sent a packet and is open
+  bool killed_ = false;                   // guarded by mutex_
+  std::atomic<bool> stopping_{false};
+  // Its thread ends before the state its handlers touch goes away; the clock thread is joined first.
   TestWebSocketServer sockets_;
+  std::thread clock_;
 };
 
 }  // namespace quorvantile::net::testing

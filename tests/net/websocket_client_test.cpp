@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -466,8 +467,14 @@ TEST(WebSocketClientTest, ConnectSendCloseAndDestroyInALoop) {
     client.reset();
   }
   ASSERT_TRUE(server.waitForMessages(kRounds));
-  const auto received = server.messages();
-  for (int round = 0; round < kRounds; ++round) EXPECT_EQ(received[round].data, "round " + std::to_string(round));
+  // Each client finishes its close in the background, so the rounds' links may overlap.
+  std::vector<std::string> received;
+  for (const auto& message : server.messages()) received.push_back(message.data);
+  std::sort(received.begin(), received.end());
+  std::vector<std::string> expected;
+  for (int round = 0; round < kRounds; ++round) expected.push_back("round " + std::to_string(round));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(received, expected);
 }
 
 }  // namespace

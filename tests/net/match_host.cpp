@@ -1,0 +1,341 @@
+#include "match_host.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "bot_script.h"
+
+namespace quorvantile::net::testing {
+
+namespace {
+
+constexpr std::uint32_t kGarbagePatternCount = 6;
+// Hostile traffic of one tick: how far ahead the far-future input lies, and how many hash samples
+// and garbage events go out for arenas that do not exist.
+constexpr std::uint32_t kHostileFutureFrames = 100000;
+constexpr std::uint32_t kHostileFloodPerTick = 16;
+
+std::string cut(const std::string& text, std::size_t bytes) { return text.substr(0, bytes); }
+
+}  // namespace
+
+// Collects what one call sends, in order.
+class MatchHost::Batch {
+ public:
+  explicit Batch(const std::vector<Member>& members) : members_(members) {}
+
+  void to(int connection, shared::PacketPayload payload) {
+    if (connection != 0) out_.push_back({connection, std::move(payload)});
+  }
+
+  // To every connected client but `except`.
+  void toAll(const shared::PacketPayload& payload, int except = 0) {
+    for (const Member& member : members_) {
+      if (member.connection != 0 && member.connection != except) out_.push_back({member.connection, payload});
+    }
+  }
+
+  std::vector<Outgoing> take() { return std::move(out_); }
+
+ private:
+  const std::vector<Member>& members_;
+  std::vector<Outgoing> out_;
+};
+
+MatchHost::MatchHost() : MatchHost(Options{}) {}
+
+MatchHost::MatchHost(Options options) : options_(std::move(options)) {
+  options_.garbage_lead_frames = std::max<std::uint32_t>(options_.garbage_lead_frames, 1);
+}
+
+std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& packet) {
+  Batch out(members_);
+  const shared::PacketPayload& payload = packet.payload;
+  if (const auto* request = std::get_if<shared::ConnectRequest>(&payload)) {
+    join(out, connection, request->requested_name);
+    return out.take();
+  }
+  Member* sender = memberOf(connection);
+  if (sender == nullptr) return {};
+  if (const auto* chat = std::get_if<shared::ChatMessage>(&payload)) {
+    out.toAll(shared::ChatMessage{cut(sender->name, shared::kMaxNameBytes), chat->message});
+  } else if (const auto* bots = std::get_if<shared::AddBotRequest>(&payload)) {
+    for (std::uint8_t i = 0; i < std::min(bots->count, kMaxBotsPerRequest); ++i) {
+      ++bots_added_;
+      members_.push_back(Member{"bot " + std::to_string(bots_added_), 0, 0, bots_added_, false, 0, 0});
+    }
+    sendLobby(out);
+  } else if (const auto* start = std::get_if<shared::StartGameRequest>(&payload)) {
+    startMatch(out, sender->name, *start);
+  } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
+    // Only the owner's inputs of its own arena, and only the next frame: anything else is dropped.
+    ArenaSlot* slot = slotOf(input->arena_id);
+    if (slot != nullptr && slot->owner_connection == connection &&
+        input->frame_index == slot->arena.nextInputFrame()) {
+      acceptInput(out, *slot, *input);
+    }
+  } else if (const auto* garbage = std::get_if<shared::GarbageAttackRequest>(&payload)) {
+    ArenaSlot* slot = slotOf(garbage->source_arena_id);
+    if (slot != nullptr && slot->owner_connection == connection) requestGarbage(out, *slot, garbage->client_frame);
+  } else if (const auto* spectate = std::get_if<shared::SpectateRequest>(&payload)) {
+    if (slotOf(spectate->primary_view_arena_id) != nullptr) sender->primary_view = spectate->primary_view_arena_id;
+    out.to(connection, spectateNotice(sender->primary_view));
+  } else if (const auto* dump = std::get_if<shared::DebugArenaDumpRequest>(&payload)) {
+    answerDump(out, connection, *dump);
+  } else if (const auto* ping = std::get_if<shared::Ping>(&payload)) {
+    out.to(connection, shared::Pong{ping->client_time_ms, 0});
+  } else if (std::holds_alternative<shared::DisconnectNotice>(payload)) {
+    leave(out, connection);
+  }
+  return out.take();
+}
+
+std::vector<Outgoing> MatchHost::connectionClosed(int connection) {
+  Batch out(members_);
+  leave(out, connection);
+  return out.take();
+}
+
+std::vector<Outgoing> MatchHost::tick() {
+  Batch out(members_);
+  for (std::size_t i = 0; i < arenas_.size(); ++i) {
+    if (arenas_[i].bot_number == 0) continue;
+    const std::uint32_t frame = arenas_[i].arena.nextInputFrame();
+    const BotFrame bot = scriptedBotFrame(arenas_[i].bot_number, arenas_[i].arena.id(), frame);
+    // As a client does: the garbage request first, then the input of the same frame.
+    if (bot.garbage_request) requestGarbage(out, arenas_[i], frame);
+    acceptInput(out, arenas_[i], bot.input);
+  }
+  if (hostile_ && matchRunning()) sendHostileTick(out);
+  return out.take();
+}
+
+void MatchHost::corruptNextHashSample(shared::ArenaId arena_id) { corrupt_next_sample_.push_back(arena_id); }
+
+std::vector<shared::ArenaId> MatchHost::arenaIds() const {
+  std::vector<shared::ArenaId> ids;
+  for (const ArenaSlot& slot : arenas_) ids.push_back(slot.arena.id());
+  return ids;
+}
+
+const HostedArena* MatchHost::arena(shared::ArenaId arena_id) const {
+  const ArenaSlot* slot = slotOf(arena_id);
+  return slot != nullptr ? &slot->arena : nullptr;
+}
+
+std::optional<std::uint64_t> MatchHost::arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const {
+  const ArenaSlot* slot = slotOf(arena_id);
+  if (slot == nullptr) return std::nullopt;
+  const std::optional<LiveGameState> sim = slot->arena.replayTo(frame);
+  if (!sim) return std::nullopt;
+  return sim->deterministicStateHash();
+}
+
+std::vector<std::string> MatchHost::lobbyNames() const {
+  std::vector<std::string> names;
+  for (const Member& member : members_) {
+    if (names.size() < shared::kMaxLobbyPlayersPerSnapshot) names.push_back(cut(member.name, shared::kMaxNameBytes));
+  }
+  return names;
+}
+
+void MatchHost::join(Batch& out, int connection, const std::string& name) {
+  if (Member* known = memberOf(connection)) {
+    out.to(connection, shared::ConnectAccept{known->client_id, kMotd});
+    return;
+  }
+  const bool spectator =
+      std::find(options_.spectator_names.begin(), options_.spectator_names.end(), name) != options_.spectator_names.end();
+  members_.push_back(Member{name, connection, next_client_id_++, 0, spectator, 0, 0});
+  out.to(connection, shared::ConnectAccept{members_.back().client_id, kMotd});
+  sendLobby(out);
+  if (matchRunning()) {
+    // A client joining a running match watches it, from its beginning.
+    Member& member = members_.back();
+    member.primary_view = arenas_.front().arena.id();
+    sendMatchTo(out, member, true);
+  }
+}
+
+void MatchHost::leave(Batch& out, int connection) {
+  if (std::erase_if(members_, [connection](const Member& member) { return member.connection == connection; }) > 0) {
+    sendLobby(out);
+  }
+}
+
+void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lobbyNames()}); }
+
+void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
+  started_by_ = cut(started_by, shared::kMaxNameBytes);
+  arenas_.clear();
+  out.toAll(shared::StartGameNotice{started_by_});
+  for (Member& member : members_) {
+    member.arena_id = 0;
+    if (member.spectator) continue;
+    shared::ArenaBootstrap bootstrap;
+    bootstrap.arena_id = next_arena_id_++;
+    bootstrap.owner_client_id = member.client_id;
+    bootstrap.controller_kind = member.connection != 0 ? shared::ArenaControllerKind::Human : shared::ArenaControllerKind::Bot;
+    bootstrap.random_seed = 1000 + bootstrap.arena_id;
+    bootstrap.initial_rank = options_.initial_rank;
+    bootstrap.enemy_pattern_preset = options_.enemy_pattern_preset;
+    bootstrap.equipped_primary_shot = request.equipped_primary_shot;
+    bootstrap.start_frame = options_.start_frame;
+    bootstrap.equipped_player_abilities = request.equipped_player_abilities;
+    bootstrap.label = cut(member.name, shared::kMaxNameBytes);
+    arenas_.push_back(ArenaSlot{HostedArena(bootstrap), member.connection, member.bot_number, {}, {}, {}, 0});
+    member.arena_id = bootstrap.arena_id;
+  }
+  const shared::ArenaId first = arenas_.empty() ? 0 : arenas_.front().arena.id();
+  for (Member& member : members_) {
+    member.primary_view = member.arena_id != 0 ? member.arena_id : first;
+    if (member.connection != 0) sendMatchTo(out, member, false);
+  }
+}
+
+void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history) {
+  if (with_history) out.to(member.connection, shared::StartGameNotice{started_by_});
+  out.to(member.connection, shared::ArenaAssignment{member.arena_id, member.primary_view});
+  for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
+  out.to(member.connection, spectateNotice(member.primary_view));
+  if (!with_history) return;
+  for (const ArenaSlot& slot : arenas_) {
+    for (const shared::PacketPayload& payload : slot.stream) out.to(member.connection, payload);
+  }
+}
+
+void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input) {
+  const std::uint32_t frame = input.frame_index;
+  const std::uint32_t start = slot.arena.bootstrap().start_frame;
+  sendToStream(out, slot, input);
+  // The input of this frame has arrived, so the arena's state at this frame is confirmed: hash it
+  // before the garbage due now is applied and the input is stepped.
+  if (options_.hash_interval_frames != 0 && (frame - start) % options_.hash_interval_frames == 0) {
+    shared::ArenaHashSample sample{slot.arena.id(), frame, slot.arena.hash(), frame};
+    if (const auto wrong = std::find(corrupt_next_sample_.begin(), corrupt_next_sample_.end(), slot.arena.id());
+        wrong != corrupt_next_sample_.end()) {
+      sample.state_hash ^= 0x5a5a5a5a5a5a5a5aull;
+      corrupt_next_sample_.erase(wrong);
+    }
+    sent_hash_samples_.push_back(sample);
+    out.toAll(sample);
+    slot.stream.push_back(sample);
+  }
+  slot.arena.step(input);
+  // Everyone but the owner has now received the inputs before the next frame: garbage due then
+  // goes out now, so that their copies, which queue it behind the frames received so far, apply it
+  // just before that frame, as the owner and this server do.
+  const std::uint32_t next = frame + 1;
+  std::vector<shared::ArenaEvent> due;
+  std::erase_if(slot.held_garbage, [&](const shared::ArenaEvent& event) {
+    if (event.frame_index > next) return false;
+    due.push_back(event);
+    return true;
+  });
+  for (const shared::ArenaEvent& event : due) sendToStream(out, slot, event);
+}
+
+void MatchHost::requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame) {
+  if (source.last_garbage_frame && client_frame < *source.last_garbage_frame + options_.garbage_cooldown_frames) {
+    return;
+  }
+  if (arenas_.size() < 2) return;
+  // The attack goes to the next arena after the source's, wrapping round.
+  const auto at = static_cast<std::size_t>(&source - arenas_.data());
+  ArenaSlot& target = arenas_[(at + 1) % arenas_.size()];
+  source.last_garbage_frame = client_frame;
+  const std::uint32_t pattern = (source.arena.id() + source.attacks_sent++) % kGarbagePatternCount;
+  const std::uint32_t bonus = source.arena.sim().garbageAttackAuthoredRankBonusLevel();
+  const shared::ArenaEvent event{target.arena.id(), target.arena.nextInputFrame() + options_.garbage_lead_frames,
+                                 shared::ArenaEventKind::GarbageAttackScheduled, source.arena.id(),
+                                 pattern | (bonus << shared::kGarbageAttackAuxBonusShift)};
+  target.arena.scheduleGarbage(event);
+  scheduled_garbage_.push_back(event);
+  // The owner is ahead of the server and gets it at once; the others when their copies need it.
+  if (target.owner_connection != 0 && memberOf(target.owner_connection) != nullptr) {
+    out.to(target.owner_connection, event);
+  }
+  target.held_garbage.push_back(event);
+}
+
+void MatchHost::sendToStream(Batch& out, ArenaSlot& slot, const shared::PacketPayload& payload) {
+  out.toAll(payload, slot.owner_connection);
+  slot.stream.push_back(payload);
+}
+
+void MatchHost::answerDump(Batch& out, int connection, const shared::DebugArenaDumpRequest& request) {
+  const ArenaSlot* slot = slotOf(request.arena_id);
+  const std::optional<LiveGameState> sim =
+      slot != nullptr ? slot->arena.replayTo(request.frame_index) : std::optional<LiveGameState>{};
+  const std::string where = "arena " + std::to_string(request.arena_id) + " frame " + std::to_string(request.frame_index);
+  if (!sim) {
+    out.to(connection, shared::ChatMessage{kServerName, "no dump for " + where});
+    return;
+  }
+  const std::uint64_t hash = sim->deterministicStateHash();
+  dumps_.push_back(ServerDump{connection, request.arena_id, request.frame_index, hash, sim->deterministicStateDump()});
+  out.to(connection, shared::ChatMessage{kServerName, "dump " + where + " hash " + std::to_string(hash)});
+}
+
+void MatchHost::sendHostileTick(Batch& out) {
+  ++hostile_ticks_;
+  for (const Member& member : members_) {
+    if (member.connection == 0) continue;
+    // A real arena's stream in disorder: far in the future, a duplicate and an old frame.
+    const auto other = std::find_if(arenas_.begin(), arenas_.end(),
+                                    [&](const ArenaSlot& slot) { return slot.owner_connection != member.connection; });
+    if (other != arenas_.end()) {
+      const std::uint32_t next = other->arena.nextInputFrame();
+      const std::uint32_t start = other->arena.bootstrap().start_frame;
+      for (const std::uint32_t frame : {next + kHostileFutureFrames, next > start ? next - 1 : start,
+                                        next > start + 5 ? next - 5 : start}) {
+        shared::ArenaInputFrame input;
+        input.arena_id = other->arena.id();
+        input.frame_index = frame;
+        out.to(member.connection, input);
+      }
+    }
+    // Floods for arenas that do not exist.
+    for (std::uint32_t i = 0; i < kHostileFloodPerTick; ++i) {
+      out.to(member.connection, shared::ArenaHashSample{kFirstUnknownArenaId + i, hostile_ticks_,
+                                                        0x9e3779b97f4a7c15ull * (hostile_ticks_ + i), hostile_ticks_});
+      out.to(member.connection, shared::ArenaEvent{kFirstUnknownArenaId + i, hostile_ticks_ + 60,
+                                                   shared::ArenaEventKind::GarbageAttackScheduled, 1, 0});
+    }
+    // And one arena never heard of before, every tick.
+    shared::ArenaInputFrame fresh;
+    fresh.arena_id = kFirstNewArenaId + hostile_ticks_;
+    out.to(member.connection, fresh);
+  }
+}
+
+shared::SpectateNotice MatchHost::spectateNotice(shared::ArenaId primary) const {
+  shared::SpectateNotice notice{primary, {}};
+  for (const ArenaSlot& slot : arenas_) {
+    if (notice.visible_arena_ids.size() < shared::kMaxArenaIdsPerNotice) notice.visible_arena_ids.push_back(slot.arena.id());
+  }
+  return notice;
+}
+
+MatchHost::Member* MatchHost::memberOf(int connection) {
+  for (Member& member : members_) {
+    if (member.connection == connection) return &member;
+  }
+  return nullptr;
+}
+
+MatchHost::ArenaSlot* MatchHost::slotOf(shared::ArenaId arena_id) {
+  for (ArenaSlot& slot : arenas_) {
+    if (slot.arena.id() == arena_id) return &slot;
+  }
+  return nullptr;
+}
+
+const MatchHost::ArenaSlot* MatchHost::slotOf(shared::ArenaId arena_id) const {
+  for (const ArenaSlot& slot : arenas_) {
+    if (slot.arena.id() == arena_id) return &slot;
+  }
+  return nullptr;
+}
+
+}  // namespace quorvantile::net::testing

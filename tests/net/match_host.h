@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <quorvantile/shared/protocol.h>
+
+#include "hosted_arena.h"
+
+namespace quorvantile::net::testing {
+
+// One packet for one connection.
+struct Outgoing {
+  int connection = 0;
+  shared::PacketPayload payload;
+};
+
+// A dump request the server answered from its own copy of the arena.
+struct ServerDump {
+  int connection = 0;
+  shared::ArenaId arena_id = 0;
+  std::uint32_t frame_index = 0;
+  std::uint64_t state_hash = 0;
+  std::string text;  // the arena's deterministic state dump at that frame
+};
+
+// The game server's rules, without sockets: a lobby of players and bots, matches with one arena per
+// player, relay of every input frame, garbage attacks, spectating, hash samples from the server's own
+// copy of every arena, dump answers, and scripted bots. Each call takes what arrived and returns what
+// to send, in order; the caller delivers the packets per connection in that order. Not thread-safe.
+class MatchHost {
+ public:
+  struct Options {
+    // Every arena's bootstrap start frame.
+    std::uint32_t start_frame = 0;
+    // A hash sample for each wire frame F with (F - start_frame) % hash_interval_frames == 0.
+    std::uint32_t hash_interval_frames = 60;
+    // A garbage attack is due this many frames after the target arena's next input frame.
+    std::uint32_t garbage_lead_frames = 48;
+    // Requests of one source closer together than this (by their client frame) are ignored.
+    std::uint32_t garbage_cooldown_frames = 300;
+    // Clients joining under one of these names watch instead of playing.
+    std::vector<std::string> spectator_names;
+    std::uint8_t enemy_pattern_preset = 0;
+    std::uint32_t initial_rank = 1;
+  };
+
+  static constexpr const char* kMotd = "welcome to the test server";
+  static constexpr const char* kServerName = "server";
+  static constexpr shared::ArenaId kFirstArenaId = 100;
+  static constexpr std::uint8_t kMaxBotsPerRequest = 8;
+  // Ids the hostile traffic uses for arenas that do not exist.
+  static constexpr shared::ArenaId kFirstUnknownArenaId = 900000;
+  static constexpr shared::ArenaId kFirstNewArenaId = 2000000;
+
+  MatchHost();
+  explicit MatchHost(Options options);
+
+  // A packet from a connection; a DisconnectNotice also takes its sender out of the lobby.
+  std::vector<Outgoing> handle(int connection, const shared::Packet& packet);
+  // A connection that ended, with or without a goodbye.
+  std::vector<Outgoing> connectionClosed(int connection);
+  // One 1/60 s tick of the server's clock: every bot plays its next frame, and in hostile mode the
+  // hostile traffic of one tick goes out.
+  std::vector<Outgoing> tick();
+
+  // Test hooks.
+  void corruptNextHashSample(shared::ArenaId arena_id);
+  void setHostile(bool hostile) { hostile_ = hostile; }
+
+  // Observation.
+  bool matchRunning() const { return !arenas_.empty(); }
+  std::vector<shared::ArenaId> arenaIds() const;
+  const HostedArena* arena(shared::ArenaId arena_id) const;
+  std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
+  const std::vector<shared::ArenaHashSample>& sentHashSamples() const { return sent_hash_samples_; }
+  const std::vector<shared::ArenaEvent>& scheduledGarbage() const { return scheduled_garbage_; }
+  const std::vector<ServerDump>& dumps() const { return dumps_; }
+  std::vector<std::string> lobbyNames() const;
+
+ private:
+  struct Member {
+    std::string name;
+    int connection = 0;  // 0 for a bot
+    shared::ClientId client_id = 0;
+    std::uint32_t bot_number = 0;  // from 1 for bots
+    bool spectator = false;
+    shared::ArenaId arena_id = 0;  // in the running match; 0 when watching
+    shared::ArenaId primary_view = 0;
+  };
+
+  struct ArenaSlot {
+    HostedArena arena;
+    int owner_connection = 0;  // 0 for a bot's arena
+    std::uint32_t bot_number = 0;
+    // What everyone but the owner has been sent for this arena, in order, for late joiners.
+    std::vector<shared::PacketPayload> stream;
+    // Garbage the owner already has, held back from the others until the input before its frame.
+    std::vector<shared::ArenaEvent> held_garbage;
+    std::optional<std::uint32_t> last_garbage_frame;
+    std::uint32_t attacks_sent = 0;
+  };
+
+  class Batch;
+
+  void join(Batch& out, int connection, const std::string& name);
+  void leave(Batch& out, int connection);
+  void sendLobby(Batch& out);
+  void startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request);
+  void sendMatchTo(Batch& out, const Member& member, bool with_history);
+  void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
+  void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
+  void sendToStream(Batch& out, ArenaSlot& slot, const shared::PacketPayload& payload);
+  void answerDump(Batch& out, int connection, const shared::DebugArenaDumpRequest& request);
+  void sendHostileTick(Batch& out);
+  shared::SpectateNotice spectateNotice(shared::ArenaId primary) const;
+  Member* memberOf(int connection);
+  ArenaSlot* slotOf(shared::ArenaId arena_id);
+  const ArenaSlot* slotOf(shared::ArenaId arena_id) const;
+
+  Options options_;
+  std::vector<Member> members_;
+  std::vector<ArenaSlot> arenas_;  // the running match's arenas in id order; empty between matches
+  std::string started_by_;
+  shared::ClientId next_client_id_ = 1;
+  std::uint32_t bots_added_ = 0;
+  shared::ArenaId next_arena_id_ = kFirstArenaId;
+  std::vector<shared::ArenaId> corrupt_next_sample_;
+  bool hostile_ = false;
+  std::uint32_t hostile_ticks_ = 0;
+  std::vector<shared::ArenaHashSample> sent_hash_samples_;
+  std::vector<shared::ArenaEvent> scheduled_garbage_;
+  std::vector<ServerDump> dumps_;
+};
+
+}  // namespace quorvantile::net::testing
