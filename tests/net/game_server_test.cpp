@@ -1,0 +1,351 @@
+// The test game server's own behaviour, seen by client sessions on the real transport over loopback.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <quorvantile/sim/live_game_state.h>
+#include <quorvantile/sim/pattern_runtime_fwd.h>
+
+#include "live_session.h"
+#include "test_game_server.h"
+
+namespace quorvantile::net {
+namespace {
+
+using shared::ArenaId;
+using testing::LiveSession;
+using testing::TestGameServer;
+using testing::waitUntil;
+using Type = SessionEventType;
+
+// The test's own copy of an arena, stepped straight on the simulation library from a bootstrap, the
+// inputs and the garbage events a client receives, to hold the server's hashes against.
+class ReferenceArena {
+ public:
+  explicit ReferenceArena(const shared::ArenaBootstrap& bootstrap)
+      : bootstrap_(bootstrap), sim_(makeDefaultLiveGameConfig()) {
+    const auto& slots = bootstrap.equipped_player_abilities;
+    sim_.setPlayerAbilityLoadout({static_cast<PlayerAbilityKind>(slots[0]), static_cast<PlayerAbilityKind>(slots[1]),
+                                  static_cast<PlayerAbilityKind>(slots[2])});
+    sim_.setPlayerPrimaryShotKind(static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot));
+    sim_.setEnemyPatternPreset(static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset));
+    sim_.setRandomSeed(bootstrap.random_seed);
+    sim_.reset(bootstrap.arena_width, bootstrap.arena_height);
+    sim_.setRank(bootstrap.initial_rank);
+  }
+
+  std::uint32_t frame() const { return bootstrap_.start_frame + static_cast<std::uint32_t>(sim_.simulationFrame()); }
+  std::uint64_t hash() const { return sim_.deterministicStateHash(); }
+  const LiveGameState& sim() const { return sim_; }
+
+  // A garbage event comes due just before the input of its frame.
+  void addGarbage(const shared::ArenaEvent& event) { garbage_.push_back(event); }
+
+  void step(const shared::ArenaInputFrame& input) {
+    for (const shared::ArenaEvent& event : garbage_) {
+      if (event.frame_index != input.frame_index) continue;
+      sim_.sampleGarbageEmitterPattern();
+      sim_.scheduleGarbageAttack(event.frame_index - bootstrap_.start_frame, event.value,
+                                 static_cast<GarbageEmitterPattern>(event.aux_value & 255u), (event.aux_value >> 8) & 255u);
+    }
+    LiveGameInput sim_input;
+    sim_input.move_x = input.move_x;
+    sim_input.move_y = input.move_y;
+    sim_input.firing = input.firing;
+    sim_input.focused = input.focused;
+    sim_input.ability_triggered = input.ability_triggered;
+    sim_.update(1.0f / 60.0f, bootstrap_.arena_width, bootstrap_.arena_height, sim_input);
+  }
+
+ private:
+  shared::ArenaBootstrap bootstrap_;
+  LiveGameState sim_;
+  std::vector<shared::ArenaEvent> garbage_;
+};
+
+// A human's scripted input: wandering, firing, an ability now and then.
+shared::ArenaInputFrame playerInput(ArenaId arena, std::uint32_t frame) {
+  shared::ArenaInputFrame input;
+  input.arena_id = arena;
+  input.frame_index = frame;
+  input.move_x = static_cast<std::int8_t>(static_cast<int>((frame / 20) % 3) - 1);
+  input.move_y = static_cast<std::int8_t>(static_cast<int>((frame / 35) % 3) - 1);
+  input.firing = frame % 50 < 40;
+  input.focused = frame % 70 > 60;
+  input.ability_triggered = {frame % 90 == 30, frame % 90 == 60, frame % 90 == 89};
+  return input;
+}
+
+std::vector<shared::ArenaInputFrame> playerInputs(ArenaId arena, std::uint32_t from, std::uint32_t to) {
+  std::vector<shared::ArenaInputFrame> inputs;
+  for (std::uint32_t frame = from; frame < to; ++frame) inputs.push_back(playerInput(arena, frame));
+  return inputs;
+}
+
+void sendFrames(LiveSession& player, ArenaId arena, std::uint32_t from, std::uint32_t to) {
+  for (const shared::ArenaInputFrame& input : playerInputs(arena, from, to)) player->sendArenaInputFrame(input);
+}
+
+template <typename Record, typename Field>
+std::vector<Record> recordsOf(const LiveSession& session, Type type, Field field, ArenaId arena) {
+  std::vector<Record> records;
+  for (const SessionEvent* event : session.all(type)) {
+    if ((event->*field) && (event->*field)->arena_id == arena) records.push_back(*(event->*field));
+  }
+  return records;
+}
+
+std::vector<shared::ArenaInputFrame> inputsOf(const LiveSession& session, ArenaId arena) {
+  return recordsOf<shared::ArenaInputFrame>(session, Type::ArenaInputFrame, &SessionEvent::arena_input_frame, arena);
+}
+
+std::vector<shared::ArenaHashSample> samplesOf(const LiveSession& session, ArenaId arena) {
+  return recordsOf<shared::ArenaHashSample>(session, Type::ArenaHashSample, &SessionEvent::arena_hash_sample, arena);
+}
+
+std::vector<shared::ArenaEvent> garbageOf(const LiveSession& session, ArenaId arena) {
+  return recordsOf<shared::ArenaEvent>(session, Type::ArenaEvent, &SessionEvent::arena_event, arena);
+}
+
+shared::ArenaBootstrap bootstrapOf(const LiveSession& session, ArenaId arena) {
+  for (const SessionEvent* event : session.all(Type::ArenaBootstrap)) {
+    if (event->arena_bootstrap->arena_id == arena) return *event->arena_bootstrap;
+  }
+  ADD_FAILURE() << "no bootstrap for arena " << arena;
+  return {};
+}
+
+std::size_t lobbySize(const LiveSession& session) {
+  const SessionEvent* snapshot = session.last(Type::LobbySnapshot);
+  return snapshot != nullptr ? snapshot->player_names.size() : 0;
+}
+
+// Pumps `session` until `done` holds.
+bool pumpUntil(LiveSession& session, const std::function<bool()>& done) {
+  return waitUntil([&] {
+    session.pump();
+    return done();
+  });
+}
+
+// Every sample must equal the hash of a reference arena replaying `inputs` and `garbage` to its
+// frame; returns how many were checked.
+std::size_t expectSamplesMatch(const shared::ArenaBootstrap& bootstrap, const std::vector<shared::ArenaInputFrame>& inputs,
+                               const std::vector<shared::ArenaEvent>& garbage,
+                               const std::vector<shared::ArenaHashSample>& samples) {
+  ReferenceArena reference(bootstrap);
+  for (const shared::ArenaEvent& event : garbage) reference.addGarbage(event);
+  std::size_t next_input = 0;
+  std::size_t checked = 0;
+  for (const shared::ArenaHashSample& sample : samples) {
+    while (reference.frame() < sample.frame_index && next_input < inputs.size()) reference.step(inputs[next_input++]);
+    EXPECT_EQ(reference.frame(), sample.frame_index) << "arena " << sample.arena_id;
+    EXPECT_EQ(sample.state_hash, reference.hash()) << "arena " << sample.arena_id << " frame " << sample.frame_index;
+    EXPECT_EQ(sample.confirmed_input_frame, sample.frame_index);
+    ++checked;
+  }
+  return checked;
+}
+
+// Ann and bob in a match that ann starts, with hash samples every ten frames.
+class GameServerMatchTest : public ::testing::Test {
+ protected:
+  GameServerMatchTest() { options_.match.hash_interval_frames = 10; }
+
+  // Starts the server, connects both, and ann starts the match with `bots` bots added first.
+  void start(std::uint8_t bots = 0) {
+    server_ = std::make_unique<TestGameServer>(options_);
+    ASSERT_TRUE(ann.connect(server_->port(), "ann"));
+    ASSERT_TRUE(ann.waitFor(Type::Connected));
+    ASSERT_TRUE(bob.connect(server_->port(), "bob"));
+    ASSERT_TRUE(bob.waitFor(Type::Connected));
+    if (bots > 0) ann->requestAddBot(bots);
+    ASSERT_TRUE(pumpUntil(ann, [&] { return lobbySize(ann) == 2u + bots; }));
+    ann->requestStartGame(1, {1, 2, 3});
+    ASSERT_TRUE(ann.waitFor(Type::SpectateNotice));
+    ASSERT_TRUE(bob.waitFor(Type::SpectateNotice));
+  }
+
+  TestGameServer& server() { return *server_; }
+
+  TestGameServer::Options options_;
+  std::unique_ptr<TestGameServer> server_;
+  LiveSession ann;
+  LiveSession bob;
+};
+
+TEST(GameServerTest, LobbyStartAssignmentsBootstrapsAndSpectating) {
+  TestGameServer::Options options;
+  options.match.start_frame = 30;
+  options.match.spectator_names = {"watcher"};
+  TestGameServer server(options);
+  LiveSession ann;
+  LiveSession bob;
+  LiveSession watcher;
+  for (auto [session, name] : {std::pair{&ann, "ann"}, {&bob, "bob"}, {&watcher, "watcher"}}) {
+    ASSERT_TRUE(session->connect(server.port(), name));
+    ASSERT_TRUE(session->waitFor(Type::Connected));
+  }
+  ann->requestAddBot(1);
+  ASSERT_TRUE(pumpUntil(watcher, [&] { return lobbySize(watcher) == 4; }));
+  EXPECT_EQ(watcher.last(Type::LobbySnapshot)->player_names,
+            (std::vector<std::string>{"ann", "bob", "watcher", "bot 1"}));
+
+  bob->requestStartGame(2, {3, 2, 1});
+  struct Seen {
+    LiveSession* session;
+    std::string assignment;
+    std::string notice;
+  };
+  for (const Seen& seen : {Seen{&ann, "arena assignment controlled=100 primary=100", "spectating arena 100"},
+                           Seen{&bob, "arena assignment controlled=101 primary=101", "spectating arena 101"},
+                           Seen{&watcher, "arena assignment controlled=0 primary=100", "spectating arena 100"}}) {
+    LiveSession& session = *seen.session;
+    ASSERT_TRUE(session.waitFor(Type::SpectateNotice, seen.notice)) << seen.notice;
+    EXPECT_NE(session.find(Type::StartGame, "game started by bob"), nullptr);
+    EXPECT_NE(session.find(Type::ArenaAssignment, seen.assignment), nullptr) << seen.assignment;
+    EXPECT_EQ(session.find(Type::SpectateNotice)->spectate_notice->visible_arena_ids,
+              (std::vector<ArenaId>{100, 101, 102}));
+    ASSERT_EQ(session.all(Type::ArenaBootstrap).size(), 3u);
+    for (ArenaId arena : {100u, 101u, 102u}) {
+      const shared::ArenaBootstrap bootstrap = bootstrapOf(session, arena);
+      EXPECT_EQ(bootstrap.start_frame, 30u);
+      EXPECT_EQ(bootstrap.random_seed, 1000u + arena);
+      EXPECT_EQ(bootstrap.equipped_primary_shot, 2);
+      EXPECT_EQ(bootstrap.equipped_player_abilities, (std::array<std::uint8_t, 3>{3, 2, 1}));
+      EXPECT_EQ(bootstrap.arena_width, 480);
+      EXPECT_EQ(bootstrap.arena_height, 640);
+    }
+    EXPECT_EQ(bootstrapOf(session, 101).label, "bob");
+    EXPECT_EQ(bootstrapOf(session, 102).controller_kind, shared::ArenaControllerKind::Bot);
+    EXPECT_EQ(bootstrapOf(session, 100).controller_kind, shared::ArenaControllerKind::Human);
+  }
+
+  // A spectator moves its view to a known arena; an unknown one leaves the view where it was.
+  watcher->requestSpectate(102);
+  ASSERT_TRUE(watcher.waitFor(Type::SpectateNotice, "spectating arena 102"));
+  watcher->requestSpectate(555);
+  ASSERT_TRUE(pumpUntil(watcher, [&] { return watcher.all(Type::SpectateNotice).size() == 3; }));
+  EXPECT_EQ(watcher.last(Type::SpectateNotice)->text, "spectating arena 102");
+
+  // A client joining the running match watches it, and gets what was sent so far in order.
+  sendFrames(ann, 100, 30, 40);
+  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() == 10; }));
+  LiveSession late;
+  ASSERT_TRUE(late.connect(server.port(), "late"));
+  ASSERT_TRUE(late.waitFor(Type::ArenaAssignment, "arena assignment controlled=0 primary=100"));
+  ASSERT_TRUE(pumpUntil(late, [&] { return inputsOf(late, 100).size() == 10; }));
+  EXPECT_NE(late.find(Type::StartGame, "game started by bob"), nullptr);
+  EXPECT_EQ(late.all(Type::ArenaBootstrap).size(), 3u);
+  EXPECT_EQ(inputsOf(late, 100), inputsOf(bob, 100));
+  const auto bot_inputs = inputsOf(late, 102);
+  ASSERT_FALSE(bot_inputs.empty());
+  for (std::size_t i = 0; i < bot_inputs.size(); ++i) EXPECT_EQ(bot_inputs[i].frame_index, 30 + i);
+}
+
+TEST_F(GameServerMatchTest, RelaysInputsAndHashesItsOwnArenasOnlyOnceAFramesInputHasArrived) {
+  start();
+
+  // Ann's first ten frames: the sample of frame 10 cannot exist before input 10 has arrived.
+  // A chat message after them comes back to both only once the server has handled the inputs.
+  sendFrames(ann, 100, 0, 10);
+  ann->sendChat("sync");
+  ASSERT_TRUE(ann.waitFor(Type::Chat, "ann: sync"));
+  ASSERT_TRUE(bob.waitFor(Type::Chat, "ann: sync"));
+  EXPECT_EQ(inputsOf(bob, 100).size(), 10u);
+  ASSERT_EQ(samplesOf(bob, 100).size(), 1u);
+  EXPECT_EQ(samplesOf(bob, 100).front().frame_index, 0u);
+  EXPECT_EQ(samplesOf(ann, 100).size(), 1u);
+
+  // Inputs that are not the next frame of the sender's own arena are dropped, not relayed.
+  for (const shared::ArenaInputFrame& wrong :
+       {playerInput(101, 0), playerInput(100, 12), playerInput(100, 9), playerInput(100, 3)}) {
+    ann->sendArenaInputFrame(wrong);
+  }
+  sendFrames(ann, 100, 10, 120);
+  sendFrames(bob, 101, 0, 120);
+  ASSERT_TRUE(pumpUntil(bob, [&] { return samplesOf(bob, 100).size() == 12 && samplesOf(bob, 101).size() == 12; }));
+  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 100).size() == 12 && samplesOf(ann, 101).size() == 12; }));
+
+  // Relayed to the others, in order and unchanged; never back to the sender.
+  const auto sent_by_ann = playerInputs(100, 0, 120);
+  const auto sent_by_bob = playerInputs(101, 0, 120);
+  EXPECT_EQ(inputsOf(bob, 100), sent_by_ann);
+  EXPECT_EQ(inputsOf(ann, 101), sent_by_bob);
+  EXPECT_TRUE(inputsOf(ann, 100).empty());
+  EXPECT_TRUE(inputsOf(bob, 101).empty());
+
+  // Every sample, for frames 0, 10 ... 110, is the hash of an arena stepped here on those inputs.
+  for (LiveSession* session : {&ann, &bob}) {
+    EXPECT_EQ(expectSamplesMatch(bootstrapOf(*session, 100), sent_by_ann, {}, samplesOf(*session, 100)), 12u);
+    EXPECT_EQ(expectSamplesMatch(bootstrapOf(*session, 101), sent_by_bob, {}, samplesOf(*session, 101)), 12u);
+  }
+  EXPECT_EQ(samplesOf(ann, 101).back().frame_index, 110u);
+
+  // A dump request is answered from the server's own arena at that frame.
+  ann->requestDebugArenaDump(101, 50);
+  ann->requestDebugArenaDump(101, 5000);
+  const std::uint64_t hash_at_50 = samplesOf(ann, 101).at(5).state_hash;
+  ASSERT_TRUE(ann.waitFor(Type::Chat, "server: dump arena 101 frame 50 hash " + std::to_string(hash_at_50)));
+  ASSERT_TRUE(ann.waitFor(Type::Chat, "server: no dump for arena 101 frame 5000"));
+  const auto dumps = server().dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0].state_hash, hash_at_50);
+  EXPECT_EQ(dumps[0].text.rfind("frame=50 ", 0), 0u) << dumps[0].text.substr(0, 80);
+}
+
+TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
+  start();
+  sendFrames(ann, 100, 0, 20);
+  sendFrames(bob, 101, 0, 20);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return inputsOf(ann, 101).size() == 20; }));
+  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() == 20; }));
+
+  // Ann's request for her frame 20; a second one inside the cooldown is ignored.
+  ann->requestGarbageAttack(100, 20);
+  sendFrames(ann, 100, 20, 21);
+  ann->requestGarbageAttack(100, 21);
+  sendFrames(ann, 100, 21, 120);
+  // Bob, the target's owner, hears at once: due 48 frames after the next frame the server expects.
+  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:68"));
+  EXPECT_EQ(garbageOf(bob, 101).size(), 1u);
+  EXPECT_TRUE(inputsOf(ann, 101).size() == 20 && garbageOf(ann, 101).empty());
+  const shared::ArenaEvent attack = garbageOf(bob, 101).front();
+  EXPECT_EQ(attack.value, 100u);
+  EXPECT_EQ(attack.aux_value & 255u, 100u % 6);
+
+  sendFrames(bob, 101, 20, 120);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 101).size() == 12; }));
+  ASSERT_TRUE(pumpUntil(bob, [&] { return samplesOf(bob, 101).size() == 12; }));
+  // Ann gets it right after bob's input 67, so a copy that queues it behind the frames received
+  // applies it just before frame 68, where bob and the server do.
+  std::vector<std::string> around;
+  for (const SessionEvent& event : ann.events()) {
+    if (event.text == "arena input frame 101:67" || event.text == "arena event 101:68" ||
+        event.text == "arena input frame 101:68") {
+      around.push_back(event.text);
+    }
+  }
+  EXPECT_EQ(around, (std::vector<std::string>{"arena input frame 101:67", "arena event 101:68", "arena input frame 101:68"}));
+  ASSERT_EQ(garbageOf(ann, 101), garbageOf(bob, 101));
+
+  // The bonus is the source's meter in the server's copy of ann's arena at her frame 20.
+  ReferenceArena source(bootstrapOf(ann, 100));
+  for (std::uint32_t frame = 0; frame < 20; ++frame) source.step(playerInput(100, frame));
+  EXPECT_EQ(attack.aux_value >> 8, source.sim().garbageAttackAuthoredRankBonusLevel());
+
+  // The samples after frame 68 hold only with the garbage applied there.
+  const auto bob_inputs = playerInputs(101, 0, 120);
+  EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 101), bob_inputs, {attack}, samplesOf(ann, 101)), 12u);
+  ReferenceArena without(bootstrapOf(ann, 101));
+  for (std::uint32_t frame = 0; frame < 110; ++frame) without.step(bob_inputs[frame]);
+  EXPECT_NE(without.hash(), samplesOf(ann, 101).back().state_hash);
+}
+
+}  // namespace
+}  // namespace quorvantile::net
