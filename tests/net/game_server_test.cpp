@@ -43,12 +43,15 @@ class ReferenceArena {
   std::uint64_t hash() const { return sim_.deterministicStateHash(); }
   const LiveGameState& sim() const { return sim_; }
 
-  // A garbage event comes due just before the input of its frame.
+  // A garbage event is applied its start-up delay before it is due, just before that frame's input.
   void addGarbage(const shared::ArenaEvent& event) { garbage_.push_back(event); }
+  std::uint32_t applyFrame(const shared::ArenaEvent& event) const {
+    return std::max(bootstrap_.start_frame, event.frame_index - sim_.garbageAttackStartupFrames());
+  }
 
   void step(const shared::ArenaInputFrame& input) {
     for (const shared::ArenaEvent& event : garbage_) {
-      if (event.frame_index != input.frame_index) continue;
+      if (applyFrame(event) != input.frame_index) continue;
       sim_.sampleGarbageEmitterPattern();
       sim_.scheduleGarbageAttack(event.frame_index - bootstrap_.start_frame, event.value,
                                  static_cast<GarbageEmitterPattern>(event.aux_value & 255u), (event.aux_value >> 8) & 255u);
@@ -59,7 +62,7 @@ class ReferenceArena {
     sim_input.firing = input.firing;
     sim_input.focused = input.focused;
     sim_input.ability_triggered = input.ability_triggered;
-    sim_.update(1.0f / 60.0f, bootstrap_.arena_width, bootstrap_.arena_height, sim_input);
+    sim_.update(kFixedStepSeconds, bootstrap_.arena_width, bootstrap_.arena_height, sim_input);
   }
 
  private:
@@ -311,8 +314,9 @@ TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
   sendFrames(ann, 100, 20, 21);
   ann->requestGarbageAttack(100, 21);
   sendFrames(ann, 100, 21, 120);
-  // Bob, the target's owner, hears at once: due 48 frames after the next frame the server expects.
-  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:68"));
+  // Bob, the target's owner, hears at once: due 78 frames after the next frame the server expects,
+  // and applied 48 frames (the start-up delay) before that, at frame 50.
+  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:98"));
   EXPECT_EQ(garbageOf(bob, 101).size(), 1u);
   EXPECT_TRUE(inputsOf(ann, 101).size() == 20 && garbageOf(ann, 101).empty());
   const shared::ArenaEvent attack = garbageOf(bob, 101).front();
@@ -322,16 +326,16 @@ TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
   sendFrames(bob, 101, 20, 120);
   ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 101).size() == 12; }));
   ASSERT_TRUE(pumpUntil(bob, [&] { return samplesOf(bob, 101).size() == 12; }));
-  // Ann gets it right after bob's input 67, so a copy that queues it behind the frames received
-  // applies it just before frame 68, where bob and the server do.
+  // Ann gets it right after bob's input 49, so even a copy that queues it behind the frames received
+  // applies it just before frame 50, where bob and the server do.
   std::vector<std::string> around;
   for (const SessionEvent& event : ann.events()) {
-    if (event.text == "arena input frame 101:67" || event.text == "arena event 101:68" ||
-        event.text == "arena input frame 101:68") {
+    if (event.text == "arena input frame 101:49" || event.text == "arena event 101:98" ||
+        event.text == "arena input frame 101:50") {
       around.push_back(event.text);
     }
   }
-  EXPECT_EQ(around, (std::vector<std::string>{"arena input frame 101:67", "arena event 101:68", "arena input frame 101:68"}));
+  EXPECT_EQ(around, (std::vector<std::string>{"arena input frame 101:49", "arena event 101:98", "arena input frame 101:50"}));
   ASSERT_EQ(garbageOf(ann, 101), garbageOf(bob, 101));
 
   // The bonus is the source's meter in the server's copy of ann's arena at her frame 20.
@@ -339,7 +343,7 @@ TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
   for (std::uint32_t frame = 0; frame < 20; ++frame) source.step(playerInput(100, frame));
   EXPECT_EQ(attack.aux_value >> 8, source.sim().garbageAttackAuthoredRankBonusLevel());
 
-  // The samples after frame 68 hold only with the garbage applied there.
+  // The samples from frame 60 on hold only with the garbage applied at frame 50.
   const auto bob_inputs = playerInputs(101, 0, 120);
   EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 101), bob_inputs, {attack}, samplesOf(ann, 101)), 12u);
   ReferenceArena without(bootstrapOf(ann, 101));

@@ -2,35 +2,37 @@
 
 #include <algorithm>
 
+#include <quorvantile/sim/match_rules.h>
 #include <quorvantile/sim/pattern_runtime_fwd.h>
 
 namespace quorvantile::net::testing {
 
 namespace {
 
-// update does not read its frame time; every step is 1/60 s.
-constexpr float kStepSeconds = 1.0f / 60.0f;
-
 void stepSim(LiveGameState& sim, const shared::ArenaBootstrap& bootstrap, const shared::ArenaInputFrame& input) {
-  sim.update(kStepSeconds, static_cast<float>(bootstrap.arena_width), static_cast<float>(bootstrap.arena_height),
+  sim.update(kFixedStepSeconds, static_cast<float>(bootstrap.arena_width), static_cast<float>(bootstrap.arena_height),
              simulationInput(input));
 }
 
 }  // namespace
 
 LiveGameState startArenaFromBootstrap(const shared::ArenaBootstrap& bootstrap) {
-  LiveGameState sim(makeDefaultLiveGameConfig());
-  std::array<PlayerAbilityKind, kPlayerAbilitySlotCount> loadout{};
-  for (std::size_t slot = 0; slot < loadout.size(); ++slot) {
-    loadout[slot] = static_cast<PlayerAbilityKind>(bootstrap.equipped_player_abilities[slot]);
+  ArenaStart start;
+  for (std::size_t slot = 0; slot < start.loadout.size(); ++slot) {
+    start.loadout[slot] = static_cast<PlayerAbilityKind>(bootstrap.equipped_player_abilities[slot]);
   }
-  sim.setPlayerAbilityLoadout(loadout);
-  sim.setPlayerPrimaryShotKind(static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot));
-  sim.setEnemyPatternPreset(static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset));
-  sim.setRandomSeed(bootstrap.random_seed);
-  sim.reset(static_cast<float>(bootstrap.arena_width), static_cast<float>(bootstrap.arena_height));
-  sim.setRank(bootstrap.initial_rank);
-  return sim;
+  start.shot = static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot);
+  start.preset = static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset);
+  start.seed = bootstrap.random_seed;
+  start.rank = bootstrap.initial_rank;
+  start.width = static_cast<float>(bootstrap.arena_width);
+  start.height = static_cast<float>(bootstrap.arena_height);
+  return startArena(start);
+}
+
+std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event, std::uint32_t start_frame, std::uint32_t startup_frames) {
+  const std::uint32_t due = event.frame_index > startup_frames ? event.frame_index - startup_frames : 0;
+  return std::max(due, start_frame);
 }
 
 void applyGarbageEvent(LiveGameState& sim, const shared::ArenaEvent& event, std::uint32_t start_frame) {
@@ -59,13 +61,17 @@ std::uint32_t HostedArena::nextInputFrame() const {
   return bootstrap_.start_frame + static_cast<std::uint32_t>(inputs_.size());
 }
 
+std::uint32_t HostedArena::garbageApplyFrame(const shared::ArenaEvent& event) const {
+  return testing::garbageApplyFrame(event, bootstrap_.start_frame, sim_.garbageAttackStartupFrames());
+}
+
 bool HostedArena::scheduleGarbage(const shared::ArenaEvent& event) {
-  if (event.frame_index < nextInputFrame()) return false;
-  // Due order, arrival order among equals; never before one already applied.
+  const std::uint32_t apply = garbageApplyFrame(event);
+  if (apply < nextInputFrame()) return false;
+  // Apply order, arrival order among equals; never before one already applied.
   const auto position = std::upper_bound(garbage_.begin() + static_cast<std::ptrdiff_t>(garbage_applied_),
-                                         garbage_.end(), event.frame_index,
-                                         [](std::uint32_t frame, const shared::ArenaEvent& queued) {
-                                           return frame < queued.frame_index;
+                                         garbage_.end(), apply, [this](std::uint32_t frame, const shared::ArenaEvent& queued) {
+                                           return frame < garbageApplyFrame(queued);
                                          });
   garbage_.insert(position, event);
   return true;
@@ -73,7 +79,7 @@ bool HostedArena::scheduleGarbage(const shared::ArenaEvent& event) {
 
 bool HostedArena::step(const shared::ArenaInputFrame& input) {
   if (input.arena_id != id() || input.frame_index != nextInputFrame()) return false;
-  while (garbage_applied_ < garbage_.size() && garbage_[garbage_applied_].frame_index <= input.frame_index) {
+  while (garbage_applied_ < garbage_.size() && garbageApplyFrame(garbage_[garbage_applied_]) <= input.frame_index) {
     applyGarbageEvent(sim_, garbage_[garbage_applied_], bootstrap_.start_frame);
     ++garbage_applied_;
   }
@@ -87,7 +93,7 @@ std::optional<LiveGameState> HostedArena::replayTo(std::uint32_t frame) const {
   LiveGameState sim = startArenaFromBootstrap(bootstrap_);
   std::size_t applied = 0;
   for (std::uint32_t f = bootstrap_.start_frame; f < frame; ++f) {
-    while (applied < garbage_.size() && garbage_[applied].frame_index <= f) {
+    while (applied < garbage_.size() && garbageApplyFrame(garbage_[applied]) <= f) {
       applyGarbageEvent(sim, garbage_[applied], bootstrap_.start_frame);
       ++applied;
     }

@@ -25,9 +25,11 @@ class HostedArena {
   std::uint64_t hash() const { return sim_.deterministicStateHash(); }
   const LiveGameState& sim() const { return sim_; }
 
-  // Queues a GarbageAttackScheduled event, applied just before the input of its frame_index is
-  // stepped; false (nothing queued) for an event whose frame has already been stepped.
+  // Queues a GarbageAttackScheduled event, applied just before the input of its garbageApplyFrame
+  // is stepped; false (nothing queued) for an event whose apply frame has already been stepped.
   bool scheduleGarbage(const shared::ArenaEvent& event);
+  // The wire frame before whose input this arena applies `event`.
+  std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event) const;
   // Applies the garbage due at the input's frame, then steps the input; false and no change unless
   // the input is the next one.
   bool step(const shared::ArenaInputFrame& input);
@@ -40,17 +42,21 @@ class HostedArena {
   shared::ArenaBootstrap bootstrap_;
   LiveGameState sim_;
   std::vector<shared::ArenaInputFrame> inputs_;  // every input stepped, from the start frame on
-  std::vector<shared::ArenaEvent> garbage_;      // every event scheduled, in due order (stable)
+  std::vector<shared::ArenaEvent> garbage_;      // every event scheduled, in apply order (stable)
   std::size_t garbage_applied_ = 0;              // how many of garbage_ are already applied
 };
 
-// The arena a bootstrap describes, at its start: loadout, primary shot, pattern preset, seed, reset
-// to the arena size, rank.
+// The arena a bootstrap describes, at its start (the simulation library's one arena-start rule).
 LiveGameState startArenaFromBootstrap(const shared::ArenaBootstrap& bootstrap);
 
-// What a client's copy does with a garbage event when it comes due: the receiving arena draws a
-// pattern (and discards it; the draw still moves its random stream), then queues the attack on its
-// own clock, which counts from the arena's start frame.
+// Every copy of an arena (its owner's, each replaying client's and this server's) applies a garbage
+// event just before stepping the same wire frame: its start-up delay before the frame it is due, as
+// for an attack the arena fires itself, and never before the arena's start frame.
+std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event, std::uint32_t start_frame, std::uint32_t startup_frames);
+
+// What a copy does with a garbage event then: the receiving arena draws a pattern (and discards it;
+// the draw still moves its random stream), then queues the attack on its own clock, which counts
+// from the arena's start frame.
 void applyGarbageEvent(LiveGameState& sim, const shared::ArenaEvent& event, std::uint32_t start_frame);
 
 // The simulation input an input frame carries; a bot's or a client's garbage goes by request, so

@@ -44,9 +44,7 @@ class MatchHost::Batch {
 
 MatchHost::MatchHost() : MatchHost(Options{}) {}
 
-MatchHost::MatchHost(Options options) : options_(std::move(options)) {
-  options_.garbage_lead_frames = std::max<std::uint32_t>(options_.garbage_lead_frames, 1);
-}
+MatchHost::MatchHost(Options options) : options_(std::move(options)) {}
 
 std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& packet) {
   Batch out(members_);
@@ -222,13 +220,13 @@ void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInpu
     slot.stream.push_back(sample);
   }
   slot.arena.step(input);
-  // Everyone but the owner has now received the inputs before the next frame: garbage due then
-  // goes out now, so that their copies, which queue it behind the frames received so far, apply it
+  // Everyone but the owner has now received the inputs before the next frame: garbage applied then
+  // goes out now, so that even a copy that queues it behind the frames received so far applies it
   // just before that frame, as the owner and this server do.
   const std::uint32_t next = frame + 1;
   std::vector<shared::ArenaEvent> due;
   std::erase_if(slot.held_garbage, [&](const shared::ArenaEvent& event) {
-    if (event.frame_index > next) return false;
+    if (slot.arena.garbageApplyFrame(event) > next) return false;
     due.push_back(event);
     return true;
   });
@@ -243,13 +241,15 @@ void MatchHost::requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t clie
   // The attack goes to the next arena after the source's, wrapping round.
   const auto at = static_cast<std::size_t>(&source - arenas_.data());
   ArenaSlot& target = arenas_[(at + 1) % arenas_.size()];
-  source.last_garbage_frame = client_frame;
-  const std::uint32_t pattern = (source.arena.id() + source.attacks_sent++) % kGarbagePatternCount;
+  const std::uint32_t pattern = (source.arena.id() + source.attacks_sent) % kGarbagePatternCount;
   const std::uint32_t bonus = source.arena.sim().garbageAttackAuthoredRankBonusLevel();
   const shared::ArenaEvent event{target.arena.id(), target.arena.nextInputFrame() + options_.garbage_lead_frames,
                                  shared::ArenaEventKind::GarbageAttackScheduled, source.arena.id(),
                                  pattern | (bonus << shared::kGarbageAttackAuxBonusShift)};
-  target.arena.scheduleGarbage(event);
+  // A lead shorter than the start-up delay would put the apply frame in the past: not scheduled.
+  if (!target.arena.scheduleGarbage(event)) return;
+  source.last_garbage_frame = client_frame;
+  ++source.attacks_sent;
   scheduled_garbage_.push_back(event);
   // The owner is ahead of the server and gets it at once; the others when their copies need it.
   if (target.owner_connection != 0 && memberOf(target.owner_connection) != nullptr) {

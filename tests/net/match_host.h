@@ -37,8 +37,10 @@ class MatchHost {
     std::uint32_t start_frame = 0;
     // A hash sample for each wire frame F with (F - start_frame) % hash_interval_frames == 0.
     std::uint32_t hash_interval_frames = 60;
-    // A garbage attack is due this many frames after the target arena's next input frame.
-    std::uint32_t garbage_lead_frames = 48;
+    // A garbage attack is due this many frames after the target arena's next input frame. Every copy
+    // applies it the arena's start-up delay (48 frames) before that, so the owner, who is ahead of the
+    // server by the round trip, has 30 frames of slack to receive it in time.
+    std::uint32_t garbage_lead_frames = 78;
     // Requests of one source closer together than this (by their client frame) are ignored.
     std::uint32_t garbage_cooldown_frames = 300;
     // Clients joining under one of these names watch instead of playing.
@@ -97,7 +99,7 @@ class MatchHost {
     std::uint32_t bot_number = 0;
     // What everyone but the owner has been sent for this arena, in order, for late joiners.
     std::vector<shared::PacketPayload> stream;
-    // Garbage the owner already has, held back from the others until the input before its frame.
+    // Garbage the owner already has, held back from the others until the input before its apply frame.
     std::vector<shared::ArenaEvent> held_garbage;
     std::optional<std::uint32_t> last_garbage_frame;
     std::uint32_t attacks_sent = 0;

@@ -65,8 +65,8 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
   EXPECT_EQ(bob.find(Type::ArenaInputFrame, "arena input frame 100:0")->arena_input_frame, input);
   // Bob's arena is the next one after ann's; bob has sent no input yet, so the attack is due after
   // the lead, and bob, its owner, hears of it at once.
-  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:48"));
-  const shared::ArenaEvent& attack = *bob.find(Type::ArenaEvent, "arena event 101:48")->arena_event;
+  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:78"));
+  const shared::ArenaEvent& attack = *bob.find(Type::ArenaEvent, "arena event 101:78")->arena_event;
   EXPECT_EQ(attack.kind, shared::ArenaEventKind::GarbageAttackScheduled);
   EXPECT_EQ(attack.value, 100u);
   EXPECT_EQ(attack.aux_value & shared::kGarbageAttackAuxPatternMask, 100u % 6);
