@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,119 @@ TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
   ReferenceArena without(bootstrapOf(ann, 101));
   for (std::uint32_t frame = 0; frame < 110; ++frame) without.step(bob_inputs[frame]);
   EXPECT_NE(without.hash(), samplesOf(ann, 101).back().state_hash);
+}
+
+TEST_F(GameServerMatchTest, BotsPlayScriptedFramesWhoseHashesAndGarbageHoldUp) {
+  options_.match.bot_frames_per_tick = 10;
+  options_.match.hash_interval_frames = 30;
+  start(2);
+  constexpr std::size_t kFrames = 600;
+  ASSERT_TRUE(pumpUntil(ann, [&] { return inputsOf(ann, 102).size() >= kFrames && inputsOf(ann, 103).size() >= kFrames; }));
+  EXPECT_EQ(bootstrapOf(ann, 102).label, "bot 1");
+  EXPECT_EQ(bootstrapOf(ann, 103).label, "bot 2");
+
+  for (const ArenaId bot : {102u, 103u}) {
+    const auto inputs = inputsOf(ann, bot);
+    std::set<int> moves_x;
+    std::set<int> moves_y;
+    std::set<bool> firing;
+    std::array<bool, 3> abilities{};
+    bool focused = false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      ASSERT_EQ(inputs[i].frame_index, i) << bot;
+      moves_x.insert(inputs[i].move_x);
+      moves_y.insert(inputs[i].move_y);
+      firing.insert(inputs[i].firing);
+      focused = focused || inputs[i].focused;
+      for (std::size_t slot = 0; slot < 3; ++slot) abilities[slot] = abilities[slot] || inputs[i].ability_triggered[slot];
+    }
+    EXPECT_EQ(moves_x, (std::set<int>{-1, 0, 1})) << bot;
+    EXPECT_EQ(moves_y, (std::set<int>{-1, 0, 1})) << bot;
+    EXPECT_EQ(firing.size(), 2u) << bot;
+    EXPECT_TRUE(focused) << bot;
+    EXPECT_EQ(abilities, (std::array<bool, 3>{true, true, true})) << bot;
+  }
+  // Each bot attacks the next arena: bot 1 the other bot, bot 2 (wrapping round) ann, who owns it
+  // and so hears at once.
+  ASSERT_FALSE(garbageOf(ann, 103).empty());
+  EXPECT_EQ(garbageOf(ann, 103).front().value, 102u);
+  ASSERT_FALSE(garbageOf(ann, 100).empty());
+  EXPECT_EQ(garbageOf(ann, 100).front().value, 103u);
+  // The bots' arenas hash as arenas stepped here on what ann received, the garbage included.
+  for (const ArenaId bot : {102u, 103u}) {
+    EXPECT_GE(expectSamplesMatch(bootstrapOf(ann, bot), inputsOf(ann, bot), garbageOf(ann, bot), samplesOf(ann, bot)),
+              kFrames / 30)
+        << bot;
+  }
+}
+
+TEST_F(GameServerMatchTest, TheNextSampleOfAnArenaCanBeMadeWrong) {
+  start();
+  server().corruptNextHashSample(101);
+  sendFrames(bob, 101, 0, 31);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 101).size() == 4; }));
+  const auto samples = samplesOf(ann, 101);
+  const auto inputs = playerInputs(101, 0, 31);
+  ReferenceArena reference(bootstrapOf(ann, 101));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    while (reference.frame() < samples[i].frame_index) reference.step(inputs[reference.frame()]);
+    EXPECT_EQ(samples[i].state_hash == reference.hash(), i != 0) << samples[i].frame_index;
+  }
+  EXPECT_EQ(server().sentHashSamples().front().state_hash, samples.front().state_hash);
+}
+
+TEST_F(GameServerMatchTest, AKilledServerDropsEveryLinkAndRefusesNewOnes) {
+  start();
+  server().kill();
+  for (LiveSession* session : {&ann, &bob}) {
+    ASSERT_TRUE(pumpUntil(*session, [&] { return (*session)->state() == SessionState::Disconnected; }));
+  }
+  EXPECT_NE(ann.find(Type::Disconnected, "transport closed"), nullptr);
+  // The links try again by themselves and are refused.
+  EXPECT_FALSE(waitUntil([&] {
+    ann.pump();
+    return server().sockets().handshakes().size() > 2;
+  }, std::chrono::milliseconds(300)));
+  EXPECT_EQ(ann.all(Type::Connected).size(), 1u);
+}
+
+TEST_F(GameServerMatchTest, HostileTrafficDisordersArenasFloodsUnknownOnesAndNeverStopsNamingNewOnes) {
+  start();
+  sendFrames(bob, 101, 0, 10);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return inputsOf(ann, 101).size() == 10; }));
+  server().setHostile(true);
+  const auto new_arena_ids = [&] {
+    std::set<ArenaId> ids;
+    for (const SessionEvent* event : ann.all(Type::ArenaInputFrame)) {
+      if (event->arena_input_frame->arena_id >= testing::MatchHost::kFirstNewArenaId) ids.insert(event->arena_input_frame->arena_id);
+    }
+    return ids;
+  };
+  ASSERT_TRUE(pumpUntil(ann, [&] { return new_arena_ids().size() >= 3; }));
+  server().setHostile(false);
+
+  const auto bob_frames = inputsOf(ann, 101);
+  const auto has_frame = [&](std::uint32_t frame) {
+    return std::any_of(bob_frames.begin(), bob_frames.end(), [&](const auto& input) { return input.frame_index == frame; });
+  };
+  EXPECT_TRUE(has_frame(10 + 100000));  // far in the future
+  EXPECT_GT(std::count_if(bob_frames.begin(), bob_frames.end(), [](const auto& input) { return input.frame_index == 9; }),
+            1);  // duplicated
+  EXPECT_TRUE(has_frame(5));  // out of order, after frame 9
+  std::size_t unknown_samples = 0;
+  std::size_t unknown_garbage = 0;
+  for (const SessionEvent* event : ann.all(Type::ArenaHashSample)) {
+    unknown_samples += event->arena_hash_sample->arena_id >= testing::MatchHost::kFirstUnknownArenaId ? 1 : 0;
+  }
+  for (const SessionEvent* event : ann.all(Type::ArenaEvent)) {
+    unknown_garbage += event->arena_event->arena_id >= testing::MatchHost::kFirstUnknownArenaId ? 1 : 0;
+  }
+  EXPECT_GE(unknown_samples, 3u * 16);
+  EXPECT_GE(unknown_garbage, 3u * 16);
+  // None of it touches the server's own arenas: bob's next frames still hash as stepped here.
+  sendFrames(bob, 101, 10, 21);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 101).size() == 3; }));
+  EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 101), playerInputs(101, 0, 21), {}, samplesOf(ann, 101)), 3u);
 }
 
 }  // namespace

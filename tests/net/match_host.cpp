@@ -96,13 +96,15 @@ std::vector<Outgoing> MatchHost::connectionClosed(int connection) {
 
 std::vector<Outgoing> MatchHost::tick() {
   Batch out(members_);
-  for (std::size_t i = 0; i < arenas_.size(); ++i) {
-    if (arenas_[i].bot_number == 0) continue;
-    const std::uint32_t frame = arenas_[i].arena.nextInputFrame();
-    const BotFrame bot = scriptedBotFrame(arenas_[i].bot_number, arenas_[i].arena.id(), frame);
-    // As a client does: the garbage request first, then the input of the same frame.
-    if (bot.garbage_request) requestGarbage(out, arenas_[i], frame);
-    acceptInput(out, arenas_[i], bot.input);
+  for (std::uint32_t step = 0; step < options_.bot_frames_per_tick; ++step) {
+    for (std::size_t i = 0; i < arenas_.size(); ++i) {
+      if (arenas_[i].bot_number == 0) continue;
+      const std::uint32_t frame = arenas_[i].arena.nextInputFrame();
+      const BotFrame bot = scriptedBotFrame(arenas_[i].bot_number, arenas_[i].arena.id(), frame);
+      // As a client does: the garbage request first, then the input of the same frame.
+      if (bot.garbage_request) requestGarbage(out, arenas_[i], frame);
+      acceptInput(out, arenas_[i], bot.input);
+    }
   }
   if (hostile_ && matchRunning()) sendHostileTick(out);
   return out.take();

@@ -47,6 +47,8 @@ class MatchHost {
     std::vector<std::string> spectator_names;
     std::uint8_t enemy_pattern_preset = 0;
     std::uint32_t initial_rank = 1;
+    // Frames each bot plays per tick: 1 is real time; more lets a test play a long stretch quickly.
+    std::uint32_t bot_frames_per_tick = 1;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";
@@ -64,7 +66,7 @@ class MatchHost {
   std::vector<Outgoing> handle(int connection, const shared::Packet& packet);
   // A connection that ended, with or without a goodbye.
   std::vector<Outgoing> connectionClosed(int connection);
-  // One 1/60 s tick of the server's clock: every bot plays its next frame, and in hostile mode the
+  // One 1/60 s tick of the server's clock: every bot plays its next frames, and in hostile mode the
   // hostile traffic of one tick goes out.
   std::vector<Outgoing> tick();
 
