@@ -35,6 +35,10 @@
 #include "debug_settings.h"
 #include "input_config.h"
 #include "log.h"
+#include "net/client_session.h"
+#include "network_commands.h"
+#include "network_match.h"
+#include "screen_draw.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "selection_modal.h"
@@ -93,6 +97,27 @@ class ClientApp {
   bool equipmentEditingLocked() const;
   void syncAudioState();
 
+  // ---- Networked match ----
+  // One playback record per arena the session names (the component keeps them).
+  using ArenaPlaybackState = quorvantile::ArenaPlaybackState;
+  // Polls the session, hands each of its events to its handler, and drops the session once it reports
+  // itself disconnected.
+  void pumpNetworkSession();
+  // Forgets everything of the match and returns to the title with the menu open.
+  void resetNetworkSessionState();
+  std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps) {
+    return network_match_.stepArenaPlayback(record, target_frame, max_steps);
+  }
+  shared::ArenaId selectedPrimaryArenaId() const { return network_match_.selectedPrimaryArenaId(); }
+  shared::ArenaId selectedSecondaryArenaId(shared::ArenaId primary) const {
+    return network_match_.selectedSecondaryArenaId(primary);
+  }
+  void cyclePrimaryArenaView(int direction);
+  void selectPrimaryArenaViewSlot(std::size_t slot);
+  void registerNetworkConsoleCommands();
+  // Saves the frame being drawn into the screenshot directory; called between drawing and presenting.
+  void captureScreenshot() const;
+
   // ---- Screens ----
   // The screen of the application state, then the overlay menu over it; called inside the frame's drawing.
   void drawAppState() const;
@@ -134,12 +159,19 @@ class ClientApp {
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
+  const net::ClientSession* networkSession() const { return network_session_.get(); }
+  const NetworkMatch& networkMatch() const { return network_match_; }
+  const std::vector<std::string>& lobbyPlayers() const { return lobby_players_; }
+  bool networkLiveGameActive() const { return network_live_game_active_; }
 
   // The input this frame read (the menu, local input, hot keys and screens take it from here).
   const FrameInput& frameInput() const { return frame_input_; }
 
   // Test seam: when set, the state update uses this frame time instead of the window's.
   void setFrameTimeOverride(std::optional<float> seconds) { frame_time_override_ = seconds; }
+  // Test seam: when set, called with each frame's input right after it is read, to add presses, typed
+  // characters or mouse clicks of its own (several applications in one process share one window).
+  void setFrameInputHook(std::function<void(FrameInput&)> hook) { frame_input_hook_ = std::move(hook); }
 
  private:
   float frameTimeSeconds() const;
@@ -164,6 +196,32 @@ class ClientApp {
   DebugSettingsSnapshot debugSettingsSnapshot() const;
   // Saves the debug toggles; a failure with an error text is logged as a warning and passed over.
   void saveDebugSettingsOrWarn() const;
+  void handleNetworkConnectedEvent(const net::SessionEvent& event);
+  void handleNetworkLobbySnapshotEvent(const net::SessionEvent& event);
+  void handleNetworkStartGameEvent(const net::SessionEvent& event);
+  void handleNetworkArenaBootstrapEvent(const net::SessionEvent& event);
+  void handleNetworkArenaInputFrameEvent(const net::SessionEvent& event);
+  void handleNetworkArenaEventMessage(const net::SessionEvent& event);
+  void handleNetworkArenaHashSampleEvent(const net::SessionEvent& event);
+  void handleNetworkArenaAssignmentEvent(const net::SessionEvent& event);
+  void handleNetworkSpectateNoticeEvent(const net::SessionEvent& event);
+  void handleNetworkDisconnectedEvent(const net::SessionEvent& event);
+  void handleNetworkErrorEvent(const net::SessionEvent& event);
+  void echo(std::string text, LogLevel level);
+  // Hands what the match component queued to the session (in order) and to the console and log.
+  void flushNetworkMatchOutput();
+  void startControlledArena(const shared::ArenaBootstrap& bootstrap);
+  void runNetworkLocalStep(const LiveGameInput& step_input);
+  void runNetworkPlaybackPass();
+  void emitNetworkDiagnostics(float dt);
+  void handleArenaViewKeys();
+  void handleLobbyButtons();
+  void registerNetworkProfileConsoleCommands();
+  void registerNetworkSessionConsoleCommands();
+  void registerNetworkArenaConsoleCommands();
+  void registerNetworkSpectateConsoleCommands();
+  NetworkCommandTargets networkCommandTargets();
+  std::optional<NetworkPanelText> networkPanelText() const;
   void drawTitleState(int width, int height) const;
   void drawLobbyState(int width, int height) const;
   void drawLiveGameState(int width, int height) const;
@@ -203,8 +261,12 @@ class ClientApp {
   std::optional<SelectionModalModel> active_selection_modal_;
   std::optional<std::size_t> active_equipment_selection_row_;
   std::vector<OverlayMenuState> overlay_menu_stack_ = freshOverlayMenuStack();
+  std::unique_ptr<net::ClientSession> network_session_;
   ClientProfile client_profile_;
+  // A networked match is running: set by its start notice, cleared when the session's state is reset.
   bool network_live_game_active_ = false;
+  // The networked match: playback records, views, hash checks and diagnostics.
+  NetworkMatch network_match_;
   bool vsync_enabled_ = false;
   std::int32_t render_fps_cap_ = 120;
   bool bullet_telegraph_enabled_ = false;
@@ -221,6 +283,9 @@ class ClientApp {
   // (which may have just closed on it) and must not also open or pop the menu.
   bool console_visible_at_frame_start_ = false;
   std::optional<float> frame_time_override_;
+  std::function<void(FrameInput&)> frame_input_hook_;
+  // P was pressed: the frame being drawn is saved before it is presented.
+  bool screenshot_requested_ = false;
 };
 
 // The program: start-up, one frame per tick until the application asks to close, then shutdown.

@@ -5,6 +5,7 @@
 #include "raylib.h"
 #include "screen_draw.h"
 #include "screen_text.h"
+#include "quorvantile/sim/pattern_runtime.h"
 
 namespace quorvantile {
 
@@ -41,7 +42,9 @@ void ClientApp::drawLobbyState(int width, int height) const {
   (void)height;
   LobbyScreenInputs inputs;
   inputs.players = lobby_players_;
-  // No network session exists yet on this client, which the lobby reads as "disconnected".
+  if (network_session_) {
+    inputs.session_state = network_session_->state();
+  }
   inputs.mouse = Vector2{frame_input_.mouse_x, frame_input_.mouse_y};
   drawLobbyScreen(inputs);
 }
@@ -64,10 +67,56 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.practice_winner = practice_round_winner_;
   inputs.practice_scores[0] = live_game_.stats().score;
   inputs.practice_scores[1] = remote_live_game_.stats().score;
+  if (network_live_game_active_) {
+    // The primary panel shows the primary view's replay unless that is the arena played here; the
+    // secondary shows the local arena, else the secondary view's replay, else the second local arena.
+    const shared::ArenaId controlled = network_match_.views().controlledArenaId();
+    const shared::ArenaId primary = selectedPrimaryArenaId();
+    const shared::ArenaId secondary = selectedSecondaryArenaId(primary);
+    const ArenaPlaybackState* primary_record = network_match_.findArenaPlaybackState(primary);
+    if (primary != controlled && primary_record != nullptr && primary_record->initialized) {
+      inputs.primary = &primary_record->sim;
+      inputs.primary_is_playback = true;
+    }
+    const ArenaPlaybackState* secondary_record = network_match_.findArenaPlaybackState(secondary);
+    if (secondary != 0 && secondary == controlled && live_game_initialized_) {
+      inputs.secondary = &live_game_;
+    } else if (secondary_record != nullptr && secondary_record->initialized) {
+      inputs.secondary = &secondary_record->sim;
+    }
+    inputs.network_panel = networkPanelText();
+  }
   // Without a background painter the arena panels take their flat fill; the background shader
   // becomes the painter when it joins.
   inputs.profiler = &frame_profiler_;
   drawMatchScreen(inputs, width, height);
+}
+
+std::optional<NetworkPanelText> ClientApp::networkPanelText() const {
+  const ArenaViews& views = network_match_.views();
+  const shared::ArenaId primary = selectedPrimaryArenaId();
+  const ArenaPlaybackState* primary_record = network_match_.findArenaPlaybackState(primary);
+  const bool primary_replayed = primary != views.controlledArenaId() && primary_record != nullptr &&
+                                primary_record->initialized;
+  const std::optional<shared::ArenaBootstrap>& start =
+      primary_record != nullptr ? primary_record->bootstrap : std::optional<shared::ArenaBootstrap>{};
+  NetworkPanelText text;
+  text.seed_line = networkSeedLine(
+      start ? start->random_seed : live_game_seed_,
+      primary_replayed ? primary_record->sim.simulationFrame() : live_game_.simulationFrame(),
+      pattern::presetName(start ? static_cast<pattern::Preset>(start->enemy_pattern_preset)
+                                : live_game_.enemyPatternPreset()));
+  // Replay playback and recording take this line first when replays join.
+  if (start) {
+    text.status_line = networkPrimaryArenaLine(start->label, start->arena_id, views.spectating());
+    text.status_color = Color{197, 171, 145, 255};
+  }
+  const ArenaPlaybackState* controlled = network_match_.findArenaPlaybackState(views.controlledArenaId());
+  text.local_line = networkLocalLine(live_game_.simulationFrame(), views.controlledArenaId(), overlay_menu_visible_,
+                                     controlled != nullptr ? controlled->highest_frame_received : 0);
+  text.help_line = std::string(networkHelpLine(views.spectating()));
+  text.views_line = networkViewsLine(views.visibleArenaIds(), primary);
+  return text;
 }
 
 void ClientApp::drawOverlayMenu(int width, int height) const {

@@ -24,6 +24,9 @@ void ClientApp::tickFrame() {
 
   // The one read of keyboard, mouse and pads this frame; everything after takes this value.
   frame_input_ = readFrameInput();
+  if (frame_input_hook_) {
+    frame_input_hook_(frame_input_);
+  }
   console_visible_at_frame_start_ = console_ && console_->isVisible();
   if (console_) {
     console_->handleInput(consoleFrameInput(frame_input_, *controls_, console_visible_at_frame_start_));
@@ -31,7 +34,7 @@ void ClientApp::tickFrame() {
 
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::NetworkPump);
-    // The network session is pumped here, and its events handled, when networking joins.
+    pumpNetworkSession();
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::AppUpdate);
@@ -52,6 +55,11 @@ void ClientApp::tickFrame() {
     drawAppState();
     if (console_) {
       console_->draw(GetScreenWidth(), GetScreenHeight());
+    }
+    // The frame is saved while it is still the one drawn: after the swap the back buffer is undefined.
+    if (screenshot_requested_) {
+      screenshot_requested_ = false;
+      captureScreenshot();
     }
   }
   {
@@ -95,7 +103,9 @@ void ClientApp::updateAppState() {
   // widgets join.
 
   if (!console_visible) {
-    // The screenshot key (P) is handled here when screenshots join.
+    if (frame_input_.keyPressed(KEY_P)) {
+      screenshot_requested_ = true;
+    }
 
     // An Escape that the console used this frame (to close itself) is not the menu's as well.
     const bool escape_pressed = frame_input_.keyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
@@ -123,7 +133,9 @@ void ClientApp::updateAppState() {
     return;
   }
   if (app_state_ == ClientAppState::Lobby) {
-    // The lobby's start and add-bot buttons act here when a network session exists.
+    if (!console_visible) {
+      handleLobbyButtons();
+    }
     return;
   }
 
@@ -131,7 +143,9 @@ void ClientApp::updateAppState() {
     input_display_enabled_ = !input_display_enabled_;
     saveDebugSettingsOrWarn();
   }
-  // In a networked match the arena view keys (Tab, Left, Right, 1-9) are handled here.
+  if (!console_visible) {
+    handleArenaViewKeys();
+  }
 
   if (!network_live_game_active_) {
     if (!live_game_initialized_) {
@@ -168,7 +182,7 @@ void ClientApp::updateAppState() {
     const LiveGameInput step_one = pending_primary_gameplay_triggers_.takeStepInput(player_one);
     // Replay recording appends step_one here when replays join.
     if (network_live_game_active_) {
-      // The networked step of the controlled arena runs here when networking joins.
+      runNetworkLocalStep(step_one);
     } else {
       const LiveGameInput step_two = pending_secondary_gameplay_triggers_.takeStepInput(player_two);
       if (app_state_ == ClientAppState::Practice) {
@@ -181,7 +195,10 @@ void ClientApp::updateAppState() {
     }
     live_game_accumulator_seconds_ -= kFixedStepSeconds;
   }
-  // Remote arenas of a networked match are stepped here, then the network diagnostics run.
+  if (network_live_game_active_) {
+    runNetworkPlaybackPass();
+  }
+  emitNetworkDiagnostics(dt);
 }
 
 void ClientApp::applyEquippedLoadoutToArenas() {
@@ -247,7 +264,8 @@ void ClientApp::finishPracticeRound() {
   practice_round_winner_ = decidePracticeRoundWinner(live_game_.stats().score, second_score);
   // The round-end cue plays here when audio joins.
   live_game_accumulator_seconds_ = 0.0f;
-  // The network diagnostics of the frame run here when networking joins.
+  // Outside a networked match this only rests the diagnostics' timers, so no frame time is needed.
+  emitNetworkDiagnostics(0.0f);
 }
 
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {

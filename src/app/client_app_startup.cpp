@@ -127,7 +127,8 @@ bool ClientApp::init() {
   bullet_telegraph_enabled_ = debug_settings.bullet_telegraph_enabled;
   debug_auto_garbage_enabled_ = debug_settings.auto_p2_garbage_enabled;
 
-  // 13. The network profile, session, arena and spectate console commands register here.
+  // 13. The network profile, session, arena and spectate console commands.
+  registerNetworkConsoleCommands();
 
   // 14. Boot lines: one per stream, and the error one also shows in the console.
   logger_.log(LogLevel::Info, "boot", "Client app initialized.");
@@ -163,7 +164,12 @@ void ClientApp::shutdown() {
   saveDebugSettingsOrWarn();
   // The audio director's user mix is saved here when audio joins.
 
-  // 5. A network session is disconnected, pumped once and destroyed here when networking joins.
+  // 5. A network session says goodbye, is pumped once so that the notice goes out, and is destroyed.
+  if (network_session_) {
+    network_session_->disconnect("client shutdown");
+    pumpNetworkSession();
+    network_session_.reset();
+  }
 
   // 6. Services, then the window last.
   if (console_) {

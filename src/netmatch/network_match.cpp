@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "state_dump_files.h"
-#include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {
 
@@ -16,6 +15,15 @@ std::string decimal(std::uint64_t value) { return std::to_string(value); }
 std::string arenaWarning(shared::ArenaId arena_id, const std::string& rest) {
   return "network playback warning: arena " + decimal(arena_id) + rest;
 }
+
+float arenaWidth(const ArenaPlaybackState& record) {
+  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_width) : kArenaWorldWidth;
+}
+float arenaHeight(const ArenaPlaybackState& record) {
+  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_height) : kArenaWorldHeight;
+}
+
+}  // namespace
 
 ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
   ArenaStart start;
@@ -30,15 +38,6 @@ ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
   start.height = static_cast<float>(bootstrap.arena_height);
   return start;
 }
-
-float arenaWidth(const ArenaPlaybackState& record) {
-  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_width) : kArenaWorldWidth;
-}
-float arenaHeight(const ArenaPlaybackState& record) {
-  return record.bootstrap ? static_cast<float>(record.bootstrap->arena_height) : kArenaWorldHeight;
-}
-
-}  // namespace
 
 // ---- Match life cycle ----
 

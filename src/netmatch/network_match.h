@@ -26,8 +26,12 @@
 #include "arena_views.h"
 #include "network_playback.h"
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {
+
+// The start parameters of an arena as the server sent them, in the form every arena starts from.
+ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap);
 
 enum class MatchNoticeLevel { Info, Warning, Error };
 

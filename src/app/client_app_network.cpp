@@ -1,0 +1,329 @@
+// The application's side of a networked match: the session pump and one handler per session event,
+// the local step of the controlled arena and the pass over the remote arenas, the view keys, the
+// lobby's buttons, the network console commands and screenshots. The match logic itself lives in
+// NetworkMatch; what it asks for is handed on to the session and the console here.
+
+#include <filesystem>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "client_app.h"
+#include "raylib.h"
+#include "state_dump_files.h"
+#include "user_paths.h"
+
+namespace quorvantile {
+
+namespace {
+
+LogLevel logLevelOf(MatchNoticeLevel level) {
+  switch (level) {
+    case MatchNoticeLevel::Info:
+      return LogLevel::Info;
+    case MatchNoticeLevel::Warning:
+      return LogLevel::Warning;
+    case MatchNoticeLevel::Error:
+      return LogLevel::Error;
+  }
+  return LogLevel::Info;
+}
+
+void sendMatchRequest(net::ClientSession& session, const MatchRequest& request) {
+  std::visit(
+      [&session](const auto& payload) {
+        using Payload = std::decay_t<decltype(payload)>;
+        if constexpr (std::is_same_v<Payload, shared::GarbageAttackRequest>) {
+          session.requestGarbageAttack(payload.source_arena_id, payload.client_frame);
+        } else if constexpr (std::is_same_v<Payload, shared::ArenaInputFrame>) {
+          session.sendArenaInputFrame(payload);
+        } else if constexpr (std::is_same_v<Payload, shared::SpectateRequest>) {
+          session.requestSpectate(payload.primary_view_arena_id);
+        } else {
+          session.requestDebugArenaDump(payload.arena_id, payload.frame_index);
+        }
+      },
+      request);
+}
+
+bool inside(const FrameInput& input, float x, float y, float width, float height) {
+  return input.mouse_x >= x && input.mouse_x < x + width && input.mouse_y >= y && input.mouse_y < y + height;
+}
+
+}  // namespace
+
+// ---- The pump and its handlers ----
+
+void ClientApp::pumpNetworkSession() {
+  if (!network_session_) return;
+  network_session_->poll(0);
+  for (const net::SessionEvent& event : network_session_->drainEvents()) {
+    switch (event.type) {
+      case net::SessionEventType::Info:
+      case net::SessionEventType::Chat:
+        echo(event.text, LogLevel::Info);
+        break;
+      case net::SessionEventType::Connected:
+        handleNetworkConnectedEvent(event);
+        break;
+      case net::SessionEventType::LobbySnapshot:
+        handleNetworkLobbySnapshotEvent(event);
+        break;
+      case net::SessionEventType::StartGame:
+        handleNetworkStartGameEvent(event);
+        break;
+      case net::SessionEventType::ArenaBootstrap:
+        handleNetworkArenaBootstrapEvent(event);
+        break;
+      case net::SessionEventType::ArenaInputFrame:
+        handleNetworkArenaInputFrameEvent(event);
+        break;
+      case net::SessionEventType::ArenaEvent:
+        handleNetworkArenaEventMessage(event);
+        break;
+      case net::SessionEventType::ArenaHashSample:
+        handleNetworkArenaHashSampleEvent(event);
+        break;
+      case net::SessionEventType::ArenaAssignment:
+        handleNetworkArenaAssignmentEvent(event);
+        break;
+      case net::SessionEventType::SpectateNotice:
+        handleNetworkSpectateNoticeEvent(event);
+        break;
+      case net::SessionEventType::Disconnected:
+        handleNetworkDisconnectedEvent(event);
+        break;
+      case net::SessionEventType::Error:
+        handleNetworkErrorEvent(event);
+        break;
+    }
+    flushNetworkMatchOutput();
+  }
+  if (network_session_->state() == net::SessionState::Disconnected) network_session_.reset();
+}
+
+void ClientApp::handleNetworkConnectedEvent(const net::SessionEvent& event) {
+  enterLobbyState();
+  syncAudioState();
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkLobbySnapshotEvent(const net::SessionEvent& event) {
+  lobby_players_ = event.player_names;
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkStartGameEvent(const net::SessionEvent& event) {
+  // A new match starts from nothing of the previous one; the player's chosen view survives.
+  network_match_.startMatch(live_game_.simulationFrame());
+  network_live_game_active_ = true;
+  app_state_ = ClientAppState::LiveGame;
+  live_game_accumulator_seconds_ = 0.0f;
+  closeOverlayMenu();
+  syncAudioState();
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkArenaBootstrapEvent(const net::SessionEvent& event) {
+  if (event.arena_bootstrap && network_match_.handleArenaBootstrap(*event.arena_bootstrap)) {
+    startControlledArena(*event.arena_bootstrap);
+  }
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkArenaInputFrameEvent(const net::SessionEvent& event) {
+  if (event.arena_input_frame) network_match_.handleArenaInputFrame(*event.arena_input_frame);
+}
+
+void ClientApp::handleNetworkArenaEventMessage(const net::SessionEvent& event) {
+  if (event.arena_event) network_match_.handleArenaEvent(*event.arena_event);
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkArenaHashSampleEvent(const net::SessionEvent& event) {
+  if (event.arena_hash_sample) network_match_.handleArenaHashSample(*event.arena_hash_sample);
+}
+
+void ClientApp::handleNetworkArenaAssignmentEvent(const net::SessionEvent& event) {
+  if (event.arena_assignment) network_match_.handleArenaAssignment(*event.arena_assignment);
+  flushNetworkMatchOutput();
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkSpectateNoticeEvent(const net::SessionEvent& event) {
+  if (event.spectate_notice) network_match_.handleSpectateNotice(*event.spectate_notice);
+  echo(event.text, LogLevel::Info);
+}
+
+void ClientApp::handleNetworkDisconnectedEvent(const net::SessionEvent& event) {
+  echo(event.text, LogLevel::Warning);
+  resetNetworkSessionState();
+}
+
+void ClientApp::handleNetworkErrorEvent(const net::SessionEvent& event) {
+  echo(event.text, LogLevel::Error);
+  // Errors of a live session (a refused request, a server notice) only print.
+  if (network_session_ && network_session_->state() == net::SessionState::Disconnected) resetNetworkSessionState();
+}
+
+void ClientApp::resetNetworkSessionState() {
+  network_match_.reset();
+  network_live_game_active_ = false;
+  app_state_ = ClientAppState::Title;
+  lobby_players_.clear();
+  openOverlayMenu();
+  syncAudioState();
+}
+
+void ClientApp::echo(std::string text, LogLevel level) {
+  if (console_buffer_sink_) console_buffer_sink_->appendEcho(std::move(text), level);
+}
+
+void ClientApp::flushNetworkMatchOutput() {
+  for (const MatchRequest& request : network_match_.takeRequests()) {
+    if (network_session_) sendMatchRequest(*network_session_, request);
+  }
+  for (MatchNotice& notice : network_match_.takeNotices()) {
+    if (notice.route == MatchNoticeRoute::ArenaLog) {
+      logger_.log(logLevelOf(notice.level), "arena", notice.text);
+    } else {
+      echo(std::move(notice.text), logLevelOf(notice.level));
+    }
+  }
+}
+
+// ---- The controlled arena and the remote arenas ----
+
+void ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
+  const ArenaStart start = arenaStartOf(bootstrap);
+  equipped_primary_shot_ = start.shot;
+  initializeLiveGameSession(start.seed, start.rank, start.loadout);
+  // The local arena starts exactly as every other copy of it does (the seed as sent, even 0).
+  startArena(live_game_, start);
+  live_game_seed_ = start.seed;
+  live_game_initialized_ = true;
+  network_match_.controlledArenaStarted(live_game_);
+}
+
+void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
+  if (!live_game_initialized_) return;
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateLocal);
+    network_match_.stepControlledArena(live_game_, step_input, network_session_ != nullptr);
+  }
+  flushNetworkMatchOutput();
+}
+
+void ClientApp::runNetworkPlaybackPass() {
+  {
+    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaPlaybackStep);
+    network_match_.runPlaybackPass(live_game_initialized_ ? &live_game_ : nullptr);
+  }
+  flushNetworkMatchOutput();
+}
+
+void ClientApp::emitNetworkDiagnostics(float dt) {
+  network_match_.emitDiagnostics(
+      dt, MatchDiagnosticsContext{app_state_ == ClientAppState::LiveGame, live_game_initialized_, overlay_menu_visible_,
+                                  live_game_.simulationFrame()});
+  flushNetworkMatchOutput();
+}
+
+// ---- Views, keys and buttons ----
+
+void ClientApp::cyclePrimaryArenaView(int direction) {
+  network_match_.cyclePrimaryArenaView(direction);
+  flushNetworkMatchOutput();
+}
+
+void ClientApp::selectPrimaryArenaViewSlot(std::size_t slot) {
+  network_match_.selectPrimaryArenaViewSlot(slot);
+  flushNetworkMatchOutput();
+}
+
+void ClientApp::handleArenaViewKeys() {
+  if (!network_live_game_active_) return;
+  if (frame_input_.keyPressed(KEY_TAB)) cyclePrimaryArenaView(+1);
+  if (!network_match_.views().spectating()) return;
+  if (frame_input_.keyPressed(KEY_LEFT)) cyclePrimaryArenaView(-1);
+  if (frame_input_.keyPressed(KEY_RIGHT)) cyclePrimaryArenaView(+1);
+  for (int digit = 0; digit < 9; ++digit) {
+    if (frame_input_.keyPressed(KEY_ONE + digit)) {
+      selectPrimaryArenaViewSlot(static_cast<std::size_t>(digit));
+      break;
+    }
+  }
+}
+
+void ClientApp::handleLobbyButtons() {
+  if (!frame_input_.mousePressed(MOUSE_BUTTON_LEFT) || !network_session_) return;
+  if (inside(frame_input_, 72.0f, 528.0f, 240.0f, 58.0f)) {
+    std::array<std::uint8_t, shared::kPlayerAbilitySlotCount> abilities{};
+    for (std::size_t slot = 0; slot < abilities.size(); ++slot) {
+      abilities[slot] = static_cast<std::uint8_t>(equipped_player_abilities_[slot]);
+    }
+    network_session_->requestStartGame(static_cast<std::uint8_t>(equipped_primary_shot_), abilities);
+    echo("start game requested", LogLevel::Info);
+  } else if (inside(frame_input_, 334.0f, 528.0f, 158.0f, 58.0f)) {
+    network_session_->requestAddBot(1);
+    echo("bot requested", LogLevel::Info);
+  }
+}
+
+// ---- Console commands ----
+
+NetworkCommandTargets ClientApp::networkCommandTargets() {
+  NetworkCommandTargets targets;
+  targets.session = &network_session_;
+  targets.profile = &client_profile_;
+  targets.match = &network_match_;
+  targets.local_arena = [this]() -> const LiveGameState* { return live_game_initialized_ ? &live_game_ : nullptr; };
+  return targets;
+}
+
+void ClientApp::registerNetworkConsoleCommands() {
+  registerNetworkProfileConsoleCommands();
+  registerNetworkSessionConsoleCommands();
+  registerNetworkArenaConsoleCommands();
+  registerNetworkSpectateConsoleCommands();
+}
+
+void ClientApp::registerNetworkProfileConsoleCommands() {
+  if (console_) quorvantile::registerNetworkProfileConsoleCommands(*console_, networkCommandTargets());
+}
+
+void ClientApp::registerNetworkSessionConsoleCommands() {
+  if (console_) quorvantile::registerNetworkSessionConsoleCommands(*console_, networkCommandTargets());
+}
+
+void ClientApp::registerNetworkArenaConsoleCommands() {
+  if (console_) quorvantile::registerNetworkArenaConsoleCommands(*console_, networkCommandTargets());
+}
+
+void ClientApp::registerNetworkSpectateConsoleCommands() {
+  if (console_) quorvantile::registerNetworkSpectateConsoleCommands(*console_, networkCommandTargets());
+}
+
+// ---- Screenshots ----
+
+void ClientApp::captureScreenshot() const {
+  const std::filesystem::path directory = screenshotDirectoryPath();
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    logger_.log(LogLevel::Warning, "capture", "Failed to create screenshot directory: " + directory.string());
+    return;
+  }
+  // A second screenshot within the same second gets a name of its own instead of replacing the first.
+  const std::filesystem::path path = freshScreenshotPath(directory, dumpTimestampString());
+  Image image = LoadImageFromScreen();
+  const bool saved = IsImageValid(image) && ExportImage(image, path.c_str());
+  UnloadImage(image);
+  if (!saved) {
+    logger_.log(LogLevel::Warning, "capture", "Failed to save screenshot to " + path.string());
+    return;
+  }
+  logger_.log(LogLevel::Info, "capture", "Saved screenshot to " + path.string());
+}
+
+}  // namespace quorvantile
