@@ -58,11 +58,7 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
   if (const auto* chat = std::get_if<shared::ChatMessage>(&payload)) {
     out.toAll(shared::ChatMessage{cut(sender->name, shared::kMaxNameBytes), chat->message});
   } else if (const auto* bots = std::get_if<shared::AddBotRequest>(&payload)) {
-    for (std::uint8_t i = 0; i < std::min(bots->count, kMaxBotsPerRequest); ++i) {
-      ++bots_added_;
-      members_.push_back(Member{"bot " + std::to_string(bots_added_), 0, 0, bots_added_, false, 0, 0});
-    }
-    sendLobby(out);
+    return addBots(bots->count);
   } else if (const auto* start = std::get_if<shared::StartGameRequest>(&payload)) {
     startMatch(out, sender->name, *start);
   } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
@@ -85,6 +81,16 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
   } else if (std::holds_alternative<shared::DisconnectNotice>(payload)) {
     leave(out, connection);
   }
+  return out.take();
+}
+
+std::vector<Outgoing> MatchHost::addBots(std::uint8_t count) {
+  Batch out(members_);
+  for (std::uint8_t i = 0; i < std::min(count, kMaxBotsPerRequest); ++i) {
+    ++bots_added_;
+    members_.push_back(Member{"bot " + std::to_string(bots_added_), 0, 0, bots_added_, false, 0, 0});
+  }
+  sendLobby(out);
   return out.take();
 }
 

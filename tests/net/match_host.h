@@ -66,6 +66,8 @@ class MatchHost {
   std::vector<Outgoing> handle(int connection, const shared::Packet& packet);
   // A connection that ended, with or without a goodbye.
   std::vector<Outgoing> connectionClosed(int connection);
+  // Bots joining the lobby, at most kMaxBotsPerRequest at once, as an AddBotRequest adds them.
+  std::vector<Outgoing> addBots(std::uint8_t count);
   // One 1/60 s tick of the server's clock: every bot plays its next frames, and in hostile mode the
   // hostile traffic of one tick goes out.
   std::vector<Outgoing> tick();

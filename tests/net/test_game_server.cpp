@@ -58,6 +58,11 @@ void TestGameServer::kill() {
   sockets_.kill();
 }
 
+void TestGameServer::addBots(std::uint8_t count) {
+  std::lock_guard lock(mutex_);
+  deliverLocked(host_.addBots(count));
+}
+
 void TestGameServer::setHostile(bool hostile) {
   std::lock_guard lock(mutex_);
   host_.setHostile(hostile);

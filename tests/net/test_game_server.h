@@ -62,6 +62,8 @@ class TestGameServer {
   // every tick (see MatchHost).
   void corruptNextHashSample(shared::ArenaId arena_id);
   void kill();
+  // Bots joining the lobby, as a client's AddBotRequest adds them.
+  void addBots(std::uint8_t count);
   void setHostile(bool hostile);
 
   // What the match host knows and sent; see MatchHost.

@@ -41,7 +41,7 @@ struct Action {
 class TestWebSocketServer::Impl {
  public:
   explicit Impl(Options options) : options_(std::move(options)), acceptor_(io_) {
-    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options_.port);
     acceptor_.open(endpoint.protocol());
     acceptor_.bind(endpoint);
     acceptor_.listen();

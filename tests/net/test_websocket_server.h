@@ -29,6 +29,8 @@ class TestWebSocketServer {
     std::string forced_sub_protocol;
     // When false, each connection reads nothing after its handshake until resumeReading.
     bool reads_messages = true;
+    // The port on 127.0.0.1 to listen on; 0 takes a free one.
+    std::uint16_t port = 0;
   };
 
   struct Handshake {
