@@ -17,7 +17,7 @@
 namespace quorvantile {
 
 inline constexpr std::size_t kTelegraphMaxSteps = 54;
-inline constexpr float kTelegraphStepSeconds = 1.0f / 60.0f;
+inline constexpr float kTelegraphStepSeconds = kFixedStepSeconds;
 // Bullets slower than this (now and at their target speed) are easy to read and get no telegraph.
 inline constexpr float kTelegraphSpeedThreshold = 120.0f;
 // How far beyond touching the player a predicted path may pass and still count as a threat.
