@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "background_shader.h"
 #include "fixed_step.h"
 #include "profiler/frame_profiler.h"
 #include "frame_input.h"
@@ -39,6 +40,7 @@
 #include "network_commands.h"
 #include "network_match.h"
 #include "screen_draw.h"
+#include "projectile_renderer.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "selection_modal.h"
@@ -156,6 +158,10 @@ class ClientApp {
   const ControlMap& controlsPlayerTwo() const { return *controls_player_two_; }
   const GamepadInputConfig& playerTwoGamepadConfig() const { return player_two_gamepad_config_; }
   const InGameConsole* console() const { return console_.get(); }
+  // The arena backdrop's shader: the console's background command switches its preset.
+  BackgroundShader& backgroundShader() { return background_shader_; }
+  const BackgroundShader& backgroundShader() const { return background_shader_; }
+  const ProjectileRenderer& projectileRenderer() const { return projectile_renderer_; }
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
@@ -233,6 +239,8 @@ class ClientApp {
   std::shared_ptr<ControlMap> controls_player_two_;
   GamepadInputConfig player_two_gamepad_config_;
   std::unique_ptr<InGameConsole> console_;
+  BackgroundShader background_shader_;
+  ProjectileRenderer projectile_renderer_;
   ClientAppState app_state_ = ClientAppState::Title;
   // Player names of the last lobby snapshot.
   std::vector<std::string> lobby_players_;

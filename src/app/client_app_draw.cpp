@@ -86,9 +86,10 @@ void ClientApp::drawLiveGameState(int width, int height) const {
     }
     inputs.network_panel = networkPanelText();
   }
-  // Without a background painter the arena panels take their flat fill; the background shader
-  // becomes the painter when it joins.
   inputs.profiler = &frame_profiler_;
+  // The shader fills each arena panel; where it declines, the panel takes its flat fill.
+  inputs.background = [this](const Rectangle& panel) { return background_shader_.draw(panel); };
+  inputs.sprites = &projectile_renderer_;
   drawMatchScreen(inputs, width, height);
 }
 
@@ -132,7 +133,7 @@ void ClientApp::drawOverlayMenu(int width, int height) const {
   inputs.abilities = equipped_player_abilities_;
   inputs.controls = controls_.get();
   inputs.controls_player_two = controls_player_two_.get();
-  quorvantile::drawOverlayMenu(overlayMenuContent(inputs), width, height);
+  quorvantile::drawOverlayMenu(overlayMenuContent(inputs), width, height, &projectile_renderer_);
 }
 
 }  // namespace quorvantile

@@ -46,7 +46,7 @@ void ClientApp::tickFrame() {
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::BackgroundUpdate);
-    // The background shader gets the time and the screen size here.
+    background_shader_.update(static_cast<float>(GetTime()), GetScreenWidth(), GetScreenHeight());
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderCpu);

@@ -86,9 +86,27 @@ bool ClientApp::init() {
   console_buffer_sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
   logger_.addSink(console_buffer_sink_);
 
-  // 3.-5. The background shader, then the meter renderer, projectile renderer and audio system loading
-  // from resolveAssetRoot(GetApplicationDirectory(), current directory), join here; each may fail with
-  // its own warning without stopping start-up.
+  // 3. Background shader: the pattern counts from each panel's corner, y upwards.
+  background_shader_.setCoordinateFlipY(false);
+  background_shader_.setUseOrigin(true);
+  if (background_shader_.init()) {
+    logger_.log(LogLevel::Info, "background",
+                "Background shader ready: " + std::string(BackgroundShader::presetLabel(background_shader_.preset())));
+  } else {
+    logger_.log(LogLevel::Warning, "background", "Background shader failed to initialize.");
+  }
+
+  // 4. The asset root, shared by every loader below.
+  std::error_code cwd_error;
+  const std::filesystem::path asset_root =
+      resolveAssetRoot(GetApplicationDirectory(), std::filesystem::current_path(cwd_error));
+
+  // 5. Assets; each may fail with its own warning without stopping start-up. The meter renderer loads
+  // before the projectile renderer, the audio system after it.
+  std::string asset_error;
+  if (!projectile_renderer_.init(asset_root, asset_error)) {
+    logger_.log(LogLevel::Warning, "projectiles", "Projectile atlas unavailable: " + asset_error);
+  }
 
   // 6. Console: the one service whose failure stops start-up.
   console_ = std::make_unique<InGameConsole>(logger_, console_buffer_sink_, controls_);
@@ -175,7 +193,9 @@ void ClientApp::shutdown() {
   if (console_) {
     console_->shutdown();
   }
-  // The audio system, meter renderer, projectile renderer and background shader shut down here.
+  // The audio system and meter renderer shut down before the projectile renderer.
+  projectile_renderer_.shutdown();
+  background_shader_.shutdown();
   CloseWindow();
 }
 

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "asset_root.h"
 #include "rlgl.h"
 
 namespace quorvantile {
@@ -19,6 +18,12 @@ constexpr std::array<std::string_view, 8> kOptionIconSprites = {
     "sword", "bomb", "boot", "up_arrow", "magic_orb", "boundary_gap", "attack_boost", "send_garbage"};
 
 float clampedAlpha(float alpha) { return std::clamp(alpha, 0.0f, 1.0f); }
+
+// Anything (of any file type) at the path; an error reading it counts as absent.
+bool assetPathExists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
 
 std::filesystem::path optionAtlasImagePath(const std::filesystem::path& asset_root) {
   return asset_root / kOptionAtlasDirectory / "atlas.png";

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace quorvantile {
 
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
+constexpr float kRadiansToDegrees = 57.29578f;
+
+// The area mark: spawn indicators and the bomb pulse.
+constexpr std::string_view kAreaMarkSprite = "bomb_area";
 
 constexpr Color kPlayerFactionColor{109, 207, 246, 255};
 constexpr Color kEnemyProjectileColor{255, 133, 133, 255};
@@ -23,18 +29,33 @@ float playerFlashWave(float time_seconds) {
   return static_cast<float>((std::sin(22.0 * static_cast<double>(time_seconds)) + 1.0) * 0.5);
 }
 
-void drawSpawnIndicators(const ArenaScene& scene, const ArenaScreenMapping& map, float time) {
+// Below the bullets: the shapes of every indicator, then (with the option atlas) their two area
+// marks as a batch of their own over them.
+void drawSpawnIndicators(const ArenaScene& scene, const ArenaScreenMapping& map, const ProjectileRenderer& sprites,
+                         float time) {
+  std::vector<NamedSpriteBatchInstance> marks;
+  if (sprites.optionAtlasReady()) {
+    marks.reserve(2 * scene.spawn_indicators.size());
+  }
   for (const AreaSpawnIndicatorInstance& indicator : scene.spawn_indicators) {
     const Vector2 centre = map.point(indicator.position);
     const float final_radius = map.radius(indicator.final_radius);
     const float current_radius = map.radius(indicator.current_radius);
     const SpawnIndicatorAlphas alphas = spawnIndicatorAlphas(spawnIndicatorProgress(indicator), time);
+    if (sprites.optionAtlasReady()) {
+      marks.push_back({kAreaMarkSprite, centre, {final_radius, final_radius}, 0.0f, 0.62f, Color{255, 214, 186, 255}});
+      marks.push_back(
+          {kAreaMarkSprite, centre, {current_radius, current_radius}, 0.0f, alphas.inner_ring, Color{255, 172, 128, 255}});
+    }
     DrawCircleV(centre, final_radius, Fade(Color{255, 120, 104, 255}, alphas.fill));
     DrawRing(centre, std::max(final_radius - (4.0f + 2.0f * alphas.pulse), 0.0f), final_radius + 2.5f, 0.0f, 360.0f,
              64, Fade(Color{255, 236, 214, 255}, alphas.outline));
     DrawCircleV(centre, current_radius, Fade(Color{255, 164, 118, 255}, alphas.growing));
     DrawRing(centre, std::max(current_radius - (5.0f + 2.0f * alphas.pulse), 0.0f), current_radius + 3.0f, 0.0f,
              360.0f, 64, Fade(Color{255, 248, 236, 255}, alphas.inner_ring));
+  }
+  if (!marks.empty()) {
+    sprites.drawNamedSprites(marks, time);
   }
 }
 
@@ -59,10 +80,32 @@ void drawProjectileShape(const ProjectileInstance& projectile, const ArenaScreen
   }
 }
 
-void drawProjectiles(const ArenaScene& scene, const ArenaScreenMapping& map) {
+// With the projectile atlas, every bullet but the barnacles in one batch.
+void drawProjectileBatch(const ArenaScene& scene, const ArenaScreenMapping& map, const ProjectileRenderer& sprites) {
+  if (!sprites.atlasReady()) {
+    return;
+  }
+  std::vector<ProjectileBatchInstance> batch;
+  batch.reserve(scene.projectiles.size());
   for (const ProjectileInstance& projectile : scene.projectiles) {
-    // A projectile that died this frame is waiting to be culled; it is no longer shown.
-    if (projectile.active) {
+    if (projectile.visual_kind != ProjectileVisualKind::HazardBarnacle) {
+      batch.push_back(projectileBatchInstance(projectile, map));
+    }
+  }
+  sprites.draw(batch);
+}
+
+// Barnacles as sprites (with the option atlas) or shapes; other bullets as shapes only when the
+// projectile atlas did not draw them.
+void drawProjectilePass(const ArenaScene& scene, const ArenaScreenMapping& map, const ProjectileRenderer& sprites,
+                        std::vector<NamedSpriteBatchInstance>& named) {
+  for (const ProjectileInstance& projectile : scene.projectiles) {
+    const bool barnacle = projectile.visual_kind == ProjectileVisualKind::HazardBarnacle;
+    if (barnacle && sprites.optionAtlasReady()) {
+      const float half = 1.16f * map.radius(projectileRenderRadius(projectile));
+      named.push_back({"barnacle_hazard", map.point(projectile.body.position), {half, half}, 0.0f, 1.0f, WHITE});
+    } else if ((barnacle || !sprites.atlasReady()) && projectile.active) {
+      // A projectile that died this frame is waiting to be culled; its shape is no longer shown.
       drawProjectileShape(projectile, map);
     }
   }
@@ -78,22 +121,43 @@ void drawEnemies(const ArenaScene& scene, const ArenaScreenMapping& map) {
   }
 }
 
-void drawGarbageEmitters(const ArenaScene& scene, const ArenaScreenMapping& map) {
+void drawGarbageEmitters(const ArenaScene& scene, const ArenaScreenMapping& map, const ProjectileRenderer& sprites,
+                         std::vector<NamedSpriteBatchInstance>& named) {
   for (const GarbageEmitterInstance& emitter : scene.garbage_emitters) {
     if (!emitter.show_indicator_sprite) {
       continue;
     }
     const Vector2 centre = map.point(emitter.body.position);
     const float r = map.radius(emitter.body.radius);
+    if (sprites.optionAtlasReady()) {
+      named.push_back({"magic_orb", centre, {1.55f * r, 1.55f * r}, 0.0f, 0.96f, WHITE});
+      continue;
+    }
     DrawCircleV(centre, r, Color{168, 98, 255, 220});
     DrawRing(centre, 0.55f * r, 1.2f * r, 0.0f, 360.0f, 28, Color{241, 216, 255, 235});
   }
 }
 
-void drawPickups(const ArenaScene& scene, const ArenaScreenMapping& map, float time) {
+std::string_view pickupSprite(PickupKind kind) {
+  switch (kind) {
+    case PickupKind::Score:
+      return "burger";
+    case PickupKind::Cooldown:
+      return "lightning";
+    default:
+      return "sword";
+  }
+}
+
+void drawPickups(const ArenaScene& scene, const ArenaScreenMapping& map, float time, const ProjectileRenderer& sprites,
+                 std::vector<NamedSpriteBatchInstance>& named) {
   for (const PickupInstance& pickup : scene.pickups) {
     const Vector2 centre = map.point(pickup.body.position);
     const float r = map.radius(pickup.body.radius);
+    if (sprites.optionAtlasReady()) {
+      named.push_back({pickupSprite(pickup.kind), centre, {1.45f * r, 1.45f * r}, 0.0f, 1.0f, WHITE});
+      continue;
+    }
     switch (pickup.kind) {
       case PickupKind::Score:
         DrawPoly(centre, 4, 1.1f * r, 80.0f * time + 45.0f, Color{255, 218, 96, 220});
@@ -111,7 +175,8 @@ void drawPickups(const ArenaScene& scene, const ArenaScreenMapping& map, float t
   }
 }
 
-void drawBombPulse(const ArenaScene& scene, const ArenaScreenMapping& map) {
+void drawBombPulse(const ArenaScene& scene, const ArenaScreenMapping& map, const ProjectileRenderer& sprites,
+                   std::vector<NamedSpriteBatchInstance>& named) {
   if (!scene.bomb_pulse) {
     return;
   }
@@ -121,6 +186,10 @@ void drawBombPulse(const ArenaScene& scene, const ArenaScreenMapping& map) {
   const float q = pulse.duration_frames == 0
                       ? 1.0f
                       : static_cast<float>(pulse.age_frames) / static_cast<float>(pulse.duration_frames);
+  if (sprites.optionAtlasReady()) {
+    const float half = std::max(r, 8.0f);
+    named.push_back({kAreaMarkSprite, centre, {half, half}, 0.0f, (1.0f - 0.35f * q) * 0.55f, WHITE});
+  }
   const auto alpha = static_cast<unsigned char>(std::clamp(110.0f + 100.0f * (1.0f - q), 0.0f, 255.0f));
   DrawRing(centre, std::max(r - (6.0f + 6.0f * (1.0f - q)), 0.0f), r + 2.0f, 0.0f, 360.0f, 64,
            Color{255, 214, 150, alpha});
@@ -174,14 +243,20 @@ void drawEffect(const LiveEffectInstance& effect, const ArenaScreenMapping& map)
   }
 }
 
-void drawOptions(const ArenaScene& scene, const ArenaScreenMapping& map) {
-  for (const PlayerOptionState& option : scene.options) {
+void drawOptions(const ArenaScene& scene, const ArenaScreenMapping& map, const ProjectileRenderer& sprites,
+                 float time) {
+  for (std::size_t slot = 0; slot < scene.options.size(); ++slot) {
+    const PlayerOptionState& option = scene.options[slot];
     const float size = map.radius(10.0f * option.ready_fraction);
     if (size <= 0.0f) {
       continue;
     }
     const float alpha = 0.3f + 0.7f * option.ready_fraction;
     const Vector2 centre = map.point(option.position);
+    if (sprites.optionAtlasReady()) {
+      sprites.drawOptionBubble(optionIconForSlot(slot, scene.abilities), centre, size, alpha, time);
+      continue;
+    }
     const Rectangle square{centre.x - size, centre.y - size, 2.0f * size, 2.0f * size};
     DrawRectangleRec(square, Fade(Color{118, 219, 246, 255}, alpha));
     DrawRectangleLinesEx(square, 1.5f, Fade(Color{230, 241, 250, 255}, alpha));
@@ -233,6 +308,43 @@ Color projectileTint(const ProjectileInstance& projectile) {
     return projectile.source_emitter_id % 2 == 0 ? kEnemyProjectileColor : Color{133, 219, 255, 255};
   }
   return projectile.faction == LiveFaction::Player ? kPlayerFactionColor : kEnemyProjectileColor;
+}
+
+ProjectileBatchInstance projectileBatchInstance(const ProjectileInstance& projectile, const ArenaScreenMapping& map) {
+  ProjectileBatchInstance instance;
+  instance.screen_position = map.point(projectile.body.position);
+  instance.rendered_radius = map.radius(projectileRenderRadius(projectile));
+  instance.rotation_degrees =
+      std::atan2(projectile.body.velocity.y, projectile.body.velocity.x) * kRadiansToDegrees + 180.0f;
+  instance.alpha = projectile.active ? 1.0f : 0.0f;
+  instance.warmup_ring_alpha = 0.55f;
+  instance.tint = projectileTint(projectile);
+  instance.atlas_variant = static_cast<std::uint8_t>(projectile.source_emitter_id & 7u);
+  instance.atlas_row = static_cast<std::uint8_t>(projectile.visual_kind);
+  instance.visual_kind = projectile.visual_kind;
+  instance.warmup_active = projectile.pattern_controlled && projectile.age_frames < projectile.warmup_frames;
+  return instance;
+}
+
+OptionIcon optionIconForSlot(std::size_t slot, const std::array<PlayerAbilityKind, 3>& abilities) {
+  if (slot >= abilities.size()) {
+    return OptionIcon::Arrow;
+  }
+  switch (abilities[slot]) {
+    case PlayerAbilityKind::None:
+      return OptionIcon::Sword;
+    case PlayerAbilityKind::DodgeRoll:
+      return OptionIcon::Boots;
+    case PlayerAbilityKind::Bomb:
+      return OptionIcon::Bomb;
+    case PlayerAbilityKind::Gap:
+      return OptionIcon::BoundaryGap;
+    case PlayerAbilityKind::AttackBoost:
+      return OptionIcon::AttackBoost;
+    case PlayerAbilityKind::GarbageAttack:
+      return OptionIcon::SendGarbage;
+  }
+  return OptionIcon::Arrow;
 }
 
 std::array<Vector2, 3> arrowheadTriangle(Vector2 centre, float radius, float angle_radians) {
@@ -296,23 +408,31 @@ PlayerColors playerColors(bool invulnerable, bool attack_boosted, float time_sec
   return {{109, 207, 246, 255}, {230, 236, 247, 255}};
 }
 
-void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, bool show_focus_overlay, float time_seconds) {
+void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, const ProjectileRenderer& sprites,
+                    bool show_focus_overlay, float time_seconds) {
   const ArenaScreenMapping map = arenaScreenMapping(panel);
   BeginScissorMode(static_cast<int>(panel.x), static_cast<int>(panel.y), static_cast<int>(panel.width),
                    static_cast<int>(panel.height));
-  // Every layer below is the shape form. Once the sprite atlases load, the projectile batch goes
-  // between the indicators and the per-projectile pass (which then draws only the barnacles), and
-  // the emitter, pickup and bomb-pulse sprites are gathered into one batch drawn before the effects.
-  drawSpawnIndicators(scene, map, time_seconds);
-  drawProjectiles(scene, map);
+  drawSpawnIndicators(scene, map, sprites, time_seconds);
+  drawProjectileBatch(scene, map, sprites);
+  // Barnacles, emitters, pickups and the bomb pulse gather their sprites into one batch, drawn once
+  // those layers' shapes are down.
+  std::vector<NamedSpriteBatchInstance> named;
+  if (sprites.optionAtlasReady()) {
+    named.reserve(scene.projectiles.size() + scene.garbage_emitters.size() + scene.pickups.size() + 1);
+  }
+  drawProjectilePass(scene, map, sprites, named);
   drawEnemies(scene, map);
-  drawGarbageEmitters(scene, map);
-  drawPickups(scene, map, time_seconds);
-  drawBombPulse(scene, map);
+  drawGarbageEmitters(scene, map, sprites, named);
+  drawPickups(scene, map, time_seconds, sprites, named);
+  drawBombPulse(scene, map, sprites, named);
+  if (!named.empty()) {
+    sprites.drawNamedSprites(named, time_seconds);
+  }
   for (const LiveEffectInstance& effect : scene.effects) {
     drawEffect(effect, map);
   }
-  drawOptions(scene, map);
+  drawOptions(scene, map, sprites, time_seconds);
   drawPlayer(scene, map, show_focus_overlay, time_seconds);
   EndScissorMode();
 }

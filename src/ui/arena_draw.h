@@ -1,15 +1,17 @@
 #pragma once
 
-// Draws one arena into a screen rectangle (its panel) with raylib shapes: spawn indicators,
-// projectiles, enemies, garbage emitters, pickups, the bomb pulse, effects, the player's options and
-// the player. It reads the simulation and never changes it. Every layer has a shape form, so an
-// arena is fully playable without any sprite atlas.
+// Draws one arena into a screen rectangle (its panel): spawn indicators, projectiles, enemies, garbage
+// emitters, pickups, the bomb pulse, effects, the player's options and the player. It reads the
+// simulation and never changes it. Bullets come from the projectile atlas and the marks, pickups,
+// emitters and option bubbles from the option-sprite sheet; every layer also has a shape form, drawn
+// when its atlas is not loaded, so an arena is fully playable without any image files.
 
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
 
+#include "projectile_renderer.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "raylib.h"
 
@@ -38,6 +40,8 @@ struct ArenaScene {
   bool player_invulnerable = false;
   bool player_attack_boost_active = false;
   std::array<PlayerOptionState, kPlayerOptionCount> options{};
+  // The ability in each of the three ability slots; it picks the icon of that slot's option.
+  std::array<PlayerAbilityKind, 3> abilities{};
   std::span<const ProjectileInstance> projectiles;
   std::span<const ActorInstance> enemies;
   std::span<const GarbageEmitterInstance> garbage_emitters;
@@ -51,13 +55,15 @@ struct ArenaScene {
 // left unchanged.
 ArenaScene arenaSceneOf(const LiveGameState& state);
 
-// Draws a scene clipped to the panel. `show_focus_overlay` adds the graze ring and the hitbox halo
-// (the primary arena while a focus key is held); `time_seconds` drives every animation.
-void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, bool show_focus_overlay, float time_seconds);
+// Draws a scene clipped to the panel, each layer from `sprites` when its atlas is ready, else as shapes.
+// `show_focus_overlay` adds the graze ring and the hitbox halo (the primary arena while a focus key is
+// held); `time_seconds` drives every animation.
+void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, const ProjectileRenderer& sprites,
+                    bool show_focus_overlay, float time_seconds);
 
 // The arena of a simulation. The bullet telegraph is an overlay of its own and is not drawn here yet.
-void drawArenaSimulation(const LiveGameState& state, const Rectangle& panel, bool show_bullet_telegraph,
-                         bool show_focus_overlay, float time_seconds);
+void drawArenaSimulation(const LiveGameState& state, const Rectangle& panel, const ProjectileRenderer& sprites,
+                         bool show_bullet_telegraph, bool show_focus_overlay, float time_seconds);
 
 // ---- The rules the layers draw by ----
 
@@ -66,6 +72,13 @@ float projectileRenderRadius(const ProjectileInstance& projectile);
 
 // Boosted shots, then pattern bullets by the parity of their emitter, then the faction.
 Color projectileTint(const ProjectileInstance& projectile);
+
+// A bullet as the projectile atlas draws it: its kind's row, its emitter's column, turned along its
+// flight (the sprites point against it), transparent once inactive, ringed while warming up.
+ProjectileBatchInstance projectileBatchInstance(const ProjectileInstance& projectile, const ArenaScreenMapping& map);
+
+// The icon of an option slot: the up arrow for the fourth, else by the ability in the slot.
+OptionIcon optionIconForSlot(std::size_t slot, const std::array<PlayerAbilityKind, 3>& abilities);
 
 // The arrowhead shape pointing along `angle_radians`: the tip 1.55 r ahead, the two barbs r behind.
 // The points come in counter-clockwise order on screen (raylib's front-face order), whichever way

@@ -12,6 +12,9 @@ ArenaScene arenaSceneOf(const LiveGameState& state) {
   for (std::size_t slot = 0; slot < kPlayerOptionCount; ++slot) {
     scene.options[slot] = state.playerOptionState(slot);
   }
+  for (std::size_t slot = 0; slot < scene.abilities.size(); ++slot) {
+    scene.abilities[slot] = state.playerAbilityInSlot(slot);
+  }
   scene.projectiles = state.projectiles();
   scene.enemies = state.enemies();
   scene.garbage_emitters = state.garbageEmitters();
@@ -22,10 +25,10 @@ ArenaScene arenaSceneOf(const LiveGameState& state) {
   return scene;
 }
 
-void drawArenaSimulation(const LiveGameState& state, const Rectangle& panel, bool show_bullet_telegraph,
-                         bool show_focus_overlay, float time_seconds) {
+void drawArenaSimulation(const LiveGameState& state, const Rectangle& panel, const ProjectileRenderer& sprites,
+                         bool show_bullet_telegraph, bool show_focus_overlay, float time_seconds) {
   (void)show_bullet_telegraph;
-  drawArenaScene(arenaSceneOf(state), panel, show_focus_overlay, time_seconds);
+  drawArenaScene(arenaSceneOf(state), panel, sprites, show_focus_overlay, time_seconds);
 }
 
 }  // namespace quorvantile

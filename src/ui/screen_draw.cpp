@@ -55,8 +55,18 @@ void drawTextPage(const OverlayMenuContent& content, const Rectangle& panel) {
   }
 }
 
+// An option's icon, when it names one and the option-sprite atlas is ready.
+void drawPickerIcon(const SelectionModalOption& option, Vector2 centre, float half_extent,
+                    const ProjectileRenderer* sprites) {
+  if (sprites == nullptr || !sprites->optionAtlasReady() || option.icon_sprite_name.empty()) {
+    return;
+  }
+  sprites->drawNamedSprite(option.icon_sprite_name, centre, half_extent, option.disabled ? 0.4f : 1.0f, 0.0f);
+}
+
 // Option icons come from the option-sprite atlas; without it the picker shows names and descriptions only.
-void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighted, const Rectangle& panel) {
+void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighted, const Rectangle& panel,
+                const ProjectileRenderer* sprites) {
   const SelectionModalOption* selected = selectedOption(picker);
   for (int i = 0; i < static_cast<int>(picker.options.size()); ++i) {
     const SelectionModalOption& option = picker.options[static_cast<std::size_t>(i)];
@@ -71,7 +81,7 @@ void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighte
       name = {7, 14, 21, 255};
     }
     DrawRectangleRounded(row, 0.16f, 8, fill);
-    // The option's icon goes left of its name once the option-sprite atlas is loaded.
+    drawPickerIcon(option, {row.x + 18.0f, row.y + 17.0f}, 12.0f, sprites);
     drawTextAt(option.name, overlayPickerRowName(row), 22, name);
     if (option.disabled) {
       drawTextAt("equipped elsewhere", overlayPickerRowNote(row), 18, Color{176, 132, 132, 255});
@@ -84,6 +94,7 @@ void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighte
   if (selected == nullptr) {
     return;
   }
+  drawPickerIcon(*selected, {box.x + 28.0f, box.y + 28.0f}, 18.0f, sprites);
   drawTextAt(selected->name, overlayDescriptionName(box), 26, kTextBright);
   for (int line = 0; line < static_cast<int>(selected->detail_lines.size()); ++line) {
     drawTextAt(selected->detail_lines[static_cast<std::size_t>(line)], overlayDescriptionDetail(box, line), 18,
@@ -204,7 +215,7 @@ void drawLobbyScreen(const LobbyScreenInputs& inputs) {
   drawTextView(network_line, 72, 646, 18, kTextMuted);
 }
 
-void drawOverlayMenu(const OverlayMenuContent& content, int width, int height) {
+void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, const ProjectileRenderer* sprites) {
   DrawRectangle(0, 0, width, height, Color{2, 5, 10, 140});
   const Rectangle panel = overlayMenuPanel(width, height, content.body, content.rowCount());
   DrawRectangleRounded(panel, 0.04f, 10, Color{11, 16, 24, 238});
@@ -220,7 +231,7 @@ void drawOverlayMenu(const OverlayMenuContent& content, int width, int height) {
       break;
     case OverlayMenuBody::Picker:
       if (content.picker != nullptr) {
-        drawPicker(*content.picker, content.highlighted, panel);
+        drawPicker(*content.picker, content.highlighted, panel, sprites);
       }
       break;
   }
@@ -240,15 +251,18 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   }
 
   const auto playback_time = static_cast<float>(inputs.time_seconds - inputs.playback_delay_seconds);
+  static const ProjectileRenderer kNoSprites;
+  const ProjectileRenderer& sprites = inputs.sprites != nullptr ? *inputs.sprites : kNoSprites;
   const Rectangle& primary_panel = layout.primary_panel;
   timeStage(profiler, ProfilerMetric::RenderArenaPrimary, [&] {
     if (inputs.primary == nullptr) {
       drawTextView(tr(TextId::LiveGameInitializing), static_cast<int>(primary_panel.x + 24.0f),
                    static_cast<int>(primary_panel.y + 24.0f), 20, kTextMuted);
     } else if (inputs.primary_is_playback) {
-      drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
+      drawArenaSimulation(*inputs.primary, primary_panel, sprites, inputs.bullet_telegraph_enabled, false,
+                          playback_time);
     } else {
-      drawArenaSimulation(*inputs.primary, primary_panel, inputs.bullet_telegraph_enabled, inputs.focus_held,
+      drawArenaSimulation(*inputs.primary, primary_panel, sprites, inputs.bullet_telegraph_enabled, inputs.focus_held,
                           static_cast<float>(inputs.time_seconds));
     }
   });
@@ -256,7 +270,8 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   const Rectangle& secondary_panel = layout.secondary_panel;
   timeStage(profiler, ProfilerMetric::RenderArenaSecondary, [&] {
     if (inputs.secondary != nullptr) {
-      drawArenaSimulation(*inputs.secondary, secondary_panel, inputs.bullet_telegraph_enabled, false, playback_time);
+      drawArenaSimulation(*inputs.secondary, secondary_panel, sprites, inputs.bullet_telegraph_enabled, false,
+                          playback_time);
     } else {
       const std::string_view note =
           inputs.network_panel ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);

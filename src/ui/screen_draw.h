@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "overlay_menu_rules.h"
+#include "projectile_renderer.h"
 #include "net/client_session.h"
 #include "profiler/frame_profiler.h"
 #include "quorvantile/sim/live_game_state.h"
@@ -62,7 +63,8 @@ void drawLobbyScreen(const LobbyScreenInputs& inputs);
 
 // ---- Overlay menu ----
 
-void drawOverlayMenu(const OverlayMenuContent& content, int width, int height);
+// The picker's option icons come from `sprites` when its option atlas is ready; null draws none.
+void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, const ProjectileRenderer* sprites);
 
 // ---- Match screen ----
 
@@ -106,6 +108,8 @@ struct MatchScreenInputs {
 
   // When given, the header, panels and notices are timed as the GUI and each arena as its own stage.
   FrameProfiler* profiler = nullptr;
+  // Bullets and sprites of the arenas; null (or not ready) draws every layer as shapes.
+  const ProjectileRenderer* sprites = nullptr;
 };
 
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height);

@@ -102,8 +102,20 @@ class RunningClientAppTest : public ::testing::Test {
     ASSERT_TRUE(app_->init());
     initialized_ = true;
     app_->setFrameTimeOverride(0.0f);
+    // The tunnel backdrop costs the software rasteriser most of a frame, and these tests run thousands
+    // of frames: they see the flat fill. Tests of the backdrop turn a preset back on.
+    app_->backgroundShader().setPreset(BackgroundPreset::Off);
   }
   void frame() { app_->tickFrame(); }
+  // The application's screen as it draws it now, over the frame's clear colour.
+  std::unique_ptr<platform_test::ScreenCapture> drawScreen() {
+    BeginDrawing();
+    ClearBackground(Color{12, 16, 24, 255});
+    app_->drawAppState();
+    auto capture = std::make_unique<platform_test::ScreenCapture>();
+    EndDrawing();
+    return capture;
+  }
   void tap(SDL_Scancode scancode) {
     tapKey(scancode, [this] { frame(); });
   }

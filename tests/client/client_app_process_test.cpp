@@ -120,7 +120,9 @@ TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithSt
   std::vector<std::string> out = logLines(readWholeFile(out_path));
   // SDL may or may not take the built-in pad mapping; either way it is the only optional line.
   std::erase(out, "[info][input] Loaded built-in gamepad mapping preset for INNEX SNES Controller");
-  EXPECT_EQ(out, (std::vector<std::string>{"[info][console] In-game console ready. Use the bound console toggle key.",
+  // The program beside its copied asset pack: the shader compiles and the sprites load without a word.
+  EXPECT_EQ(out, (std::vector<std::string>{"[info][background] Background shader ready: tunnel",
+                                           "[info][console] In-game console ready. Use the bound console toggle key.",
                                            "[info][boot] Client app initialized."}));
   EXPECT_EQ(logLines(readWholeFile(err_path)),
             (std::vector<std::string>{

@@ -20,16 +20,6 @@ using platform_test::ScreenCapture;
 
 class ScreenAppWindow : public testing_support::RunningClientAppTest {
  protected:
-  // The application's screen as it draws it this frame.
-  std::unique_ptr<ScreenCapture> drawScreen() {
-    BeginDrawing();
-    ClearBackground(Color{12, 16, 24, 255});
-    app_->drawAppState();
-    auto capture = std::make_unique<ScreenCapture>();
-    EndDrawing();
-    return capture;
-  }
-
   static Color rowPixel(const ScreenCapture& capture, const Rectangle& panel, int row) {
     const Rectangle r = overlayMainRow(panel, row);
     return capture.at(static_cast<int>(r.x + r.width - 10), static_cast<int>(r.y + r.height / 2));

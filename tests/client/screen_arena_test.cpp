@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arena_draw.h"
+#include "arena_test_support.h"
 #include "platform/platform_test_support.h"
 
 namespace quorvantile {
@@ -175,6 +176,9 @@ TEST(ScreenArenaRules, PlayerColoursFlashWithTheTime) {
 
 // ---- Drawn into a real window ----
 
+// No atlas loaded: every layer draws its shape form.
+const ProjectileRenderer kShapesOnly;
+
 constexpr Color kBackground{0, 0, 0, 255};
 
 class ScreenArenaWindow : public WindowTest {
@@ -184,14 +188,7 @@ class ScreenArenaWindow : public WindowTest {
 
   static ProjectileInstance projectile(LiveFaction faction, ProjectileVisualKind kind, LiveVec2 position,
                                        LiveVec2 velocity, float radius) {
-    ProjectileInstance p;
-    p.faction = faction;
-    p.visual_kind = kind;
-    p.body.position = position;
-    p.body.velocity = velocity;
-    p.body.radius = radius;
-    p.active = true;
-    return p;
+    return testing_support::arenaProjectile(faction, kind, position, velocity, radius);
   }
 
   ArenaScene sceneWithPlayer() const {
@@ -217,7 +214,7 @@ TEST_F(ScreenArenaWindow, ArrowheadsShowInEveryDirection) {
 
   BeginDrawing();
   ClearBackground(kBackground);
-  drawArenaScene(scene, kPanel, false, 0.0f);
+  drawArenaScene(scene, kPanel, kShapesOnly, false, 0.0f);
   ScreenCapture capture;
   EndDrawing();
 
@@ -276,7 +273,7 @@ TEST_F(ScreenArenaWindow, LayersDrawTheirShapesInTheirColoursInsideThePanelOnly)
 
   BeginDrawing();
   ClearBackground(kBackground);
-  drawArenaScene(scene, kPanel, false, 0.0f);
+  drawArenaScene(scene, kPanel, kShapesOnly, false, 0.0f);
   ScreenCapture capture;
   EndDrawing();
 
@@ -305,7 +302,7 @@ TEST_F(ScreenArenaWindow, FocusOverlayAndInvulnerableAura) {
 
   BeginDrawing();
   ClearBackground(kBackground);
-  drawArenaScene(scene, kPanel, true, 0.0f);
+  drawArenaScene(scene, kPanel, kShapesOnly, true, 0.0f);
   ScreenCapture capture;
   EndDrawing();
 
@@ -354,7 +351,7 @@ TEST_F(ScreenArenaWindow, GarbageEmittersOfTheSimulationShowTheirIndicatorExcept
 
     BeginDrawing();
     ClearBackground(kBackground);
-    drawArenaSimulation(arena, kPanel, false, false, 0.0f);
+    drawArenaSimulation(arena, kPanel, kShapesOnly, false, false, 0.0f);
     ScreenCapture capture;
     EndDrawing();
 

@@ -170,7 +170,7 @@ TEST_F(ScreenDrawWindow, PickerGreysOutGearEquippedElsewhereAndDescribesTheHighl
 
   BeginDrawing();
   ClearBackground(Color{0, 0, 0, 255});
-  drawOverlayMenu(overlayMenuContent(menu), kWidth, kHeight);
+  drawOverlayMenu(overlayMenuContent(menu), kWidth, kHeight, nullptr);
   ScreenCapture capture;
   EndDrawing();
 
@@ -220,7 +220,7 @@ TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
 
   BeginDrawing();
   ClearBackground(Color{0, 0, 0, 255});
-  drawOverlayMenu(content, kWidth, 560);
+  drawOverlayMenu(content, kWidth, 560, nullptr);
   ScreenCapture capture;
   EndDrawing();
 
@@ -470,7 +470,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   ClearBackground(Color{12, 16, 24, 255});
   drawScreenGradient(kWidth, kHeight);
   drawArenaBackdrop(primary, kPrimaryArenaStyle, {});
-  drawArenaScene(without_effects, primary, false, static_cast<float>(practiceInputs().time_seconds));
+  drawArenaScene(without_effects, primary, ProjectileRenderer{}, false, static_cast<float>(practiceInputs().time_seconds));
   ScreenCapture bare;
   EndDrawing();
   int changed_near_effects = 0;
@@ -496,7 +496,7 @@ TEST_F(ScreenMatchWindow, MenuOverThePracticeRound) {
   BeginDrawing();
   drawFrame(practiceInputs());
   ScreenCapture before;
-  drawOverlayMenu(content, kWidth, kHeight);
+  drawOverlayMenu(content, kWidth, kHeight, nullptr);
   ScreenCapture capture;
   EXPECT_TRUE(ExportImage(capture.image(), artifactPath("screen_practice_menu.png").c_str()));
   EndDrawing();

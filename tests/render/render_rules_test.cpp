@@ -1,11 +1,10 @@
 // The geometry and naming rules of the sprite renderer and the backdrop shader, without a window.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cmath>
+#include <limits>
 
-#include "asset_root.h"
 #include "background_shader.h"
-#include "common/temp_directory.h"
 #include "projectile_renderer.h"
 
 namespace quorvantile {
@@ -205,18 +204,6 @@ TEST(BackgroundPlacement, TheSamePanelAtAnotherHeightKeepsItsLocalFrame) {
   const BackgroundPlacement low = backgroundPlacement({40, 230, 300, 400}, viewport, {});
   EXPECT_FLOAT_EQ(high.origin.y - low.origin.y, 200.0f);
   EXPECT_FLOAT_EQ(high.origin.x, low.origin.x);
-}
-
-TEST(AssetRoot, BesideTheExecutableThenTheWorkingDirectory) {
-  testing_support::TempDirectory executable;
-  testing_support::TempDirectory working;
-  // Neither exists: the executable's candidate anyway.
-  EXPECT_EQ(chooseAssetRoot(executable.path(), working.path()), executable.path() / "assets");
-  std::filesystem::create_directory(working.path() / "assets");
-  EXPECT_EQ(chooseAssetRoot(executable.path(), working.path()), working.path() / "assets");
-  // Any file type counts, and the executable's one comes first.
-  std::ofstream(executable.path() / "assets") << "not a directory";
-  EXPECT_EQ(chooseAssetRoot(executable.path(), working.path()), executable.path() / "assets");
 }
 
 }  // namespace
