@@ -1,34 +1,52 @@
-// The batched renderer: one streamed vertex buffer shared by every shape, text, texture and
-// immediate-mode draw, with the default shader, the default white texture, scissor and blending.
+// The batched renderer: one streamed vertex and index buffer shared by every shape, text, texture
+// and immediate-mode draw, with the default shader, the default white texture, scissor and blending.
 //
-// Vertices are stored as triangles (quads are split as they arrive) or lines. Consecutive
-// vertices with the same primitive and texture form one draw call; a change of shader or
-// scissor, a full buffer and EndDrawing draw everything queued so far, in order.
+// Primitives are stored as indexed triangles (a quad is four vertices and two triangles) or lines.
+// Consecutive primitives with the same primitive type and texture form one draw call; a change of
+// shader or scissor, a full buffer and EndDrawing draw everything queued so far, in order.
+//
+// On a software rasteriser the cost of a frame is almost all per pixel, so the common case pays
+// for nothing it does not need. Under the default shader, one-colour shapes without a texture are
+// drawn by a program that does not sample the white texture (multiplying by exact white changes no
+// value), and untextured calls whose every vertex is opaque are drawn with blending off (blending
+// an opaque source over the destination yields the source). Gradients keep the white texture: a
+// software rasteriser interpolates them with different rounding once the texture is gone, which
+// would move their pixels by one step.
 #include "platform_internal.h"
 #include "rlgl.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace quorvantile::platform {
 namespace {
 
+// The position has no depth: shaders declaring a vec3 position receive z = 0.
 struct Vertex {
-    float x, y, z;
+    float x, y;
     float u, v;
     unsigned char r, g, b, a;
 };
 
 struct DrawCall {
     GLenum primitive;
-    unsigned int texture;
-    int first;
-    int count;
+    unsigned int texture;  // 0 = untextured (the default white texture for custom shaders)
+    int first_index;
+    int index_count;
+    bool opaque;  // every vertex has full alpha
+    bool flat;    // every primitive is one colour
 };
 
 constexpr int kBatchVertexCapacity = RL_DEFAULT_BATCH_BUFFER_ELEMENTS * 6;
+constexpr int kBatchIndexCapacity = RL_DEFAULT_BATCH_BUFFER_ELEMENTS * 9;  // six indices per four-vertex quad
+// Successive flushes fill successive buffer sets, so a flush never waits for the draws of the one
+// before it, and no buffer is reallocated (orphaning makes a software driver allocate and fault in
+// fresh pages for every flush).
+constexpr int kBatchBufferSets = 4;
 constexpr GLuint kAttribPosition = 0;
 constexpr GLuint kAttribTexCoord = 1;
 constexpr GLuint kAttribColor = 3;
@@ -47,16 +65,32 @@ void main() {
 }
 )";
 
+// Custom programs may read colDiffuse, which the batch always sets to white; the default program
+// leaves that multiplication out, which changes no value.
 const char *const kDefaultFragmentShader = R"(#version 330
 in vec2 fragTexCoord;
 in vec4 fragColor;
 out vec4 finalColor;
 uniform sampler2D texture0;
-uniform vec4 colDiffuse;
 void main() {
-    finalColor = texture(texture0, fragTexCoord) * colDiffuse * fragColor;
+    finalColor = texture(texture0, fragTexCoord) * fragColor;
 }
 )";
+
+// The default program for untextured shapes: the same result without the texture fetch.
+const char *const kUntexturedFragmentShader = R"(#version 330
+in vec4 fragColor;
+out vec4 finalColor;
+void main() {
+    finalColor = fragColor;
+}
+)";
+
+struct BatchBuffers {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+};
 
 struct ShaderBinding {
     GLuint program = 0;
@@ -67,12 +101,15 @@ struct ShaderBinding {
 
 struct RenderState {
     bool initialised = false;
-    GLuint vao = 0;
-    GLuint vbo = 0;
+    std::array<BatchBuffers, kBatchBufferSets> buffers{};
+    int next_buffers = 0;
     GLuint default_texture = 0;
     ShaderBinding default_shader;
+    ShaderBinding untextured_shader;
     ShaderBinding active_shader;
+    bool blending = true;
     std::vector<Vertex> vertices;
+    std::vector<GLuint> indices;
     std::vector<DrawCall> calls;
     // Immediate-mode state.
     int mode = RL_TRIANGLES;
@@ -120,21 +157,85 @@ ShaderBinding bindingFor(GLuint program) {
     return binding;
 }
 
-void addVertex(const Vertex &vertex, GLenum primitive) {
-    RenderState &r = render();
-    const unsigned int texture = r.texture != 0 ? r.texture : r.default_texture;
-    if (!r.calls.empty() && r.calls.back().primitive == primitive && r.calls.back().texture == texture) {
-        ++r.calls.back().count;
-    } else {
-        r.calls.push_back(DrawCall{primitive, texture, static_cast<int>(r.vertices.size()), 1});
-    }
-    r.vertices.push_back(vertex);
+bool sameColor(const Vertex &a, const Vertex &b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// Makes room for `count` more vertices, flushing first when they would not fit. A flush in the
-// middle of a primitive never happens because callers reserve whole primitives.
-void reserveVertices(int count) {
-    if (static_cast<int>(render().vertices.size()) + count > kBatchVertexCapacity) renderFlush();
+// Queues one whole primitive: its vertices and, through `corners`, the order they are drawn in.
+void addPrimitive(const Vertex *vertices, int vertex_count, std::initializer_list<GLuint> corners,
+                  GLenum primitive) {
+    RenderState &r = render();
+    if (static_cast<int>(r.vertices.size()) + vertex_count > kBatchVertexCapacity ||
+        r.indices.size() + corners.size() > static_cast<size_t>(kBatchIndexCapacity)) {
+        renderFlush();
+    }
+    bool opaque = true;
+    bool flat = true;
+    for (int i = 0; i < vertex_count; ++i) {
+        opaque = opaque && vertices[i].a == 255;
+        flat = flat && sameColor(vertices[i], vertices[0]);
+    }
+    DrawCall *last = r.calls.empty() ? nullptr : &r.calls.back();
+    if (last != nullptr && last->primitive == primitive && last->texture == r.texture && last->flat == flat) {
+        last->index_count += static_cast<int>(corners.size());
+        last->opaque = last->opaque && opaque;
+    } else {
+        r.calls.push_back(DrawCall{primitive, r.texture, static_cast<int>(r.indices.size()),
+                                   static_cast<int>(corners.size()), opaque, flat});
+    }
+    const auto base = static_cast<GLuint>(r.vertices.size());
+    for (GLuint corner : corners) r.indices.push_back(base + corner);
+    r.vertices.insert(r.vertices.end(), vertices, vertices + vertex_count);
+}
+
+BatchBuffers createBatchBuffers() {
+    BatchBuffers set;
+    glGenVertexArrays(1, &set.vao);
+    glBindVertexArray(set.vao);
+    glGenBuffers(1, &set.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, set.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex)) * kBatchVertexCapacity, nullptr,
+                 GL_STREAM_DRAW);
+    glGenBuffers(1, &set.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLuint)) * kBatchIndexCapacity, nullptr,
+                 GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void *>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(kAttribTexCoord);
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void *>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(kAttribColor);
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void *>(offsetof(Vertex, r)));
+    return set;
+}
+
+void deleteBatchBuffers(BatchBuffers &set) {
+    if (set.vbo != 0) glDeleteBuffers(1, &set.vbo);
+    if (set.ibo != 0) glDeleteBuffers(1, &set.ibo);
+    if (set.vao != 0) glDeleteVertexArrays(1, &set.vao);
+    set = BatchBuffers{};
+}
+
+void setBlending(bool enabled) {
+    RenderState &r = render();
+    if (r.blending == enabled) return;
+    r.blending = enabled;
+    if (enabled) {
+        glEnable(GL_BLEND);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+// Binds the program a call is drawn with, setting the uniforms the batch owns.
+void useShader(const ShaderBinding &shader, const float *projection) {
+    glUseProgram(shader.program);
+    if (shader.mvp >= 0) glUniformMatrix4fv(shader.mvp, 1, GL_FALSE, projection);
+    if (shader.texture0 >= 0) glUniform1i(shader.texture0, 0);
+    if (shader.col_diffuse >= 0) glUniform4f(shader.col_diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 }  // namespace
@@ -180,6 +281,12 @@ bool renderInit() {
     if (program == 0) return false;
     r.default_shader = bindingFor(program);
     r.active_shader = r.default_shader;
+    const GLuint untextured = linkProgram(nullptr, kUntexturedFragmentShader);
+    if (untextured == 0) {
+        glDeleteProgram(program);
+        return false;
+    }
+    r.untextured_shader = bindingFor(untextured);
 
     const unsigned char white[4] = {255, 255, 255, 255};
     glGenTextures(1, &r.default_texture);
@@ -188,27 +295,15 @@ bool renderInit() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenVertexArrays(1, &r.vao);
-    glBindVertexArray(r.vao);
-    glGenBuffers(1, &r.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex)) * kBatchVertexCapacity, nullptr,
-                 GL_STREAM_DRAW);
-    glEnableVertexAttribArray(kAttribPosition);
-    glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void *>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(kAttribTexCoord);
-    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void *>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(kAttribColor);
-    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void *>(offsetof(Vertex, r)));
+    for (BatchBuffers &set : r.buffers) set = createBatchBuffers();
 
     r.vertices.reserve(kBatchVertexCapacity);
+    r.indices.reserve(kBatchIndexCapacity);
     glDisable(GL_CULL_FACE);  // shapes arrive in either winding
     glDisable(GL_DEPTH_TEST);
     // Colour blends over the destination; alpha accumulates so the framebuffer stays opaque.
     glEnable(GL_BLEND);
+    r.blending = true;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     r.initialised = true;
     renderBeginFrame();
@@ -218,10 +313,10 @@ bool renderInit() {
 void renderShutdown() {
     RenderState &r = render();
     if (!r.initialised) return;
-    if (r.vbo != 0) glDeleteBuffers(1, &r.vbo);
-    if (r.vao != 0) glDeleteVertexArrays(1, &r.vao);
+    for (BatchBuffers &set : r.buffers) deleteBatchBuffers(set);
     if (r.default_texture != 0) glDeleteTextures(1, &r.default_texture);
     if (r.default_shader.program != 0) glDeleteProgram(r.default_shader.program);
+    if (r.untextured_shader.program != 0) glDeleteProgram(r.untextured_shader.program);
     r = RenderState{};
 }
 
@@ -244,28 +339,42 @@ void renderFlush() {
     if (!r.initialised || r.vertices.empty()) {
         r.calls.clear();
         r.vertices.clear();
+        r.indices.clear();
         return;
     }
-    glBindVertexArray(r.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
-    // Orphan the previous storage so the driver need not wait for draws still reading it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(Vertex)) * kBatchVertexCapacity, nullptr,
-                 GL_STREAM_DRAW);
+    const BatchBuffers &set = r.buffers[static_cast<size_t>(r.next_buffers)];
+    r.next_buffers = (r.next_buffers + 1) % kBatchBufferSets;
+    glBindVertexArray(set.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, set.vbo);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(Vertex) * r.vertices.size()),
                     r.vertices.data());
-    const ShaderBinding &shader = r.active_shader;
-    glUseProgram(shader.program);
-    if (shader.mvp >= 0) glUniformMatrix4fv(shader.mvp, 1, GL_FALSE, r.projection);
-    if (shader.texture0 >= 0) glUniform1i(shader.texture0, 0);
-    if (shader.col_diffuse >= 0) glUniform4f(shader.col_diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(GLuint) * r.indices.size()),
+                    r.indices.data());
     glActiveTexture(GL_TEXTURE0);
+    const bool default_shader = r.active_shader.program == r.default_shader.program;
+    GLuint bound_program = 0;
+    GLuint bound_texture = 0;
     for (const DrawCall &call : r.calls) {
-        glBindTexture(GL_TEXTURE_2D, call.texture);
-        glDrawArrays(call.primitive, call.first, call.count);
+        const bool plain = default_shader && call.texture == 0;
+        const bool untextured = plain && call.flat;
+        const ShaderBinding &shader = untextured ? r.untextured_shader : r.active_shader;
+        if (shader.program != bound_program) {
+            useShader(shader, r.projection);
+            bound_program = shader.program;
+        }
+        const GLuint texture = call.texture != 0 ? call.texture : r.default_texture;
+        if (!untextured && texture != bound_texture) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            bound_texture = texture;
+        }
+        setBlending(!(plain && call.opaque));
+        glDrawElements(call.primitive, call.index_count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void *>(sizeof(GLuint) * static_cast<size_t>(call.first_index)));
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (bound_texture != 0) glBindTexture(GL_TEXTURE_2D, 0);
     r.calls.clear();
     r.vertices.clear();
+    r.indices.clear();
 }
 
 unsigned int defaultShaderId() {
@@ -330,17 +439,17 @@ void rlEnd(void) {
 void rlVertex2f(float x, float y) {
     RenderState &r = render();
     if (!r.initialised) return;
-    const Vertex vertex{x, y, 0.0f, r.u, r.v, r.color[0], r.color[1], r.color[2], r.color[3]};
     const int per_primitive = r.mode == RL_QUADS ? 4 : (r.mode == RL_LINES ? 2 : 3);
-    if (r.pending_count == 0) reserveVertices(r.mode == RL_QUADS ? 6 : per_primitive);
-    r.pending[static_cast<size_t>(r.pending_count++)] = vertex;
+    r.pending[static_cast<size_t>(r.pending_count++)] =
+        Vertex{x, y, r.u, r.v, r.color[0], r.color[1], r.color[2], r.color[3]};
     if (r.pending_count < per_primitive) return;
     r.pending_count = 0;
     if (r.mode == RL_QUADS) {
-        for (int i : {0, 1, 2, 0, 2, 3}) addVertex(r.pending[static_cast<size_t>(i)], GL_TRIANGLES);
+        addPrimitive(r.pending.data(), 4, {0, 1, 2, 0, 2, 3}, GL_TRIANGLES);
+    } else if (r.mode == RL_LINES) {
+        addPrimitive(r.pending.data(), 2, {0, 1}, GL_LINES);
     } else {
-        const GLenum primitive = r.mode == RL_LINES ? GL_LINES : GL_TRIANGLES;
-        for (int i = 0; i < per_primitive; ++i) addVertex(r.pending[static_cast<size_t>(i)], primitive);
+        addPrimitive(r.pending.data(), 3, {0, 1, 2}, GL_TRIANGLES);
     }
 }
 
@@ -366,7 +475,7 @@ void ClearBackground(Color color) {
     renderFlush();
     glClearColor(static_cast<float>(color.r) / 255.0f, static_cast<float>(color.g) / 255.0f,
                  static_cast<float>(color.b) / 255.0f, static_cast<float>(color.a) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void BeginScissorMode(int x, int y, int width, int height) {

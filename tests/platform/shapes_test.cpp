@@ -108,6 +108,50 @@ TEST_F(ShapeTest, TranslucentColoursBlendOverWhatIsBelow) {
   EXPECT_EQ(screen.at(5, 5).a, 255);
 }
 
+// Opaque one-colour shapes, gradients and textured quads are drawn in separate calls, some with
+// blending off; a translucent draw must blend whatever came before it, in the same frame or the last.
+TEST_F(ShapeTest, TranslucentDrawsBlendAfterEveryKindOfOpaqueDraw) {
+  static constexpr Color kWhite{255, 255, 255, 255};
+  static constexpr Color kHalfBlack{0, 0, 0, 128};
+  Image pixel = GenImageColor(1, 1, kWhite);
+  Texture2D texture = LoadTextureFromImage(pixel);
+  UnloadImage(pixel);
+  struct Case {
+    const char *name;
+    std::function<void()> opaque;
+    std::function<void()> translucent;
+  };
+  const std::vector<Case> cases = {
+      {"flat, then gradient", [] { DrawRectangle(0, 0, 20, 20, kWhite); },
+       [] { DrawRectangleGradientV(0, 0, 20, 20, kHalfBlack, kHalfBlack); }},
+      {"gradient, then flat", [] { DrawRectangleGradientV(0, 0, 20, 20, kWhite, kWhite); },
+       [] { DrawRectangle(0, 0, 20, 20, kHalfBlack); }},
+      {"flat, then texture",
+       [] { DrawRectangle(0, 0, 20, 20, kWhite); },
+       [&] { DrawTexturePro(texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 20, 20}, Vector2{0, 0}, 0.0f, kHalfBlack); }},
+      {"flat, then flat in the next frame",
+       [] {
+         DrawRectangle(0, 0, 20, 20, kWhite);
+         EndDrawing();
+         BeginDrawing();
+         DrawRectangle(0, 0, 20, 20, kWhite);
+       },
+       [] { DrawRectangle(0, 0, 20, 20, kHalfBlack); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    BeginDrawing();
+    ClearBackground(Color{0, 0, 0, 255});
+    c.opaque();
+    c.translucent();
+    ScreenCapture screen;
+    EndDrawing();
+    EXPECT_NEAR(screen.at(10, 10).r, 127, 3);
+    EXPECT_NEAR(screen.at(10, 10).g, 127, 3);
+  }
+  UnloadTexture(texture);
+}
+
 TEST_F(ShapeTest, LaterDrawsCoverEarlierOnesAcrossPrimitiveKinds) {
   BeginDrawing();
   ClearBackground(kBackground);

@@ -384,6 +384,25 @@ void main() {
 }
 )";
 
+// Opaque vertex colours do not make a draw opaque under a custom program, which may write any alpha.
+TEST_F(DrawTest, CustomProgramAlphaBlendsEvenForOpaqueShapes) {
+  Shader shader = LoadShaderFromMemory(nullptr, R"(#version 330
+in vec4 fragColor;
+out vec4 finalColor;
+void main() { finalColor = vec4(fragColor.rgb, 0.5); }
+)");
+  ASSERT_NE(shader.id, 0u);
+  BeginDrawing();
+  ClearBackground(Color{0, 0, 0, 255});
+  BeginShaderMode(shader);
+  DrawRectangle(0, 0, 20, 20, WHITE);
+  EndShaderMode();
+  ScreenCapture screen;
+  EndDrawing();
+  EXPECT_NEAR(screen.at(10, 10).r, 128, 3);
+  UnloadShader(shader);
+}
+
 TEST_F(DrawTest, RayMarchingAndGridProgramsInGlslEs100DrawTheirPixels) {
   struct Probe {
     int x;
