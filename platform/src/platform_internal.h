@@ -22,8 +22,9 @@ struct WindowState {
     int screen_width = 0;
     int screen_height = 0;
     int exit_key = KEY_ESCAPE;
-    uint64_t start_counter = 0;
-    double previous_time = 0.0;  // when the last frame ended (its wait included)
+    double start_time = 0.0;      // the monotonic clock when the window opened, in seconds
+    double previous_time = 0.0;   // when the last frame ended (its wait included), since start_time
+    double frame_deadline = 0.0;  // when the last capped frame was due to end, since start_time
     double frame_time = 0.0;
     double target_frame_time = 0.0;
     // Recent frame times for GetFPS, averaged so the readout is steady.

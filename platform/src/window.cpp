@@ -4,10 +4,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace quorvantile::platform {
 
@@ -20,10 +23,33 @@ namespace {
 
 int trace_log_level = LOG_INFO;
 
+// The last part of a wait is spun rather than slept, so that a wake-up that the scheduler delays by a
+// little still lands on the deadline; short enough that a capped, idle frame costs next to nothing.
+constexpr double kSpinTail = 0.0001;
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double secondsSinceStart() {
-    const WindowState &w = windowState();
-    const uint64_t now = SDL_GetPerformanceCounter();
-    return static_cast<double>(now - w.start_counter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return monotonicSeconds() - windowState().start_time;
+}
+
+// Sleeps until the monotonic clock reads `deadline` (seconds), to an absolute time so that the time
+// spent getting here is not slept again, then spins the short tail.
+void waitUntilMonotonic(double deadline) {
+    const double wake = deadline - kSpinTail;
+    if (monotonicSeconds() < wake) {
+        double whole = 0.0;
+        const double fraction = std::modf(wake, &whole);
+        const timespec until{static_cast<time_t>(whole), static_cast<long>(fraction * 1e9)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+    }
+    while (monotonicSeconds() < deadline) {
+    }
 }
 
 void applySwapInterval() {
@@ -108,7 +134,8 @@ void InitWindow(int width, int height, const char *title) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Everything is drawn in 2D in submission order: a depth buffer would only cost a clear per frame.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     if ((w.config_flags & FLAG_MSAA_4X_HINT) != 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
@@ -148,8 +175,9 @@ void InitWindow(int width, int height, const char *title) {
         return;
     }
     inputInit();
-    w.start_counter = SDL_GetPerformanceCounter();
+    w.start_time = monotonicSeconds();
     w.previous_time = 0.0;
+    w.frame_deadline = 0.0;
     w.frame_time = 0.0;
     w.fps_history.fill(0.0);
     w.fps_history_index = 0;
@@ -258,11 +286,19 @@ void EndDrawing(void) {
     renderFlush();
     SDL_GL_SwapWindow(w.window);
 
-    // A frame runs from the end of the previous one to the end of this one, the wait included.
+    // A frame runs from the end of the previous one to the end of this one, the wait included. With a
+    // target, frames end on deadlines one target apart, so a wake-up that comes late shortens the next
+    // frame's wait instead of adding up; a frame that overruns its deadline starts the count afresh.
     double now = secondsSinceStart();
-    if (now - w.previous_time < w.target_frame_time) {
-        WaitTime(w.target_frame_time - (now - w.previous_time));
-        now = secondsSinceStart();
+    if (w.target_frame_time > 0.0) {
+        const double deadline = w.frame_deadline + w.target_frame_time;
+        if (now < deadline) {
+            waitUntilMonotonic(w.start_time + deadline);
+            now = secondsSinceStart();
+            w.frame_deadline = deadline;
+        } else {
+            w.frame_deadline = now;
+        }
     }
     w.frame_time = now - w.previous_time;
     w.previous_time = now;
@@ -299,17 +335,9 @@ int GetFPS(void) {
     return static_cast<int>(static_cast<double>(count) / sum + 0.5);
 }
 
-// Sleeps most of the wait and spins the last couple of milliseconds, since the OS sleep
-// granularity would otherwise overshoot the frame target.
 void WaitTime(double seconds) {
     if (seconds <= 0.0) return;
-    const uint64_t start = SDL_GetPerformanceCounter();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    for (;;) {
-        const double remaining = seconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-        if (remaining <= 0.0) break;
-        SDL_Delay(remaining > 0.002 ? static_cast<Uint32>((remaining - 0.002) * 1000.0) : 0);
-    }
+    waitUntilMonotonic(monotonicSeconds() + seconds);
 }
 
 }  // extern "C"

@@ -73,6 +73,22 @@ TEST_F(WindowFrameTest, TargetFrameRateMakesEveryFrameLastAtLeastItsShare) {
   SetTargetFPS(0);
 }
 
+// Frames end on deadlines one target apart; a frame that overruns starts the count again from its
+// end, instead of the following frames skipping their waits to catch up with the missed deadlines.
+TEST_F(WindowFrameTest, AnOverrunFrameRestartsTheCadenceInsteadOfCatchingUp) {
+  SetTargetFPS(60);
+  nextFrame();
+  BeginDrawing();
+  WaitTime(0.1);
+  EndDrawing();
+  EXPECT_GE(GetFrameTime(), 0.1f);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) nextFrame();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed.count(), 3.0 / 60.0 - 0.002);
+  SetTargetFPS(0);
+}
+
 TEST_F(WindowFrameTest, CloseRequestIsStickyOnceAsked) {
   EXPECT_FALSE(WindowShouldClose());
   SDL_Event quit{};
