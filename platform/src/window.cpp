@@ -26,6 +26,8 @@ int trace_log_level = LOG_INFO;
 // The last part of a wait is spun rather than slept, so that a wake-up that the scheduler delays by a
 // little still lands on the deadline; short enough that a capped, idle frame costs next to nothing.
 constexpr double kSpinTail = 0.0001;
+// How much of a late wake-up the next frame may make up for.
+constexpr double kMaxCatchUp = 0.0005;
 
 double monotonicSeconds() {
     timespec now{};
@@ -287,11 +289,14 @@ void EndDrawing(void) {
     SDL_GL_SwapWindow(w.window);
 
     // A frame runs from the end of the previous one to the end of this one, the wait included. With a
-    // target, frames end on deadlines one target apart, so a wake-up that comes late shortens the next
-    // frame's wait instead of adding up; a frame that overruns its deadline starts the count afresh.
+    // target, frames end on deadlines one target apart, so a wake-up that comes a little late shortens
+    // the next frame's wait instead of adding up; no frame is shortened by more than kMaxCatchUp (a
+    // wake-up delayed further moves the cadence instead), and a frame that overruns its deadline
+    // starts the count afresh.
     double now = secondsSinceStart();
     if (w.target_frame_time > 0.0) {
-        const double deadline = w.frame_deadline + w.target_frame_time;
+        const double deadline = std::max(w.frame_deadline + w.target_frame_time,
+                                         w.previous_time + w.target_frame_time - kMaxCatchUp);
         if (now < deadline) {
             waitUntilMonotonic(w.start_time + deadline);
             now = secondsSinceStart();
