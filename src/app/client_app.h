@@ -1,22 +1,22 @@
 #pragma once
 
-// The application object: owns every service and both local arenas for the life of the process, starts
-// them up in a fixed order, runs one frame per tickFrame and shuts them down in a fixed order.
+// The application object: owns every component and service for the life of the process, starts them up
+// in a fixed order, runs one frame per tickFrame and shuts them down in a fixed order. Its operations
+// are thin: the work is done by the components it owns (docs/architecture.md):
+//   overlay_menu_   the overlay menu (page stack, highlights, the equipment picker)      ui/overlay_menu.h
+//   local_match_    player one's arena, the second local arena, step and round clocks   match/local_match.h
+//   frame_input_    the frame's keyboard, mouse and pads, read once                     input/frame_input.h
+//   frame_events_   what happened this frame, for the services that react                app/app_events.h
 //
 // The implementation is split by concern:
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, settings persistence, seeds
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
-//   client_app_menu.cpp     the overlay menu: page stack, rows, actions and the equipment picker
+//   client_app_menu.cpp     the menu's operations and the main-page actions
 //   client_app_draw.cpp     the screen of each state with the overlay menu over it
-//
-// Services that have not joined yet (audio, renderers, background shader, HUD widgets, replays, the
-// network session and its playback, the console command sets, the profiler and screenshots) each have a
-// marked place in init, tickFrame, updateAppState and shutdown where they plug in.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,11 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "app_events.h"
 #include "background_shader.h"
 #include "fixed_step.h"
 #include "profiler/frame_profiler.h"
 #include "frame_input.h"
 #include "local_input.h"
+#include "local_match.h"
+#include "overlay_menu.h"
 #include "overlay_menu_rules.h"
 #include "client_profile.h"
 #include "console.h"
@@ -133,21 +136,28 @@ class ClientApp {
 
   // ---- Read access for the screens and for tests ----
   ClientAppState appState() const { return app_state_; }
-  bool overlayMenuVisible() const { return overlay_menu_visible_; }
-  const std::vector<OverlayMenuState>& overlayMenuStack() const { return overlay_menu_stack_; }
-  const std::optional<SelectionModalModel>& activeSelectionModal() const { return active_selection_modal_; }
-  std::optional<std::size_t> activeEquipmentSelectionRow() const { return active_equipment_selection_row_; }
+  const OverlayMenu& overlayMenu() const { return overlay_menu_; }
+  bool overlayMenuVisible() const { return overlay_menu_.visible(); }
+  const std::vector<OverlayMenuState>& overlayMenuStack() const { return overlay_menu_.stack(); }
+  const std::optional<SelectionModalModel>& activeSelectionModal() const { return overlay_menu_.picker(); }
+  std::optional<std::size_t> activeEquipmentSelectionRow() const { return overlay_menu_.pickerRow(); }
   bool exitRequested() const { return exit_requested_; }
-  const LiveGameState& liveGame() const { return live_game_; }
-  const LiveGameState& remoteLiveGame() const { return remote_live_game_; }
-  bool liveGameInitialized() const { return live_game_initialized_; }
-  bool remoteLiveGameInitialized() const { return remote_live_game_initialized_; }
-  float liveGameAccumulatorSeconds() const { return live_game_accumulator_seconds_; }
-  std::uint64_t liveGameSeed() const { return live_game_seed_; }
-  bool practiceRoundFinished() const { return practice_round_finished_; }
-  PracticeRoundWinner practiceRoundWinner() const { return practice_round_winner_; }
-  std::uint64_t practiceRoundStartFrame() const { return practice_round_start_frame_; }
-  std::optional<std::uint32_t> lastAnnouncedCountdownSeconds() const { return last_announced_countdown_seconds_; }
+  const LocalMatch& localMatch() const { return local_match_; }
+  // Player one's arena, and the second local arena (player two's in practice, the delayed copy offline).
+  const LiveGameState& liveGame() const { return local_match_.playerOneArena(); }
+  const LiveGameState& remoteLiveGame() const { return local_match_.secondArena(); }
+  bool liveGameInitialized() const { return local_match_.started(); }
+  bool remoteLiveGameInitialized() const { return local_match_.secondArenaStarted(); }
+  float liveGameAccumulatorSeconds() const { return local_match_.accumulatorSeconds(); }
+  std::uint64_t liveGameSeed() const { return local_match_.seed(); }
+  bool practiceRoundFinished() const { return local_match_.roundFinished(); }
+  PracticeRoundWinner practiceRoundWinner() const { return local_match_.roundWinner(); }
+  std::uint64_t practiceRoundStartFrame() const { return local_match_.roundStartFrame(); }
+  std::optional<std::uint32_t> lastAnnouncedCountdownSeconds() const {
+    return local_match_.lastAnnouncedCountdownSeconds();
+  }
+  // What happened during the last frame, in order.
+  const AppEventList& frameEvents() const { return frame_events_; }
   PlayerPrimaryShotKind equippedPrimaryShot() const { return equipped_primary_shot_; }
   const AbilityLoadout& equippedPlayerAbilities() const { return equipped_player_abilities_; }
   bool inputDisplayEnabled() const { return input_display_enabled_; }
@@ -183,22 +193,14 @@ class ClientApp {
   float frameTimeSeconds() const;
   LocalInputProfile playerOneInputProfile() const;
   LocalInputProfile playerTwoInputProfile() const;
-  void applyEquippedLoadoutToArenas();
+  OverlayMenuContext overlayMenuContext() const;
+  // Each local arena's update timed under its own profiler stage (used by the steps below).
+  auto timeArenaUpdates();
   // Returns false when the round ended in this step and the update must stop.
-  bool runPracticeStep(LiveGameInput player_one, LiveGameInput player_two);
+  bool runPracticeStep(const LiveGameInput& player_one, const LiveGameInput& player_two);
   void runOfflineLiveGameStep(const LiveGameInput& player_one);
-  // Returns false when the round has ended.
-  bool advancePracticeRoundClock();
-  void finishPracticeRound();
   void handleEscapePress();
   void leaveGameFromMenu();
-  void dropSelectionModal();
-  void moveMenuHighlight(OverlayMenuState& entry, OverlayMenuPage page);
-  void updateSelectionModalPage();
-  void updateEquipmentPage();
-  void updateSoundPage(OverlayMenuState& entry);
-  void playMenuNavigateCue();
-  void playMenuConfirmCue();
   DebugSettingsSnapshot debugSettingsSnapshot() const;
   // Saves the debug toggles; a failure with an error text is logged as a warning and passed over.
   void saveDebugSettingsOrWarn() const;
@@ -246,29 +248,15 @@ class ClientApp {
   std::vector<std::string> lobby_players_;
   AbilityLoadout equipped_player_abilities_ = kDefaultPlayerAbilityLoadout;
   PlayerPrimaryShotKind equipped_primary_shot_ = kDefaultPlayerPrimaryShot;
-  LiveGameState live_game_;
-  bool live_game_initialized_ = false;
-  float live_game_accumulator_seconds_ = 0.0f;
-  std::uint64_t live_game_seed_ = 1;
-  std::uint32_t practice_round_timer_frames_ = kPracticeRoundFrames;
-  std::uint64_t practice_round_start_frame_ = 0;
-  bool practice_round_finished_ = false;
-  PracticeRoundWinner practice_round_winner_ = PracticeRoundWinner::None;
+  // Both local arenas with their session, the fixed-step clock and the practice round's clock.
+  LocalMatch local_match_;
   bool debug_auto_garbage_enabled_ = false;
-  LiveGameState remote_live_game_;
-  bool remote_live_game_initialized_ = false;
-  std::uint64_t remote_live_game_seed_ = 1;
-  std::deque<LiveGameInput> remote_live_game_input_delay_queue_;
-  std::uint32_t remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
   bool pad_viewer_active_ = false;
   ClientAppState pad_viewer_return_state_ = ClientAppState::Title;
   std::int32_t pad_viewer_gamepad_index_ = -1;
-  bool overlay_menu_visible_ = true;
+  // Visibility, page stack and equipment picker of the overlay menu.
+  OverlayMenu overlay_menu_;
   bool exit_requested_ = false;
-  std::optional<std::uint32_t> last_announced_countdown_seconds_;
-  std::optional<SelectionModalModel> active_selection_modal_;
-  std::optional<std::size_t> active_equipment_selection_row_;
-  std::vector<OverlayMenuState> overlay_menu_stack_ = freshOverlayMenuStack();
   std::unique_ptr<net::ClientSession> network_session_;
   ClientProfile client_profile_;
   // A networked match is running: set by its start notice, cleared when the session's state is reset.
@@ -286,6 +274,8 @@ class ClientApp {
 
   // Keyboard, mouse and pads as this frame read them, once, at its start.
   FrameInput frame_input_;
+  // What happened this frame; cleared at its start, read by the services after the update.
+  AppEventList frame_events_;
 
   // The console was open when this frame began: an Escape press of this frame belongs to the console
   // (which may have just closed on it) and must not also open or pop the menu.

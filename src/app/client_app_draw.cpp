@@ -29,7 +29,7 @@ void ClientApp::drawAppState() const {
       drawLiveGameState(width, height);
       break;
   }
-  if (overlay_menu_visible_) {
+  if (overlay_menu_.visible()) {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderGui);
     drawOverlayMenu(width, height);
   }
@@ -58,15 +58,15 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.time_seconds = GetTime();
   // The replayed arena is animated its delay of fixed steps in the past.
   inputs.playback_delay_seconds =
-      static_cast<double>(remote_live_game_delay_frames_) * static_cast<double>(kFixedStepSeconds);
+      static_cast<double>(local_match_.secondArenaDelayFrames()) * static_cast<double>(kFixedStepSeconds);
   inputs.fps = GetFPS();
-  inputs.primary = live_game_initialized_ ? &live_game_ : nullptr;
-  inputs.secondary = remote_live_game_initialized_ ? &remote_live_game_ : nullptr;
-  inputs.practice_frames_remaining = practice_round_timer_frames_;
-  inputs.practice_round_finished = practice_round_finished_;
-  inputs.practice_winner = practice_round_winner_;
-  inputs.practice_scores[0] = live_game_.stats().score;
-  inputs.practice_scores[1] = remote_live_game_.stats().score;
+  inputs.primary = local_match_.started() ? &local_match_.playerOneArena() : nullptr;
+  inputs.secondary = local_match_.secondArenaStarted() ? &local_match_.secondArena() : nullptr;
+  inputs.practice_frames_remaining = local_match_.roundTimerFrames();
+  inputs.practice_round_finished = local_match_.roundFinished();
+  inputs.practice_winner = local_match_.roundWinner();
+  inputs.practice_scores[0] = local_match_.playerOneArena().stats().score;
+  inputs.practice_scores[1] = local_match_.secondArena().stats().score;
   if (network_live_game_active_) {
     // The primary panel shows the primary view's replay unless that is the arena played here; the
     // secondary shows the local arena, else the secondary view's replay, else the second local arena.
@@ -79,8 +79,8 @@ void ClientApp::drawLiveGameState(int width, int height) const {
       inputs.primary_is_playback = true;
     }
     const ArenaPlaybackState* secondary_record = network_match_.findArenaPlaybackState(secondary);
-    if (secondary != 0 && secondary == controlled && live_game_initialized_) {
-      inputs.secondary = &live_game_;
+    if (secondary != 0 && secondary == controlled && local_match_.started()) {
+      inputs.secondary = &local_match_.playerOneArena();
     } else if (secondary_record != nullptr && secondary_record->initialized) {
       inputs.secondary = &secondary_record->sim;
     }
@@ -103,17 +103,17 @@ std::optional<NetworkPanelText> ClientApp::networkPanelText() const {
       primary_record != nullptr ? primary_record->bootstrap : std::optional<shared::ArenaBootstrap>{};
   NetworkPanelText text;
   text.seed_line = networkSeedLine(
-      start ? start->random_seed : live_game_seed_,
-      primary_replayed ? primary_record->sim.simulationFrame() : live_game_.simulationFrame(),
+      start ? start->random_seed : local_match_.seed(),
+      primary_replayed ? primary_record->sim.simulationFrame() : local_match_.playerOneArena().simulationFrame(),
       pattern::presetName(start ? static_cast<pattern::Preset>(start->enemy_pattern_preset)
-                                : live_game_.enemyPatternPreset()));
+                                : local_match_.playerOneArena().enemyPatternPreset()));
   // Replay playback and recording take this line first when replays join.
   if (start) {
     text.status_line = networkPrimaryArenaLine(start->label, start->arena_id, views.spectating());
     text.status_color = Color{197, 171, 145, 255};
   }
   const ArenaPlaybackState* controlled = network_match_.findArenaPlaybackState(views.controlledArenaId());
-  text.local_line = networkLocalLine(live_game_.simulationFrame(), views.controlledArenaId(), overlay_menu_visible_,
+  text.local_line = networkLocalLine(local_match_.playerOneArena().simulationFrame(), views.controlledArenaId(), overlay_menu_.visible(),
                                      controlled != nullptr ? controlled->highest_frame_received : 0);
   text.help_line = std::string(networkHelpLine(views.spectating()));
   text.views_line = networkViewsLine(views.visibleArenaIds(), primary);
@@ -121,14 +121,14 @@ std::optional<NetworkPanelText> ClientApp::networkPanelText() const {
 }
 
 void ClientApp::drawOverlayMenu(int width, int height) const {
-  if (overlay_menu_stack_.empty()) {
+  if (overlay_menu_.stack().empty()) {
     return;
   }
   OverlayMenuInputs inputs;
-  inputs.top = overlay_menu_stack_.back();
+  inputs.top = overlay_menu_.stack().back();
   inputs.state = app_state_;
   inputs.networked_live_game = app_state_ == ClientAppState::LiveGame && network_live_game_active_;
-  inputs.picker = active_selection_modal_ ? &*active_selection_modal_ : nullptr;
+  inputs.picker = overlay_menu_.picker() ? &*overlay_menu_.picker() : nullptr;
   inputs.primary_shot = equipped_primary_shot_;
   inputs.abilities = equipped_player_abilities_;
   inputs.controls = controls_.get();

@@ -27,6 +27,7 @@ void ClientApp::tickFrame() {
   if (frame_input_hook_) {
     frame_input_hook_(frame_input_);
   }
+  frame_events_.clear();
   console_visible_at_frame_start_ = console_ && console_->isVisible();
   if (console_) {
     console_->handleInput(consoleFrameInput(frame_input_, *controls_, console_visible_at_frame_start_));
@@ -42,7 +43,9 @@ void ClientApp::tickFrame() {
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::AudioUpdate);
-    // The audio director and audio system update here.
+    // Services that react to the application read this frame's events here (frame_events_): the audio
+    // system its menu cues, countdown values, round end and each local arena's gameplay sound. Then the
+    // audio director and audio system update.
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::BackgroundUpdate);
@@ -83,15 +86,7 @@ LocalInputProfile ClientApp::playerTwoInputProfile() const {
 }
 
 void ClientApp::handleEscapePress() {
-  if (overlay_menu_visible_) {
-    if (overlay_menu_stack_.size() > 1) {
-      popOverlayMenuPage();
-    } else if (app_state_ != ClientAppState::Title) {
-      closeOverlayMenu();
-    }
-  } else {
-    openOverlayMenu();
-  }
+  overlay_menu_.escape(app_state_);
   syncAudioState();
 }
 
@@ -121,7 +116,7 @@ void ClientApp::updateAppState() {
       handleEscapePress();
     }
     // With the console hidden, an open menu takes the whole frame in every state.
-    if (overlay_menu_visible_) {
+    if (overlay_menu_.visible()) {
       updateOverlayMenu();
       return;
     }
@@ -148,10 +143,10 @@ void ClientApp::updateAppState() {
   }
 
   if (!network_live_game_active_) {
-    if (!live_game_initialized_) {
+    if (!local_match_.started()) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
     } else {
-      applyEquippedLoadoutToArenas();
+      local_match_.applyEquipment(equipped_player_abilities_, equipped_primary_shot_);
     }
   }
 
@@ -167,17 +162,18 @@ void ClientApp::updateAppState() {
   }
 
   // The cooldown notice for player one's input is shown here when the HUD widgets join.
-  if (app_state_ == ClientAppState::Practice && practice_round_finished_) {
+  if (app_state_ == ClientAppState::Practice && local_match_.roundFinished()) {
     // A finished round stays frozen until either player presses their primary control.
-    if (primaryPressedForProfile(playerOneInputProfile(), frame_input_) || primaryPressedForProfile(playerTwoInputProfile(), frame_input_)) {
+    if (primaryPressedForProfile(playerOneInputProfile(), frame_input_) ||
+        primaryPressedForProfile(playerTwoInputProfile(), frame_input_)) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
     }
-    live_game_accumulator_seconds_ = 0.0f;
+    local_match_.dropFrameTime();
     return;
   }
 
-  live_game_accumulator_seconds_ = accumulateFrameTime(live_game_accumulator_seconds_, dt);
-  while (fixedStepDue(live_game_accumulator_seconds_)) {
+  local_match_.addFrameTime(dt);
+  while (local_match_.stepDue()) {
     // Every step repeats the frame's movement, fire and focus; only the first carries the presses.
     const LiveGameInput step_one = pending_primary_gameplay_triggers_.takeStepInput(player_one);
     // Replay recording appends step_one here when replays join.
@@ -193,7 +189,7 @@ void ClientApp::updateAppState() {
         runOfflineLiveGameStep(step_one);
       }
     }
-    live_game_accumulator_seconds_ -= kFixedStepSeconds;
+    local_match_.finishStep();
   }
   if (network_live_game_active_) {
     runNetworkPlaybackPass();
@@ -201,115 +197,68 @@ void ClientApp::updateAppState() {
   emitNetworkDiagnostics(dt);
 }
 
-void ClientApp::applyEquippedLoadoutToArenas() {
-  for (LiveGameState* arena : {&live_game_, &remote_live_game_}) {
-    arena->setPlayerAbilityLoadout(equipped_player_abilities_);
-    arena->setPlayerPrimaryShotKind(equipped_primary_shot_);
-  }
+// Times each local arena's update under its own profiler stage.
+auto ClientApp::timeArenaUpdates() {
+  return [this](PracticeArena arena, const auto& update) {
+    ScopedMetricTimer timer(frame_profiler_, arena == PracticeArena::PlayerOne ? ProfilerMetric::ArenaUpdateLocal
+                                                                               : ProfilerMetric::ArenaUpdateSecondary);
+    update();
+  };
 }
 
-bool ClientApp::runPracticeStep(LiveGameInput player_one, LiveGameInput player_two) {
+bool ClientApp::runPracticeStep(const LiveGameInput& player_one, const LiveGameInput& player_two) {
   // Replay playback, when replays join, also keeps automatic garbage from firing.
-  stepPracticeArenas(live_game_, remote_live_game_, player_one, player_two, debug_auto_garbage_enabled_,
-                     [this](PracticeArena arena, const auto& update) {
-                       ScopedMetricTimer timer(frame_profiler_, arena == PracticeArena::PlayerOne
-                                                                    ? ProfilerMetric::ArenaUpdateLocal
-                                                                    : ProfilerMetric::ArenaUpdateSecondary);
-                       update();
-                     });
-  // Gameplay sound of both arenas is handed to the audio system here when audio joins.
-  return advancePracticeRoundClock();
+  const PracticeStepOutcome outcome =
+      local_match_.stepPractice(player_one, player_two, debug_auto_garbage_enabled_, timeArenaUpdates());
+  frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
+                              .arena = LocalArenaRole::PlayerOne,
+                              .local_multiplayer = true,
+                              .audio_frame = local_match_.playerOneArena().recentAudioFrame()});
+  frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
+                              .arena = LocalArenaRole::PlayerTwo,
+                              .local_multiplayer = true,
+                              .audio_frame = local_match_.secondArena().recentAudioFrame()});
+  if (outcome.countdown_announced) {
+    frame_events_.push(AppEvent{.kind = AppEventKind::CountdownAnnounced, .countdown_value = *outcome.countdown_announced});
+  }
+  if (outcome.round_ended) {
+    frame_events_.push(AppEventKind::PracticeRoundEnded);
+    // Outside a networked match this only rests the diagnostics' timers, so no frame time is needed.
+    emitNetworkDiagnostics(0.0f);
+    return false;
+  }
+  return true;
 }
 
 void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
-  // Offline, the player's own arena fires its garbage itself.
-  {
-    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateLocal);
-    live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
+  const OfflineStepOutcome outcome = local_match_.stepOfflineLiveGame(player_one, timeArenaUpdates());
+  frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
+                              .arena = LocalArenaRole::PlayerOne,
+                              .audio_frame = local_match_.playerOneArena().recentAudioFrame()});
+  if (outcome.delayed_input_stepped) {
+    // The secondary input display captures the delayed input here when the HUD widgets join.
+    frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
+                                .arena = LocalArenaRole::DelayedCopy,
+                                .audio_frame = local_match_.secondArena().recentAudioFrame()});
   }
-  applyOfflineRankRule(live_game_);
-  // The second arena replays the player's own inputs exactly 90 steps later, from the same seed.
-  remote_live_game_input_delay_queue_.push_back(player_one);
-  if (remote_live_game_initialized_ && remote_live_game_input_delay_queue_.size() > remote_live_game_delay_frames_) {
-    const LiveGameInput delayed = remote_live_game_input_delay_queue_.front();
-    remote_live_game_input_delay_queue_.pop_front();
-    ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateSecondary);
-    remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, delayed);
-    applyOfflineRankRule(remote_live_game_);
-  }
-}
-
-bool ClientApp::advancePracticeRoundClock() {
-  const PracticeClockReading clock = readPracticeClock(live_game_.simulationFrame(), practice_round_start_frame_);
-  practice_round_timer_frames_ = clock.frames_remaining;
-  if (!clock.countdown_number) {
-    last_announced_countdown_seconds_.reset();
-    return true;
-  }
-  if (last_announced_countdown_seconds_ != clock.countdown_number) {
-    // The countdown number is spoken here when audio joins.
-    last_announced_countdown_seconds_ = clock.countdown_number;
-  }
-  if (!clock.round_over) {
-    return true;
-  }
-  finishPracticeRound();
-  return false;
-}
-
-void ClientApp::finishPracticeRound() {
-  practice_round_finished_ = true;
-  const std::optional<std::uint64_t> second_score =
-      remote_live_game_initialized_ ? std::optional<std::uint64_t>(remote_live_game_.stats().score) : std::nullopt;
-  practice_round_winner_ = decidePracticeRoundWinner(live_game_.stats().score, second_score);
-  // The round-end cue plays here when audio joins.
-  live_game_accumulator_seconds_ = 0.0f;
-  // Outside a networked match this only rests the diagnostics' timers, so no frame time is needed.
-  emitNetworkDiagnostics(0.0f);
 }
 
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
   equipped_player_abilities_ = abilities;
-  live_game_seed_ = seed == 0 ? 1 : seed;
-  startArena(live_game_, ArenaStart{.loadout = abilities, .shot = equipped_primary_shot_, .seed = live_game_seed_, .rank = rank});
-
-  live_game_initialized_ = true;
-  live_game_accumulator_seconds_ = 0.0f;
+  local_match_.start(seed, rank, abilities, equipped_primary_shot_);
   pending_primary_gameplay_triggers_.clear();
   pending_secondary_gameplay_triggers_.clear();
-  practice_round_timer_frames_ = kPracticeRoundFrames;
-  practice_round_finished_ = false;
-  practice_round_start_frame_ = live_game_.simulationFrame();
-  practice_round_winner_ = PracticeRoundWinner::None;
-  last_announced_countdown_seconds_.reset();
-
-  initializeRemoteArenaSession(live_game_seed_, rank, abilities);
 }
 
 void ClientApp::initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
-  remote_live_game_seed_ = seed == 0 ? 1 : seed;
-  startArena(remote_live_game_, ArenaStart{.loadout = abilities,
-                                           .shot = equipped_primary_shot_,
-                                           .preset = live_game_.enemyPatternPreset(),
-                                           .seed = remote_live_game_seed_,
-                                           .rank = rank});
-  remote_live_game_initialized_ = true;
-  remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
-  remote_live_game_input_delay_queue_.clear();
+  local_match_.startSecondArena(seed, rank, abilities, equipped_primary_shot_);
 }
 
-std::uint32_t ClientApp::practiceRoundFramesRemaining() const {
-  return practiceFramesRemaining(live_game_initialized_, live_game_.simulationFrame(), practice_round_start_frame_);
-}
+std::uint32_t ClientApp::practiceRoundFramesRemaining() const { return local_match_.roundFramesRemaining(); }
 
 void ClientApp::enterPracticeState() {
   app_state_ = ClientAppState::Practice;
-  live_game_initialized_ = false;
-  practice_round_timer_frames_ = kPracticeRoundFrames;
-  practice_round_start_frame_ = 0;
-  practice_round_finished_ = false;
-  practice_round_winner_ = PracticeRoundWinner::None;
-  last_announced_countdown_seconds_.reset();
+  local_match_.enterPractice();
   // Replay playback stops here when replays join.
   closeOverlayMenu();
 }

@@ -115,10 +115,10 @@ void ClientApp::handleNetworkLobbySnapshotEvent(const net::SessionEvent& event) 
 
 void ClientApp::handleNetworkStartGameEvent(const net::SessionEvent& event) {
   // A new match starts from nothing of the previous one; the player's chosen view survives.
-  network_match_.startMatch(live_game_.simulationFrame());
+  network_match_.startMatch(local_match_.playerOneArena().simulationFrame());
   network_live_game_active_ = true;
   app_state_ = ClientAppState::LiveGame;
-  live_game_accumulator_seconds_ = 0.0f;
+  local_match_.dropFrameTime();
   closeOverlayMenu();
   syncAudioState();
   echo(event.text, LogLevel::Info);
@@ -199,17 +199,15 @@ void ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
   equipped_primary_shot_ = start.shot;
   initializeLiveGameSession(start.seed, start.rank, start.loadout);
   // The local arena starts exactly as every other copy of it does (the seed as sent, even 0).
-  startArena(live_game_, start);
-  live_game_seed_ = start.seed;
-  live_game_initialized_ = true;
-  network_match_.controlledArenaStarted(live_game_);
+  local_match_.startPlayerOneArenaAs(start);
+  network_match_.controlledArenaStarted(local_match_.playerOneArena());
 }
 
 void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
-  if (!live_game_initialized_) return;
+  if (!local_match_.started()) return;
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateLocal);
-    network_match_.stepControlledArena(live_game_, step_input, network_session_ != nullptr);
+    network_match_.stepControlledArena(local_match_.playerOneArena(), step_input, network_session_ != nullptr);
   }
   flushNetworkMatchOutput();
 }
@@ -217,15 +215,15 @@ void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
 void ClientApp::runNetworkPlaybackPass() {
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaPlaybackStep);
-    network_match_.runPlaybackPass(live_game_initialized_ ? &live_game_ : nullptr);
+    network_match_.runPlaybackPass(local_match_.started() ? &local_match_.playerOneArena() : nullptr);
   }
   flushNetworkMatchOutput();
 }
 
 void ClientApp::emitNetworkDiagnostics(float dt) {
   network_match_.emitDiagnostics(
-      dt, MatchDiagnosticsContext{app_state_ == ClientAppState::LiveGame, live_game_initialized_, overlay_menu_visible_,
-                                  live_game_.simulationFrame()});
+      dt, MatchDiagnosticsContext{app_state_ == ClientAppState::LiveGame, local_match_.started(), overlay_menu_.visible(),
+                                  local_match_.playerOneArena().simulationFrame()});
   flushNetworkMatchOutput();
 }
 
@@ -277,7 +275,7 @@ NetworkCommandTargets ClientApp::networkCommandTargets() {
   targets.session = &network_session_;
   targets.profile = &client_profile_;
   targets.match = &network_match_;
-  targets.local_arena = [this]() -> const LiveGameState* { return live_game_initialized_ ? &live_game_ : nullptr; };
+  targets.local_arena = [this]() -> const LiveGameState* { return local_match_.started() ? &local_match_.playerOneArena() : nullptr; };
   return targets;
 }
 

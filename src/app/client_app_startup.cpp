@@ -56,9 +56,7 @@ int runClientApp(ClientApp& app, const std::function<void()>& before_each_frame)
 ClientApp::ClientApp()
     : controls_(std::make_shared<ControlMap>()),
       controls_player_two_(std::make_shared<ControlMap>(true)),
-      player_two_gamepad_config_(defaultPlayerTwoGamepadConfig()),
-      live_game_(makeDefaultLiveGameConfig()),
-      remote_live_game_(makeDefaultLiveGameConfig()) {
+      player_two_gamepad_config_(defaultPlayerTwoGamepadConfig()) {
   client_profile_.setNickname("pilot");
 }
 

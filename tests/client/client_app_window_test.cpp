@@ -641,3 +641,41 @@ TEST_F(ClientAppSettingsTest, ShutdownSavesTheSettingsItHolds) {
 
 }  // namespace
 }  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+// The frame's event list: what the services that react to the application read after the update.
+TEST_F(ClientAppWindowTest, EachFrameListsWhatHappenedInIt) {
+  const auto kinds = [this] {
+    std::vector<AppEventKind> list;
+    for (const AppEvent& event : app_->frameEvents().events()) {
+      list.push_back(event.kind);
+    }
+    return list;
+  };
+  platform_test::pushKey(SDL_SCANCODE_DOWN, true);
+  frame();
+  frame();
+  EXPECT_EQ(app_->overlayMenuStack()[0].selected_index, 1);
+  EXPECT_EQ(kinds(), (std::vector<AppEventKind>{AppEventKind::MenuNavigated}));
+  platform_test::pushKey(SDL_SCANCODE_DOWN, false);
+  frame();
+  EXPECT_TRUE(kinds().empty()) << "a held key moves the highlight once";
+  tap(SDL_SCANCODE_UP);
+
+  enterPractice();
+  setFrameTime(0.06f);  // three steps and a little
+  frame();
+  const auto events = app_->frameEvents().events();
+  ASSERT_EQ(events.size(), 6u);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].kind, AppEventKind::LocalArenaStepped);
+    EXPECT_EQ(events[i].arena, i % 2 == 0 ? LocalArenaRole::PlayerOne : LocalArenaRole::PlayerTwo);
+    EXPECT_TRUE(events[i].local_multiplayer);
+  }
+  EXPECT_EQ(events[4].audio_frame.player_shot_count, app_->liveGame().recentAudioFrame().player_shot_count);
+}
+
+}  // namespace
+}  // namespace quorvantile

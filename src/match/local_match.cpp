@@ -1,0 +1,104 @@
+#include "local_match.h"
+
+namespace quorvantile {
+
+LocalMatch::LocalMatch() : live_game_(makeDefaultLiveGameConfig()), remote_live_game_(makeDefaultLiveGameConfig()) {}
+
+void LocalMatch::start(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities,
+                       PlayerPrimaryShotKind shot) {
+  live_game_seed_ = seed == 0 ? 1 : seed;
+  startArena(live_game_, ArenaStart{.loadout = abilities, .shot = shot, .seed = live_game_seed_, .rank = rank});
+  live_game_initialized_ = true;
+  accumulator_seconds_ = 0.0f;
+  practice_round_timer_frames_ = kPracticeRoundFrames;
+  practice_round_finished_ = false;
+  practice_round_start_frame_ = live_game_.simulationFrame();
+  practice_round_winner_ = PracticeRoundWinner::None;
+  last_announced_countdown_seconds_.reset();
+  startSecondArena(live_game_seed_, rank, abilities, shot);
+}
+
+void LocalMatch::startSecondArena(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities,
+                                  PlayerPrimaryShotKind shot) {
+  remote_live_game_seed_ = seed == 0 ? 1 : seed;
+  startArena(remote_live_game_, ArenaStart{.loadout = abilities,
+                                           .shot = shot,
+                                           .preset = live_game_.enemyPatternPreset(),
+                                           .seed = remote_live_game_seed_,
+                                           .rank = rank});
+  remote_live_game_initialized_ = true;
+  remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
+  remote_live_game_input_delay_queue_.clear();
+}
+
+void LocalMatch::startPlayerOneArenaAs(const ArenaStart& start) {
+  startArena(live_game_, start);
+  live_game_seed_ = start.seed;
+  live_game_initialized_ = true;
+}
+
+void LocalMatch::enterPractice() {
+  live_game_initialized_ = false;
+  practice_round_timer_frames_ = kPracticeRoundFrames;
+  practice_round_start_frame_ = 0;
+  practice_round_finished_ = false;
+  practice_round_winner_ = PracticeRoundWinner::None;
+  last_announced_countdown_seconds_.reset();
+}
+
+void LocalMatch::stop() {
+  live_game_initialized_ = false;
+  accumulator_seconds_ = 0.0f;
+}
+
+void LocalMatch::applyEquipment(const AbilityLoadout& abilities, PlayerPrimaryShotKind shot) {
+  for (LiveGameState* arena : {&live_game_, &remote_live_game_}) {
+    arena->setPlayerAbilityLoadout(abilities);
+    arena->setPlayerPrimaryShotKind(shot);
+  }
+}
+
+void LocalMatch::applyPrimaryShot(PlayerPrimaryShotKind shot) {
+  live_game_.setPlayerPrimaryShotKind(shot);
+  remote_live_game_.setPlayerPrimaryShotKind(shot);
+}
+
+std::optional<LiveGameInput> LocalMatch::takeDelayedInput(const LiveGameInput& player_one) {
+  remote_live_game_input_delay_queue_.push_back(player_one);
+  if (!remote_live_game_initialized_ || remote_live_game_input_delay_queue_.size() <= remote_live_game_delay_frames_) {
+    return std::nullopt;
+  }
+  const LiveGameInput delayed = remote_live_game_input_delay_queue_.front();
+  remote_live_game_input_delay_queue_.pop_front();
+  return delayed;
+}
+
+PracticeStepOutcome LocalMatch::advanceRoundClock() {
+  PracticeStepOutcome outcome;
+  const PracticeClockReading clock = readPracticeClock(live_game_.simulationFrame(), practice_round_start_frame_);
+  practice_round_timer_frames_ = clock.frames_remaining;
+  if (!clock.countdown_number) {
+    last_announced_countdown_seconds_.reset();
+    return outcome;
+  }
+  if (last_announced_countdown_seconds_ != clock.countdown_number) {
+    last_announced_countdown_seconds_ = clock.countdown_number;
+    outcome.countdown_announced = clock.countdown_number;
+  }
+  if (!clock.round_over) {
+    return outcome;
+  }
+  practice_round_finished_ = true;
+  const std::optional<std::uint64_t> second_score =
+      remote_live_game_initialized_ ? std::optional<std::uint64_t>(remote_live_game_.stats().score) : std::nullopt;
+  practice_round_winner_ = decidePracticeRoundWinner(live_game_.stats().score, second_score);
+  accumulator_seconds_ = 0.0f;
+  outcome.round_ended = true;
+  return outcome;
+}
+
+std::uint32_t LocalMatch::roundFramesRemaining() const {
+  return practiceFramesRemaining(live_game_initialized_, live_game_.simulationFrame(), practice_round_start_frame_);
+}
+
+}  // namespace quorvantile
