@@ -352,6 +352,32 @@ TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
   EXPECT_NE(without.hash(), samplesOf(ann, 101).back().state_hash);
 }
 
+TEST_F(GameServerMatchTest, ArenasStartingLaterCountEveryFrameFromTheirStartFrame) {
+  options_.match.start_frame = 30;
+  start();
+  // Frame 0 is before the start: dropped. The first input is the start frame's.
+  ann->sendArenaInputFrame(playerInput(100, 0));
+  sendFrames(ann, 100, 30, 40);
+  sendFrames(bob, 101, 30, 40);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return inputsOf(ann, 101).size() == 10; }));
+  ann->requestGarbageAttack(100, 40);
+  sendFrames(ann, 100, 40, 131);
+  ASSERT_TRUE(bob.waitFor(Type::ArenaEvent, "arena event 101:118"));
+  sendFrames(bob, 101, 40, 131);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 101).size() == 11; }));
+  ASSERT_TRUE(pumpUntil(bob, [&] { return samplesOf(bob, 100).size() == 11; }));
+  EXPECT_EQ(inputsOf(bob, 100), playerInputs(100, 30, 131));
+  EXPECT_EQ(samplesOf(bob, 100).front().frame_index, 30u);
+  EXPECT_EQ(samplesOf(bob, 100).back().frame_index, 130u);
+  // The attack spawns at the arena's own frame 118 - 30, and the samples hold only with it there.
+  EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 100), playerInputs(100, 30, 131), {}, samplesOf(bob, 100)), 11u);
+  EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 101), playerInputs(101, 30, 131), garbageOf(ann, 101),
+                               samplesOf(ann, 101)),
+            11u);
+  ASSERT_TRUE(server().arenaHashAt(101, 130).has_value());
+  EXPECT_EQ(*server().arenaHashAt(101, 130), samplesOf(ann, 101).back().state_hash);
+}
+
 TEST_F(GameServerMatchTest, BotsPlayScriptedFramesWhoseHashesAndGarbageHoldUp) {
   options_.match.bot_frames_per_tick = 10;
   options_.match.hash_interval_frames = 30;
