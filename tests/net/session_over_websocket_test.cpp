@@ -77,8 +77,13 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
   ASSERT_TRUE(ann.waitFor(Type::ArenaHashSample, "arena hash 100:60"));
   EXPECT_EQ(ann.find(Type::ArenaHashSample, "arena hash 100:60")->arena_hash_sample->state_hash, 0xABCDEFull);
 
+  const int ann_connection = server.received(PacketType::ConnectRequest).at(0).connection;
+  server.sendTo(ann_connection, shared::ErrorNotice{"for ann only"});
+  ASSERT_TRUE(ann.waitFor(Type::Error, "server error: for ann only"));
+
   bob->requestSpectate(102);
   ASSERT_TRUE(bob.waitFor(Type::SpectateNotice, "spectating arena 102"));
+  EXPECT_EQ(bob.find(Type::Error), nullptr);
   EXPECT_EQ(bob.find(Type::SpectateNotice)->spectate_notice->visible_arena_ids,
             (std::vector<shared::ArenaId>{100, 101, 102}));
 

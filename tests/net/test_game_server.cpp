@@ -45,6 +45,11 @@ void TestGameServer::broadcast(const shared::PacketPayload& payload) {
   for (const int connection : connections_) sendLocked(connection, payload);
 }
 
+void TestGameServer::sendTo(int connection, const shared::PacketPayload& payload) {
+  std::lock_guard lock(mutex_);
+  sendLocked(connection, payload);
+}
+
 void TestGameServer::corruptNextHashSample(shared::ArenaId arena_id) {
   std::lock_guard lock(mutex_);
   host_.corruptNextHashSample(arena_id);

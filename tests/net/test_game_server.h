@@ -53,8 +53,9 @@ class TestGameServer {
   std::vector<Received> received(shared::PacketType type) const;
   bool waitForPackets(shared::PacketType type, std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
 
-  // Sends a packet to every connected client.
+  // Sends a packet to every connected client, or to one connection (as received() names them).
   void broadcast(const shared::PacketPayload& payload);
+  void sendTo(int connection, const shared::PacketPayload& payload);
   void sendHashSample(const shared::ArenaHashSample& sample) { broadcast(sample); }
 
   // Test hooks: the next hash sample of an arena carries a wrong hash; the server dies (every link
