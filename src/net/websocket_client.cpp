@@ -242,7 +242,7 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
   bool send(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(outgoing_mutex_);
     if (!accepting_) return false;
-    if (bytes.size() > settings_.max_outgoing_queue_bytes - std::min(outgoing_bytes_, settings_.max_outgoing_queue_bytes)) {
+    if (outgoing_bytes_ + bytes.size() > settings_.max_outgoing_queue_bytes) {
       // The peer has stopped reading: end this link rather than hold ever more memory for it.
       accepting_ = false;
       asio::post(io_, [this, link = open_link_serial_] { outgoingOverflowed(link); });
