@@ -1,0 +1,365 @@
+// Whole applications in a networked match: two ClientApps (sharing this process's one window, each
+// driven by its own injected input) play against the test game server over loopback with the real
+// WebSocket transport; a spectator watches bots; the server dies or turns hostile.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/app_test_support.h"
+#include "client_app.h"
+#include "common/config_home.h"
+#include "common/temp_directory.h"
+#include "raylib.h"
+#include "screen_layout.h"
+#include "test_game_server.h"
+#include "user_paths.h"
+
+namespace quorvantile {
+namespace {
+
+using net::testing::TestGameServer;
+using net::testing::waitUntil;
+using shared::PacketType;
+
+// What one application's next frame sees besides the (idle) window.
+struct InjectedInput {
+  std::vector<int> pressed;
+  std::vector<int> held;
+  std::string typed;
+  std::optional<Vector2> click;
+};
+
+// One application in the shared window, fed by its own script, one fixed step per frame.
+class ScriptedClient {
+ public:
+  ScriptedClient() {
+    initialized_ = app_.init();
+    app_.setFrameTimeOverride(kFixedStepSeconds);
+    app_.setFrameInputHook([this](FrameInput& input) { inject(input); });
+  }
+  ~ScriptedClient() {
+    if (initialized_) app_.shutdown();
+  }
+  ScriptedClient(const ScriptedClient&) = delete;
+  ScriptedClient& operator=(const ScriptedClient&) = delete;
+
+  bool initialized() const { return initialized_; }
+  ClientApp& app() { return app_; }
+  const NetworkMatch& match() const { return app_.networkMatch(); }
+  InjectedInput& next() { return next_; }
+
+  void frame() { app_.tickFrame(); }
+  // Opens the console, runs the line, closes the console; returns the console's answer.
+  std::string command(const std::string& line) {
+    next_.pressed = {KEY_GRAVE};
+    frame();
+    next_.typed = line;
+    next_.pressed = {KEY_ENTER};
+    frame();
+    next_.pressed = {KEY_GRAVE};
+    frame();
+    // The answer is the line after the echo of the command (the session may have said more since).
+    const auto& lines = app_.consoleBufferSink()->lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+      if (it->text == "> " + line) return it == lines.rbegin() ? std::string() : std::prev(it)->text;
+    }
+    return {};
+  }
+  void press(int key) {
+    next_.pressed = {key};
+    frame();
+  }
+  void click(float x, float y) {
+    next_.click = Vector2{x, y};
+    frame();
+  }
+  const ArenaPlaybackState& record(shared::ArenaId arena_id) const {
+    static const ArenaPlaybackState kNone;
+    const ArenaPlaybackState* found = match().findArenaPlaybackState(arena_id);
+    return found != nullptr ? *found : kNone;
+  }
+  std::vector<std::string> consoleLinesContaining(std::string_view text) const {
+    std::vector<std::string> lines;
+    for (const ConsoleLine& line : app_.consoleBufferSink()->lines()) {
+      if (line.text.find(text) != std::string::npos) lines.push_back(line.text);
+    }
+    return lines;
+  }
+
+ private:
+  void inject(FrameInput& input) {
+    for (int key : next_.pressed) input.press(key);
+    for (int key : next_.held) input.hold(key);
+    for (char c : next_.typed) input.characters.push_back(static_cast<unsigned char>(c));
+    if (next_.click) {
+      input.mouse_x = next_.click->x;
+      input.mouse_y = next_.click->y;
+      input.mouse_pressed.set(MOUSE_BUTTON_LEFT);
+      input.mouse_down.set(MOUSE_BUTTON_LEFT);
+    }
+    next_ = {};
+  }
+
+  ClientApp app_;
+  bool initialized_ = false;
+  InjectedInput next_;
+};
+
+// The working directory (where dumps go) for the life of the object.
+class ScopedWorkingDirectory {
+ public:
+  explicit ScopedWorkingDirectory(const std::filesystem::path& path) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~ScopedWorkingDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// A player's scripted play for one frame: sweeping, firing most of the time, each ability now and then
+// and a garbage attack whenever its cooldown may allow.
+void playFrame(ScriptedClient& client, std::uint32_t frame, std::uint32_t player) {
+  InjectedInput& input = client.next();
+  input.held.push_back((frame / 60 + player) % 2 == 0 ? KEY_LEFT : KEY_RIGHT);
+  input.held.push_back((frame / 45) % 2 == 0 ? KEY_UP : KEY_DOWN);
+  if (frame % 50 < 40) input.held.push_back(KEY_Z);
+  const std::uint32_t beat = (frame + 97 * player) % 420;
+  if (beat == 100) input.pressed.push_back(KEY_X);
+  if (beat == 200) input.pressed.push_back(KEY_C);
+  if (beat == 300) input.pressed.push_back(KEY_V);
+  if (frame % 360 == 40 + 90 * player) input.pressed.push_back(KEY_F);
+  client.frame();
+}
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+std::map<shared::ArenaId, std::size_t> samplesSentPerArena(const TestGameServer& server) {
+  std::map<shared::ArenaId, std::size_t> counts;
+  for (const shared::ArenaHashSample& sample : server.sentHashSamples()) counts[sample.arena_id] += 1;
+  return counts;
+}
+
+std::size_t samplesAccountedFor(const ArenaPlaybackState& record) {
+  return record.hash_samples_compared + record.hash_samples_unchecked + record.pending_hashes.size();
+}
+
+bool whiteNear(const Image& image, Vector2 centre) {
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const Color c = GetImageColor(image, static_cast<int>(centre.x) + dx, static_cast<int>(centre.y) + dy);
+      if (c.r > 240 && c.g > 240 && c.b > 240) return true;
+    }
+  }
+  return false;
+}
+
+Vector2 playerOnScreen(const Rectangle& panel, const LiveGameState& arena) {
+  const float scale = panel.width / kArenaWorldWidth;
+  return {panel.x + arena.player().body.position.x * scale, panel.y + arena.player().body.position.y * scale};
+}
+
+class NetworkedMatchTest : public ::testing::Test {
+ protected:
+
+  void connect(ScriptedClient& client, const TestGameServer& server) {
+    ASSERT_TRUE(client.initialized());
+    // No pacing, and a small window: the software renderer draws every frame of the test quickly.
+    SetTargetFPS(0);
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 360);
+    EXPECT_EQ(client.command("connect 127.0.0.1 " + std::to_string(server.port())),
+              "connecting as " + client.app().clientProfile().nickname() + " on port " + std::to_string(server.port()));
+  }
+
+  // Ticks every client until `done` holds (or a timeout).
+  bool tickUntil(std::vector<ScriptedClient*> clients, const std::function<bool()>& done) {
+    return waitUntil([&] {
+      for (ScriptedClient* client : clients) client->frame();
+      return done();
+    });
+  }
+
+  testing_support::TemporaryConfigHome config_home_;
+  testing_support::TempDirectory work_;
+  ScopedWorkingDirectory working_directory_{work_.path()};
+};
+
+TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedAndOneWrongHashReportedOnce) {
+  TestGameServer::Options options;
+  options.match.hash_interval_frames = 1;
+  options.match.start_frame = 30;
+  TestGameServer server(options);
+  ScriptedClient one;
+  ScriptedClient two;
+  connect(one, server);
+  connect(two, server);
+  ASSERT_TRUE(tickUntil({&one, &two}, [&] {
+    return one.app().appState() == ClientAppState::Lobby && two.app().appState() == ClientAppState::Lobby &&
+           two.app().lobbyPlayers().size() == 2;
+  }));
+  EXPECT_FALSE(one.app().overlayMenuVisible());
+
+  // Player one presses the lobby's Start button.
+  one.click(72 + 100, 528 + 20);
+  ASSERT_TRUE(tickUntil({&one, &two}, [&] {
+    return one.match().controlledArenaReady() && two.match().controlledArenaReady();
+  }));
+  ASSERT_EQ(one.app().appState(), ClientAppState::LiveGame);
+  const shared::ArenaId arena_one = one.match().views().controlledArenaId();
+  const shared::ArenaId arena_two = two.match().views().controlledArenaId();
+  ASSERT_NE(arena_one, arena_two);
+
+  // Real clients run at 60 frames a second, at most a round trip ahead of the server; these run as fast
+  // as they can, so each waits until the server holds its inputs up to a few frames back.
+  const auto keepPace = [&] {
+    ASSERT_TRUE(waitUntil([&] {
+      for (ScriptedClient* client : {&one, &two}) {
+        const shared::ArenaId arena = client->match().views().controlledArenaId();
+        const std::uint32_t local = client->match().controlledWireFrame(client->app().liveGame());
+        if (server.arenaFrame(arena).value_or(0) + 8 < local) return false;
+      }
+      return true;
+    }));
+  };
+  constexpr std::uint32_t kFrames = 1900;
+  Vector2 primary_player{};
+  Vector2 secondary_player{};
+  MatchLayout layout{};
+  for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
+    if (frame == 1500) one.next().pressed.push_back(KEY_P);
+    keepPace();
+    playFrame(one, frame, 0);
+    playFrame(two, frame, 1);
+    if (frame == 1500) {
+      // What player one's screen showed in that frame: its own arena, and its replay of player two's.
+      layout = computeMatchLayout(GetScreenWidth(), GetScreenHeight(), false, false);
+      primary_player = playerOnScreen(layout.primary_panel, one.app().liveGame());
+      secondary_player = playerOnScreen(layout.secondary_panel, one.record(arena_two).sim);
+    }
+  }
+  EXPECT_GE(one.app().liveGame().simulationFrame(), 1800u);
+  EXPECT_GE(two.app().liveGame().simulationFrame(), 1800u);
+
+  // The menu stops both arenas; the session goes on delivering what is in flight.
+  one.press(KEY_ESCAPE);
+  two.press(KEY_ESCAPE);
+  ASSERT_TRUE(one.app().overlayMenuVisible());
+  ASSERT_TRUE(tickUntil({&one, &two}, [&] {
+    const auto sent = samplesSentPerArena(server);
+    for (ScriptedClient* client : {&one, &two}) {
+      for (shared::ArenaId arena : {arena_one, arena_two}) {
+        if (samplesAccountedFor(client->record(arena)) != sent.at(arena)) return false;
+      }
+    }
+    return sent.at(arena_one) >= 1800 && sent.at(arena_two) >= 1800;
+  }));
+
+  // Every sample was either compared or still waits for its frame; none was skipped, none differed.
+  for (ScriptedClient* client : {&one, &two}) {
+    for (shared::ArenaId arena : {arena_one, arena_two}) {
+      const ArenaPlaybackState& record = client->record(arena);
+      EXPECT_EQ(record.hash_samples_unchecked, 0u) << arena;
+      EXPECT_EQ(record.hash_samples_mismatched, 0u) << arena;
+      const bool own = arena == client->match().views().controlledArenaId();
+      // Own samples trail the arena by the round trip; a replay runs 90 frames behind its newest input.
+      EXPECT_GE(record.hash_samples_compared, own ? 1800u : 1700u) << arena;
+      EXPECT_LE(record.pending_hashes.size(), own ? 10u : 100u) << arena;
+    }
+  }
+
+  // Every garbage attack reached its target's owner before it was due.
+  for (ScriptedClient* client : {&one, &two}) EXPECT_TRUE(client->consoleLinesContaining("garbage attack due").empty());
+
+  // Each client's replay of the other's arena reached the other's own hash at the same frames.
+  for (auto [viewer, owner, arena] : {std::tuple{&one, &two, arena_two}, std::tuple{&two, &one, arena_one}}) {
+    const ArenaPlaybackState& replay = viewer->record(arena);
+    const ArenaPlaybackState& own = owner->record(arena);
+    std::size_t matched = 0;
+    for (std::uint32_t frame = replay.next_frame_to_simulate - 300; frame <= replay.next_frame_to_simulate; ++frame) {
+      const std::optional<std::uint64_t> replayed = replay.hash_history.find(frame);
+      const std::optional<std::uint64_t> played = own.hash_history.find(frame);
+      if (!replayed || !played) continue;
+      EXPECT_EQ(*replayed, *played) << "arena " << arena << " frame " << frame;
+      ++matched;
+    }
+    EXPECT_GE(matched, 100u) << arena;
+  }
+
+  // Moving, firing, abilities and garbage both ways went through the server.
+  std::set<shared::ArenaId> garbage_sources;
+  for (const shared::ArenaEvent& event : server.scheduledGarbage()) garbage_sources.insert(event.value);
+  EXPECT_EQ(garbage_sources, (std::set<shared::ArenaId>{arena_one, arena_two}));
+  std::map<shared::ArenaId, std::set<int>> seen;  // 0 moved, 1 fired, 2..4 abilities
+  for (const auto& item : server.received(PacketType::ArenaInputFrame)) {
+    const auto& input = std::get<shared::ArenaInputFrame>(item.packet.payload);
+    if (input.move_x != 0 || input.move_y != 0) seen[input.arena_id].insert(0);
+    if (input.firing) seen[input.arena_id].insert(1);
+    for (int slot = 0; slot < 3; ++slot) {
+      if (input.ability_triggered[slot]) seen[input.arena_id].insert(2 + slot);
+    }
+  }
+  EXPECT_EQ(seen[arena_one], (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(seen[arena_two], (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(server.received(PacketType::GarbageAttackRequest).size() >= 2);
+
+  // The screenshot of player one's match screen shows both arenas: each player's white hitbox at its
+  // place in its panel.
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath())) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  Image shot = LoadImage(shots[0].c_str());
+  ASSERT_TRUE(IsImageValid(shot));
+  EXPECT_TRUE(whiteNear(shot, primary_player));
+  EXPECT_TRUE(whiteNear(shot, secondary_player));
+  UnloadImage(shot);
+
+  // One wrong hash for player one's arena: one desync line in each client (player one at once, player
+  // two once its replay gets there), and with desync debugging on, player one's one dump file and one
+  // dump request at the server.
+  EXPECT_EQ(one.command("debug_desync on"), "debug_desync enabled");
+  one.press(KEY_ESCAPE);
+  two.press(KEY_ESCAPE);
+  ASSERT_FALSE(one.app().overlayMenuVisible());
+  testing_support::StreamCapture streams(work_.path());
+  server.corruptNextHashSample(arena_one);
+  for (std::uint32_t frame = kFrames; frame < kFrames + 200; ++frame) {
+    keepPace();
+    playFrame(one, frame, 0);
+    playFrame(two, frame, 1);
+  }
+  EXPECT_EQ(one.record(arena_one).hash_samples_mismatched, 1u);
+  EXPECT_EQ(two.record(arena_one).hash_samples_mismatched, 1u);
+  EXPECT_EQ(one.record(arena_two).hash_samples_mismatched + two.record(arena_two).hash_samples_mismatched, 0u);
+  ASSERT_TRUE(server.waitForPackets(PacketType::DebugArenaDumpRequest, 1));
+  const auto dump_requests = server.received(PacketType::DebugArenaDumpRequest);
+  ASSERT_EQ(dump_requests.size(), 1u);
+  const auto request = std::get<shared::DebugArenaDumpRequest>(dump_requests[0].packet.payload);
+  EXPECT_EQ(request.arena_id, arena_one);
+  std::vector<std::filesystem::path> dumps;
+  for (const auto& entry : std::filesystem::directory_iterator(work_.path() / "debug_dumps")) dumps.push_back(entry.path());
+  ASSERT_EQ(dumps.size(), 1u);
+  const std::string name = dumps[0].filename().string();
+  EXPECT_EQ(name.find("_desync_arena" + std::to_string(arena_one) + "_frame"), 15u) << name;
+  EXPECT_EQ(testing_support::readWholeFile(dumps[0]).rfind("arena_id=" + std::to_string(arena_one) + " source=client\nframe=", 0), 0u);
+  streams.stop();
+  const std::string logged = streams.standardOutput() + streams.standardError();
+  EXPECT_EQ(countOf(logged, "arena " + std::to_string(arena_one) + " desync at frame " + std::to_string(request.frame_index)), 2u);
+  EXPECT_EQ(countOf(logged, "desync at frame"), 2u);
+  EXPECT_EQ(countOf(logged, "wrote client desync dump " + dumps[0].string()), 1u);
+}
+
+}  // namespace
+}  // namespace quorvantile
