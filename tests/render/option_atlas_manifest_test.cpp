@@ -222,9 +222,10 @@ TEST(OptionAtlasManifest, MutatedManifestsReadAsThePatternsReadThem) {
   int parsed = 0;
   for (int i = 0; i < 100000; ++i) {
     const std::string text = mutator.mutate(seed);
-    // The regular-expression reading is slow; every tenth case is compared with it, every case is
-    // parsed (a fault in the scanners shows as a crash or a sanitizer report here).
-    if (i % 10 == 0) {
+    // The regular-expression reading is slow (seconds under the sanitizers): every 25th case is
+    // compared with it, every case is parsed (a fault in the scanners shows as a crash or a sanitizer
+    // report here).
+    if (i % 25 == 0) {
       const std::string difference = referenceDifference(text);
       if (!difference.empty() && ++differences <= 5) ADD_FAILURE() << difference << " on: " << text;
     } else {
