@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "app_events.h"
+#include "audio/audio_director.h"
+#include "audio/audio_system.h"
 #include "background_shader.h"
 #include "fixed_step.h"
 #include "profiler/frame_profiler.h"
@@ -101,6 +103,8 @@ class ClientApp {
   void confirmEquipmentSelectionModal();
   bool equipmentEditingLocked() const;
   void syncAudioState();
+  // Changes one user gain of the sound page; a change is applied at once and answered by the navigate cue.
+  void nudgeAudioUserGain(AudioBus bus, float delta);
 
   // ---- Networked match ----
   // One playback record per arena the session names (the component keeps them).
@@ -168,6 +172,8 @@ class ClientApp {
   const ControlMap& controlsPlayerTwo() const { return *controls_player_two_; }
   const GamepadInputConfig& playerTwoGamepadConfig() const { return player_two_gamepad_config_; }
   const InGameConsole* console() const { return console_.get(); }
+  const AudioDirector& audioDirector() const { return audio_director_; }
+  const AudioSystem& audioSystem() const { return audio_system_; }
   // The arena backdrop's shader: the console's background command switches its preset.
   BackgroundShader& backgroundShader() { return background_shader_; }
   const BackgroundShader& backgroundShader() const { return background_shader_; }
@@ -188,9 +194,14 @@ class ClientApp {
   // Test seam: when set, called with each frame's input right after it is read, to add presses, typed
   // characters or mouse clicks of its own (several applications in one process share one window).
   void setFrameInputHook(std::function<void(FrameInput&)> hook) { frame_input_hook_ = std::move(hook); }
+  // Test seam: when set before init, the asset loaders read this directory instead of the one found
+  // beside the executable or in the working directory.
+  void setAssetRootOverride(std::optional<std::filesystem::path> root) { asset_root_override_ = std::move(root); }
 
  private:
   float frameTimeSeconds() const;
+  // The frame's audio stage: the mix glides and is applied, the frame's events sound, the music is fed.
+  void updateAudio(float dt);
   LocalInputProfile playerOneInputProfile() const;
   LocalInputProfile playerTwoInputProfile() const;
   OverlayMenuContext overlayMenuContext() const;
@@ -241,6 +252,8 @@ class ClientApp {
   std::shared_ptr<ControlMap> controls_player_two_;
   GamepadInputConfig player_two_gamepad_config_;
   std::unique_ptr<InGameConsole> console_;
+  AudioDirector audio_director_;
+  AudioSystem audio_system_;
   BackgroundShader background_shader_;
   ProjectileRenderer projectile_renderer_;
   ClientAppState app_state_ = ClientAppState::Title;
@@ -282,6 +295,7 @@ class ClientApp {
   bool console_visible_at_frame_start_ = false;
   std::optional<float> frame_time_override_;
   std::function<void(FrameInput&)> frame_input_hook_;
+  std::optional<std::filesystem::path> asset_root_override_;
   // P was pressed: the frame being drawn is saved before it is presented.
   bool screenshot_requested_ = false;
 };

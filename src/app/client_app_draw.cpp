@@ -133,6 +133,9 @@ void ClientApp::drawOverlayMenu(int width, int height) const {
   inputs.abilities = equipped_player_abilities_;
   inputs.controls = controls_.get();
   inputs.controls_player_two = controls_player_two_.get();
+  inputs.gains = {audio_director_.userGain(AudioBus::Master), audio_director_.userGain(AudioBus::Music),
+                  audio_director_.userGain(AudioBus::Sfx)};
+  inputs.audio_pack_present = audio_system_.hasCue(AudioCueSlot::BgmMainLoop);
   quorvantile::drawOverlayMenu(overlayMenuContent(inputs), width, height, &projectile_renderer_);
 }
 

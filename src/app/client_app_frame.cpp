@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "app_event_sounds.h"
 #include "raylib.h"
 
 namespace quorvantile {
@@ -43,9 +44,8 @@ void ClientApp::tickFrame() {
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::AudioUpdate);
-    // Services that react to the application read this frame's events here (frame_events_): the audio
-    // system its menu cues, countdown values, round end and each local arena's gameplay sound. Then the
-    // audio director and audio system update.
+    // The mix glides in real time, whatever frame time the state update is given.
+    updateAudio(GetFrameTime());
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::BackgroundUpdate);
@@ -71,6 +71,13 @@ void ClientApp::tickFrame() {
   }
   frame_profiler_.addCurrentMs(ProfilerMetric::FrameTotal, millisecondsSince(frame_start));
   frame_profiler_.finalizeFrame();
+}
+
+void ClientApp::updateAudio(float dt) {
+  audio_director_.update(dt);
+  audio_system_.setMix(audio_director_.mix());
+  playAppEventSounds(audio_system_, frame_events_.events());
+  audio_system_.update(dt);
 }
 
 float ClientApp::frameTimeSeconds() const {

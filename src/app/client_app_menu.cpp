@@ -4,6 +4,28 @@
 #include "client_app.h"
 
 namespace quorvantile {
+namespace {
+
+AudioMode audioModeFor(ClientAppState state) {
+  switch (state) {
+    case ClientAppState::Title: return AudioMode::Title;
+    case ClientAppState::Lobby: return AudioMode::Lobby;
+    case ClientAppState::Practice: return AudioMode::Practice;
+    case ClientAppState::LiveGame: return AudioMode::LiveGame;
+  }
+  return AudioMode::Title;
+}
+
+// The sound page's rows: master, music, effects. The interface gain has no row.
+AudioBus soundPageRowBus(int row) {
+  switch (row) {
+    case 1: return AudioBus::Music;
+    case 2: return AudioBus::Sfx;
+    default: return AudioBus::Master;
+  }
+}
+
+}  // namespace
 
 OverlayMenuContext ClientApp::overlayMenuContext() const {
   return OverlayMenuContext{.state = app_state_, .networked_live_game = network_live_game_active_};
@@ -34,7 +56,19 @@ int ClientApp::menuItemCount(OverlayMenuPage page) const {
 bool ClientApp::equipmentEditingLocked() const { return quorvantile::equipmentEditingLocked(app_state_); }
 
 void ClientApp::syncAudioState() {
-  // The audio director follows the application state and the menu's visibility here when audio joins.
+  audio_director_.setMode(audioModeFor(app_state_));
+  audio_director_.setOverlayMenuVisible(overlay_menu_.visible());
+  audio_system_.setMix(audio_director_.mix());
+}
+
+void ClientApp::nudgeAudioUserGain(AudioBus bus, float delta) {
+  const float before = audio_director_.userGain(bus);
+  audio_director_.setUserGain(bus, before + delta);
+  if (audio_director_.userGain(bus) == before) {
+    return;  // already at its limit: nothing changes and nothing sounds
+  }
+  audio_system_.setMix(audio_director_.mix());
+  frame_events_.push(AppEventKind::MenuNavigated);
 }
 
 bool ClientApp::updateOverlayMenu() {
@@ -44,6 +78,9 @@ bool ClientApp::updateOverlayMenu() {
   }
   for (int i = 0; i < update.confirmations; ++i) {
     frame_events_.push(AppEventKind::MenuConfirmed);
+  }
+  for (int i = 0; i < update.gain_step_count; ++i) {
+    nudgeAudioUserGain(soundPageRowBus(update.gain_steps[i].row), update.gain_steps[i].delta);
   }
   if (update.activated) {
     activateSelectedMenuItem();

@@ -205,9 +205,18 @@ void ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
 
 void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
   if (!local_match_.started()) return;
+  LiveGameState& arena = local_match_.playerOneArena();
+  const std::uint64_t frame_before = arena.simulationFrame();
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaUpdateLocal);
-    network_match_.stepControlledArena(local_match_.playerOneArena(), step_input, network_session_ != nullptr);
+    network_match_.stepControlledArena(arena, step_input, network_session_ != nullptr);
+  }
+  // The arena this client flies is a local arena and sounds like one, when it stepped; the arenas
+  // replayed from the network stay silent.
+  if (arena.simulationFrame() != frame_before) {
+    frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
+                                .arena = LocalArenaRole::PlayerOne,
+                                .audio_frame = arena.recentAudioFrame()});
   }
   flushNetworkMatchOutput();
 }

@@ -3,6 +3,7 @@
 #include <random>
 #include <system_error>
 
+#include "audio/audio_settings.h"
 #include "client_app.h"
 #include "debug_settings.h"
 #include "raylib.h"
@@ -97,13 +98,17 @@ bool ClientApp::init() {
   // 4. The asset root, shared by every loader below.
   std::error_code cwd_error;
   const std::filesystem::path asset_root =
-      resolveAssetRoot(GetApplicationDirectory(), std::filesystem::current_path(cwd_error));
+      asset_root_override_ ? *asset_root_override_
+                           : resolveAssetRoot(GetApplicationDirectory(), std::filesystem::current_path(cwd_error));
 
   // 5. Assets; each may fail with its own warning without stopping start-up. The meter renderer loads
   // before the projectile renderer, the audio system after it.
   std::string asset_error;
   if (!projectile_renderer_.init(asset_root, asset_error)) {
     logger_.log(LogLevel::Warning, "projectiles", "Projectile atlas unavailable: " + asset_error);
+  }
+  if (!audio_system_.init(asset_root, asset_error) && !asset_error.empty()) {
+    logger_.log(LogLevel::Warning, "audio", "Audio unavailable: " + asset_error);
   }
 
   // 6. Console: the one service whose failure stops start-up.
@@ -125,7 +130,13 @@ bool ClientApp::init() {
     logger_.log(LogLevel::Warning, "profile", "Failed to load client profile: " + error);
   }
 
-  // 10. Audio settings load here, into the audio director's user mix.
+  // 10. Audio settings: the user's gains, as far as the file could be read.
+  AudioMixSnapshot user_mix;
+  error.clear();
+  if (!AudioSettingsStore{}.load(audioSettingsFilePath(), user_mix, error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "audio", "Failed to load audio settings: " + error);
+  }
+  audio_director_.setUserMix(user_mix);
 
   // 11. Input configuration: bindings, player two's gamepad and the equipped shot.
   error.clear();
@@ -151,7 +162,10 @@ bool ClientApp::init() {
   logger_.log(LogLevel::Warning, "boot", "Console currently buffers errors only by default.");
   logger_.log(LogLevel::Error, "boot", "Sample error line to validate in-game console visibility.");
 
-  // 15. First mix.
+  // 15. First mix: the director starts afresh but keeps the user's gains, then follows the state.
+  const AudioMixSnapshot loaded_user_mix = audio_director_.userMix();
+  audio_director_.reset();
+  audio_director_.setUserMix(loaded_user_mix);
   syncAudioState();
 
   // 16. A close request that arrived during start-up ends the program.
@@ -178,7 +192,10 @@ void ClientApp::shutdown() {
     logger_.log(LogLevel::Warning, "input", "Failed to save input config: " + error);
   }
   saveDebugSettingsOrWarn();
-  // The audio director's user mix is saved here when audio joins.
+  error.clear();
+  if (!AudioSettingsStore{}.save(audioSettingsFilePath(), audio_director_.userMix(), error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "audio", "Failed to save audio settings: " + error);
+  }
 
   // 5. A network session says goodbye, is pumped once so that the notice goes out, and is destroyed.
   if (network_session_) {
@@ -191,7 +208,8 @@ void ClientApp::shutdown() {
   if (console_) {
     console_->shutdown();
   }
-  // The audio system and meter renderer shut down before the projectile renderer.
+  audio_system_.shutdown();
+  // The meter renderer shuts down here, before the projectile renderer.
   projectile_renderer_.shutdown();
   background_shader_.shutdown();
   CloseWindow();

@@ -7,6 +7,9 @@
 namespace quorvantile {
 namespace {
 
+// Each press of Left or Right on the sound page moves a gain by this much.
+constexpr float kSoundPageGainStep = 0.05f;
+
 bool confirmPressed(const FrameInput& input, const ControlMap& controls) {
   return controlPressed(input, controls, ControlAction::MenuConfirm) || input.keyPressed(KEY_KP_ENTER);
 }
@@ -186,9 +189,14 @@ void OverlayMenu::updateSoundPage(const FrameInput& input, const ControlMap& con
     pop(context.state);
     return;
   }
-  moveHighlight(stack_.back(), itemCount(OverlayMenuPage::Sound, context), input, controls, result);
-  // Left or A lowers, then Right or D raises, the highlighted row's gain (master, music, effects) by 0.05
-  // here when audio joins.
+  OverlayMenuState& entry = stack_.back();
+  moveHighlight(entry, itemCount(OverlayMenuPage::Sound, context), input, controls, result);
+  if (input.keyPressed(KEY_LEFT) || input.keyPressed(KEY_A)) {
+    result.gain_steps[result.gain_step_count++] = {entry.selected_index, -kSoundPageGainStep};
+  }
+  if (input.keyPressed(KEY_RIGHT) || input.keyPressed(KEY_D)) {
+    result.gain_steps[result.gain_step_count++] = {entry.selected_index, kSoundPageGainStep};
+  }
 }
 
 void OverlayMenu::openPicker(std::size_t row, PlayerPrimaryShotKind equipped_shot,

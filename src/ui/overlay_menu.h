@@ -35,6 +35,14 @@ struct OverlayMenuUpdate {
   std::optional<std::size_t> equipment_row_chosen;
   // An enabled picker option was confirmed: the owner applies it (see pickerChoice) and closes the picker.
   bool picker_confirmed = false;
+  // On the sound page, Left or A and then Right or D: the gain changes asked of the highlighted row
+  // (0 master, 1 music, 2 effects), in order. The owner applies them; one at a limit changes nothing.
+  struct GainStep {
+    int row = 0;
+    float delta = 0.0f;
+  };
+  std::array<GainStep, 2> gain_steps{};
+  int gain_step_count = 0;
 };
 
 class OverlayMenu {

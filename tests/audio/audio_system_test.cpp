@@ -7,11 +7,10 @@
 #include <string>
 
 #include "audio/audio_system.h"
-#include "audio/sound_events.h"
+#include "common/audio_test_pack.h"
 #include "common/disk_audio_capture.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
-#include "common/wav_file.h"
 #include "quorvantile/sim/match_rules.h"
 
 namespace quorvantile {
@@ -20,37 +19,20 @@ namespace {
 using testing_support::DiskAudioCapture;
 using testing_support::SignalLevel;
 using testing_support::TempDirectory;
-using testing_support::writeConstantWav;
 
-// Each file of the test pack holds one constant level, so the level of the mixed output tells which
-// files sounded and at what gain.
-constexpr int kMusicLevel = 8000;
-constexpr int kEmitterFireLevel = 1000;  // also the menu navigate and player shot cues
-constexpr int kFieldLevel = 2000;        // the menu confirm, ability and pickup cues
-constexpr int kPlayerHitLevel = 3000;
-constexpr int kEnemyHitLevel = 4000;
-constexpr int kEnemyDeathLevel = 5000;
-constexpr int kBossDeathLevel = 6000;
-int countdownLevel(unsigned value) { return 7000 + 300 * static_cast<int>(value); }
-
-constexpr double kCueSeconds = 0.25;
+using Pack = testing_support::AudioTestPack;
+constexpr int kMusicLevel = Pack::kMusic;
+constexpr int kEmitterFireLevel = Pack::kEmitterFire;
+constexpr int kFieldLevel = Pack::kField;
+constexpr int kPlayerHitLevel = Pack::kPlayerHit;
+constexpr int kEnemyHitLevel = Pack::kEnemyHit;
+constexpr int kEnemyDeathLevel = Pack::kEnemyDeath;
+constexpr int kBossDeathLevel = Pack::kBossDeath;
+constexpr int countdownLevel(unsigned value) { return Pack::countdown(value); }
+constexpr double kCueSeconds = Pack::kTestCueSeconds;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-void writeTestPack(const std::filesystem::path& root) {
-  writeConstantWav(root / kBackgroundMusicAssetPath, 0.5, kMusicLevel);
-  const std::pair<const char*, int> cues[] = {
-      {"emitter_fire.wav", kEmitterFireLevel}, {"player_field_activate.wav", kFieldLevel},
-      {"player_hit.wav", kPlayerHitLevel},     {"enemy_hit.wav", kEnemyHitLevel},
-      {"enemy_death.wav", kEnemyDeathLevel},   {"boss_death.wav", kBossDeathLevel},
-  };
-  for (auto [name, level] : cues) {
-    writeConstantWav(root / "audio/sfx" / name, kCueSeconds, static_cast<std::int16_t>(level));
-  }
-  for (unsigned value = 0; value < kCountdownSlotCount; ++value) {
-    writeConstantWav(root / countdownAudioAssetPath(value), kCueSeconds,
-                     static_cast<std::int16_t>(countdownLevel(value)));
-  }
-}
+void writeTestPack(const std::filesystem::path& root) { Pack::write(root); }
 
 // Levels match within the rounding of the mixer's 128 volume steps and a little noise.
 void expectLevel(const SignalLevel& level, int expected) {
@@ -267,21 +249,6 @@ LiveGameAudioFrame firstStepWithAnEnemyDeath() {
   return {};
 }
 
-TEST_F(AudioSystemTest, AFrameSoundEventListPlaysEveryEventOnItsBus) {
-  initWithPack();
-  audio_.setMix({1.0f, 0.0f, 0.5f, 0.25f});
-  SoundEventList events;
-  events.menuNavigate();
-  events.menuConfirm();
-  events.countdownValue(2);
-  events.roundEnd();
-  expectLevel(levelOf([&] { playSoundEvents(audio_, events); }),
-              kEmitterFireLevel / 4 + kFieldLevel / 4 + countdownLevel(2) / 4 + kBossDeathLevel / 2);
-
-  events.clear();
-  expectLevel(levelOf([&] { playSoundEvents(audio_, events); }), 0);
-}
-
 TEST_F(AudioSystemTest, AStepWithAnEnemyDeathAddsTheDeathCue) {
   initWithPack();
   audio_.setMix({1.0f, 0.0f, 1.0f, 1.0f});
@@ -290,9 +257,7 @@ TEST_F(AudioSystemTest, AStepWithAnEnemyDeathAddsTheDeathCue) {
   without_death.enemy_destroyed_count = 0;
   const GameplayAudioContext alone{GameplayAudioSource::LocalPrimary, false};
   const auto levelOfStep = [&](const LiveGameAudioFrame& step, GameplayAudioContext context) {
-    SoundEventList events;
-    events.gameplayStep(step, context);
-    return levelOf([&] { playSoundEvents(audio_, events); }).peak;
+    return levelOf([&] { audio_.processGameplayAudioFrame(step, context); }).peak;
   };
   EXPECT_NEAR(levelOfStep(with_death, alone) - levelOfStep(without_death, alone), kEnemyDeathLevel, 150);
   // With two local players sharing the screen, deaths stay quiet.

@@ -9,11 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/disk_audio_capture.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 #include "window_keyboard.h"
@@ -49,41 +51,87 @@ enum class Ending {
   MenuExit,
 };
 
+// The built program started as a child process in `work` (its working directory, without assets), with
+// standard output and standard error going to files there.
+class LaunchedProgram {
+ public:
+  explicit LaunchedProgram(const std::filesystem::path& work)
+      : out_path_(work / "out.txt"), err_path_(work / "err.txt") {
+    const std::filesystem::path program = programPath();
+    child_ = fork();
+    if (child_ == 0) {
+      if (!freopen(out_path_.c_str(), "w", stdout) || !freopen(err_path_.c_str(), "w", stderr) ||
+          chdir(work.c_str()) != 0) {
+        _exit(97);
+      }
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(98);
+    }
+  }
+  LaunchedProgram(const LaunchedProgram&) = delete;
+  LaunchedProgram& operator=(const LaunchedProgram&) = delete;
+  ~LaunchedProgram() {
+    if (child_ > 0 && !ended_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+
+  pid_t pid() const { return child_; }
+  std::string standardOutput() const { return readWholeFile(out_path_); }
+  std::string standardError() const { return readWholeFile(err_path_); }
+
+  // Waits for the start-up line; false (with a test failure when the program ended) otherwise.
+  bool waitUntilStarted() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (standardOutput().find("Client app initialized.") != std::string::npos) {
+        return true;
+      }
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        ended_ = true;
+        ADD_FAILURE() << "the program ended during start-up: " << standardError();
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // Waits up to 30 s for the program to end; its wait status, or none when it had to be killed.
+  std::optional<int> waitForExit() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        ended_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::filesystem::path out_path_;
+  std::filesystem::path err_path_;
+  pid_t child_ = -1;
+  bool ended_ = false;
+};
+
 class ClientProgramTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithStatusZero) {
-  const std::filesystem::path program = programPath();
-  ASSERT_TRUE(std::filesystem::exists(program)) << program;
+  ASSERT_TRUE(std::filesystem::exists(programPath())) << programPath();
   TempDirectory work;
   // A working directory without assets, and a configuration directory that does not exist yet.
   ScopedEnvironment xdg("XDG_CONFIG_HOME", (work.path() / "config").c_str());
-  const std::filesystem::path out_path = work.path() / "out.txt";
-  const std::filesystem::path err_path = work.path() / "err.txt";
+  LaunchedProgram program(work.path());
+  ASSERT_GT(program.pid(), 0);
+  const pid_t child = program.pid();
+  const bool started = program.waitUntilStarted();
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr) ||
-        chdir(work.path().c_str()) != 0) {
-      _exit(97);
-    }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(98);
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  bool started = false;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (readWholeFile(out_path).find("Client app initialized.") != std::string::npos) {
-      started = true;
-      break;
-    }
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) {
-      FAIL() << "the program ended during start-up: " << readWholeFile(err_path);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
   if (GetParam() == Ending::MenuExit) {
     testing_support::WindowKeyboard keyboard;
     if (keyboard.findWindowOf(child, std::chrono::seconds(30))) {
@@ -98,33 +146,20 @@ TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithSt
     kill(child, SIGTERM);
   }
 
-  int status = -1;
-  bool ended = false;
-  const auto exit_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < exit_deadline) {
-    if (waitpid(child, &status, WNOHANG) == child) {
-      ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
-  ASSERT_TRUE(started) << readWholeFile(err_path);
-  ASSERT_TRUE(ended);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::optional<int> status = program.waitForExit();
+  ASSERT_TRUE(started) << program.standardError();
+  ASSERT_TRUE(status.has_value());
+  ASSERT_TRUE(WIFEXITED(*status)) << *status;
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 
-  std::vector<std::string> out = logLines(readWholeFile(out_path));
+  std::vector<std::string> out = logLines(program.standardOutput());
   // SDL may or may not take the built-in pad mapping; either way it is the only optional line.
   std::erase(out, "[info][input] Loaded built-in gamepad mapping preset for INNEX SNES Controller");
   // The program beside its copied asset pack: the shader compiles and the sprites load without a word.
   EXPECT_EQ(out, (std::vector<std::string>{"[info][background] Background shader ready: tunnel",
                                            "[info][console] In-game console ready. Use the bound console toggle key.",
                                            "[info][boot] Client app initialized."}));
-  EXPECT_EQ(logLines(readWholeFile(err_path)),
+  EXPECT_EQ(logLines(program.standardError()),
             (std::vector<std::string>{
                 "[error][console] Console sink starts at error level; use commands to inspect framework state.",
                 "[warn][boot] Console currently buffers errors only by default.",
@@ -137,6 +172,24 @@ INSTANTIATE_TEST_SUITE_P(EitherWay, ClientProgramTest, ::testing::Values(Ending:
                          [](const ::testing::TestParamInfo<Ending>& info) {
                            return info.param == Ending::CloseRequest ? "CloseRequest" : "MenuExit";
                          });
+
+TEST(ClientProgramSound, PlaysTheMusicOfThePackBesideItOnTheTitle) {
+  TempDirectory work;
+  ScopedEnvironment xdg("XDG_CONFIG_HOME", (work.path() / "config").c_str());
+  // The child inherits the disk driver: the program's own mixed output lands in the capture file.
+  testing_support::DiskAudioCapture capture;
+  LaunchedProgram program(work.path());
+  ASSERT_GT(program.pid(), 0);
+  ASSERT_TRUE(program.waitUntilStarted());
+  const testing_support::SignalLevel title = capture.listen(0.5, 1.0);
+  kill(program.pid(), SIGTERM);
+  const std::optional<int> status = program.waitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  // The music of the pack, ducked under the title's menu, is clearly there for the whole second.
+  EXPECT_TRUE(title.complete);
+  EXPECT_GT(title.rms, 500.0);
+}
 
 }  // namespace
 }  // namespace quorvantile

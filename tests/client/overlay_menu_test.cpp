@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "raylib.h"
 
 namespace quorvantile {
@@ -77,6 +80,31 @@ TEST_F(OverlayMenuTest, ThePickerReportsAChoiceAndBacksOutWithCancel) {
   const OverlayMenuUpdate locked = press(KEY_Z, ClientAppState::Practice);
   EXPECT_FALSE(locked.equipment_row_chosen);
   EXPECT_EQ(menu_.stack().size(), 1u);
+}
+
+TEST_F(OverlayMenuTest, TheSoundPageAsksForGainStepsOfTheHighlightedRow) {
+  menu_.push(OverlayMenuPage::Sound);
+  struct Case {
+    FrameInput input;
+    std::vector<std::pair<int, float>> steps;  // row, change
+  };
+  const Case cases[] = {
+      {FrameInput{}.press(KEY_LEFT), {{0, -0.05f}}},
+      {FrameInput{}.press(KEY_D), {{0, 0.05f}}},
+      // Down moves to the music row first; then Left/A lowers before Right/D raises.
+      {FrameInput{}.press(KEY_DOWN).press(KEY_A).press(KEY_RIGHT), {{1, -0.05f}, {1, 0.05f}}},
+      {FrameInput{}.press(KEY_DOWN), {}},
+      {FrameInput{}, {}},
+  };
+  for (const Case& c : cases) {
+    const OverlayMenuUpdate update = menu_.update(c.input, controls_, {});
+    std::vector<std::pair<int, float>> steps;
+    for (int i = 0; i < update.gain_step_count; ++i) {
+      steps.emplace_back(update.gain_steps[i].row, update.gain_steps[i].delta);
+    }
+    EXPECT_EQ(steps, c.steps);
+  }
+  EXPECT_EQ(menu_.stack().back().selected_index, 2);  // the effects row; the interface gain has none
 }
 
 }  // namespace
