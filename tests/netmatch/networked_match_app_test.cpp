@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -359,6 +360,103 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedAndOne
   EXPECT_EQ(countOf(logged, "arena " + std::to_string(arena_one) + " desync at frame " + std::to_string(request.frame_index)), 2u);
   EXPECT_EQ(countOf(logged, "desync at frame"), 2u);
   EXPECT_EQ(countOf(logged, "wrote client desync dump " + dumps[0].string()), 1u);
+}
+
+TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostileOneAndReturnsToTheTitleWhenItDies) {
+  TestGameServer::Options options;
+  options.match.spectator_names = {"watcher"};
+  options.match.bot_frames_per_tick = 2;
+  options.match.hash_interval_frames = 10;
+  TestGameServer server(options);
+  ScriptedClient watcher;
+  ASSERT_EQ(watcher.command("nick watcher"), "nickname saved: watcher");
+  connect(watcher, server);
+  ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.app().appState() == ClientAppState::Lobby; }));
+
+  // The lobby's Add-bot button twice, then Start.
+  watcher.click(334 + 20, 528 + 20);
+  watcher.click(334 + 20, 528 + 20);
+  ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.app().lobbyPlayers().size() == 3; }));
+  watcher.click(72 + 20, 528 + 20);
+  ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.match().views().visibleArenaIds().size() == 2; }));
+  ASSERT_EQ(watcher.app().appState(), ClientAppState::LiveGame);
+  EXPECT_TRUE(watcher.match().views().spectating());
+  const std::vector<std::uint32_t> visible = watcher.match().views().visibleArenaIds();
+  const shared::ArenaId first = visible[0];
+  const shared::ArenaId second = visible[1];
+  EXPECT_EQ(watcher.app().selectedPrimaryArenaId(), first);
+  EXPECT_EQ(watcher.app().selectedSecondaryArenaId(first), second);
+
+  // Keys and the command move the view; each choice goes to the server, whose notice the view follows.
+  struct Step {
+    std::function<void()> act;
+    shared::ArenaId viewed;
+  };
+  const std::vector<Step> steps = {
+      {[&] { watcher.press(KEY_RIGHT); }, second},
+      {[&] { watcher.press(KEY_LEFT); }, first},
+      {[&] { watcher.press(KEY_TWO); }, second},
+      {[&] { watcher.press(KEY_NINE); }, second},  // no ninth arena: nothing
+      {[&] { watcher.press(KEY_TAB); }, first},
+      {[&] { EXPECT_EQ(watcher.command("spectate " + std::to_string(second)), "spectate requested for arena " + std::to_string(second)); }, second},
+  };
+  std::vector<shared::ArenaId> requested;
+  for (const Step& step : steps) {
+    step.act();
+    if (requested.empty() || requested.back() != step.viewed) requested.push_back(step.viewed);
+    ASSERT_TRUE(server.waitForPackets(PacketType::SpectateRequest, requested.size()));
+    ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.match().views().serverPrimaryViewArenaId() == step.viewed; }));
+    EXPECT_EQ(watcher.app().selectedPrimaryArenaId(), step.viewed);
+  }
+  std::vector<shared::ArenaId> sent;
+  for (const auto& item : server.received(PacketType::SpectateRequest)) {
+    sent.push_back(std::get<shared::SpectateRequest>(item.packet.payload).primary_view_arena_id);
+  }
+  EXPECT_EQ(sent, requested);
+
+  // The bots' arenas replay and check out against the server's hashes.
+  ASSERT_TRUE(tickUntil({&watcher}, [&] {
+    return watcher.record(first).hash_samples_compared >= 4 && watcher.record(second).hash_samples_compared >= 4;
+  })) << [&] {
+    std::string state;
+    for (shared::ArenaId arena : {first, second}) {
+      const ArenaPlaybackState& r = watcher.record(arena);
+      state += " arena " + std::to_string(arena) + " next=" + std::to_string(r.next_frame_to_simulate) +
+               " recv=" + std::to_string(r.highest_frame_received) + " queued=" + std::to_string(r.pending_inputs.size()) +
+               " compared=" + std::to_string(r.hash_samples_compared) + " unchecked=" +
+               std::to_string(r.hash_samples_unchecked) + " pending=" + std::to_string(r.pending_hashes.size()) +
+               " init=" + std::to_string(r.initialized);
+    }
+    for (const auto& line : watcher.consoleLinesContaining("warning")) state += "\n" + line;
+    return state;
+  }();
+  EXPECT_EQ(watcher.record(first).hash_samples_mismatched + watcher.record(second).hash_samples_mismatched, 0u);
+
+  // A hostile server: disorder, floods for unknown arenas and a new arena id every tick.
+  server.setHostile(true);
+  const auto hostile_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < hostile_until) watcher.frame();
+  server.setHostile(false);
+  const std::vector<ArenaPlaybackState>& records = watcher.match().playbacks();
+  EXPECT_GT(records.size(), 20u);
+  EXPECT_LE(records.size(), NetworkMatch::kMaxArenaRecords);
+  for (const ArenaPlaybackState& record : records) {
+    EXPECT_LE(record.pending_inputs.size(), NetworkMatch::kMaxPendingInputFrames);
+    EXPECT_LE(record.pending_hashes.size(), NetworkMatch::kMaxPendingHashSamples);
+    EXPECT_LE(record.pending_events.size(), NetworkMatch::kMaxPendingArenaEvents);
+  }
+  std::vector<std::string> warnings = watcher.consoleLinesContaining("network playback warning");
+  EXPECT_FALSE(warnings.empty());
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_EQ(std::adjacent_find(warnings.begin(), warnings.end()), warnings.end()) << "a warning repeated";
+
+  // The server dies mid-match: back to the title with the menu open, the session gone.
+  server.kill();
+  ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.app().networkSession() == nullptr; }));
+  EXPECT_EQ(watcher.app().appState(), ClientAppState::Title);
+  EXPECT_TRUE(watcher.app().overlayMenuVisible());
+  EXPECT_TRUE(watcher.match().playbacks().empty());
+  EXPECT_FALSE(watcher.app().networkLiveGameActive());
 }
 
 }  // namespace
