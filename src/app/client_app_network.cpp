@@ -114,6 +114,7 @@ void ClientApp::handleNetworkLobbySnapshotEvent(const net::SessionEvent& event) 
 }
 
 void ClientApp::handleNetworkStartGameEvent(const net::SessionEvent& event) {
+  // A replay recording of the previous match is finished here when replays join.
   // A new match starts from nothing of the previous one; the player's chosen view survives.
   network_match_.startMatch(local_match_.playerOneArena().simulationFrame());
   network_live_game_active_ = true;
@@ -156,6 +157,7 @@ void ClientApp::handleNetworkSpectateNoticeEvent(const net::SessionEvent& event)
 }
 
 void ClientApp::handleNetworkDisconnectedEvent(const net::SessionEvent& event) {
+  // A replay recording of the match is finished here when replays join.
   echo(event.text, LogLevel::Warning);
   resetNetworkSessionState();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "common/temp_directory.h"
 #include "network_match.h"
 #include "network_playback.h"
+#include "state_dump_files.h"
 #include "netmatch_test_support.h"
 #include "quorvantile/sim/match_rules.h"
 
@@ -467,6 +469,29 @@ TEST(NetworkMatchDiagnostics, StallWarningOncePerFrameAndASummaryEveryTwoSeconds
   // Outside a networked live game the timers rest.
   match.emitDiagnostics(5.0f, MatchDiagnosticsContext{false, true, false, 1200});
   EXPECT_TRUE(echoedTexts(match).empty());
+}
+
+}  // namespace
+}  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+TEST(StateDumpFiles, StampsAreLocalSecondsAndScreenshotsNeverReplaceEachOther) {
+  const std::string stamp = dumpTimestampString();
+  ASSERT_EQ(stamp.size(), 15u);
+  for (std::size_t i = 0; i < stamp.size(); ++i) {
+    EXPECT_TRUE(i == 8 ? stamp[i] == '_' : std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
+  }
+
+  testing_support::TempDirectory directory;
+  std::vector<std::string> names;
+  for (int shot = 0; shot < 3; ++shot) {
+    const std::filesystem::path path = freshScreenshotPath(directory.path(), "20261212_173000");
+    names.push_back(path.filename().string());
+    std::ofstream(path) << "png";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"20261212_173000.png", "20261212_173000_2.png", "20261212_173000_3.png"}));
 }
 
 }  // namespace

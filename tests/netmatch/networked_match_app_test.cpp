@@ -432,6 +432,15 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   }();
   EXPECT_EQ(watcher.record(first).hash_samples_mismatched + watcher.record(second).hash_samples_mismatched, 0u);
 
+  // Two screenshots within the same second keep a file each.
+  watcher.press(KEY_P);
+  watcher.press(KEY_P);
+  std::set<std::string> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath())) {
+    shots.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(shots.size(), 2u);
+
   // A hostile server: disorder, floods for unknown arenas and a new arena id every tick.
   server.setHostile(true);
   const auto hostile_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
