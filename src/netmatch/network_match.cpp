@@ -250,6 +250,8 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
     record.next_frame_to_simulate += 1;
     steps += 1;
     recordHash(record, record.wireFrame(), record.sim);
+    // Checked after every step, so that a desync dump of a replayed arena shows the very frame that differed.
+    processArenaHashSamples(record, &record.sim);
   }
   processArenaHashSamples(record, &record.sim);
   return steps;

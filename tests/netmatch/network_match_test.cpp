@@ -275,6 +275,35 @@ TEST(NetworkMatchDesync, OneWrongHashGivesOneLineAndWithDebuggingOneDumpAndOneSe
   }
 }
 
+TEST(NetworkMatchDesync, TheDumpOfAReplayedArenaShowsTheFrameThatDiffered) {
+  TempDirectory directory;
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, 100);
+  NetworkMatch match;
+  match.setDumpDirectory(directory.path());
+  match.setDebugDesyncEnabled(true);
+  watch(match, {7});
+  match.handleArenaBootstrap(bootstrap);
+  for (std::uint32_t frame = 100; frame < 200; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+  match.handleArenaHashSample({7, 102, 1, 102});
+  match.runPlaybackPass(nullptr);  // four steps in one pass, to frame 104
+  ASSERT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 104u);
+
+  NetworkMatch reference;
+  reference.handleArenaBootstrap(bootstrap);
+  LiveGameState& arena = reference.findArenaPlaybackState(7)->sim;
+  for (std::uint32_t frame = 100; frame < 102; ++frame) {
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
+                 netplay::decodeArenaInputFrame(scriptedInputFrame(7, frame)));
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string().substr(15), "_desync_arena7_frame2.txt");
+  EXPECT_EQ(testing_support::readWholeFile(files[0]), "arena_id=7 source=client\n" + arena.deterministicStateDump() + "\n");
+  EXPECT_EQ(requestsOf<shared::DebugArenaDumpRequest>(match),
+            (std::vector<shared::DebugArenaDumpRequest>{{7, 102}}));
+}
+
 TEST(NetworkMatchDesync, ADumpThatCannotBeWrittenSaysWhy) {
   TempDirectory directory;
   std::ofstream(directory.path() / "occupied") << "a file where the dump directory should be";
