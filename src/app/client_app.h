@@ -124,6 +124,14 @@ class ClientApp {
   void cyclePrimaryArenaView(int direction);
   void selectPrimaryArenaViewSlot(std::size_t slot);
   void registerNetworkConsoleCommands();
+  void registerBindingConsoleCommands();
+  void registerGamepadConsoleCommands();
+
+  // ---- Gamepad viewer ----
+  // Entering saves the state to return to (unless the viewer is already shown) and hides the menu;
+  // leaving restores that state and closes the menu.
+  void enterPadViewer();
+  void leavePadViewer();
   // Saves the frame being drawn into the screenshot directory; called between drawing and presenting.
   void captureScreenshot() const;
 
@@ -164,7 +172,11 @@ class ClientApp {
   const AppEventList& frameEvents() const { return frame_events_; }
   PlayerPrimaryShotKind equippedPrimaryShot() const { return equipped_primary_shot_; }
   const AbilityLoadout& equippedPlayerAbilities() const { return equipped_player_abilities_; }
+  bool padViewerActive() const { return pad_viewer_active_; }
+  ClientAppState padViewerReturnState() const { return pad_viewer_return_state_; }
+  std::int32_t padViewerGamepadIndex() const { return pad_viewer_gamepad_index_; }
   bool inputDisplayEnabled() const { return input_display_enabled_; }
+  bool profilerOverlayEnabled() const { return profiler_overlay_enabled_; }
   bool bulletTelegraphEnabled() const { return bullet_telegraph_enabled_; }
   bool debugAutoGarbageEnabled() const { return debug_auto_garbage_enabled_; }
   const ClientProfile& clientProfile() const { return client_profile_; }
@@ -245,6 +257,8 @@ class ClientApp {
   void drawLobbyState(int width, int height) const;
   void drawLiveGameState(int width, int height) const;
   void drawOverlayMenu(int width, int height) const;
+  void drawProfilerOverlay(int width, int height) const;
+  void drawPadViewerState(int width, int height) const;
 
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> console_buffer_sink_;
@@ -280,6 +294,7 @@ class ClientApp {
   std::int32_t render_fps_cap_ = 120;
   bool bullet_telegraph_enabled_ = false;
   bool input_display_enabled_ = false;
+  bool profiler_overlay_enabled_ = false;
   PendingGameplayTriggers pending_primary_gameplay_triggers_;
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.

@@ -2,6 +2,7 @@
 // itself lives in screen_draw; this file gathers what it needs from the application's members.
 
 #include "client_app.h"
+#include "diagnostic_screens.h"
 #include "raylib.h"
 #include "screen_draw.h"
 #include "screen_text.h"
@@ -14,7 +15,8 @@ void ClientApp::drawAppState() const {
   const int height = GetScreenHeight();
   drawScreenGradient(width, height);
   if (pad_viewer_active_) {
-    // The gamepad viewer replaces every screen, the menu included, when it joins.
+    // The gamepad viewer replaces every screen, the menu and the profiler panel included.
+    drawPadViewerState(width, height);
     return;
   }
   switch (app_state_) {
@@ -33,6 +35,19 @@ void ClientApp::drawAppState() const {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderGui);
     drawOverlayMenu(width, height);
   }
+  if (profiler_overlay_enabled_) {
+    drawProfilerOverlay(width, height);
+  }
+}
+
+void ClientApp::drawProfilerOverlay(int width, int height) const {
+  (void)height;
+  const bool in_play = app_state_ == ClientAppState::Practice || app_state_ == ClientAppState::LiveGame;
+  drawProfilerPanel(frame_profiler_, in_play, width);
+}
+
+void ClientApp::drawPadViewerState(int width, int height) const {
+  drawPadViewer(frame_input_, pad_viewer_gamepad_index_, width, height);
 }
 
 void ClientApp::drawTitleState(int width, int height) const { drawTitleScreen(width, height); }

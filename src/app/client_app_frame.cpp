@@ -113,9 +113,7 @@ void ClientApp::updateAppState() {
     const bool escape_pressed = frame_input_.keyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
     if (pad_viewer_active_) {
       if (escape_pressed) {
-        pad_viewer_active_ = false;
-        app_state_ = pad_viewer_return_state_;
-        closeOverlayMenu();
+        leavePadViewer();
       }
       return;
     }

@@ -6,6 +6,7 @@
 #include "audio/audio_settings.h"
 #include "client_app.h"
 #include "debug_settings.h"
+#include "gamepad_mapping_presets.h"
 #include "raylib.h"
 
 namespace quorvantile {
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
-
-// The INNEX SNES pad is common and SDL does not know it; its mapping is loaded at every start.
-constexpr const char* kInnexSnesMapping =
-    "030026a0921200006653000003020000,INNEX SNES Controller USB,a:b0,b:b1,back:b10,dpdown:h0.4,dpleft:h0.8,"
-    "dpright:h0.2,dpup:h0.1,leftshoulder:b6,rightshoulder:b7,start:b11,x:b3,y:b4,platform:Mac OS X,";
 
 }  // namespace
 
@@ -117,10 +113,12 @@ bool ClientApp::init() {
     return false;
   }
 
-  // 7. The binding, gamepad, gameplay and debug console commands register here.
+  // 7. Commands of the control set: binding, gamepad, then the gameplay and debug commands.
+  registerBindingConsoleCommands();
+  registerGamepadConsoleCommands();
 
-  // 8. Built-in gamepad mapping.
-  if (SetGamepadMappings(kInnexSnesMapping) > 0) {
+  // 8. Built-in gamepad mapping: the INNEX SNES pad is common and SDL does not know it.
+  if (SetGamepadMappings(std::string(*builtInMappingPreset(kStartupMappingPreset)).c_str()) > 0) {
     logger_.log(LogLevel::Info, "input", "Loaded built-in gamepad mapping preset for INNEX SNES Controller");
   }
 

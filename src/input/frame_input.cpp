@@ -86,6 +86,7 @@ FrameInput readFrameInput() {
   for (int pad = 0; pad < kFrameInputGamepadCount; ++pad) {
     input.gamepads[static_cast<std::size_t>(pad)] = readGamepad(pad);
   }
+  input.last_gamepad_button_pressed = GetGamepadButtonPressed();
   return input;
 }
 

@@ -47,6 +47,8 @@ struct FrameInput {
   std::bitset<kFrameInputMouseButtonCount> mouse_pressed;
   std::bitset<kFrameInputMouseButtonCount> mouse_down;
   std::array<GamepadFrameState, kFrameInputGamepadCount> gamepads;
+  // The button of any pad pressed most recently (raylib's GetGamepadButtonPressed), 0 for none yet.
+  int last_gamepad_button_pressed = 0;
 
   // Out-of-range numbers read as released.
   bool keyPressed(int key) const;

@@ -1,0 +1,187 @@
+#include "diagnostic_screens.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "input_config.h"
+#include "local_input.h"
+#include "screen_draw.h"
+
+namespace quorvantile {
+namespace {
+
+struct ProfilerRowSpec {
+  ProfilerMetric metric;
+  const char* name;
+  Color color;
+  bool in_play_only;
+};
+
+constexpr std::array<ProfilerRowSpec, 13> kProfilerRows = {{
+    {ProfilerMetric::FrameTotal, "frame", {255, 238, 183, 255}, false},
+    {ProfilerMetric::AppUpdate, "update", {160, 231, 247, 255}, false},
+    {ProfilerMetric::RenderCpu, "render", {164, 234, 186, 255}, false},
+    {ProfilerMetric::Present, "present", {255, 196, 140, 255}, false},
+    {ProfilerMetric::NetworkPump, "network", {196, 182, 255, 255}, false},
+    {ProfilerMetric::AudioUpdate, "audio", {196, 204, 219, 255}, false},
+    {ProfilerMetric::BackgroundUpdate, "background", {196, 204, 219, 255}, false},
+    {ProfilerMetric::ArenaUpdateLocal, "arena_local_upd", {109, 207, 246, 255}, true},
+    {ProfilerMetric::ArenaUpdateSecondary, "arena_remote_upd", {255, 214, 128, 255}, true},
+    {ProfilerMetric::ArenaPlaybackStep, "arena_playback", {197, 171, 145, 255}, true},
+    {ProfilerMetric::RenderArenaPrimary, "arena_primary", {109, 207, 246, 255}, true},
+    {ProfilerMetric::RenderArenaSecondary, "arena_secondary", {255, 214, 128, 255}, true},
+    {ProfilerMetric::RenderGui, "gui", {184, 198, 219, 255}, false},
+}};
+
+constexpr Color kPanelFill{6, 10, 16, 225};
+constexpr Color kPanelLine{84, 102, 124, 255};
+constexpr Color kProfilerTitle{200, 228, 255, 255};
+
+constexpr Color kViewerTitle{245, 245, 245, 255};
+constexpr Color kViewerMuted{140, 151, 173, 255};
+constexpr Color kViewerDevice{125, 205, 255, 255};
+constexpr Color kViewerWarning{255, 173, 92, 255};
+constexpr Color kViewerPanelFill{13, 18, 28, 240};
+constexpr Color kViewerPanelLine{73, 87, 101, 255};
+constexpr Color kButtonHeld{164, 234, 186, 255};
+constexpr Color kButtonIdle{110, 120, 136, 255};
+constexpr Color kAxisName{221, 228, 239, 255};
+constexpr Color kAxisTrack{26, 33, 46, 255};
+constexpr Color kAxisCentre{92, 107, 130, 255};
+constexpr Color kStickFill{109, 207, 246, 255};
+constexpr Color kTriggerFill{255, 173, 92, 255};
+constexpr int kFirstButton = 1;
+constexpr int kLastButton = 17;
+
+std::string twoDecimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+std::string threeDecimals(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+  return text;
+}
+
+void drawText(const std::string& text, int x, int y, int size, Color color) {
+  drawTextView(text, x, y, size, color);
+}
+
+}  // namespace
+
+Rectangle profilerPanelRect(int width, bool in_play) {
+  return Rectangle{static_cast<float>(width - 326), 48.0f, 292.0f, in_play ? 236.0f : 164.0f};
+}
+
+std::vector<ProfilerPanelRow> profilerPanelRows(const FrameProfiler& profiler, bool in_play, int width) {
+  const Rectangle panel = profilerPanelRect(width, in_play);
+  std::vector<ProfilerPanelRow> rows;
+  for (const ProfilerRowSpec& spec : kProfilerRows) {
+    if (spec.in_play_only && !in_play) {
+      continue;
+    }
+    const ProfilerSeries& series = profiler.metric(spec.metric);
+    const double average = series.sample_count == 0 ? 0.0 : series.sum_ms / static_cast<double>(series.sample_count);
+    const float y = static_cast<float>(static_cast<int>(panel.y) + 40 + 18 * static_cast<int>(rows.size()));
+    rows.push_back(ProfilerPanelRow{std::string(spec.name) + " " + twoDecimals(series.last_ms) + " ms  avg " +
+                                        twoDecimals(average) + "  max " + twoDecimals(series.max_ms),
+                                    spec.color, Vector2{static_cast<float>(static_cast<int>(panel.x) + 14), y}});
+  }
+  return rows;
+}
+
+void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width) {
+  const Rectangle panel = profilerPanelRect(width, in_play);
+  DrawRectangleRounded(panel, 0.05f, 10, kPanelFill);
+  DrawRectangleRoundedLinesEx(panel, 0.05f, 10, 1.0f, kPanelLine);
+  drawText("PROFILER", static_cast<int>(panel.x) + 14, static_cast<int>(panel.y) + 12, 20, kProfilerTitle);
+  // Rows in play run past the panel's bottom; nothing clips them.
+  for (const ProfilerPanelRow& row : profilerPanelRows(profiler, in_play, width)) {
+    drawText(row.text, static_cast<int>(row.position.x), static_cast<int>(row.position.y), 16, row.color);
+  }
+}
+
+PadViewerLayout computePadViewerLayout(int width, int height) {
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const float left_width = 0.36f * w > 320.0f ? 0.36f * w : 320.0f;
+  const float right_x = 40.0f + left_width + 24.0f;
+  return PadViewerLayout{Rectangle{40.0f, 180.0f, left_width, h - 230.0f},
+                         Rectangle{right_x, 180.0f, w - right_x - 40.0f, h - 230.0f}};
+}
+
+PadViewerAxisBar padViewerAxisBar(const PadViewerLayout& layout, int axis, float value) {
+  const float y = 238.0f + 52.0f * static_cast<float>(axis);
+  const float bar_x = layout.axes_panel.x + 150.0f;
+  const float bar_width = layout.axes_panel.width - 210.0f;
+  const float half = bar_width / 2.0f;
+  const float centre = bar_x + half;
+  const float amount = std::fabs(std::clamp(value, -1.0f, 1.0f)) * half;
+  const float fill_x = value >= 0.0f ? centre : centre - amount;
+  return PadViewerAxisBar{Rectangle{bar_x, y + 4.0f, bar_width, 18.0f}, Rectangle{fill_x, y + 4.0f, amount, 18.0f},
+                          Vector2{centre, y + 2.0f}, Vector2{centre, y + 24.0f},
+                          static_cast<int>(bar_x + bar_width + 12.0f)};
+}
+
+Vector2 padViewerButtonRowPosition(int button) {
+  return Vector2{60.0f, static_cast<float>(210 + 28 * button)};
+}
+
+int padViewerGamepad(const FrameInput& frame, int preferred_gamepad) {
+  return resolveGamepad(frame, preferred_gamepad);
+}
+
+void drawPadViewer(const FrameInput& frame, int preferred_gamepad, int width, int height) {
+  drawText("PAD VIEWER", 40, 32, 40, kViewerTitle);
+  drawText("ESC exits", 40, 74, 18, kViewerMuted);
+  const int pad = padViewerGamepad(frame, preferred_gamepad);
+  if (pad < 0) {
+    drawText("no gamepad detected", 40, 132, 28, kViewerWarning);
+    drawText("use `pad_viewer on <index|auto>` after connecting a device", 40, 172, 20, kViewerMuted);
+    return;
+  }
+  const GamepadFrameState& state = frame.gamepad(pad);
+  drawText("device " + std::to_string(pad) + ": " + state.name, 40, 118, 24, kViewerDevice);
+  const int last = frame.last_gamepad_button_pressed;
+  drawText("axis_count " + std::to_string(state.axis_count) + "   last_button " +
+               std::string(last > 0 ? gamepadButtonName(last) : "none"),
+           40, 146, 18, kViewerMuted);
+
+  const PadViewerLayout layout = computePadViewerLayout(width, height);
+  DrawRectangleRounded(layout.buttons_panel, 0.03f, 10, kViewerPanelFill);
+  DrawRectangleRounded(layout.axes_panel, 0.03f, 10, kViewerPanelFill);
+  DrawRectangleRoundedLinesEx(layout.buttons_panel, 0.03f, 10, 1.0f, kViewerPanelLine);
+  DrawRectangleRoundedLinesEx(layout.axes_panel, 0.03f, 10, 1.0f, kViewerPanelLine);
+
+  drawText("buttons", 60, 198, 24, kViewerTitle);
+  for (int button = kFirstButton; button <= kLastButton; ++button) {
+    const bool held = state.buttonDown(button);
+    const Vector2 at = padViewerButtonRowPosition(button);
+    drawText(std::string(gamepadButtonName(button)) + (held ? "  down" : ""), static_cast<int>(at.x),
+             static_cast<int>(at.y), 20, held ? kButtonHeld : kButtonIdle);
+  }
+
+  const int axes_x = static_cast<int>(layout.axes_panel.x) + 20;
+  drawText("axes", axes_x, 198, 24, kViewerTitle);
+  if (state.axis_count <= 0) {
+    drawText("no axes reported", axes_x, 238, 20, kViewerMuted);
+    return;
+  }
+  // A pad with more axes than fit draws the extra rows below the panel; nothing clips them.
+  for (int axis = 0; axis < state.axis_count; ++axis) {
+    const float value = state.axis(axis);
+    const PadViewerAxisBar bar = padViewerAxisBar(layout, axis, value);
+    const int row_y = static_cast<int>(238.0f + 52.0f * static_cast<float>(axis));
+    drawText(std::string(gamepadAxisName(axis)), axes_x, row_y, 20, kAxisName);
+    DrawRectangleRec(bar.track, kAxisTrack);
+    DrawLineEx(bar.centre_top, bar.centre_bottom, 1.0f, kAxisCentre);
+    DrawRectangleRec(bar.fill, axis <= 3 ? kStickFill : kTriggerFill);
+    drawText(threeDecimals(value), bar.value_x, row_y, 20, kViewerMuted);
+  }
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,56 @@
+#pragma once
+
+// The two diagnostic screens: the frame profiler panel drawn over any screen, and the full-screen
+// gamepad viewer. Each goes text and geometry, then drawing: the rows and rectangles below are what
+// the drawing functions draw, and what the tests read.
+
+#include <string>
+#include <vector>
+
+#include "frame_input.h"
+#include "profiler/frame_profiler.h"
+#include "raylib.h"
+
+namespace quorvantile {
+
+// ---- Profiler panel ----
+
+struct ProfilerPanelRow {
+  std::string text;  // "frame 16.67 ms  avg 16.70  max 18.02"
+  Color color;
+  Vector2 position;
+};
+
+// The panel at the right of the screen; taller while a match is shown (`in_play`).
+Rectangle profilerPanelRect(int width, bool in_play);
+// Frame, update, render, present, network, audio and background; the five arena rows in play; gui.
+std::vector<ProfilerPanelRow> profilerPanelRows(const FrameProfiler& profiler, bool in_play, int width);
+void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width);
+
+// ---- Gamepad viewer ----
+
+struct PadViewerLayout {
+  Rectangle buttons_panel;
+  Rectangle axes_panel;
+};
+
+PadViewerLayout computePadViewerLayout(int width, int height);
+
+// One axis row of the viewer: its bar's track, the filled part from the centre, and the value's place.
+struct PadViewerAxisBar {
+  Rectangle track;
+  Rectangle fill;
+  Vector2 centre_top;
+  Vector2 centre_bottom;
+  int value_x;
+};
+
+PadViewerAxisBar padViewerAxisBar(const PadViewerLayout& layout, int axis, float value);
+// Where button b's row is written (b from 1 to 17).
+Vector2 padViewerButtonRowPosition(int button);
+
+// The pad shown: the preferred one when available, else the lowest available, else none (-1).
+int padViewerGamepad(const FrameInput& frame, int preferred_gamepad);
+void drawPadViewer(const FrameInput& frame, int preferred_gamepad, int width, int height);
+
+}  // namespace quorvantile

@@ -1,0 +1,316 @@
+// The binding and gamepad console commands typed into a real console, with the pads given as a frame's
+// input snapshot, every change saved to a real input configuration file and read back from it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "binding_commands.h"
+#include "common/config_home.h"
+#include "console.h"
+#include "console_reply.h"
+#include "gamepad_commands.h"
+#include "gamepad_mapping_presets.h"
+#include "input_config.h"
+#include "raylib.h"
+
+namespace quorvantile {
+namespace {
+
+using Reply = testing_support::ConsoleReply;
+
+constexpr std::string_view kNoActivePad =
+    "no active gamepad detected; move an axis or hold a button while running the command";
+
+class InputCommandsTest : public ::testing::Test {
+ protected:
+  InputCommandsTest() {
+    logger_.addSink(sink_);
+    BindingCommandTargets binding;
+    binding.controls = controls_.get();
+    binding.controls_player_two = &controls_player_two_;
+    binding.player_two_gamepad = &gamepad_;
+    binding.persist_input_config = [this] { return persist(); };
+    registerBindingConsoleCommands(console_, binding);
+    GamepadCommandTargets pads;
+    pads.controls = controls_.get();
+    pads.controls_player_two = &controls_player_two_;
+    pads.player_two_gamepad = &gamepad_;
+    pads.frame_input = [this]() -> const FrameInput& { return frame_; };
+    pads.set_gamepad_mappings = [](const std::string& mappings) { return SetGamepadMappings(mappings.c_str()); };
+    pads.persist_input_config = [this] { return persist(); };
+    pads.pad_viewer_active = &viewer_active_;
+    pads.pad_viewer_gamepad_index = &viewer_index_;
+    pads.enter_pad_viewer = [this] { viewer_active_ = true; };
+    pads.leave_pad_viewer = [this] { viewer_active_ = false; };
+    registerGamepadConsoleCommands(console_, pads);
+    console_.toggleVisible();
+  }
+
+  std::optional<std::string> persist() {
+    std::string error;
+    const InputConfigSnapshot snapshot =
+        captureInputConfigSnapshot(*controls_, controls_player_two_, gamepad_, PlayerPrimaryShotKind::Straight);
+    if (InputConfigStore{}.save(inputConfigFilePath(), snapshot, error)) return std::nullopt;
+    return error;
+  }
+
+  // What the file on disk holds, read into fresh defaults.
+  InputConfigSnapshot savedConfig() const {
+    InputConfigSnapshot snapshot = captureInputConfigSnapshot(ControlMap(), ControlMap(true), GamepadInputConfig{},
+                                                              PlayerPrimaryShotKind::Straight);
+    std::string error;
+    EXPECT_TRUE(InputConfigStore{}.load(inputConfigFilePath(), snapshot, error)) << error;
+    return snapshot;
+  }
+
+  // Runs one line; the reply is every line the console echoed for it, joined, and whether it succeeded.
+  Reply run(std::string_view line) {
+    const std::size_t before = sink_->lines().size();
+    ConsoleFrameInput input;
+    for (char c : line) input.characters.push_back(static_cast<unsigned char>(c));
+    input.enter_pressed = true;
+    console_.handleInput(input);
+    return testing_support::consoleReplyAfter(sink_->lines(), before);
+  }
+
+  void expectReplies(const std::vector<std::pair<std::string, Reply>>& cases) {
+    for (const auto& [line, expected] : cases) {
+      const Reply reply = run(line);
+      EXPECT_EQ(reply.output, expected.output) << line;
+      EXPECT_EQ(reply.success, expected.success) << line;
+    }
+  }
+
+  GamepadFrameState& plugPad(int index, const char* name) {
+    GamepadFrameState& pad = frame_.gamepads[static_cast<std::size_t>(index)];
+    pad.available = true;
+    pad.name = name;
+    pad.axis_count = 6;
+    return pad;
+  }
+
+  testing_support::TemporaryConfigHome config_home_;
+  Logger logger_;
+  std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
+  std::shared_ptr<ControlMap> controls_ = std::make_shared<ControlMap>();
+  InGameConsole console_{logger_, sink_, controls_};
+  ControlMap controls_player_two_{true};
+  GamepadInputConfig gamepad_ = defaultPlayerTwoGamepadConfig();
+  FrameInput frame_;
+  bool viewer_active_ = false;
+  int viewer_index_ = -1;
+};
+
+TEST_F(InputCommandsTest, KeyBindingsAreCheckedByWordCountThenActionThenKeyAndSavedAtOnce) {
+  expectReplies({
+      {"bind", {false, "usage: bind <action> <key>"}},
+      {"bind primary z x", {false, "usage: bind <action> <key>"}},
+      {"bind_p2 primary", {false, "usage: bind_p2 <action> <key>"}},
+      {"bind fire b", {false, "unknown action"}},
+      {"bind primary b", {false, "unknown key"}},
+      {"bind Primary Left-Ctrl", {true, "primary = LeftCtrl"}},
+      {"bind_p2 secondary TAB", {true, "p2 ability_1 = Tab"}},
+      {"bind console-toggle backtick", {true, "console_toggle = `"}},
+  });
+  EXPECT_EQ(controls_->keyFor(ControlAction::Primary), KEY_LEFT_CONTROL);
+  EXPECT_EQ(controls_player_two_.keyFor(ControlAction::Ability1), KEY_TAB);
+  const InputConfigSnapshot saved = savedConfig();
+  EXPECT_EQ(saved.player_one_keys[static_cast<std::size_t>(ControlAction::Primary)], KEY_LEFT_CONTROL);
+  EXPECT_EQ(saved.player_two_keys[static_cast<std::size_t>(ControlAction::Ability1)], KEY_TAB);
+
+  expectReplies({{"bind_defaults extra words", {true, "bindings reset to defaults"}},
+                 {"bind_defaults_p2", {true, "p2 bindings reset to defaults"}}});
+  EXPECT_EQ(*controls_, ControlMap());
+  EXPECT_EQ(controls_player_two_, ControlMap(true));
+  EXPECT_EQ(savedConfig().player_one_keys[static_cast<std::size_t>(ControlAction::Primary)], KEY_Z);
+}
+
+TEST_F(InputCommandsTest, BindingListsNameEveryKeyAndPlayerTwosPad) {
+  const Reply one = run("binds anything");
+  EXPECT_TRUE(one.success);
+  EXPECT_EQ(one.output,
+            "bindings\n - move_left: Left\n - move_right: Right\n - move_up: Up\n - move_down: Down\n"
+            " - primary: Z\n - send_garbage: F\n - ability_1: X\n - ability_2: C\n - ability_3: V\n"
+            " - menu_up: Up\n - menu_down: Down\n - menu_confirm: Z\n - menu_cancel: X\n - console_toggle: `");
+  gamepad_.preferred_gamepad = -1;
+  gamepad_.move_y_axis = -1;
+  const Reply two = run("binds_p2");
+  EXPECT_EQ(two.output,
+            "p2 bindings\n - move_left: A\n - move_right: D\n - move_up: W\n - move_down: S\n"
+            " - primary: LeftCtrl\n - send_garbage: G\n - ability_1: Q\n - ability_2: E\n - ability_3: R\n"
+            " - pad_device: auto\n - pad_move_axes: left_x/unknown\n - pad_fire: b\n - pad_focus_button: l1\n"
+            " - pad_focus_axis: +left_trigger\n - pad_garbage: r1\n - pad_ability_1: y\n - pad_ability_2: x\n"
+            " - pad_ability_3: a");
+}
+
+TEST_F(InputCommandsTest, WithoutPadsOnlyTheAutomaticDeviceCanBeChosen) {
+  expectReplies({
+      {"pads", {true, "gamepads\n - none"}},
+      {"pad_status", {false, "no gamepad available at that index"}},
+      {"pad_status 0", {false, "no gamepad available at that index"}},
+      {"pad_find_active", {false, std::string(kNoActivePad)}},
+      {"pad_use_active_p2", {false, std::string(kNoActivePad)}},
+      {"pad_device_p2 active", {false, std::string(kNoActivePad)}},
+      {"pad_device_p2 auto", {true, "p2 gamepad device = auto"}},
+  });
+  EXPECT_EQ(gamepad_.preferred_gamepad, -1);
+  EXPECT_EQ(savedConfig().player_two_gamepad_config.preferred_gamepad, -1);
+}
+
+TEST_F(InputCommandsTest, PadListAndStatusDescribeThePadsOfTheFrame) {
+  GamepadFrameState& pad = plugPad(1, "Pad One");
+  pad.axes = {-0.5f, 0.03f, 0.0f, 1.0f, 0.0f, 0.0f};
+  pad.buttons_down.set(7);
+  pad.buttons_down.set(15);
+  frame_.last_gamepad_button_pressed = 15;
+  gamepad_.preferred_gamepad = 3;  // not plugged in: player two falls back to pad 1
+  const std::string pad_one_status =
+      "gamepad 1: Pad One\naxis_count: 6\nlast_button: start\nbuttons_down: a, start\naxes: left_x=-0.50, "
+      "right_y=1.00";
+  expectReplies({
+      {"pads", {true, "gamepads\n - 1: Pad One [p2] [viewer]"}},
+      {"pad_status 1abc", {true, pad_one_status}},
+      {"pad_status", {true, pad_one_status}},
+      {"pad_status x", {false, "gamepad index must be an integer"}},
+      {"pad_status 99999999999", {false, "gamepad index must be an integer"}},
+      {"pad_status -1", {false, "no gamepad available at that index"}},
+      {"pad_status 2", {false, "no gamepad available at that index"}},
+      {"pad_status 1 2", {false, "usage: pad_status [index]"}},
+  });
+  plugPad(0, "Pad Zero");
+  pad.buttons_down.reset();
+  frame_.last_gamepad_button_pressed = 0;
+  viewer_index_ = 0;
+  gamepad_.preferred_gamepad = 1;
+  expectReplies({
+      {"pads", {true, "gamepads\n - 0: Pad Zero [viewer]\n - 1: Pad One [p2]"}},
+      {"pad_status", {true, "gamepad 0: Pad Zero\naxis_count: 6\nlast_button: none\nbuttons_down: none\naxes: none"}},
+  });
+}
+
+TEST_F(InputCommandsTest, TheActivePadIsTheFirstWithAButtonOrAFarEnoughAxis) {
+  plugPad(0, "Resting");
+  GamepadFrameState& moving = plugPad(2, "Moving");
+  frame_.gamepads[0].axes[0] = 0.19f;  // noise below the activity threshold
+  moving.axes[3] = -0.2f;
+  expectReplies({
+      {"pad_find_active", {true, "active gamepad 2: Moving"}},
+      {"pad_use_active_p2", {true, "p2 gamepad device = 2: Moving"}},
+  });
+  EXPECT_EQ(savedConfig().player_two_gamepad_config.preferred_gamepad, 2);
+  frame_.gamepads[0].buttons_pressed.set(13);
+  expectReplies({{"pad_device_p2 active", {true, "p2 gamepad device = 0: Resting"}},
+                 {"pad_device_p2 3x", {true, "p2 gamepad device = 3"}},
+                 {"pad_device_p2 -2", {true, "p2 gamepad device = -2"}},
+                 {"pad_device_p2 three", {false, "gamepad index must be an integer, auto, or active"}},
+                 {"pad_device_p2", {false, "usage: pad_device_p2 <index|auto|active>"}}});
+  EXPECT_EQ(gamepad_.preferred_gamepad, -2);
+  // Any negative device is automatic, and the file says so.
+  EXPECT_EQ(savedConfig().player_two_gamepad_config.preferred_gamepad, -1);
+}
+
+TEST_F(InputCommandsTest, PadBindingsAndAxesAreCheckedBindingWordFirstAndSavedAtOnce) {
+  const std::string bind_usage =
+      "usage: pad_bind_p2 <fire|focus_button|focus_axis|garbage|ability_1|ability_2|ability_3> <binding>";
+  expectReplies({
+      {"pad_bind_p2 fire", {false, bind_usage}},
+      {"pad_bind_p2 fire a b", {false, bind_usage}},
+      {"pad_bind_p2 jump a/b/x",
+       {false, "unknown pad binding; use button names like a/b/x/y/l1/r1 or axes like +rt/-ly"}},
+      {"pad_bind_p2 fire +a", {false, "unknown pad binding; use button names like a/b/x/y/l1/r1 or axes like +rt/-ly"}},
+      {"pad_bind_p2 jump a", {false, "unknown p2 pad action"}},
+      {"pad_bind_p2 Fire a", {false, "unknown p2 pad action"}},
+      {"pad_bind_p2 focus_axis -rt", {true, "p2 focus_axis = -right_trigger"}},
+      {"pad_bind_p2 fire -a", {true, "p2 fire = a"}},
+      {"pad_bind_p2 garbage OFF", {true, "p2 garbage = none"}},
+      {"pad_axis_p2 move_x", {false, "usage: pad_axis_p2 <move_x|move_y> <axis|none>"}},
+      {"pad_axis_p2 move_z banana", {false, "unknown axis; use left_x, left_y, right_x, right_y, lt, rt, or none"}},
+      {"pad_axis_p2 move_z lx", {false, "unknown axis target"}},
+      {"pad_axis_p2 move_x None", {false, "unknown axis; use left_x, left_y, right_x, right_y, lt, rt, or none"}},
+      {"pad_axis_p2 move_x none", {true, "p2 move_x axis updated"}},
+      {"pad_axis_p2 move_y RY", {true, "p2 move_y axis updated"}},
+  });
+  EXPECT_EQ(gamepad_.focus_axis, (GamepadBinding{GamepadBindingKind::AxisNegative, 5, 0.5f}));
+  EXPECT_EQ(gamepad_.fire, (GamepadBinding{GamepadBindingKind::Button, 7, 0.5f}));
+  EXPECT_EQ(gamepad_.garbage, (GamepadBinding{GamepadBindingKind::None, -1, 0.5f}));
+  EXPECT_EQ(gamepad_.move_x_axis, -1);
+  EXPECT_EQ(gamepad_.move_y_axis, 3);
+  const GamepadInputConfig saved = savedConfig().player_two_gamepad_config;
+  EXPECT_EQ(saved.focus_axis, gamepad_.focus_axis);
+  EXPECT_EQ(saved.fire, gamepad_.fire);
+  EXPECT_EQ(saved.garbage, gamepad_.garbage);
+  EXPECT_EQ(saved.move_x_axis, -1);
+  EXPECT_EQ(saved.move_y_axis, 3);
+
+  EXPECT_EQ(run("pad_bind_defaults_p2").output, "p2 gamepad bindings reset to defaults");
+  EXPECT_EQ(gamepad_, defaultPlayerTwoGamepadConfig());
+  EXPECT_EQ(savedConfig().player_two_gamepad_config.fire, defaultPlayerTwoGamepadConfig().fire);
+}
+
+TEST_F(InputCommandsTest, AFailedSaveIsTheCommandsFailureAndTheChangeStays) {
+  // A plain file where the configuration directory belongs: the store cannot create the directory.
+  std::filesystem::create_directories(config_home_.path());
+  { std::ofstream(config_home_.configDirectory()) << "in the way"; }
+  const Reply reply = run("pad_axis_p2 move_x none");
+  EXPECT_FALSE(reply.success);
+  EXPECT_EQ(reply.output, "failed to create input config directory");
+  EXPECT_EQ(gamepad_.move_x_axis, -1);
+}
+
+TEST_F(InputCommandsTest, MappingPresetsAreFoundByAnyOfTheirNormalisedAliases) {
+  struct Case {
+    const char* name;
+    const char* guid;  // the start of the mapping line, or null for no preset
+  };
+  for (auto [name, guid] : {Case{"2in1", "030000008f0e00000300000009010000,2In1 USB Joystick,"},
+                            {"2In1 USB-Joystick", "030000008f0e00000300000009010000,"},
+                            {"INNEX_SNES", "030026a0921200006653000003020000,INNEX SNES Controller USB,"},
+                            {"innex-snes", "030026a0921200006653000003020000,"},
+                            {"Innex", "030026a0921200006653000003020000,"},
+                            {"innex snes controller usb", "030026a0921200006653000003020000,"},
+                            {"GreenAsia", "030000008f0e00000300000007010000,GreenAsia Inc. USB Joystick,"},
+                            {"twin_usb_joystick", "03000000100800000100000000000000,Twin USB Joystick,"},
+                            {"RetroLink", "03000000790000001100000006010000,Retrolink SNES Controller,"},
+                            {"iBuffalo-SNES", "03000000830500006020000000000000,iBuffalo USB 2-axis 8-button Gamepad,"},
+                            {"ibuffalousb2axis8buttongamepad", "03000000830500006020000000000000,"},
+                            {"snes", nullptr},
+                            {"innex.snes", nullptr},
+                            {"", nullptr}}) {
+    const std::optional<std::string_view> mapping = builtInMappingPreset(name);
+    if (guid == nullptr) {
+      EXPECT_FALSE(mapping) << name;
+      continue;
+    }
+    ASSERT_TRUE(mapping) << name;
+    EXPECT_TRUE(mapping->starts_with(guid)) << name;
+    EXPECT_TRUE(mapping->ends_with(",platform:Mac OS X,")) << name;
+  }
+  EXPECT_TRUE(builtInMappingPreset(kStartupMappingPreset));
+}
+
+TEST_F(InputCommandsTest, MappingCommandsHandTheLinesToTheWindowLayerAndEchoTheWordAsTyped) {
+  // The window owns SDL's game-controller subsystem, which takes the mappings, and closes it after.
+  InitWindow(320, 240, "gamepad mappings");
+  ASSERT_TRUE(IsWindowReady());
+  expectReplies({
+      {"pad_mapping_preset INNEX_SNES", {true, "loaded preset INNEX_SNES (1 mapping(s))"}},
+      {"pad_mapping_preset innex-snes", {true, "loaded preset innex-snes (1 mapping(s))"}},
+      {"pad_mapping_preset snes", {false, "unknown mapping preset"}},
+      {"pad_mapping_preset", {false, "usage: pad_mapping_preset <2in1|innexsnes|greenasia|twinusb|retrolink|ibuffalo>"}},
+      {"pad_mapping not-a-mapping", {false, "mapping was not accepted"}},
+      {"pad_mapping 03000000aa0000001100000001000000,Pad,a:b0,platform:Linux,", {true, "loaded 1 gamepad mapping(s)"}},
+      // A device name with a blank splits the line into more words than the command takes.
+      {"pad_mapping 03000000aa0000001100000001000000,My Pad,a:b0,",
+       {false, "usage: pad_mapping <sdl_mapping_string>"}},
+  });
+  CloseWindow();
+}
+
+}  // namespace
+}  // namespace quorvantile
