@@ -37,8 +37,8 @@ void ClientApp::enterPadViewer() {
     pad_viewer_return_state_ = app_state_;
   }
   pad_viewer_active_ = true;
-  overlay_menu_visible_ = false;
-  syncAudioState();
+  // Hidden while the viewer is shown; leaving closes it anyway, so its pages need not be kept.
+  closeOverlayMenu();
 }
 
 void ClientApp::leavePadViewer() {
