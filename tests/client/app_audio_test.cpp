@@ -49,17 +49,26 @@ class AppAudioTest : public ::testing::Test {
     }
     app_ = std::make_unique<ClientApp>();
     app_->setAssetRootOverride(assets_.path());
-    ASSERT_TRUE(app_->init());
+    testing_support::StreamCapture streams(config_home_.path());
+    const bool started = app_->init();
+    streams.stop();
+    start_up_errors_ = streams.standardError();
+    ASSERT_TRUE(started);
     running_ = true;
     app_->setFrameTimeOverride(0.0f);
     ASSERT_TRUE(app_->audioSystem().ready());
   }
   void TearDown() override { stop(); }
-  void stop() {
-    if (running_) {
-      app_->shutdown();
-      running_ = false;
+  // Shuts the application down; what it wrote on standard error meanwhile is returned.
+  std::string stop() {
+    if (!running_) {
+      return {};
     }
+    testing_support::StreamCapture streams(config_home_.path());
+    app_->shutdown();
+    running_ = false;
+    streams.stop();
+    return streams.standardError();
   }
 
   void frame() { app_->tickFrame(); }
@@ -77,6 +86,7 @@ class AppAudioTest : public ::testing::Test {
   testing_support::TempDirectory assets_;
   std::unique_ptr<ClientApp> app_;
   bool running_ = false;
+  std::string start_up_errors_;
 };
 
 TEST_F(AppAudioTest, MusicPlaysOnTheTitleAndIsDuckedWhileTheMenuIsOpen) {
@@ -124,6 +134,26 @@ TEST_F(AppAudioTest, TheSoundPageMusicGainSilencesTheMusicAndIsSaved) {
   stop();
   EXPECT_EQ(testing_support::readWholeFile(config_home_.file("audio_settings.cfg")),
             "master=1\nmusic=0\nsfx=1\nui=1\n");
+}
+
+TEST_F(AppAudioTest, SettingsThatCannotBeReadOrSavedWarnAndKeepWhatTheyHad) {
+  // A gain that is not a number stops the load with a warning; the gain read before it applies, and the
+  // one refused never reaches the mixer.
+  start("music=0.4\nmaster=nan\nsfx=0.2\n");
+  EXPECT_NE(start_up_errors_.find("[warn][audio] Failed to load audio settings: failed to parse audio settings\n"),
+            std::string::npos)
+      << start_up_errors_;
+  EXPECT_EQ(app_->audioDirector().userGain(AudioBus::Music), 0.4f);
+  EXPECT_EQ(app_->audioDirector().userGain(AudioBus::Master), 1.0f);
+  EXPECT_EQ(app_->audioDirector().userGain(AudioBus::Sfx), 1.0f);
+  expectLevel(settledLevel(), scaled(Pack::kMusic, kTitleMusic * kMenuMusicDuck * 0.4f));
+
+  // The settings cannot be written beside the old file at shutdown: a warning, and the old file stays.
+  const std::string old_file = testing_support::readWholeFile(config_home_.file("audio_settings.cfg"));
+  std::filesystem::create_directories(config_home_.file("audio_settings.cfg.tmp") / "occupied");
+  EXPECT_NE(stop().find("[warn][audio] Failed to save audio settings: failed to open audio settings file\n"),
+            std::string::npos);
+  EXPECT_EQ(testing_support::readWholeFile(config_home_.file("audio_settings.cfg")), old_file);
 }
 
 TEST_F(AppAudioTest, PracticeSoundsEnemyHitsButNotDeathsAndSpeaksTheCountdown) {
