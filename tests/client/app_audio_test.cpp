@@ -55,6 +55,8 @@ class AppAudioTest : public ::testing::Test {
     start_up_errors_ = streams.standardError();
     ASSERT_TRUE(started);
     running_ = true;
+    // The tunnel backdrop costs the software rasteriser tens of milliseconds a frame: the flat fill.
+    app_->backgroundShader().setPreset(BackgroundPreset::Off);
     app_->setFrameTimeOverride(0.0f);
     ASSERT_TRUE(app_->audioSystem().ready());
   }

@@ -44,6 +44,8 @@ class ScriptedClient {
  public:
   ScriptedClient() {
     initialized_ = app_.init();
+    // The tunnel backdrop costs the software rasteriser tens of milliseconds a frame: the flat fill.
+    app_.backgroundShader().setPreset(BackgroundPreset::Off);
     app_.setFrameTimeOverride(kFixedStepSeconds);
     app_.setFrameInputHook([this](FrameInput& input) { inject(input); });
   }
