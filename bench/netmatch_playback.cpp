@@ -12,6 +12,7 @@
 #include "network_match.h"
 #include "network_playback.h"
 #include "quorvantile/sim/match_rules.h"
+#include "quorvantile/sim/pattern_runtime_fwd.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ shared::ArenaInputFrame scriptedInput(shared::ArenaId arena_id, std::uint32_t fr
   return input;
 }
 
-shared::ArenaBootstrap bootstrapOf(shared::ArenaId arena_id) {
+shared::ArenaBootstrap bootstrapOf(shared::ArenaId arena_id, pattern::Preset preset) {
   shared::ArenaBootstrap bootstrap;
   bootstrap.arena_id = arena_id;
+  bootstrap.enemy_pattern_preset = static_cast<std::uint8_t>(preset);
   bootstrap.random_seed = 1000 + arena_id;
   for (std::size_t slot = 0; slot < kPlayerAbilitySlotCount; ++slot) {
     bootstrap.equipped_player_abilities[slot] = static_cast<std::uint8_t>(kDefaultPlayerAbilityLoadout[slot]);
@@ -47,9 +49,10 @@ shared::ArenaBootstrap bootstrapOf(shared::ArenaId arena_id) {
 
 // The client's side of one frame: the session's events for every remote arena go through the
 // handlers, then the playback pass replays the viewed arenas and checks their samples.
-void deliverFrame(NetworkMatch& match, std::uint32_t frame) {
+void deliverFrame(NetworkMatch& match, std::uint32_t frame, std::uint32_t sample_every) {
   for (shared::ArenaId arena = kFirstArena + 1; arena <= kFirstArena + kRemoteArenas; ++arena) {
     match.handleArenaInputFrame(scriptedInput(arena, frame));
+    if (frame % sample_every != 0) continue;
     // The samples' hashes are not the arenas' (no server copy here): every comparison runs and
     // mismatches, so the measured frame includes the desync report of both viewed arenas.
     match.handleArenaHashSample({arena, frame, frame, frame});
@@ -57,6 +60,7 @@ void deliverFrame(NetworkMatch& match, std::uint32_t frame) {
 }
 
 void BM_HundredArenaMatchFrame(benchmark::State& state) {
+  const auto sample_every = static_cast<std::uint32_t>(state.range(1));
   NetworkMatch match;
   match.handleArenaAssignment({kFirstArena, kFirstArena});
   // The client plays arena 100 and has chosen to watch 101 and 102 of the 99 others.
@@ -66,16 +70,16 @@ void BM_HundredArenaMatchFrame(benchmark::State& state) {
   match.views().setPlayerPrimaryView(kFirstArena + 1);
   match.startMatch(0);
   for (shared::ArenaId arena = kFirstArena; arena <= kFirstArena + kRemoteArenas; ++arena) {
-    match.handleArenaBootstrap(bootstrapOf(arena));
+    match.handleArenaBootstrap(bootstrapOf(arena, state.range(0) != 0 ? pattern::Preset::FanVortex : pattern::Preset::Off));
   }
   std::uint32_t frame = 0;
   for (; frame < NetworkMatch::kPlaybackDelayFrames + kWarmUpFrames; ++frame) {
-    deliverFrame(match, frame);
+    deliverFrame(match, frame, sample_every);
     match.runPlaybackPass(nullptr);
   }
   match.takeNotices();
   for (auto _ : state) {
-    deliverFrame(match, frame++);
+    deliverFrame(match, frame++, sample_every);
     match.runPlaybackPass(nullptr);
     benchmark::DoNotOptimize(match.takeNotices());
   }
@@ -84,12 +88,20 @@ void BM_HundredArenaMatchFrame(benchmark::State& state) {
   state.counters["samples_compared"] = static_cast<double>(viewed.hash_samples_compared);
   state.counters["projectiles"] = static_cast<double>(viewed.sim.projectiles().size());
 }
-BENCHMARK(BM_HundredArenaMatchFrame)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+// Arenas without enemy bullet patterns (a few dozen bullets, as the test server starts them) and with the
+// fan-vortex patterns (several hundred); a hash sample for every arena every frame, or every 60th frame
+// (the test server's default).
+BENCHMARK(BM_HundredArenaMatchFrame)
+    ->ArgNames({"patterns", "sample_every"})
+    ->ArgsProduct({{0, 1}, {1, 60}})
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 // The per-frame cost of keeping the controlled arena's hash history: one state hash per local step,
 // measured on an arena in the middle of a busy match.
 void BM_ControlledArenaHashPerStep(benchmark::State& state) {
-  LiveGameState arena = startArena(ArenaStart{.seed = 20261212});
+  LiveGameState arena = startArena(
+      ArenaStart{.preset = state.range(1) != 0 ? pattern::Preset::FanVortex : pattern::Preset::Off, .seed = 20261212});
   std::uint32_t frame = 0;
   for (; frame < static_cast<std::uint32_t>(state.range(0)); ++frame) {
     arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
@@ -103,6 +115,9 @@ void BM_ControlledArenaHashPerStep(benchmark::State& state) {
   state.counters["projectiles"] = static_cast<double>(arena.projectiles().size());
   state.counters["enemies"] = static_cast<double>(arena.enemies().size());
 }
-BENCHMARK(BM_ControlledArenaHashPerStep)->Arg(300)->Arg(1800)->Arg(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControlledArenaHashPerStep)
+    ->ArgNames({"frame", "patterns"})
+    ->ArgsProduct({{300, 1800}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

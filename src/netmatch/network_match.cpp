@@ -23,6 +23,11 @@ float arenaHeight(const ArenaPlaybackState& record) {
   return record.bootstrap ? static_cast<float>(record.bootstrap->arena_height) : kArenaWorldHeight;
 }
 
+bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
+  return std::any_of(record.pending_hashes.begin(), record.pending_hashes.end(),
+                     [frame](const shared::ArenaHashSample& sample) { return sample.frame_index == frame; });
+}
+
 }  // namespace
 
 ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
@@ -249,9 +254,13 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
     record.sim.update(kFixedStepSeconds, arenaWidth(record), arenaHeight(record), input);
     record.next_frame_to_simulate += 1;
     steps += 1;
-    recordHash(record, record.wireFrame(), record.sim);
-    // Checked after every step, so that a desync dump of a replayed arena shows the very frame that differed.
-    processArenaHashSamples(record, &record.sim);
+    // A replayed arena runs behind its samples, which are already waiting when it reaches their frame:
+    // it hashes only the frames a sample asks about (hashing a crowded arena costs as much as stepping it
+    // several times), and checks them at once, so that a desync dump shows the very frame that differed.
+    if (sampleWaitsFor(record, record.next_frame_to_simulate)) {
+      recordHash(record, record.wireFrame(), record.sim);
+      processArenaHashSamples(record, &record.sim);
+    }
   }
   processArenaHashSamples(record, &record.sim);
   return steps;
