@@ -105,7 +105,9 @@ void ClientApp::activateSelectedMenuItem() {
       closeOverlayMenu();
       break;
     case MainMenuAction::DisconnectFromMatch:
-      // The session is asked to disconnect ("menu disconnect") here when networking joins.
+      if (network_session_) {
+        network_session_->disconnect("menu disconnect");
+      }
       closeOverlayMenu();
       break;
     case MainMenuAction::EnterPractice:

@@ -200,7 +200,7 @@ class NetworkedMatchTest : public ::testing::Test {
   ScopedWorkingDirectory working_directory_{work_.path()};
 };
 
-TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedAndOneWrongHashReportedOnce) {
+TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReportOneWrongHashOnceAndOneLeavesByTheMenu) {
   TestGameServer::Options options;
   options.match.hash_interval_frames = 1;
   options.match.start_frame = 30;
@@ -362,6 +362,18 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedAndOne
   EXPECT_EQ(countOf(logged, "arena " + std::to_string(arena_one) + " desync at frame " + std::to_string(request.frame_index)), 2u);
   EXPECT_EQ(countOf(logged, "desync at frame"), 2u);
   EXPECT_EQ(countOf(logged, "wrote client desync dump " + dumps[0].string()), 1u);
+
+  // Player two leaves through the menu's second row: the server hears why, and player two is back on
+  // the title with the menu open.
+  two.press(KEY_ESCAPE);
+  two.press(KEY_DOWN);
+  two.press(KEY_Z);
+  ASSERT_TRUE(server.waitForPackets(PacketType::DisconnectNotice, 1));
+  EXPECT_EQ(std::get<shared::DisconnectNotice>(server.received(PacketType::DisconnectNotice)[0].packet.payload).reason,
+            "menu disconnect");
+  ASSERT_TRUE(tickUntil({&two}, [&] { return two.app().networkSession() == nullptr; }));
+  EXPECT_EQ(two.app().appState(), ClientAppState::Title);
+  EXPECT_TRUE(two.app().overlayMenuVisible());
 }
 
 TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostileOneAndReturnsToTheTitleWhenItDies) {
