@@ -49,6 +49,7 @@
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "selection_modal.h"
+#include "settings_file.h"
 
 namespace quorvantile {
 
@@ -299,6 +300,11 @@ class ClientApp {
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.
   mutable FrameProfiler frame_profiler_;
+
+  // The user's own input configuration and debug settings files, kept aside before a save would lose
+  // what they hold (a file that did not parse, comments, other spellings).
+  mutable SettingsFileGuard input_config_guard_;
+  mutable SettingsFileGuard debug_settings_guard_;
 
   // Keyboard, mouse and pads as this frame read them, once, at its start.
   FrameInput frame_input_;

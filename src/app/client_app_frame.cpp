@@ -155,22 +155,26 @@ void ClientApp::updateAppState() {
     }
   }
 
+  // While the console is open the keyboard is the console's: neither arena sees a key (so nothing typed
+  // moves, fires or is latched for later), while the mouse and player two's gamepad still play.
+  const FrameInput gameplay_input = console_visible ? withoutKeyboard(frame_input_) : frame_input_;
+
   // Replay playback replaces both players' inputs here when replays join.
-  const LiveGameInput player_one = buildLocalInput(playerOneInputProfile(), frame_input_);
+  const LiveGameInput player_one = buildLocalInput(playerOneInputProfile(), gameplay_input);
   pending_primary_gameplay_triggers_.latch(player_one);
   LiveGameInput player_two{};
   if (network_live_game_active_) {
     pending_secondary_gameplay_triggers_.clear();
   } else {
-    player_two = buildLocalInput(playerTwoInputProfile(), frame_input_);
+    player_two = buildLocalInput(playerTwoInputProfile(), gameplay_input);
     pending_secondary_gameplay_triggers_.latch(player_two);
   }
 
   // The cooldown notice for player one's input is shown here when the HUD widgets join.
   if (app_state_ == ClientAppState::Practice && local_match_.roundFinished()) {
     // A finished round stays frozen until either player presses their primary control.
-    if (primaryPressedForProfile(playerOneInputProfile(), frame_input_) ||
-        primaryPressedForProfile(playerTwoInputProfile(), frame_input_)) {
+    if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
+        primaryPressedForProfile(playerTwoInputProfile(), gameplay_input)) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
     }
     local_match_.dropFrameTime();

@@ -145,9 +145,11 @@ bool ClientApp::init() {
   // 12. Debug settings. A file that fails to parse still applies what the load left in the snapshot.
   DebugSettingsSnapshot debug_settings;
   error.clear();
-  if (!DebugSettingsStore{}.load(debugSettingsFilePath(), debug_settings, error) && !error.empty()) {
+  const bool debug_settings_loaded = DebugSettingsStore{}.load(debugSettingsFilePath(), debug_settings, error);
+  if (!debug_settings_loaded && !error.empty()) {
     logger_.log(LogLevel::Warning, "debug", "Failed to load debug settings: " + error);
   }
+  debug_settings_guard_.noteLoad(debugSettingsFilePath(), debug_settings_loaded, formatDebugSettings(debug_settings));
   input_display_enabled_ = debug_settings.input_display_enabled;
   bullet_telegraph_enabled_ = debug_settings.bullet_telegraph_enabled;
   debug_auto_garbage_enabled_ = debug_settings.auto_p2_garbage_enabled;
@@ -217,6 +219,7 @@ bool ClientApp::loadInputConfig(std::string& error) {
   InputConfigSnapshot snapshot = captureInputConfigSnapshot(*controls_, *controls_player_two_,
                                                             player_two_gamepad_config_, equipped_primary_shot_);
   const bool loaded = InputConfigStore{}.load(inputConfigFilePath(), snapshot, error);
+  input_config_guard_.noteLoad(inputConfigFilePath(), loaded, formatInputConfig(snapshot));
   if (loaded) {
     applyInputConfigSnapshot(snapshot, *controls_, *controls_player_two_, player_two_gamepad_config_,
                              equipped_primary_shot_);
@@ -227,6 +230,9 @@ bool ClientApp::loadInputConfig(std::string& error) {
 bool ClientApp::saveInputConfig(std::string& error) const {
   const InputConfigSnapshot snapshot = captureInputConfigSnapshot(
       *controls_, *controls_player_two_, player_two_gamepad_config_, equipped_primary_shot_);
+  if (const std::optional<std::string> kept = input_config_guard_.keepBeforeSave()) {
+    logger_.log(LogLevel::Warning, "input", *kept);
+  }
   return InputConfigStore{}.save(inputConfigFilePath(), snapshot, error);
 }
 
@@ -248,6 +254,9 @@ DebugSettingsSnapshot ClientApp::debugSettingsSnapshot() const {
 
 std::optional<std::string> ClientApp::persistDebugSettings() const {
   std::string error;
+  if (const std::optional<std::string> kept = debug_settings_guard_.keepBeforeSave()) {
+    logger_.log(LogLevel::Warning, "debug", *kept);
+  }
   if (DebugSettingsStore{}.save(debugSettingsFilePath(), debugSettingsSnapshot(), error)) {
     return std::nullopt;
   }

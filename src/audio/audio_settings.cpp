@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "file_replace.h"
+#include "settings_file.h"
 #include "text_rules.h"
 #include "user_paths.h"
 
@@ -43,6 +44,9 @@ std::filesystem::path audioSettingsFilePath() { return configFilePath("audio_set
 bool AudioSettingsStore::load(const std::filesystem::path& path, AudioMixSnapshot& snapshot,
                               std::string& error) const {
   error.clear();
+  if (!settingsFileReadable(path, "audio settings", error)) {
+    return error.empty();
+  }
   std::ifstream in(path);
   if (!in.is_open()) {
     return true;

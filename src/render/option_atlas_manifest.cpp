@@ -84,7 +84,10 @@ std::optional<ManifestMember> nextMember(std::string_view body, std::size_t from
 // something `accepts` at that point. Returns the accepted value of that first such occurrence.
 template <typename Value, typename Accept>
 std::optional<Value> firstKeyedValue(std::string_view fields, std::string_view key, Accept accept) {
-  const std::string quoted_key = "\"" + std::string(key) + "\"";
+  // Built by appending: GCC's Release build takes a literal inserted in front of a string for an
+  // overlapping copy (-Wrestrict).
+  std::string quoted_key(1, '"');
+  quoted_key.append(key).push_back('"');
   for (std::size_t at = fields.find(quoted_key); at != std::string_view::npos; at = fields.find(quoted_key, at + 1)) {
     const std::size_t value_at = skipColon(fields, at + quoted_key.size());
     if (value_at == std::string_view::npos) {

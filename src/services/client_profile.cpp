@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "file_replace.h"
+#include "settings_file.h"
 #include "text_rules.h"
 #include "user_paths.h"
 
@@ -26,6 +27,9 @@ bool ClientProfile::setNickname(const std::string& name) {
 
 bool ClientProfile::load(std::string& error) {
   error.clear();
+  if (!settingsFileReadable(configFilePath(kProfileFileName), "profile", error)) {
+    return error.empty();
+  }
   std::ifstream in(configFilePath(kProfileFileName));
   if (!in.is_open()) {
     return true;

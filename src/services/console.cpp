@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "file_replace.h"
+#include "settings_file.h"
 #include "text_rules.h"
 #include "user_paths.h"
 
@@ -213,6 +214,13 @@ std::vector<std::string> InGameConsole::tokenize(std::string_view text) {
 
 void InGameConsole::loadHistory() {
   command_history_.clear();
+  std::string error;
+  if (!settingsFileReadable(historyFilePath(), "console history", error)) {
+    if (!error.empty()) {
+      logger_.log(LogLevel::Warning, "console", error);
+    }
+    return;
+  }
   std::ifstream in(historyFilePath());
   if (!in.is_open()) {
     return;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "file_replace.h"
+#include "settings_file.h"
 #include "text_rules.h"
 #include "user_paths.h"
 
@@ -30,6 +31,9 @@ std::filesystem::path debugSettingsFilePath() { return configFilePath("debug_set
 bool DebugSettingsStore::load(const std::filesystem::path& path, DebugSettingsSnapshot& snapshot,
                               std::string& error) const {
   error.clear();
+  if (!settingsFileReadable(path, "debug settings", error)) {
+    return error.empty();
+  }
   std::ifstream in(path);
   if (!in.is_open()) {
     return true;
@@ -56,13 +60,17 @@ bool DebugSettingsStore::load(const std::filesystem::path& path, DebugSettingsSn
   return true;
 }
 
-bool DebugSettingsStore::save(const std::filesystem::path& path, const DebugSettingsSnapshot& snapshot,
-                              std::string& error) const {
+std::string formatDebugSettings(const DebugSettingsSnapshot& snapshot) {
   std::string contents;
   contents.append("input_display=").append(switchText(snapshot.input_display_enabled)).append("\n");
   contents.append("bullet_telegraph=").append(switchText(snapshot.bullet_telegraph_enabled)).append("\n");
   contents.append("auto_p2_garbage=").append(switchText(snapshot.auto_p2_garbage_enabled)).append("\n");
-  return replaceSettingsFile(path, contents, "debug settings", error);
+  return contents;
+}
+
+bool DebugSettingsStore::save(const std::filesystem::path& path, const DebugSettingsSnapshot& snapshot,
+                              std::string& error) const {
+  return replaceSettingsFile(path, formatDebugSettings(snapshot), "debug settings", error);
 }
 
 }  // namespace quorvantile

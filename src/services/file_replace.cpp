@@ -4,9 +4,35 @@
 #include <system_error>
 
 namespace quorvantile {
+namespace {
 
-FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents) {
+// Where the contents of `path` really live: a symbolic link (a common way to keep dotfiles) is followed,
+// link by link, so the save replaces its target and the link stays. A path that is no link is itself.
+std::filesystem::path throughLinks(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
   std::error_code ec;
+  // A bound on the chain, as the system has, so a loop of links ends.
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, ec); ++hops) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) {
+      break;
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
+}
+
+}  // namespace
+
+FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, std::string_view contents) {
+  std::error_code ec;
+  const std::filesystem::path path = throughLinks(link_or_path);
+  // Something that is not a regular file (a named pipe, a directory) is never replaced by a save.
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return FileReplaceError::Write;
+  }
+  ec.clear();
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
     std::filesystem::create_directories(parent, ec);

@@ -15,7 +15,8 @@ enum class FileReplaceError {
 
 // Writes the whole contents to a temporary file beside the target, checks the stream after flush and
 // close, then renames it over the target. The previous file survives any failure untouched, and the
-// parent directory (with its missing parents) is created first.
+// parent directory (with its missing parents) is created first. A symbolic link is followed: its
+// target is replaced and the link kept.
 FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents);
 
 // Replaces a settings file as above and reports a failure as text naming the file's subject:

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "file_replace.h"
+#include "settings_file.h"
 #include "text_rules.h"
 #include "user_paths.h"
 
@@ -190,32 +191,6 @@ void readGamepadLine(std::string_view key, std::string_view value, GamepadInputC
 
 std::string axisText(int axis) { return axis < 0 ? std::string("none") : std::string(gamepadAxisName(axis)); }
 
-std::string formatInputConfig(const InputConfigSnapshot& snapshot) {
-  std::string out;
-  for (const ControlAction action : kPersistedActions) {
-    const auto slot = static_cast<std::size_t>(ControlMap::actionIndex(action));
-    const std::string_view name = ControlMap::actionName(action);
-    out.append("p1.").append(name).append("=").append(ControlMap::keyName(snapshot.player_one_keys[slot])).append("\n");
-    out.append("p2.").append(name).append("=").append(ControlMap::keyName(snapshot.player_two_keys[slot])).append("\n");
-  }
-  const GamepadInputConfig& pad = snapshot.player_two_gamepad_config;
-  out.append("p2pad.device=")
-      .append(pad.preferred_gamepad < 0 ? std::string("auto") : std::to_string(pad.preferred_gamepad))
-      .append("\n");
-  out.append("p2pad.move_x_axis=").append(axisText(pad.move_x_axis)).append("\n");
-  out.append("p2pad.move_y_axis=").append(axisText(pad.move_y_axis)).append("\n");
-  for (const BindingField& field : kBindingFields) {
-    const GamepadBinding& binding = pad.*field.member;
-    out.append("p2pad.").append(field.name).append("=").append(describeGamepadBinding(binding)).append("\n");
-    if (isAxisBinding(binding)) {
-      out.append("p2pad.").append(field.name).append(kThresholdSuffix).append("=");
-      out.append(formatThreshold(binding.threshold)).append("\n");
-    }
-  }
-  out.append("equipment.primary_shot=").append(primaryShotName(snapshot.equipped_primary_shot)).append("\n");
-  return out;
-}
-
 }  // namespace
 
 GamepadBinding makeButtonBinding(int button) { return GamepadBinding{GamepadBindingKind::Button, button, 0.5f}; }
@@ -267,12 +242,24 @@ std::optional<GamepadBinding> parseGamepadBindingSpec(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The sign and the axis name, appended rather than prepended: GCC's Release build mistakes inserting a
+// one-character literal in front of a string for an overlapping copy (-Wrestrict).
+std::string signedAxisText(char sign, int axis) {
+  std::string text(1, sign);
+  text.append(gamepadAxisName(axis));
+  return text;
+}
+
+}  // namespace
+
 std::string describeGamepadBinding(const GamepadBinding& binding) {
   switch (binding.kind) {
     case GamepadBindingKind::None: return "none";
     case GamepadBindingKind::Button: return std::string(gamepadButtonName(binding.index));
-    case GamepadBindingKind::AxisPositive: return "+" + std::string(gamepadAxisName(binding.index));
-    case GamepadBindingKind::AxisNegative: return "-" + std::string(gamepadAxisName(binding.index));
+    case GamepadBindingKind::AxisPositive: return signedAxisText('+', binding.index);
+    case GamepadBindingKind::AxisNegative: return signedAxisText('-', binding.index);
   }
   return "unknown";
 }
@@ -302,11 +289,40 @@ void applyInputConfigSnapshot(const InputConfigSnapshot& snapshot, ControlMap& p
   primary_shot = snapshot.equipped_primary_shot;
 }
 
+std::string formatInputConfig(const InputConfigSnapshot& snapshot) {
+  std::string out;
+  for (const ControlAction action : kPersistedActions) {
+    const auto slot = static_cast<std::size_t>(ControlMap::actionIndex(action));
+    const std::string_view name = ControlMap::actionName(action);
+    out.append("p1.").append(name).append("=").append(ControlMap::keyName(snapshot.player_one_keys[slot])).append("\n");
+    out.append("p2.").append(name).append("=").append(ControlMap::keyName(snapshot.player_two_keys[slot])).append("\n");
+  }
+  const GamepadInputConfig& pad = snapshot.player_two_gamepad_config;
+  out.append("p2pad.device=")
+      .append(pad.preferred_gamepad < 0 ? std::string("auto") : std::to_string(pad.preferred_gamepad))
+      .append("\n");
+  out.append("p2pad.move_x_axis=").append(axisText(pad.move_x_axis)).append("\n");
+  out.append("p2pad.move_y_axis=").append(axisText(pad.move_y_axis)).append("\n");
+  for (const BindingField& field : kBindingFields) {
+    const GamepadBinding& binding = pad.*field.member;
+    out.append("p2pad.").append(field.name).append("=").append(describeGamepadBinding(binding)).append("\n");
+    if (isAxisBinding(binding)) {
+      out.append("p2pad.").append(field.name).append(kThresholdSuffix).append("=");
+      out.append(formatThreshold(binding.threshold)).append("\n");
+    }
+  }
+  out.append("equipment.primary_shot=").append(primaryShotName(snapshot.equipped_primary_shot)).append("\n");
+  return out;
+}
+
 std::filesystem::path inputConfigFilePath() { return configFilePath("input_config.txt"); }
 
 bool InputConfigStore::load(const std::filesystem::path& path, InputConfigSnapshot& snapshot,
                             std::string& error) const {
   error.clear();
+  if (!settingsFileReadable(path, "input config", error)) {
+    return error.empty();
+  }
   std::ifstream in(path);
   if (!in.is_open()) {
     return true;

@@ -90,6 +90,9 @@ void applyInputConfigSnapshot(const InputConfigSnapshot& snapshot, ControlMap& p
 
 std::filesystem::path inputConfigFilePath();
 
+// The lines a save writes.
+std::string formatInputConfig(const InputConfigSnapshot& snapshot);
+
 // "input_config.txt": key=value lines. Loading changes only what the file names and can be read;
 // a missing file is no error. Saving replaces the file whole, so a failed save keeps the old one.
 class InputConfigStore {

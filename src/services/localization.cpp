@@ -10,7 +10,7 @@ constexpr std::array<std::string_view, kTextIdCount> kEnglish = {
     "title state",
     "press ` for console, then nick <name> and connect <host> [port]",
     "continue starts local practice for now",
-    "press ESC to quit on desktop",
+    "choose exit game to quit on desktop",
     "MENU",
     "up/down to select, enter to confirm, esc to back",
     "continue",

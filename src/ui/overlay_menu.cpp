@@ -1,6 +1,7 @@
 #include "overlay_menu.h"
 
 #include <utility>
+#include <vector>
 
 #include "raylib.h"
 
@@ -10,8 +11,23 @@ namespace {
 // Each press of Left or Right on the sound page moves a gain by this much.
 constexpr float kSoundPageGainStep = 0.05f;
 
+// The menu's hint promises "up/down to select, enter to confirm, esc to back": Return and keypad Enter
+// confirm and the arrow keys move whatever the menu keys are bound to (Escape backs out, see escape()).
 bool confirmPressed(const FrameInput& input, const ControlMap& controls) {
-  return controlPressed(input, controls, ControlAction::MenuConfirm) || input.keyPressed(KEY_KP_ENTER);
+  return controlPressed(input, controls, ControlAction::MenuConfirm) || input.keyPressed(KEY_ENTER) ||
+         input.keyPressed(KEY_KP_ENTER);
+}
+
+// The highlight moves of a frame, up first: -1 for up, +1 for down.
+std::vector<int> highlightMoves(const FrameInput& input, const ControlMap& controls) {
+  std::vector<int> moves;
+  if (controlPressed(input, controls, ControlAction::MenuUp) || input.keyPressed(KEY_UP)) {
+    moves.push_back(-1);
+  }
+  if (controlPressed(input, controls, ControlAction::MenuDown) || input.keyPressed(KEY_DOWN)) {
+    moves.push_back(+1);
+  }
+  return moves;
 }
 
 bool cancelPressed(const FrameInput& input, const ControlMap& controls) {
@@ -80,10 +96,7 @@ void OverlayMenu::moveHighlight(OverlayMenuState& entry, int count, const FrameI
   if (count <= 0) {
     return;
   }
-  for (const auto& [action, delta] : {std::pair{ControlAction::MenuUp, -1}, std::pair{ControlAction::MenuDown, +1}}) {
-    if (!controlPressed(input, controls, action)) {
-      continue;
-    }
+  for (const int delta : highlightMoves(input, controls)) {
     const int moved = wrapMenuIndex(entry.selected_index, count, delta);
     if (moved != entry.selected_index) {
       entry.selected_index = moved;
@@ -142,10 +155,7 @@ void OverlayMenu::updatePickerPage(const FrameInput& input, const ControlMap& co
     return;
   }
   SelectionModalModel& modal = *picker_;
-  for (const auto& [action, delta] : {std::pair{ControlAction::MenuUp, -1}, std::pair{ControlAction::MenuDown, +1}}) {
-    if (!controlPressed(input, controls, action)) {
-      continue;
-    }
+  for (const int delta : highlightMoves(input, controls)) {
     const int moved = moveSelectionIndex(modal, modal.selected_index, delta);
     if (moved != modal.selected_index) {
       modal.selected_index = moved;

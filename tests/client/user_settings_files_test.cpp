@@ -1,0 +1,125 @@
+// Settings files as users keep them: hand-written with comments, broken, behind a symbolic link, or not a
+// file at all. The application must not destroy them or hang on them.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app_test_support.h"
+#include "client_app.h"
+#include "common/temp_directory.h"
+#include "debug_settings.h"
+#include "file_replace.h"
+#include "input_config.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::readWholeFile;
+using testing_support::StreamCapture;
+using testing_support::writeWholeFile;
+
+class UserSettingsFilesTest : public ::testing::Test {
+ protected:
+  std::filesystem::path configFile(const char* name) const { return config_home_.file(name); }
+
+  // Start-up and shutdown of a whole application, with the streams captured.
+  void runOnce() {
+    StreamCapture capture(config_home_.path());
+    {
+      ClientApp app;
+      ASSERT_TRUE(app.init());
+      app.tickFrame();
+      app.shutdown();
+    }
+    capture.stop();
+    standard_error_ = capture.standardError();
+  }
+
+  testing_support::TemporaryConfigHome config_home_;
+  std::string standard_error_;
+};
+
+TEST_F(UserSettingsFilesTest, AFileTheSaveWouldLoseIsKeptAsBakWithAWarning) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* channel;
+  };
+  const std::string written_input = formatInputConfig(InputConfigSnapshot{
+      captureInputConfigSnapshot(ControlMap(), ControlMap(true), defaultPlayerTwoGamepadConfig(),
+                                 kDefaultPlayerPrimaryShot)});
+  for (const Case c : {Case{"debug_settings.cfg", "# my switches\ninput_display = maybe\nbullet_telegraph = on\n", "debug"},
+                       Case{"debug_settings.cfg", "# comments only survive aside\ninput_display=on\n", "debug"},
+                       Case{"input_config.txt", "# my keys\np1.primary = q\n", "input"}}) {
+    std::filesystem::remove(settingsBackupPath(configFile(c.name)));
+    writeWholeFile(configFile(c.name), c.text);
+    runOnce();
+    EXPECT_EQ(readWholeFile(settingsBackupPath(configFile(c.name))), c.text) << c.name;
+    EXPECT_NE(standard_error_.find(std::string("[warn][") + c.channel + "] kept your " + c.name + " as " + c.name +
+                                   ".bak"),
+              std::string::npos)
+        << standard_error_;
+    EXPECT_NE(readWholeFile(configFile(c.name)), c.text) << "a new file was written";
+    std::filesystem::remove(configFile(c.name));
+  }
+  // The user's key binding survived into the new file.
+  writeWholeFile(configFile("input_config.txt"), "# my keys\np1.primary = q\n");
+  runOnce();
+  EXPECT_NE(readWholeFile(configFile("input_config.txt")).find("p1.primary=Q\n"), std::string::npos);
+
+  // A file exactly as the application writes it is nobody's handiwork: no backup, no warning.
+  std::filesystem::remove(settingsBackupPath(configFile("input_config.txt")));
+  writeWholeFile(configFile("input_config.txt"), written_input);
+  runOnce();
+  EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(configFile("input_config.txt"))));
+  EXPECT_EQ(standard_error_.find("kept your input_config.txt"), std::string::npos) << standard_error_;
+}
+
+TEST_F(UserSettingsFilesTest, ASymbolicLinkIsSavedThroughToItsTarget) {
+  testing_support::TempDirectory dotfiles;
+  const std::filesystem::path target = dotfiles.path() / "quorvantile-debug.cfg";
+  writeWholeFile(target, formatDebugSettings(DebugSettingsSnapshot{}));
+  std::filesystem::create_directories(configFile("x").parent_path());
+  std::filesystem::create_symlink(target, configFile("debug_settings.cfg"));
+
+  DebugSettingsSnapshot on;
+  on.bullet_telegraph_enabled = true;
+  std::string error;
+  ASSERT_TRUE(DebugSettingsStore{}.save(configFile("debug_settings.cfg"), on, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(configFile("debug_settings.cfg")));
+  EXPECT_EQ(readWholeFile(target), formatDebugSettings(on));
+
+  // A relative link, two links deep, through the application's own save at shutdown.
+  std::filesystem::remove(configFile("debug_settings.cfg"));
+  std::filesystem::create_symlink(target, configFile("real.cfg"));
+  std::filesystem::create_symlink("real.cfg", configFile("debug_settings.cfg"));
+  runOnce();
+  EXPECT_TRUE(std::filesystem::is_symlink(configFile("debug_settings.cfg")));
+  EXPECT_TRUE(std::filesystem::is_symlink(configFile("real.cfg")));
+  EXPECT_EQ(readWholeFile(target), formatDebugSettings(on));
+}
+
+TEST_F(UserSettingsFilesTest, ANamedPipeIsSkippedWithAWarningAndNeverReplaced) {
+  std::filesystem::create_directories(config_home_.configDirectory());
+  for (const char* name : {"debug_settings.cfg", "input_config.txt", "profile.txt", "console_history.txt",
+                           "audio_settings.cfg"}) {
+    ASSERT_EQ(mkfifo(configFile(name).c_str(), 0600), 0) << name;
+  }
+  runOnce();  // returns at all: no load waited for a writer
+  for (const char* line : {"[warn][debug] Failed to load debug settings: debug settings file is not a regular file",
+                           "[warn][input] Failed to load input config: input config file is not a regular file",
+                           "[warn][profile] Failed to load client profile: profile file is not a regular file",
+                           "[warn][console] console history file is not a regular file"}) {
+    EXPECT_NE(standard_error_.find(line), std::string::npos) << line << "\n" << standard_error_;
+  }
+  for (const char* name : {"debug_settings.cfg", "input_config.txt"}) {
+    EXPECT_TRUE(std::filesystem::is_fifo(configFile(name))) << name << " was replaced";
+  }
+}
+
+}  // namespace
+}  // namespace quorvantile
