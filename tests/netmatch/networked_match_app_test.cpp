@@ -18,7 +18,9 @@
 #include "client/app_test_support.h"
 #include "client_app.h"
 #include "common/config_home.h"
+#include "common/disk_audio_capture.h"
 #include "common/temp_directory.h"
+#include "common/wav_file.h"
 #include "raylib.h"
 #include "screen_layout.h"
 #include "test_game_server.h"
@@ -42,7 +44,9 @@ struct InjectedInput {
 // One application in the shared window, fed by its own script, one fixed step per frame.
 class ScriptedClient {
  public:
-  ScriptedClient() {
+  // `asset_root`, when given, replaces the asset directory the application would find itself.
+  explicit ScriptedClient(std::optional<std::filesystem::path> asset_root = std::nullopt) {
+    app_.setAssetRootOverride(std::move(asset_root));
     initialized_ = app_.init();
     // The tunnel backdrop costs the software rasteriser tens of milliseconds a frame: the flat fill.
     app_.backgroundShader().setPreset(BackgroundPreset::Off);
@@ -480,6 +484,53 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   EXPECT_TRUE(watcher.app().overlayMenuVisible());
   EXPECT_TRUE(watcher.match().playbacks().empty());
   EXPECT_FALSE(watcher.app().networkLiveGameActive());
+}
+
+TEST_F(NetworkedMatchTest, TheFlownArenaSoundsItsEnemyDeathsWhileReplayedArenasStaySilent) {
+  // The mixer's output goes to a file, and the sound pack holds only the enemy-death cue: whatever is
+  // heard is a death, at its constant level.
+  testing_support::DiskAudioCapture capture;
+  testing_support::TempDirectory assets;
+  constexpr int kDeathLevel = 5000;
+  testing_support::writeConstantWav(assets.path() / "audio/sfx/enemy_death.wav", 0.25, kDeathLevel);
+  TestGameServer server;
+  ScriptedClient one(assets.path());
+  ASSERT_TRUE(one.app().audioSystem().hasCue(AudioCueSlot::EnemyDeath));
+  connect(one, server);
+  ASSERT_TRUE(tickUntil({&one}, [&] { return one.app().appState() == ClientAppState::Lobby; }));
+  one.click(334 + 20, 528 + 20);  // add a bot
+  ASSERT_TRUE(tickUntil({&one}, [&] { return one.app().lobbyPlayers().size() == 2; }));
+  one.click(72 + 100, 528 + 20);  // start
+  ASSERT_TRUE(tickUntil({&one}, [&] {
+    return one.match().controlledArenaReady() && one.match().views().visibleArenaIds().size() == 2;
+  }));
+  const shared::ArenaId own = one.match().views().controlledArenaId();
+  const std::vector<std::uint32_t> visible = one.match().views().visibleArenaIds();
+  const shared::ArenaId bot = visible[0] == own ? visible[1] : visible[0];
+
+  // The player holds still and does not fire, so no enemy of its own arena dies; the bot's arena,
+  // replayed from the server's inputs, destroys enemies all the while, and none of it is heard.
+  const std::uintmax_t quiet_from = capture.position();
+  ASSERT_TRUE(tickUntil({&one}, [&] { return one.record(bot).sim.stats().enemy_kills >= 2; }));
+  ASSERT_EQ(one.app().liveGame().stats().enemy_kills, 0u);
+  const testing_support::SignalLevel replayed = capture.levelBetween(quiet_from, capture.position());
+  EXPECT_GT(replayed.samples, 0u);
+  EXPECT_EQ(replayed.peak, 0);
+
+  // Now it fires: the step in which one of its enemies dies sounds the death cue.
+  std::uintmax_t death_position = 0;
+  ASSERT_TRUE(tickUntil({&one}, [&] {
+    const std::uintmax_t before = capture.position();
+    one.next().held.push_back(KEY_Z);
+    one.frame();
+    if (one.app().liveGame().recentAudioFrame().enemy_destroyed_count > 0) {
+      death_position = before;
+    }
+    return death_position != 0;
+  }));
+  const testing_support::SignalLevel death = capture.levelAfter(death_position, 0.05, 0.1, [&] { one.frame(); });
+  EXPECT_TRUE(death.complete);
+  EXPECT_NEAR(death.peak, kDeathLevel, 150);
 }
 
 }  // namespace
