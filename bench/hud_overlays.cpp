@@ -123,12 +123,14 @@ void BM_TelegraphOverlayCrowdedArena(benchmark::State& state) {
 BENCHMARK(BM_TelegraphOverlayCrowdedArena)->Arg(0)->Arg(8)->Arg(24)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Every HUD piece of two arenas as the practice screen draws them: warning banners and attack-power
-// bars from the loaded skin, the input panel with both columns and the cooldown notice.
+// bars (from the loaded skin with range(0) = 1, as rounded rectangles with 0), the cooldown notice,
+// and with range(1) = 1 the input panel with both columns (a switch that is off by default).
 void BM_WholeHudTwoArenas(benchmark::State& state) {
   if (!openWindow(state)) return;
   MeterRenderer meters;
   std::string error;
   const bool skinned = state.range(0) != 0;
+  const bool input_panel = state.range(1) != 0;
   if (skinned && !meters.init(std::filesystem::path(QV_SOURCE_ASSET_ROOT), error)) {
     state.SkipWithError(("skin not loaded: " + error).c_str());
     CloseWindow();
@@ -147,13 +149,15 @@ void BM_WholeHudTwoArenas(benchmark::State& state) {
       drawArenaWarning(warning, panel, &meters, "WARNING", 1.25);
       drawAttackPowerBar(AttackPowerGauge{0.45f, 13, 2, {panel.x + 236, panel.y + 520}}, panel, &meters);
     }
-    drawInputDisplayPanel(inputs, "INPUTS", {"P1", held}, {"P2", InputDisplaySnapshot{}});
+    if (input_panel) {
+      drawInputDisplayPanel(inputs, "INPUTS", {"P1", held}, {"P2", InputDisplaySnapshot{}});
+    }
     drawCooldownNotice(CooldownFeedbackNotice{1, 2.4f}, primary, {primary.x + 236, primary.y + 520}, 12);
   });
   meters.shutdown();
   CloseWindow();
 }
-BENCHMARK(BM_WholeHudTwoArenas)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeHudTwoArenas)->Args({1, 1})->Args({0, 1})->Args({1, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvantile
