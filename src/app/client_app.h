@@ -31,6 +31,9 @@
 #include "fixed_step.h"
 #include "profiler/frame_profiler.h"
 #include "frame_input.h"
+#include "hud/cooldown_feedback.h"
+#include "hud/input_display.h"
+#include "hud/meter_renderer.h"
 #include "local_input.h"
 #include "local_match.h"
 #include "overlay_menu.h"
@@ -191,6 +194,11 @@ class ClientApp {
   BackgroundShader& backgroundShader() { return background_shader_; }
   const BackgroundShader& backgroundShader() const { return background_shader_; }
   const ProjectileRenderer& projectileRenderer() const { return projectile_renderer_; }
+  const MeterRenderer& meterRenderer() const { return meter_renderer_; }
+  // The HUD widgets: the ability-cooldown notice and the input display of each local arena.
+  const CooldownFeedbackState& cooldownFeedback() const { return cooldown_feedback_; }
+  const InputDisplayState& primaryInputDisplay() const { return primary_input_display_; }
+  const InputDisplayState& secondaryInputDisplay() const { return secondary_input_display_; }
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
@@ -224,6 +232,9 @@ class ClientApp {
   bool runPracticeStep(const LiveGameInput& player_one, const LiveGameInput& player_two);
   void runOfflineLiveGameStep(const LiveGameInput& player_one);
   void handleEscapePress();
+  // The HUD widgets run in the practice and live-game states, also under the open menu, and are
+  // cleared in every other state.
+  void tickHudWidgets(float dt);
   void leaveGameFromMenu();
   DebugSettingsSnapshot debugSettingsSnapshot() const;
   // Saves the debug toggles; a failure with an error text is logged as a warning and passed over.
@@ -270,6 +281,7 @@ class ClientApp {
   AudioDirector audio_director_;
   AudioSystem audio_system_;
   BackgroundShader background_shader_;
+  MeterRenderer meter_renderer_;
   ProjectileRenderer projectile_renderer_;
   ClientAppState app_state_ = ClientAppState::Title;
   // Player names of the last lobby snapshot.
@@ -285,6 +297,7 @@ class ClientApp {
   // Visibility, page stack and equipment picker of the overlay menu.
   OverlayMenu overlay_menu_;
   bool exit_requested_ = false;
+  CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;
   ClientProfile client_profile_;
   // A networked match is running: set by its start notice, cleared when the session's state is reset.
@@ -296,6 +309,8 @@ class ClientApp {
   bool bullet_telegraph_enabled_ = false;
   bool input_display_enabled_ = false;
   bool profiler_overlay_enabled_ = false;
+  InputDisplayState primary_input_display_;
+  InputDisplayState secondary_input_display_;
   PendingGameplayTriggers pending_primary_gameplay_triggers_;
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.

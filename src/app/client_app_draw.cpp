@@ -105,6 +105,12 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   // The shader fills each arena panel; where it declines, the panel takes its flat fill.
   inputs.background = [this](const Rectangle& panel) { return background_shader_.draw(panel); };
   inputs.sprites = &projectile_renderer_;
+  inputs.meters = &meter_renderer_;
+  inputs.primary_input_display = primary_input_display_.snapshot();
+  inputs.secondary_input_display = secondary_input_display_.snapshot();
+  if (cooldown_feedback_.active()) {
+    inputs.cooldown_notice = cooldown_feedback_.notice();
+  }
   drawMatchScreen(inputs, width, height);
 }
 

@@ -92,6 +92,23 @@ LocalInputProfile ClientApp::playerTwoInputProfile() const {
   return LocalInputProfile{*controls_player_two_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &player_two_gamepad_config_};
 }
 
+void ClientApp::tickHudWidgets(float dt) {
+  if (app_state_ != ClientAppState::Practice && app_state_ != ClientAppState::LiveGame) {
+    cooldown_feedback_.clear();
+    primary_input_display_.clear();
+    secondary_input_display_.clear();
+    return;
+  }
+  cooldown_feedback_.tick(dt);
+  primary_input_display_.tick();
+  secondary_input_display_.tick();
+  // The notice counts down with the arena's own cooldown, not only with the frame time.
+  if (cooldown_feedback_.active() && local_match_.started()) {
+    cooldown_feedback_.updateRemainingSeconds(
+        local_match_.playerOneArena().playerAbilityCooldownRemaining(cooldown_feedback_.notice()->slot_index));
+  }
+}
+
 void ClientApp::handleEscapePress() {
   overlay_menu_.escape(app_state_);
   syncAudioState();
@@ -101,8 +118,7 @@ void ClientApp::updateAppState() {
   const bool console_visible = console_ && console_->isVisible();
   const float dt = frameTimeSeconds();
 
-  // The cooldown notice and the two input displays tick here (cleared in Title and Lobby) when the HUD
-  // widgets join.
+  tickHudWidgets(dt);
 
   if (!console_visible) {
     if (frame_input_.keyPressed(KEY_P)) {
@@ -162,6 +178,7 @@ void ClientApp::updateAppState() {
   // Replay playback replaces both players' inputs here when replays join.
   const LiveGameInput player_one = buildLocalInput(playerOneInputProfile(), gameplay_input);
   pending_primary_gameplay_triggers_.latch(player_one);
+  primary_input_display_.capture(player_one);
   LiveGameInput player_two{};
   if (network_live_game_active_) {
     pending_secondary_gameplay_triggers_.clear();
@@ -169,8 +186,18 @@ void ClientApp::updateAppState() {
     player_two = buildLocalInput(playerTwoInputProfile(), gameplay_input);
     pending_secondary_gameplay_triggers_.latch(player_two);
   }
+  // Beside a networked match the second column stays dark; the delayed copy's is captured as it steps.
+  if (network_live_game_active_ || app_state_ == ClientAppState::Practice) {
+    secondary_input_display_.capture(player_two);
+  }
 
-  // The cooldown notice for player one's input is shown here when the HUD widgets join.
+  if (local_match_.started()) {
+    if (const std::optional<CooldownFeedbackNotice> notice =
+            buildCooldownFeedbackNotice(local_match_.playerOneArena(), player_one)) {
+      cooldown_feedback_.show(notice->slot_index, notice->seconds_remaining,
+                              CooldownFeedbackState::kDefaultDisplaySeconds);
+    }
+  }
   if (app_state_ == ClientAppState::Practice && local_match_.roundFinished()) {
     // A finished round stays frozen until either player presses their primary control.
     if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
@@ -245,7 +272,7 @@ void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
                               .arena = LocalArenaRole::PlayerOne,
                               .audio_frame = local_match_.playerOneArena().recentAudioFrame()});
   if (outcome.delayed_input_stepped) {
-    // The secondary input display captures the delayed input here when the HUD widgets join.
+    secondary_input_display_.capture(*outcome.delayed_input_stepped);
     frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
                                 .arena = LocalArenaRole::DelayedCopy,
                                 .audio_frame = local_match_.secondArena().recentAudioFrame()});

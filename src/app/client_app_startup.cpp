@@ -100,6 +100,10 @@ bool ClientApp::init() {
   // 5. Assets; each may fail with its own warning without stopping start-up. The meter renderer loads
   // before the projectile renderer, the audio system after it.
   std::string asset_error;
+  if (!meter_renderer_.init(asset_root, asset_error)) {
+    logger_.log(LogLevel::Warning, "meters", "Meter skins unavailable: " + asset_error);
+  }
+  asset_error.clear();
   if (!projectile_renderer_.init(asset_root, asset_error)) {
     logger_.log(LogLevel::Warning, "projectiles", "Projectile atlas unavailable: " + asset_error);
   }
@@ -209,7 +213,7 @@ void ClientApp::shutdown() {
     console_->shutdown();
   }
   audio_system_.shutdown();
-  // The meter renderer shuts down here, before the projectile renderer.
+  meter_renderer_.shutdown();
   projectile_renderer_.shutdown();
   background_shader_.shutdown();
   CloseWindow();

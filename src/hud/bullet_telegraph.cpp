@@ -126,14 +126,10 @@ float telegraphSegmentAlpha(std::size_t index, std::size_t point_count, float th
 }
 
 void drawProjectileTelegraphs(const TelegraphTarget& target, std::span<const ProjectileInstance> projectiles,
-                              const Rectangle& panel, std::vector<TelegraphSprite>* sprite_batch) {
+                              const Rectangle& panel, std::vector<NamedSpriteBatchInstance>* sprite_batch) {
   const float scale = hudArenaScale(panel);
   const Vector2 player = hudArenaToScreen(panel, target.player_position);
   const float ring_radius = scale * (target.player_render_radius + kTelegraphThreatMargin);
-  if (sprite_batch != nullptr) {
-    sprite_batch->reserve(sprite_batch->size() + 8 * projectiles.size());
-  }
-
   TelegraphPrediction prediction;
   for (const ProjectileInstance& projectile : projectiles) {
     if (!telegraphMayThreaten(target, projectile) || !predictProjectileTelegraph(target, projectile, prediction)) {
@@ -151,7 +147,8 @@ void drawProjectileTelegraphs(const TelegraphTarget& target, std::span<const Pro
           const float dy = to.y - from.y;
           const float length = std::sqrt(dx * dx + dy * dy);
           if (length > 0.5f) {
-            sprite_batch->push_back({{(from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f},
+            sprite_batch->push_back({kTelegraphSpriteName,
+                                     {(from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f},
                                      {length * 0.5f, std::max(0.75f * base_width, 3.0f)},
                                      std::atan2(dy, dx) * RAD2DEG,
                                      std::min(1.15f * alpha + 0.06f, 1.0f),
@@ -170,9 +167,25 @@ void drawProjectileTelegraphs(const TelegraphTarget& target, std::span<const Pro
   }
 }
 
+void drawProjectileTelegraphLayer(const TelegraphTarget& target, std::span<const ProjectileInstance> projectiles,
+                                  const Rectangle& panel, const ProjectileRenderer& projectile_renderer,
+                                  float time_seconds) {
+  if (!projectile_renderer.optionAtlasReady()) {
+    drawProjectileTelegraphs(target, projectiles, panel, nullptr);
+    return;
+  }
+  // The batch keeps its storage from frame to frame, so a steady arena allocates nothing.
+  static std::vector<NamedSpriteBatchInstance> batch;
+  batch.clear();
+  drawProjectileTelegraphs(target, projectiles, panel, &batch);
+  if (!batch.empty()) {
+    projectile_renderer.drawNamedSprites(batch, time_seconds);
+  }
+}
+
 void drawProjectileTelegraphOverlay(const LiveGameState& state, const Rectangle& panel,
-                                    std::vector<TelegraphSprite>* sprite_batch) {
-  drawProjectileTelegraphs(telegraphTargetOf(state), state.projectiles(), panel, sprite_batch);
+                                    const ProjectileRenderer& projectile_renderer, float time_seconds) {
+  drawProjectileTelegraphLayer(telegraphTargetOf(state), state.projectiles(), panel, projectile_renderer, time_seconds);
 }
 
 }  // namespace quorvantile

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "projectile_renderer.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "raylib.h"
 
@@ -57,21 +58,21 @@ float telegraphThreat(const TelegraphPrediction& prediction, float player_render
 // The ribbon's alpha at segment `index` of a path of `point_count` points: fading along the path.
 float telegraphSegmentAlpha(std::size_t index, std::size_t point_count, float threat);
 
-// One ribbon segment in sprite form, for a renderer that draws a stretched "bomb_area" sprite.
-struct TelegraphSprite {
-  Vector2 centre{};
-  Vector2 half_size{};
-  float rotation_degrees = 0.0f;
-  float alpha = 0.0f;
-  Color tint{255, 228, 186, 255};
-};
+// The sprite a ribbon segment becomes when the option-sprite sheet is loaded.
+inline constexpr std::string_view kTelegraphSpriteName = "bomb_area";
 
-// Draws the telegraphs of one arena into its panel (screen scale = panel width / 480): ribbons as
-// lines, or, when `sprite_batch` is given, appended to it as sprites for the caller to draw after
-// this returns; the warning rings are always lines.
+// Draws the telegraphs of `projectiles` into the panel (screen scale = panel width / 480): each
+// ribbon as lines, or, when `sprite_batch` is given, as stretched sprites appended to it for the
+// caller to draw after this returns; the warning rings are always lines.
 void drawProjectileTelegraphs(const TelegraphTarget& target, std::span<const ProjectileInstance> projectiles,
-                              const Rectangle& panel, std::vector<TelegraphSprite>* sprite_batch);
+                              const Rectangle& panel, std::vector<NamedSpriteBatchInstance>* sprite_batch);
+
+// The telegraph layer of one arena: the ribbons as sprites from the renderer's option sheet when it
+// is loaded (one batch, drawn after every ribbon and ring), else as lines.
+void drawProjectileTelegraphLayer(const TelegraphTarget& target, std::span<const ProjectileInstance> projectiles,
+                                  const Rectangle& panel, const ProjectileRenderer& projectile_renderer,
+                                  float time_seconds);
 void drawProjectileTelegraphOverlay(const LiveGameState& state, const Rectangle& panel,
-                                    std::vector<TelegraphSprite>* sprite_batch);
+                                    const ProjectileRenderer& projectile_renderer, float time_seconds);
 
 }  // namespace quorvantile

@@ -413,6 +413,9 @@ void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, const Proje
   const ArenaScreenMapping map = arenaScreenMapping(panel);
   BeginScissorMode(static_cast<int>(panel.x), static_cast<int>(panel.y), static_cast<int>(panel.width),
                    static_cast<int>(panel.height));
+  if (scene.telegraph) {
+    drawProjectileTelegraphLayer(*scene.telegraph, scene.projectiles, panel, sprites, time_seconds);
+  }
   drawSpawnIndicators(scene, map, sprites, time_seconds);
   drawProjectileBatch(scene, map, sprites);
   // Barnacles, emitters, pickups and the bomb pulse gather their sprites into one batch, drawn once

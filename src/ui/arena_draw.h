@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 
+#include "hud/bullet_telegraph.h"
 #include "projectile_renderer.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "raylib.h"
@@ -43,6 +44,8 @@ struct ArenaScene {
   // The ability in each of the three ability slots; it picks the icon of that slot's option.
   std::array<PlayerAbilityKind, 3> abilities{};
   std::span<const ProjectileInstance> projectiles;
+  // Present when the bullet telegraph is on: its layer goes under everything else of the arena.
+  std::optional<TelegraphTarget> telegraph;
   std::span<const ActorInstance> enemies;
   std::span<const GarbageEmitterInstance> garbage_emitters;
   std::span<const PickupInstance> pickups;
@@ -61,7 +64,7 @@ ArenaScene arenaSceneOf(const LiveGameState& state);
 void drawArenaScene(const ArenaScene& scene, const Rectangle& panel, const ProjectileRenderer& sprites,
                     bool show_focus_overlay, float time_seconds);
 
-// The arena of a simulation. The bullet telegraph is an overlay of its own and is not drawn here yet.
+// The arena of a simulation, with the bullet telegraph's layer first when `show_bullet_telegraph`.
 void drawArenaSimulation(const LiveGameState& state, const Rectangle& panel, const ProjectileRenderer& sprites,
                          bool show_bullet_telegraph, bool show_focus_overlay, float time_seconds);
 

@@ -27,8 +27,11 @@ ArenaScene arenaSceneOf(const LiveGameState& state) {
 
 void drawArenaSimulation(const LiveGameState& state, const Rectangle& panel, const ProjectileRenderer& sprites,
                          bool show_bullet_telegraph, bool show_focus_overlay, float time_seconds) {
-  (void)show_bullet_telegraph;
-  drawArenaScene(arenaSceneOf(state), panel, sprites, show_focus_overlay, time_seconds);
+  ArenaScene scene = arenaSceneOf(state);
+  if (show_bullet_telegraph) {
+    scene.telegraph = telegraphTargetOf(state);
+  }
+  drawArenaScene(scene, panel, sprites, show_focus_overlay, time_seconds);
 }
 
 }  // namespace quorvantile

@@ -1,6 +1,7 @@
 #include "screen_draw.h"
 
 #include "arena_draw.h"
+#include "hud/arena_hud.h"
 #include "localization.h"
 #include "screen_layout.h"
 
@@ -237,6 +238,20 @@ void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, c
   }
 }
 
+InputDisplayLabels inputDisplayLabels(bool practice, bool networked) {
+  return {networked ? "INPUTS / DELAY" : "INPUTS", practice ? "P1" : "NOW", practice ? "P2" : "GHOST"};
+}
+
+namespace {
+
+// The warning banner and the attack-power bar go over every drawn arena, right after it.
+void drawArenaHud(const LiveGameState& arena, const Rectangle& panel, const MeterRenderer* meters) {
+  drawArenaWarningOverlay(arena, panel, meters, tr(TextId::LiveGameWarning));
+  drawAttackPowerOverlay(arena, panel, meters);
+}
+
+}  // namespace
+
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   const MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled);
   FrameProfiler* const profiler = inputs.profiler;
@@ -248,6 +263,16 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
             [&] { drawArenaBackdrop(layout.secondary_panel, kSecondaryArenaStyle, inputs.background); });
   if (inputs.network_panel) {
     timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawNetworkPanel(*inputs.network_panel, layout); });
+  }
+  if (inputs.input_display_enabled) {
+    timeStage(profiler, ProfilerMetric::RenderGui, [&] {
+      const InputDisplayLayout input_layout =
+          resolveInputDisplayLayout(layout.primary_panel, layout.secondary_panel, kMatchHeaderHeight,
+                                    static_cast<float>(height) - kMatchOuterMargin);
+      const InputDisplayLabels labels = inputDisplayLabels(inputs.practice, inputs.network_panel.has_value());
+      drawInputDisplayPanel(input_layout, labels.title, {labels.left, inputs.primary_input_display},
+                            {labels.right, inputs.secondary_input_display});
+    });
   }
 
   const auto playback_time = static_cast<float>(inputs.time_seconds - inputs.playback_delay_seconds);
@@ -265,13 +290,24 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
       drawArenaSimulation(*inputs.primary, primary_panel, sprites, inputs.bullet_telegraph_enabled, inputs.focus_held,
                           static_cast<float>(inputs.time_seconds));
     }
+    if (inputs.primary != nullptr) {
+      drawArenaHud(*inputs.primary, primary_panel, inputs.meters);
+    }
   });
+  if (inputs.cooldown_notice && inputs.primary != nullptr && !inputs.primary_is_playback) {
+    timeStage(profiler, ProfilerMetric::RenderGui, [&] {
+      const LiveGameState& arena = *inputs.primary;
+      drawCooldownNotice(*inputs.cooldown_notice, primary_panel, hudArenaToScreen(primary_panel, arena.player().body.position),
+                         arena.playerRenderRadius() * hudArenaScale(primary_panel));
+    });
+  }
 
   const Rectangle& secondary_panel = layout.secondary_panel;
   timeStage(profiler, ProfilerMetric::RenderArenaSecondary, [&] {
     if (inputs.secondary != nullptr) {
       drawArenaSimulation(*inputs.secondary, secondary_panel, sprites, inputs.bullet_telegraph_enabled, false,
                           playback_time);
+      drawArenaHud(*inputs.secondary, secondary_panel, inputs.meters);
     } else {
       const std::string_view note =
           inputs.network_panel ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);

@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "hud/cooldown_feedback.h"
+#include "hud/input_display.h"
+#include "hud/meter_renderer.h"
 #include "overlay_menu_rules.h"
 #include "projectile_renderer.h"
 #include "net/client_session.h"
@@ -110,7 +113,26 @@ struct MatchScreenInputs {
   FrameProfiler* profiler = nullptr;
   // Bullets and sprites of the arenas; null (or not ready) draws every layer as shapes.
   const ProjectileRenderer* sprites = nullptr;
+
+  // The HUD: gauges from this meter renderer (null, or without its skin: rounded rectangles); the two
+  // input columns between the arenas (with input_display_enabled); the cooldown notice near player
+  // one's ship, drawn while the primary panel shows that arena.
+  const MeterRenderer* meters = nullptr;
+  InputDisplaySnapshot primary_input_display;
+  InputDisplaySnapshot secondary_input_display;
+  std::optional<CooldownFeedbackNotice> cooldown_notice;
 };
+
+// The input display panel's title and its two column headers.
+struct InputDisplayLabels {
+  std::string_view title;
+  std::string_view left;
+  std::string_view right;
+};
+
+// "INPUTS" with "P1" and "P2" in practice; beside a delayed copy "NOW" and "GHOST"; in a networked
+// match the title says the right column runs behind.
+InputDisplayLabels inputDisplayLabels(bool practice, bool networked);
 
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height);
 

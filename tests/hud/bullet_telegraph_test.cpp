@@ -232,16 +232,18 @@ TEST_F(TelegraphWindowTest, NoRibbonWithoutAThreat) {
 TEST_F(TelegraphWindowTest, SpriteFormGoesToTheBatchAndRingsStayLines) {
   const Rectangle panel{100, 40, 240, 320};  // half scale
   const std::vector<ProjectileInstance> bullets = {enemyBullet({240, 300}, {0, 240})};
-  std::vector<TelegraphSprite> batch;
+  std::vector<NamedSpriteBatchInstance> batch;
   BeginDrawing();
   ClearBackground(BLACK);
   drawProjectileTelegraphs(kTarget, bullets, panel, &batch);
   const ScreenCapture capture;
   EndDrawing();
   ASSERT_EQ(batch.size(), kTelegraphMaxSteps);
+  EXPECT_EQ(batch[0].sprite_name, "bomb_area");
+  EXPECT_TRUE(platform_test::near(batch[0].tint, Color{255, 228, 186, 255}, 0));
   // Each segment is 4 units long at half scale: 2 pixels, centred between its ends, pointing down.
-  EXPECT_FLOAT_EQ(batch[0].centre.x, 100 + 120);
-  EXPECT_NEAR(batch[0].centre.y, 40 + 151, 1e-3f);
+  EXPECT_FLOAT_EQ(batch[0].screen_position.x, 100 + 120);
+  EXPECT_NEAR(batch[0].screen_position.y, 40 + 151, 1e-3f);
   EXPECT_NEAR(batch[0].half_size.x, 1.0f, 1e-4f);
   EXPECT_FLOAT_EQ(batch[0].half_size.y, std::max(0.75f * 6.75f, 3.0f));
   EXPECT_NEAR(batch[0].rotation_degrees, 90.0f, 1e-3f);
