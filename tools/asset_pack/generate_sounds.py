@@ -296,7 +296,8 @@ def spoken(word, workdir):
     out = workdir / f"{word}.wav"
     subprocess.run(["espeak-ng", "-v", "en-us", "-p", "28", "-s", "140", "-a", "180", "-w", str(raw), word], check=True)
     subprocess.run(
-        ["sox", str(raw), "-r", str(RATE), "-c", "1", "-b", "16", str(out),
+        # -D: no dither, -R: no other randomness, so a rebuilt pack is byte for byte the same.
+        ["sox", "-D", "-R", str(raw), "-r", str(RATE), "-c", "1", "-b", "16", str(out),
          "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
          "norm", "-2"],
         check=True)
