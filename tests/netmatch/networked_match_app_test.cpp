@@ -533,5 +533,47 @@ TEST_F(NetworkedMatchTest, TheFlownArenaSoundsItsEnemyDeathsWhileReplayedArenasS
   EXPECT_NEAR(death.peak, kDeathLevel, 150);
 }
 
+// The only road to a live game without a networked match: the gamepad viewer opened during a match,
+// the match ending under it, and the viewer closed again, which returns to the live-game state.
+TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSecondArena90StepsBehind) {
+  TestGameServer server;
+  ScriptedClient player;
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  player.click(334 + 20, 528 + 20);  // add a bot
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
+  player.click(72 + 20, 528 + 20);  // start
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  ASSERT_EQ(player.app().appState(), ClientAppState::LiveGame);
+
+  EXPECT_EQ(player.command("pad_viewer on"), "pad_viewer on");
+  server.kill();
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().networkSession() == nullptr; }));
+  EXPECT_EQ(player.app().appState(), ClientAppState::Title);
+  EXPECT_TRUE(player.app().padViewerActive());
+
+  // Nothing steps while the viewer is shown.
+  const std::uint64_t local_start = player.app().liveGame().simulationFrame();
+  const std::uint64_t second_start = player.app().remoteLiveGame().simulationFrame();
+  EXPECT_EQ(player.command("pad_viewer off"), "pad_viewer off");
+  ASSERT_EQ(player.app().appState(), ClientAppState::LiveGame);
+  ASSERT_FALSE(player.app().networkLiveGameActive());
+  ASSERT_FALSE(player.app().overlayMenuVisible());
+
+  // One fixed step a frame: the player's arena moves on at once; the second arena waits until it holds
+  // 90 of the player's inputs, then replays one a step.
+  const auto expectSecondArena90StepsBehind = [&] {
+    const std::uint64_t local_steps = player.app().liveGame().simulationFrame() - local_start;
+    const std::uint64_t second_steps = player.app().remoteLiveGame().simulationFrame() - second_start;
+    EXPECT_GT(local_steps, 0u);
+    EXPECT_EQ(second_steps, local_steps > 90 ? local_steps - 90 : 0u) << local_steps;
+  };
+  for (int i = 0; i < 60; ++i) player.frame();
+  expectSecondArena90StepsBehind();
+  for (int i = 0; i < 60; ++i) player.frame();
+  expectSecondArena90StepsBehind();
+  EXPECT_GT(player.app().remoteLiveGame().simulationFrame(), second_start);
+}
+
 }  // namespace
 }  // namespace quorvantile
