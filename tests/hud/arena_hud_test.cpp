@@ -180,6 +180,23 @@ TEST_F(ArenaHudWindowTest, AttackPowerBarGrowsWithAttackPowerAndFadesUnderThePla
     EXPECT_FALSE(isBrightFill(capture.at(x_at(0.9f), y))) << c.fraction;
   }
 
+  // From a real arena's attack power: a panel tall enough that the ship stays clear of the bar.
+  const Rectangle tall{100, 20, 300, 690};
+  const Rectangle tall_bar = attackPowerBarRect(tall);
+  for (const std::uint32_t power : {7u, 21u}) {
+    LiveGameState state = startedArena();
+    state.addAttackPower(power);
+    BeginDrawing();
+    ClearBackground(kBackground);
+    drawAttackPowerOverlay(state, tall, nullptr);
+    const ScreenCapture capture;
+    EndDrawing();
+    const int middle = static_cast<int>(tall_bar.x + 0.5f * tall_bar.width);
+    EXPECT_TRUE(isBrightFill(capture.at(static_cast<int>(tall_bar.x + 0.2f * tall_bar.width), static_cast<int>(tall_bar.y + 7))))
+        << power;
+    EXPECT_EQ(isBrightFill(capture.at(middle, static_cast<int>(tall_bar.y + 7))), power > 14) << power;
+  }
+
   // The player standing on the bar dims all of it to 0.38.
   BeginDrawing();
   ClearBackground(BLACK);
