@@ -127,130 +127,128 @@ std::optional<shared::ArenaId> parseArenaConsoleTarget(std::string_view text, co
 void registerNetworkProfileConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
   static constexpr std::string_view kNickUsage = "nick [name]";
   addCommand(console, "nick", kNickUsage, [targets](const Tokens& tokens) {
-                             if (tokens.size() == 1) return ok("nickname: " + targets.profile->nickname());
-                             if (tokens.size() != 2) return usageFailure(kNickUsage);
-                             // The protocol carries a name of at most this many bytes.
-                             if (InGameConsole::trim(tokens[1]).size() > shared::kMaxNameBytes) {
-                               return fail("nickname must be at most " + std::to_string(shared::kMaxNameBytes) +
-                                           " bytes");
-                             }
-                             if (!targets.profile->setNickname(tokens[1])) return fail("nickname must not be empty");
-                             std::string error;
-                             if (!targets.profile->save(error)) return fail(error);
-                             return ok("nickname saved: " + targets.profile->nickname());
-                           });
+    if (tokens.size() == 1) return ok("nickname: " + targets.profile->nickname());
+    if (tokens.size() != 2) return usageFailure(kNickUsage);
+    // The protocol carries a name of at most this many bytes.
+    if (InGameConsole::trim(tokens[1]).size() > shared::kMaxNameBytes) {
+      return fail("nickname must be at most " + std::to_string(shared::kMaxNameBytes) +
+                  " bytes");
+    }
+    if (!targets.profile->setNickname(tokens[1])) return fail("nickname must not be empty");
+    std::string error;
+    if (!targets.profile->save(error)) return fail(error);
+    return ok("nickname saved: " + targets.profile->nickname());
+  });
 }
 
 void registerNetworkSessionConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
   static constexpr std::string_view kConnectUsage = "connect <host> [port]";
   addCommand(console, "connect", kConnectUsage, [targets](const Tokens& tokens) {
-         if (tokens.size() != 2 && tokens.size() != 3) return usageFailure(kConnectUsage);
-         std::unique_ptr<net::ClientSession>& slot = *targets.session;
-         if (slot && slot->state() != net::SessionState::Disconnected) return fail("network session already active");
-         int port = kDefaultServerPort;
-         if (tokens.size() == 3) {
-           const std::optional<int> parsed = parsePort(tokens[2]);
-           if (!parsed) return fail("invalid port");
-           port = *parsed;
-         }
-         std::unique_ptr<net::ClientTransport> transport =
-             targets.make_transport ? targets.make_transport() : std::make_unique<net::NativeWebSocketTransport>();
-         auto session = std::make_unique<net::ClientSession>(std::move(transport));
-         std::string error;
-         if (!session->connect(tokens[1], port, "/", targets.profile->nickname(), error)) return fail(error);
-         slot = std::move(session);
-         return ok("connecting as " + targets.profile->nickname() + " on port " + std::to_string(port));
-       });
+    if (tokens.size() != 2 && tokens.size() != 3) return usageFailure(kConnectUsage);
+    std::unique_ptr<net::ClientSession>& slot = *targets.session;
+    if (slot && slot->state() != net::SessionState::Disconnected) return fail("network session already active");
+    int port = kDefaultServerPort;
+    if (tokens.size() == 3) {
+      const std::optional<int> parsed = parsePort(tokens[2]);
+      if (!parsed) return fail("invalid port");
+      port = *parsed;
+    }
+    auto session = std::make_unique<net::ClientSession>(std::make_unique<net::NativeWebSocketTransport>());
+    std::string error;
+    if (!session->connect(tokens[1], port, "/", targets.profile->nickname(), error)) return fail(error);
+    slot = std::move(session);
+    return ok("connecting as " + targets.profile->nickname() + " on port " + std::to_string(port));
+  });
 
   static constexpr std::string_view kSayUsage = "say <message>";
   addCommand(console, "say", kSayUsage, [targets](const Tokens& tokens) {
-                             if (tokens.size() < 2) return usageFailure(kSayUsage);
-                             if (std::optional<std::string> refusal = sessionNotReady(*targets.session)) {
-                               return fail(*refusal);
-                             }
-                             std::string message = tokens[1];
-                             for (std::size_t i = 2; i < tokens.size(); ++i) message += " " + tokens[i];
-                             if (message.size() > shared::kMaxChatBytes) {
-                               return fail("message must be at most " + std::to_string(shared::kMaxChatBytes) +
-                                           " bytes");
-                             }
-                             (*targets.session)->sendChat(message);
-                             return ok("sent");
-                           });
+    if (tokens.size() < 2) return usageFailure(kSayUsage);
+    if (std::optional<std::string> refusal = sessionNotReady(*targets.session)) {
+      return fail(*refusal);
+    }
+    std::string message = tokens[1];
+    for (std::size_t i = 2; i < tokens.size(); ++i) message += " " + tokens[i];
+    if (message.size() > shared::kMaxChatBytes) {
+      return fail("message must be at most " + std::to_string(shared::kMaxChatBytes) +
+                  " bytes");
+    }
+    (*targets.session)->sendChat(message);
+    return ok("sent");
+  });
 
   addCommand(console, "disconnect", "Disconnect the active network session.", [targets](const Tokens&) {
-                             if (!*targets.session) return fail("no active session");
-                             (*targets.session)->disconnect("console disconnect");
-                             return ok("disconnect requested");
-                           });
+    if (!*targets.session) return fail("no active session");
+    (*targets.session)->disconnect("console disconnect");
+    return ok("disconnect requested");
+  });
 
   addCommand(console, "net_status", "Show current network session state.", [targets](const Tokens&) {
-                             const std::unique_ptr<net::ClientSession>& session = *targets.session;
-                             return ok("network: " + std::string(session ? sessionStateName(session->state())
-                                                                         : std::string_view("disconnected")));
-                           });
+    const std::unique_ptr<net::ClientSession>& session = *targets.session;
+    return ok("network: " + std::string(session ? sessionStateName(session->state())
+                                                : std::string_view("disconnected")));
+  });
 }
 
 void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
   static constexpr std::string_view kArenaDumpUsage = "arenadump <arena_id|controlled|primary>";
   addCommand(console, "arenadump", kArenaDumpUsage, [targets](const Tokens& tokens) {
-                             if (tokens.size() != 2) return usageFailure(kArenaDumpUsage);
-                             std::string error;
-                             const std::optional<DumpTarget> target = dumpTarget(tokens[1], targets, error);
-                             if (!target) return fail(error);
-                             const std::optional<std::string> path = writeDump(*target, "arena", targets, error);
-                             return path ? ok("wrote " + *path) : fail(error);
-                           });
+    if (tokens.size() != 2) return usageFailure(kArenaDumpUsage);
+    std::string error;
+    const std::optional<DumpTarget> target = dumpTarget(tokens[1], targets, error);
+    if (!target) return fail(error);
+    const std::optional<std::string> path = writeDump(*target, "arena", targets, error);
+    return path ? ok("wrote " + *path) : fail(error);
+  });
 
   static constexpr std::string_view kDebugDesyncUsage = "debug_desync [on|off|now <arena_id|controlled|primary>]";
   addCommand(console, "debug_desync", kDebugDesyncUsage, [targets](const Tokens& tokens) {
-         NetworkMatch& match = *targets.match;
-         if (tokens.size() == 1) return ok(std::string("debug_desync: ") + (match.debugDesyncEnabled() ? "on" : "off"));
-         if (tokens.size() == 2 && (tokens[1] == "on" || tokens[1] == "off")) {
-           match.setDebugDesyncEnabled(tokens[1] == "on");
-           return ok(tokens[1] == "on" ? "debug_desync enabled" : "debug_desync disabled");
-         }
-         if (tokens.size() != 3 || tokens[1] != "now") return usageFailure(kDebugDesyncUsage);
-         std::string error;
-         const std::optional<DumpTarget> target = dumpTarget(tokens[2], targets, error);
-         if (!target) return fail(error);
-         const std::optional<std::string> path = writeDump(*target, "desync_manual", targets, error);
-         if (!path) return fail(error);
-         if (!*targets.session) return ok("wrote " + *path);
-         (*targets.session)->requestDebugArenaDump(target->arena_id, target->wire_frame);
-         return ok("wrote " + *path + " and requested server dump");
-       });
+    NetworkMatch& match = *targets.match;
+    if (tokens.size() == 1) return ok(std::string("debug_desync: ") + (match.debugDesyncEnabled() ? "on" : "off"));
+    if (tokens.size() == 2 && (tokens[1] == "on" || tokens[1] == "off")) {
+      match.setDebugDesyncEnabled(tokens[1] == "on");
+      return ok(tokens[1] == "on" ? "debug_desync enabled" : "debug_desync disabled");
+    }
+    if (tokens.size() != 3 || tokens[1] != "now") return usageFailure(kDebugDesyncUsage);
+    std::string error;
+    const std::optional<DumpTarget> target = dumpTarget(tokens[2], targets, error);
+    if (!target) return fail(error);
+    const std::optional<std::string> path = writeDump(*target, "desync_manual", targets, error);
+    if (!path) return fail(error);
+    if (!*targets.session) return ok("wrote " + *path);
+    (*targets.session)->requestDebugArenaDump(target->arena_id, target->wire_frame);
+    return ok("wrote " + *path + " and requested server dump");
+  });
 }
 
 void registerNetworkSpectateConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
   static constexpr std::string_view kSpectateUsage = "spectate <arena_id>";
   addCommand(console, "spectate", kSpectateUsage, [targets](const Tokens& tokens) {
-                             if (!*targets.session) return fail("not connected");
-                             if (tokens.size() != 2) return usageFailure(kSpectateUsage);
-                             const std::optional<std::uint32_t> arena_id = parseConsoleUnsigned(tokens[1]);
-                             if (!arena_id) return fail("arena_id must be an integer");
-                             targets.match->views().setPlayerPrimaryView(*arena_id);
-                             (*targets.session)->requestSpectate(*arena_id);
-                             return ok("spectate requested for arena " + std::to_string(*arena_id));
-                           });
+    if (!*targets.session) return fail("not connected");
+    if (tokens.size() != 2) return usageFailure(kSpectateUsage);
+    const std::optional<std::uint32_t> arena_id = parseConsoleUnsigned(tokens[1]);
+    if (!arena_id) return fail("arena_id must be an integer");
+    targets.match->views().setPlayerPrimaryView(*arena_id);
+    (*targets.session)->requestSpectate(*arena_id);
+    return ok("spectate requested for arena " + std::to_string(*arena_id));
+  });
 
   static constexpr std::string_view kAddBotUsage = "add_bot [count]";
   addCommand(console, "add_bot", kAddBotUsage, [targets](const Tokens& tokens) {
-                             if (!*targets.session) return fail("not connected");
-                             if (tokens.size() > 2) return usageFailure(kAddBotUsage);
-                             std::uint32_t count = 1;
-                             if (tokens.size() == 2) {
-                               const std::optional<std::uint32_t> parsed = parseConsoleUnsigned(tokens[1]);
-                               if (!parsed) return fail("count must be an integer");
-                               if (*parsed < 1 || *parsed > 8) return fail("count must be between 1 and 8");
-                               count = *parsed;
-                             }
-                             if (std::optional<std::string> refusal = sessionNotReady(*targets.session)) {
-                               return fail(*refusal);
-                             }
-                             (*targets.session)->requestAddBot(static_cast<std::uint8_t>(count));
-                             return ok("requested " + std::to_string(count) + " bot" + (count == 1 ? "" : "s"));
-                           });
+    if (!*targets.session) return fail("not connected");
+    if (tokens.size() > 2) return usageFailure(kAddBotUsage);
+    std::uint32_t count = 1;
+    if (tokens.size() == 2) {
+      const std::optional<std::uint32_t> parsed = parseConsoleUnsigned(tokens[1]);
+      if (!parsed) return fail("count must be an integer");
+      if (*parsed < 1 || *parsed > 8) return fail("count must be between 1 and 8");
+      count = *parsed;
+    }
+    if (std::optional<std::string> refusal = sessionNotReady(*targets.session)) {
+      return fail(*refusal);
+    }
+    (*targets.session)->requestAddBot(static_cast<std::uint8_t>(count));
+    return ok("requested " + std::to_string(count) + " bot" + (count == 1 ? "" : "s"));
+  });
 }
 
 }  // namespace quorvantile

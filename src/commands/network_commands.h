@@ -14,7 +14,6 @@
 #include "client_profile.h"
 #include "console.h"
 #include "net/client_session.h"
-#include "net/client_transport.h"
 #include "network_match.h"
 #include "quorvantile/sim/live_game_state.h"
 
@@ -29,8 +28,6 @@ struct NetworkCommandTargets {
   NetworkMatch* match = nullptr;
   // The local arena while it holds a started session, else null.
   std::function<const LiveGameState*()> local_arena;
-  // Builds the transport of a new session (the WebSocket transport unless a test says otherwise).
-  std::function<std::unique_ptr<net::ClientTransport>()> make_transport;
 };
 
 // "controlled", "primary" or a decimal arena id (leading spaces skipped, the digits up to the first
