@@ -3,17 +3,20 @@
 
 #include "client_app.h"
 
+#include <optional>
+
 namespace quorvantile {
 namespace {
 
-AudioMode audioModeFor(ClientAppState state) {
+// The audio mode of each application state; none for a value outside them, which leaves the mode.
+std::optional<AudioMode> audioModeFor(ClientAppState state) {
   switch (state) {
     case ClientAppState::Title: return AudioMode::Title;
     case ClientAppState::Lobby: return AudioMode::Lobby;
     case ClientAppState::Practice: return AudioMode::Practice;
     case ClientAppState::LiveGame: return AudioMode::LiveGame;
   }
-  return AudioMode::Title;
+  return std::nullopt;
 }
 
 // The sound page's rows: master, music, effects. The interface gain has no row.
@@ -56,7 +59,9 @@ int ClientApp::menuItemCount(OverlayMenuPage page) const {
 bool ClientApp::equipmentEditingLocked() const { return quorvantile::equipmentEditingLocked(app_state_); }
 
 void ClientApp::syncAudioState() {
-  audio_director_.setMode(audioModeFor(app_state_));
+  if (const std::optional<AudioMode> mode = audioModeFor(app_state_)) {
+    audio_director_.setMode(*mode);
+  }
   audio_director_.setOverlayMenuVisible(overlay_menu_.visible());
   audio_system_.setMix(audio_director_.mix());
 }
