@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "rlgl.h"
 
@@ -23,6 +25,24 @@ float clampedAlpha(float alpha) { return std::clamp(alpha, 0.0f, 1.0f); }
 bool assetPathExists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
+}
+
+// The whole file, or nothing when it cannot be opened or read through (a directory opens but throws
+// on the first read).
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    return std::nullopt;
+  }
+  try {
+    std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+      return std::nullopt;
+    }
+    return contents;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::filesystem::path optionAtlasImagePath(const std::filesystem::path& asset_root) {
@@ -123,8 +143,7 @@ bool ProjectileRenderer::init(const std::filesystem::path& asset_root, std::stri
     if (option_atlas_.texture.id != 0) {
       UnloadTexture(option_atlas_.texture);
     }
-    atlas_ = ProjectileAtlas{};
-    option_atlas_ = OptionSpriteAtlas{};
+    // Nothing is marked loaded yet, so shutdown only restores the defaults.
     shutdown();
     out_error = std::move(message);
     return false;
@@ -161,13 +180,12 @@ bool ProjectileRenderer::init(const std::filesystem::path& asset_root, std::stri
     return failAfterLoading("failed to load option atlas " + option_path.native());
   }
 
-  std::ifstream manifest_file(manifest_path, std::ios::binary);
-  if (!manifest_file) {
+  const std::optional<std::string> manifest = readWholeFile(manifest_path);
+  if (!manifest) {
     return failAfterLoading("failed to read option atlas manifest " + manifest_path.native());
   }
-  const std::string manifest((std::istreambuf_iterator<char>(manifest_file)), std::istreambuf_iterator<char>());
   std::string manifest_error;
-  if (!parseOptionAtlasManifest(manifest, option_atlas_.entries, manifest_error)) {
+  if (!parseOptionAtlasManifest(*manifest, option_atlas_.entries, manifest_error)) {
     return failAfterLoading(std::move(manifest_error));
   }
   atlas_.loaded = true;

@@ -49,6 +49,14 @@ TEST_F(ProjectileRendererTest, InitReportsEachMissingOrBrokenFile) {
        "missing option atlas manifest at " + manifest.native()},
       {"option sheet not an image", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); writeText(option, "GIF89a"); },
        "failed to load option atlas " + option.native()},
+      {"manifest a directory, which opens but cannot be read",
+       [&] {
+         writeProjectileAtlas(root, 64, 64);
+         writeOptionAtlas(root);
+         std::filesystem::remove(manifest);
+         std::filesystem::create_directory(manifest);
+       },
+       "failed to read option atlas manifest " + manifest.native()},
       {"manifest fault", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); writeText(manifest, R"({"entries": {}})"); },
        "option atlas manifest has empty or malformed entries object"},
       {"manifest entry fault", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); writeText(manifest, R"({"entries": {"bubble": {"x": 1}}})"); },
