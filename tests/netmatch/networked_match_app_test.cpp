@@ -204,7 +204,7 @@ class NetworkedMatchTest : public ::testing::Test {
   ScopedWorkingDirectory working_directory_{work_.path()};
 };
 
-TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReportOneWrongHashOnceAndOneLeavesByTheMenu) {
+TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReportOneWrongHashOnceThenLeave) {
   TestGameServer::Options options;
   options.match.hash_interval_frames = 1;
   options.match.start_frame = 30;
@@ -378,6 +378,13 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   ASSERT_TRUE(tickUntil({&two}, [&] { return two.app().networkSession() == nullptr; }));
   EXPECT_EQ(two.app().appState(), ClientAppState::Title);
   EXPECT_TRUE(two.app().overlayMenuVisible());
+
+  // The server dies in the middle of player one's match: back to the title with the menu open.
+  ASSERT_FALSE(one.app().overlayMenuVisible());
+  server.kill();
+  ASSERT_TRUE(tickUntil({&one}, [&] { return one.app().networkSession() == nullptr; }));
+  EXPECT_EQ(one.app().appState(), ClientAppState::Title);
+  EXPECT_TRUE(one.app().overlayMenuVisible());
 }
 
 TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostileOneAndReturnsToTheTitleWhenItDies) {
