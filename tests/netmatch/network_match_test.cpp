@@ -366,6 +366,55 @@ TEST(NetworkMatchDeterminism, TheControlledArenaAndItsReplayAgreeFrameByFrame) {
   EXPECT_TRUE(arenaLogTexts(viewer.takeNotices()).empty());
 }
 
+TEST(NetworkMatchHashes, TheControlledArenasSamplesWaitUntilItStartsAndOnlyThoseOfItsStartAreLetGo) {
+  NetworkMatch match;
+  match.handleArenaAssignment({7, 7});
+  match.startMatch(0);
+  match.handleArenaBootstrap(bootstrapFor(7, 5, 40));
+  match.handleArenaHashSample({7, 40, 1, 40});
+  match.handleArenaHashSample({7, 45, 1, 45});
+  match.runPlaybackPass(nullptr);  // the local arena has not started
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+  EXPECT_EQ(record.hash_samples_unchecked, 1u);
+  EXPECT_EQ(record.hash_samples_compared, 0u);
+  ASSERT_EQ(record.pending_hashes.size(), 1u);
+  EXPECT_EQ(record.pending_hashes.front().frame_index, 45u);
+}
+
+TEST(NetworkMatchGarbage, GarbageForTheControlledArenaLandsOnItsFrameOrLateWithAWarning) {
+  struct Case {
+    std::uint32_t spawn_frame;
+    std::uint32_t applied_at_local_frame;
+    bool late;
+  };
+  // The arena's start-up delay is 48 frames: an attack due at 148 is applied before step 100.
+  for (auto [spawn, applied_at, late] : {Case{148, 100, false}, {160, 112, false}, {60, 100, true}}) {
+    NetworkMatch match;
+    match.handleArenaAssignment({7, 7});
+    match.startMatch(0);
+    match.handleArenaBootstrap(bootstrapFor(7, 5));
+    LiveGameState local = startArena(ArenaStart{.seed = 5});
+    match.controlledArenaStarted(local);
+    for (std::uint32_t frame = 0; frame < 100; ++frame) match.stepControlledArena(local, LiveGameInput{}, false);
+    match.takeNotices();
+    match.handleArenaEvent({7, spawn, shared::ArenaEventKind::GarbageAttackScheduled, 9, 2});
+    std::optional<std::uint64_t> scheduled_at;
+    for (std::uint32_t frame = 100; frame < 120 && !scheduled_at; ++frame) {
+      match.stepControlledArena(local, LiveGameInput{}, false);
+      if (local.nextScheduledGarbageAttackSourceArenaId() == 9u || !local.garbageEmitters().empty()) {
+        scheduled_at = frame;
+      }
+    }
+    EXPECT_EQ(scheduled_at, applied_at) << spawn;
+    const std::vector<std::string> texts = echoedTexts(match);
+    EXPECT_EQ(texts.size(), late ? 1u : 0u) << spawn;
+    if (late) {
+      EXPECT_EQ(texts[0], "network playback warning: arena 7 received garbage attack due at frame 12 after the arena "
+                          "reached frame 100");
+    }
+  }
+}
+
 TEST(NetworkMatchLifecycle, NothingOfAnEarlierMatchReachesTheNextOne) {
   NetworkMatch match;
   watch(match, {100});
