@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_events.h"
@@ -30,6 +31,8 @@
 #include "background_shader.h"
 #include "fixed_step.h"
 #include "profiler/frame_profiler.h"
+#include "replay/replay_playback.h"
+#include "replay/replay_recorder.h"
 #include "frame_input.h"
 #include "hud/cooldown_feedback.h"
 #include "hud/input_display.h"
@@ -143,12 +146,20 @@ class ClientApp {
   // The screen of the application state, then the overlay menu over it; called inside the frame's drawing.
   void drawAppState() const;
 
-  // ---- Settings persistence and seeds ----
+  // ---- Console commands ----
+  void registerControlConsoleCommands();
+  void registerGameplayConsoleCommands();
+  void registerDebugConsoleCommands();
+
+  // ---- Settings persistence, seeds and replay hooks ----
   bool loadInputConfig(std::string& error);
   bool saveInputConfig(std::string& error) const;
   std::optional<std::string> persistInputConfig() const;
   std::optional<std::string> persistDebugSettings() const;
   std::uint64_t generateSessionSeed() const;
+  void stopReplayPlayback();
+  bool finishReplayRecording(std::string& error);
+  void finalizeNetworkReplayState();
 
   // ---- Read access for the screens and for tests ----
   ClientAppState appState() const { return app_state_; }
@@ -202,6 +213,10 @@ class ClientApp {
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
+  const replay::ReplayRecorder& replayRecorder() const { return replay_recorder_; }
+  const replay::ReplayPlayback& replayPlayback() const { return replay_playback_; }
+  std::int32_t renderFpsCap() const { return render_fps_cap_; }
+  bool vsyncEnabled() const { return vsync_enabled_; }
   const net::ClientSession* networkSession() const { return network_session_.get(); }
   const NetworkMatch& networkMatch() const { return network_match_; }
   const std::vector<std::string>& lobbyPlayers() const { return lobby_players_; }
@@ -226,6 +241,27 @@ class ClientApp {
   LocalInputProfile playerOneInputProfile() const;
   LocalInputProfile playerTwoInputProfile() const;
   OverlayMenuContext overlayMenuContext() const;
+  // The shot and abilities the local arenas play with: the replay's during playback, else the equipped.
+  struct LocalLoadout {
+    AbilityLoadout abilities;
+    PlayerPrimaryShotKind shot;
+  };
+  LocalLoadout activeLoadout() const;
+  // A finished practice round starts over: while recording with a seed derived from the last one,
+  // which the recording marks, so that playback starts the same round.
+  void restartPracticeRound();
+  // This step's inputs of both players, from the replay or from the frame's controls (automatic garbage
+  // included); none once the replay has fed its last frame.
+  std::optional<std::pair<LiveGameInput, LiveGameInput>> takeStepInputs(const LiveGameInput& player_one,
+                                                                         const LiveGameInput& player_two);
+  void recordReplayStep(const LiveGameInput& player_one, const LiveGameInput& player_two);
+  // After a played-back step: the end of the replay is checked against its recorded final hash.
+  void advanceReplayPlayback();
+  void completeReplayPlayback();
+  void startReplayRecording(const std::filesystem::path& path, std::uint64_t seed);
+  void startReplayPlayback(replay::ReplayDocument document);
+  void setLocalRank(std::uint32_t rank);
+  void restartWithPattern(pattern::Preset preset);
   // Each local arena's update timed under its own profiler stage (used by the steps below).
   auto timeArenaUpdates();
   // Returns false when the round ended in this step and the update must stop.
@@ -306,11 +342,19 @@ class ClientApp {
   NetworkMatch network_match_;
   bool vsync_enabled_ = false;
   std::int32_t render_fps_cap_ = 120;
+  bool profiler_overlay_enabled_ = false;
   bool bullet_telegraph_enabled_ = false;
   bool input_display_enabled_ = false;
   bool profiler_overlay_enabled_ = false;
   InputDisplayState primary_input_display_;
   InputDisplayState secondary_input_display_;
+  replay::ReplayRecorder replay_recorder_;
+  std::optional<std::filesystem::path> replay_record_path_;
+  // Fixed steps recorded so far: the recording's own frame count, which goes on across a round restart
+  // (the arena's frame goes back to 0 there).
+  std::uint32_t replay_record_frame_ = 0;
+  // The replay being played back (document, timeline, next frame, finished).
+  replay::ReplayPlayback replay_playback_;
   PendingGameplayTriggers pending_primary_gameplay_triggers_;
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.

@@ -167,7 +167,8 @@ void ClientApp::updateAppState() {
     if (!local_match_.started()) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
     } else {
-      local_match_.applyEquipment(equipped_player_abilities_, equipped_primary_shot_);
+      const LocalLoadout loadout = activeLoadout();
+      local_match_.applyEquipment(loadout.abilities, loadout.shot);
     }
   }
 
@@ -175,55 +176,66 @@ void ClientApp::updateAppState() {
   // moves, fires or is latched for later), while the mouse and player two's gamepad still play.
   const FrameInput gameplay_input = console_visible ? withoutKeyboard(frame_input_) : frame_input_;
 
-  // Replay playback replaces both players' inputs here when replays join.
-  const LiveGameInput player_one = buildLocalInput(playerOneInputProfile(), gameplay_input);
-  pending_primary_gameplay_triggers_.latch(player_one);
-  primary_input_display_.capture(player_one);
+  LiveGameInput player_one{};
   LiveGameInput player_two{};
-  if (network_live_game_active_) {
+  if (replay_playback_.active()) {
+    // The replay drives both players; nothing typed reaches the arenas, and the displays stay dark.
+    pending_primary_gameplay_triggers_.clear();
     pending_secondary_gameplay_triggers_.clear();
+    primary_input_display_.capture(LiveGameInput{});
+    secondary_input_display_.capture(LiveGameInput{});
   } else {
-    player_two = buildLocalInput(playerTwoInputProfile(), gameplay_input);
-    pending_secondary_gameplay_triggers_.latch(player_two);
-  }
-  // Beside a networked match the second column stays dark; the delayed copy's is captured as it steps.
-  if (network_live_game_active_ || app_state_ == ClientAppState::Practice) {
-    secondary_input_display_.capture(player_two);
-  }
+    player_one = buildLocalInput(playerOneInputProfile(), gameplay_input);
+    pending_primary_gameplay_triggers_.latch(player_one);
+    primary_input_display_.capture(player_one);
+    if (network_live_game_active_) {
+      pending_secondary_gameplay_triggers_.clear();
+    } else {
+      player_two = buildLocalInput(playerTwoInputProfile(), gameplay_input);
+      pending_secondary_gameplay_triggers_.latch(player_two);
+    }
+    // Beside a networked match the second column stays dark; the delayed copy's is captured as it steps.
+    if (network_live_game_active_ || app_state_ == ClientAppState::Practice) {
+      secondary_input_display_.capture(player_two);
+    }
 
-  if (local_match_.started()) {
-    if (const std::optional<CooldownFeedbackNotice> notice =
-            buildCooldownFeedbackNotice(local_match_.playerOneArena(), player_one)) {
-      cooldown_feedback_.show(notice->slot_index, notice->seconds_remaining,
-                              CooldownFeedbackState::kDefaultDisplaySeconds);
+    if (local_match_.started()) {
+      if (const std::optional<CooldownFeedbackNotice> notice =
+              buildCooldownFeedbackNotice(local_match_.playerOneArena(), player_one)) {
+        cooldown_feedback_.show(notice->slot_index, notice->seconds_remaining,
+                                CooldownFeedbackState::kDefaultDisplaySeconds);
+      }
     }
-  }
-  if (app_state_ == ClientAppState::Practice && local_match_.roundFinished()) {
-    // A finished round stays frozen until either player presses their primary control.
-    if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
-        primaryPressedForProfile(playerTwoInputProfile(), gameplay_input)) {
-      initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
+    if (app_state_ == ClientAppState::Practice && local_match_.roundFinished()) {
+      // A finished round stays frozen until either player presses their primary control.
+      if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
+          primaryPressedForProfile(playerTwoInputProfile(), gameplay_input)) {
+        restartPracticeRound();
+      }
+      local_match_.dropFrameTime();
+      return;
     }
-    local_match_.dropFrameTime();
-    return;
   }
 
   local_match_.addFrameTime(dt);
   while (local_match_.stepDue()) {
-    // Every step repeats the frame's movement, fire and focus; only the first carries the presses.
-    const LiveGameInput step_one = pending_primary_gameplay_triggers_.takeStepInput(player_one);
-    // Replay recording appends step_one here when replays join.
+    const std::optional<std::pair<LiveGameInput, LiveGameInput>> inputs = takeStepInputs(player_one, player_two);
+    if (!inputs) {
+      break;
+    }
+    const auto& [step_one, step_two] = *inputs;
+    recordReplayStep(step_one, step_two);
+    bool round_goes_on = true;
     if (network_live_game_active_) {
       runNetworkLocalStep(step_one);
+    } else if (app_state_ == ClientAppState::Practice) {
+      round_goes_on = runPracticeStep(step_one, step_two);
     } else {
-      const LiveGameInput step_two = pending_secondary_gameplay_triggers_.takeStepInput(player_two);
-      if (app_state_ == ClientAppState::Practice) {
-        if (!runPracticeStep(step_one, step_two)) {
-          return;
-        }
-      } else {
-        runOfflineLiveGameStep(step_one);
-      }
+      runOfflineLiveGameStep(step_one);
+    }
+    advanceReplayPlayback();
+    if (!round_goes_on) {
+      return;
     }
     local_match_.finishStep();
   }
@@ -243,9 +255,9 @@ auto ClientApp::timeArenaUpdates() {
 }
 
 bool ClientApp::runPracticeStep(const LiveGameInput& player_one, const LiveGameInput& player_two) {
-  // Replay playback, when replays join, also keeps automatic garbage from firing.
-  const PracticeStepOutcome outcome =
-      local_match_.stepPractice(player_one, player_two, debug_auto_garbage_enabled_, timeArenaUpdates());
+  // Automatic garbage is already part of player two's step input (takeStepInputs), so that a recording
+  // holds it and playback needs no switch of its own.
+  const PracticeStepOutcome outcome = local_match_.stepPractice(player_one, player_two, false, timeArenaUpdates());
   frame_events_.push(AppEvent{.kind = AppEventKind::LocalArenaStepped,
                               .arena = LocalArenaRole::PlayerOne,
                               .local_multiplayer = true,
@@ -295,7 +307,7 @@ std::uint32_t ClientApp::practiceRoundFramesRemaining() const { return local_mat
 void ClientApp::enterPracticeState() {
   app_state_ = ClientAppState::Practice;
   local_match_.enterPractice();
-  // Replay playback stops here when replays join.
+  stopReplayPlayback();
   closeOverlayMenu();
 }
 

@@ -140,7 +140,11 @@ void ClientApp::activateSelectedMenuItem() {
 }
 
 void ClientApp::leaveGameFromMenu() {
-  // A running replay recording is finished and replay playback stopped here when replays join.
+  stopReplayPlayback();
+  std::string error;
+  if (!finishReplayRecording(error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "replay", error);
+  }
   local_match_.stop();
   if (app_state_ == ClientAppState::Practice) {
     app_state_ = ClientAppState::Title;

@@ -114,8 +114,9 @@ void ClientApp::handleNetworkLobbySnapshotEvent(const net::SessionEvent& event) 
 }
 
 void ClientApp::handleNetworkStartGameEvent(const net::SessionEvent& event) {
-  // A replay recording of the previous match is finished here when replays join.
-  // A new match starts from nothing of the previous one; the player's chosen view survives.
+  // A new match starts from nothing of the previous one; the player's chosen view survives. A local
+  // replay recording or playback ends here.
+  finalizeNetworkReplayState();
   network_match_.startMatch(local_match_.playerOneArena().simulationFrame());
   network_live_game_active_ = true;
   app_state_ = ClientAppState::LiveGame;

@@ -117,9 +117,8 @@ bool ClientApp::init() {
     return false;
   }
 
-  // 7. Commands of the control set: binding, gamepad, then the gameplay and debug commands.
-  registerBindingConsoleCommands();
-  registerGamepadConsoleCommands();
+  // 7. The binding, gamepad, gameplay and debug console commands.
+  registerControlConsoleCommands();
 
   // 8. Built-in gamepad mapping: the INNEX SNES pad is common and SDL does not know it.
   if (SetGamepadMappings(std::string(*builtInMappingPreset(kStartupMappingPreset)).c_str()) > 0) {
@@ -188,10 +187,14 @@ bool ClientApp::shouldClose() const {
 }
 
 void ClientApp::shutdown() {
-  // 1. An active replay recording is finished here when replays join.
+  // 1. An active replay recording is finished and written.
+  std::string error;
+  if (!finishReplayRecording(error) && !error.empty()) {
+    logger_.log(LogLevel::Warning, "replay", error);
+  }
 
   // 2.-4. Settings; a failure is logged and shutdown goes on.
-  std::string error;
+  error.clear();
   if (!saveInputConfig(error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "input", "Failed to save input config: " + error);
   }

@@ -31,6 +31,19 @@ void LocalMatch::startSecondArena(std::uint64_t seed, std::uint32_t rank, const 
   remote_live_game_input_delay_queue_.clear();
 }
 
+void LocalMatch::startNextRound(std::uint64_t seed, const AbilityLoadout& abilities, PlayerPrimaryShotKind shot) {
+  const float kept_seconds = accumulator_seconds_;
+  start(seed, 1, abilities, shot);
+  accumulator_seconds_ = kept_seconds;
+}
+
+void LocalMatch::restartRoundClock() {
+  practice_round_timer_frames_ = kPracticeRoundFrames;
+  practice_round_start_frame_ = live_game_.simulationFrame();
+  practice_round_finished_ = false;
+  practice_round_winner_ = PracticeRoundWinner::None;
+}
+
 void LocalMatch::startPlayerOneArenaAs(const ArenaStart& start) {
   startArena(live_game_, start);
   live_game_seed_ = start.seed;

@@ -53,6 +53,11 @@ class LocalMatch {
   // Player one's arena started exactly as given, with no round clock or second arena: the arena a
   // networked match's bootstrap describes (its seed as sent, even 0).
   void startPlayerOneArenaAs(const ArenaStart& start);
+  // The next round of both arenas in the middle of a frame's steps (a replay's recorded round restart):
+  // as start at rank 1, but the fixed-step clock keeps its time.
+  void startNextRound(std::uint64_t seed, const AbilityLoadout& abilities, PlayerPrimaryShotKind shot);
+  // The practice round starts over from the arena's current frame (the rank command).
+  void restartRoundClock();
   // Entering a practice round: the session starts at the next update, with a full round clock.
   void enterPractice();
   // Leaving the game: the session ends and the clock holds no time.

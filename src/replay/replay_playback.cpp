@@ -8,7 +8,8 @@ void ReplayPlayback::start(ReplayDocument document) {
   timeline_.emplace(document.input_events);
   document_ = std::move(document);
   frame_ = 0;
-  finished_ = false;
+  // A replay of no frames has nothing to feed: it is finished as it starts.
+  finished_ = document_->total_frames == 0;
 }
 
 void ReplayPlayback::stop() {

@@ -14,7 +14,7 @@ namespace quorvantile::replay {
 
 class ReplayPlayback {
  public:
-  // Starts playing `document` from its first frame.
+  // Starts playing `document` from its first frame (finished at once when it has no frames).
   void start(ReplayDocument document);
   // Drops the document and timeline; the frame goes back to 0 and the playback is not finished.
   void stop();
@@ -26,8 +26,6 @@ class ReplayPlayback {
   bool finished() const { return finished_; }
 
   // The inputs of the next step, or none once every frame has been fed (the playback is then finished).
-  // A round restart recorded after the last step is reported with the last frame's inputs' successor:
-  // call finalRoundRestart() once finished.
   std::optional<ReplayFrameInputs> nextStepInputs();
   // The step of the inputs last taken has run.
   void stepTaken();

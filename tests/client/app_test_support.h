@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client_app.h"
 #include "common/config_home.h"
@@ -39,6 +40,37 @@ inline void tapKey(SDL_Scancode scancode, const std::function<void()>& frame) {
   frame();
   platform_test::pushKey(scancode, false);
   frame();
+}
+
+// Types `line` into the application's console and runs it: the console is opened with its toggle key,
+// the line typed and entered, and the console closed again, with a frame time of zero so that nothing
+// steps meanwhile. Returns the console lines the command wrote (after its "> " echo).
+inline std::vector<std::string> runConsoleCommand(ClientApp& app, const std::string& line) {
+  const auto frame = [&] { app.tickFrame(); };
+  app.setFrameTimeOverride(0.0f);
+  tapKey(SDL_SCANCODE_GRAVE, frame);
+  // The window queues at most 16 typed characters a frame, so longer lines take several frames.
+  for (std::size_t offset = 0; offset < line.size(); offset += 16) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    const std::string chunk = line.substr(offset, 16);
+    std::copy(chunk.begin(), chunk.end(), event.text.text);
+    SDL_PushEvent(&event);
+    frame();
+  }
+  tapKey(SDL_SCANCODE_RETURN, frame);
+  tapKey(SDL_SCANCODE_GRAVE, frame);
+  const auto& lines = app.consoleBufferSink()->lines();
+  std::vector<std::string> output;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (it->text == "> " + line) {
+      for (auto after = it.base(); after != lines.end(); ++after) {
+        output.push_back(after->text);
+      }
+      break;
+    }
+  }
+  return output;
 }
 
 // Redirects standard output and standard error (the file descriptors, so C and C++ streams alike)

@@ -1,0 +1,69 @@
+// The application's console command sets: each set lives in the commands library and reaches the
+// application through the targets built here.
+
+#include "client_app.h"
+#include "debug_commands.h"
+#include "gameplay_commands.h"
+
+namespace quorvantile {
+
+void ClientApp::registerControlConsoleCommands() {
+  registerBindingConsoleCommands();
+  registerGamepadConsoleCommands();
+  registerGameplayConsoleCommands();
+  registerDebugConsoleCommands();
+}
+
+void ClientApp::registerGameplayConsoleCommands() {
+  GameplayCommandTargets targets;
+  targets.in_game = [this] {
+    return app_state_ == ClientAppState::Practice || app_state_ == ClientAppState::LiveGame;
+  };
+  targets.networked_match = [this] { return network_live_game_active_; };
+  targets.primary_shot = [this] { return equipped_primary_shot_; };
+  targets.abilities = [this] { return equipped_player_abilities_; };
+  targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot) {
+    equipped_primary_shot_ = shot;
+    local_match_.applyPrimaryShot(shot);
+    return persistInputConfig();
+  };
+  targets.local_arena = [this]() -> const LiveGameState* {
+    return local_match_.started() ? &local_match_.playerOneArena() : nullptr;
+  };
+  targets.second_arena = [this]() -> const LiveGameState* {
+    return local_match_.secondArenaStarted() ? &local_match_.secondArena() : nullptr;
+  };
+  targets.session_seed = [this] { return local_match_.seed(); };
+  targets.generate_seed = [this] { return generateSessionSeed(); };
+  targets.ensure_local_session = [this] {
+    if (!local_match_.started()) {
+      initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
+    }
+  };
+  targets.set_rank = [this](std::uint32_t rank) { setLocalRank(rank); };
+  targets.restart_with_pattern = [this](pattern::Preset preset) { restartWithPattern(preset); };
+  targets.recorder = &replay_recorder_;
+  targets.playback = &replay_playback_;
+  targets.record_path = [this] { return replay_record_path_; };
+  targets.start_recording = [this](const std::filesystem::path& path, std::uint64_t seed) {
+    startReplayRecording(path, seed);
+  };
+  targets.finish_recording = [this](std::string& error) { return finishReplayRecording(error); };
+  targets.start_playback = [this](replay::ReplayDocument document) { startReplayPlayback(std::move(document)); };
+  targets.background = &background_shader_;
+  targets.fps_cap = &render_fps_cap_;
+  targets.vsync = &vsync_enabled_;
+  quorvantile::registerGameplayConsoleCommands(*console_, targets);
+}
+
+void ClientApp::registerDebugConsoleCommands() {
+  DebugSwitchTargets targets;
+  targets.input_display = &input_display_enabled_;
+  targets.auto_garbage = &debug_auto_garbage_enabled_;
+  targets.profiler_overlay = &profiler_overlay_enabled_;
+  targets.bullet_telegraph = &bullet_telegraph_enabled_;
+  targets.persist_debug_settings = [this] { return persistDebugSettings(); };
+  quorvantile::registerDebugConsoleCommands(*console_, targets);
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,47 @@
+#include "debug_commands.h"
+
+#include <utility>
+
+#include "command_usage.h"
+
+namespace quorvantile {
+
+ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool& flag,
+                                 std::function<std::optional<std::string>()> persist,
+                                 std::function<std::string(bool)> describe) {
+  ConsoleCommand command;
+  command.name = name;
+  command.description = description;
+  command.handler = [name, description, &flag, persist = std::move(persist),
+                     describe = std::move(describe)](const std::vector<std::string>& tokens) -> CommandResult {
+    if (tokens.size() == 1) {
+      return {true, name + (flag ? ": on" : ": off")};
+    }
+    if (tokens.size() != 2 || (tokens[1] != "on" && tokens[1] != "off")) {
+      return usageFailure(description);
+    }
+    flag = tokens[1] == "on";
+    if (persist) {
+      if (std::optional<std::string> error = persist()) {
+        return {false, std::move(*error)};
+      }
+    }
+    if (describe) {
+      return {true, describe(flag)};
+    }
+    return {true, name + (flag ? " enabled" : " disabled")};
+  };
+  return command;
+}
+
+void registerDebugConsoleCommands(InGameConsole& console, const DebugSwitchTargets& targets) {
+  console.registerCommand(makeSwitchCommand("input_display", "input_display [on|off]", *targets.input_display,
+                                            targets.persist_debug_settings));
+  console.registerCommand(makeSwitchCommand("debug_auto_garbage", "debug_auto_garbage [on|off]",
+                                            *targets.auto_garbage, targets.persist_debug_settings));
+  console.registerCommand(makeSwitchCommand("profiler", "profiler [on|off]", *targets.profiler_overlay));
+  console.registerCommand(makeSwitchCommand("bullet_telegraph", "bullet_telegraph [on|off]",
+                                            *targets.bullet_telegraph, targets.persist_debug_settings));
+}
+
+}  // namespace quorvantile

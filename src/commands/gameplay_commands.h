@@ -1,0 +1,78 @@
+#pragma once
+
+// The gameplay console commands: equipment, equipment_select, rank, replay_record, pattern,
+// replay_stop, replay_play, replay_status, simdump, background, fps_cap and vsync, registered in that
+// order. They read and change the application through the targets below; the application does the
+// work (starting sessions, recording, playing back) and the commands check words and write replies.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "background_shader.h"
+#include "console.h"
+#include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/pattern_runtime_fwd.h"
+#include "replay/replay_playback.h"
+#include "replay/replay_recorder.h"
+
+namespace quorvantile {
+
+struct GameplayCommandTargets {
+  // Practice or a live game is running (equipment is locked, rank applies).
+  std::function<bool()> in_game;
+  // A networked match is running: commands that rebuild the local arena are refused.
+  std::function<bool()> networked_match;
+
+  std::function<PlayerPrimaryShotKind()> primary_shot;
+  std::function<std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>()> abilities;
+  // Equips the shot on the player and both local arenas, then saves the input configuration;
+  // returns the save's error text on failure.
+  std::function<std::optional<std::string>(PlayerPrimaryShotKind)> equip_primary_shot;
+
+  // The local arenas while they hold a started session, else null.
+  std::function<const LiveGameState*()> local_arena;
+  std::function<const LiveGameState*()> second_arena;
+  std::function<std::uint64_t()> session_seed;
+  std::function<std::uint64_t()> generate_seed;
+  // Starts a local session (fresh seed, rank 1) unless one exists.
+  std::function<void()> ensure_local_session;
+  // Sets the local arena's rank; offline also the second arena's, and the practice round starts over.
+  std::function<void(std::uint32_t)> set_rank;
+  // Restarts both local arenas with the preset, keeping the session's seed and rank.
+  std::function<void(pattern::Preset)> restart_with_pattern;
+
+  const replay::ReplayRecorder* recorder = nullptr;
+  const replay::ReplayPlayback* playback = nullptr;
+  std::function<std::optional<std::filesystem::path>()> record_path;
+  // Stops playback, starts a session with the seed and begins recording into the path (Practice,
+  // menu closed).
+  std::function<void(const std::filesystem::path&, std::uint64_t)> start_recording;
+  // Finishes the recording and writes its file.
+  std::function<bool(std::string&)> finish_recording;
+  // Starts playing a loaded replay (Practice, menu closed).
+  std::function<void(replay::ReplayDocument)> start_playback;
+
+  // Null until the application holds a background shader: it then answers as an unready shader.
+  BackgroundShader* background = nullptr;
+  std::int32_t* fps_cap = nullptr;
+  bool* vsync = nullptr;
+};
+
+// A decimal number that must use the whole word; a leading + or - is accepted.
+std::optional<int> parseWholeInt(std::string_view word);
+// A decimal unsigned 64-bit number that must use the whole word; a leading - negates it modulo 2^64.
+std::optional<std::uint64_t> parseSeedWord(std::string_view word);
+// A decimal int read from the word's leading characters; what follows the number is ignored.
+std::optional<int> parseLeadingInt(std::string_view word);
+
+// The window follows the vsync flag and the frame cap (0: none).
+void applyFramePacing(bool vsync, std::int32_t fps_cap);
+
+void registerGameplayConsoleCommands(InGameConsole& console, const GameplayCommandTargets& targets);
+
+}  // namespace quorvantile

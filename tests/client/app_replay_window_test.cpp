@@ -1,0 +1,231 @@
+// Replays through the application: practice rounds driven by keys are recorded with replay_record and
+// replay_stop, played with replay_play, and must end on the recorded final hash, in this process and
+// in a second one.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "client_app.h"
+#include "common/temp_directory.h"
+#include "replay/replay_file.h"
+
+extern char** environ;
+
+namespace quorvantile {
+namespace {
+
+using testing_support::runConsoleCommand;
+using testing_support::TempDirectory;
+
+// Player one's and player two's keys: movement, fire, focus, garbage and the three abilities.
+constexpr SDL_Scancode kPlayKeys[] = {
+    SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,    SDL_SCANCODE_DOWN,  SDL_SCANCODE_Z,
+    SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F,   SDL_SCANCODE_X,     SDL_SCANCODE_C,     SDL_SCANCODE_V,
+    SDL_SCANCODE_A,    SDL_SCANCODE_D,     SDL_SCANCODE_W,     SDL_SCANCODE_S,     SDL_SCANCODE_LCTRL,
+    SDL_SCANCODE_SPACE, SDL_SCANCODE_G,    SDL_SCANCODE_Q,     SDL_SCANCODE_E,     SDL_SCANCODE_R,
+};
+constexpr std::size_t kPlayKeyCount = std::size(kPlayKeys);
+
+// Presses and releases the play keys at random, as two players hammering the keyboard would.
+class KeyMasher {
+ public:
+  explicit KeyMasher(unsigned seed) : random_(seed) {}
+
+  void mash() {
+    for (std::size_t i = 0; i < kPlayKeyCount; ++i) {
+      // Garbage and ability keys are tapped more often than movement is changed.
+      const unsigned odds = i == 6 || i == 16 || (i >= 7 && i <= 9) || i >= 17 ? 4 : 7;
+      if (random_() % odds == 0) {
+        held_[i] = !held_[i];
+        platform_test::pushKey(kPlayKeys[i], held_[i]);
+      }
+    }
+  }
+  void releaseAll() {
+    for (std::size_t i = 0; i < kPlayKeyCount; ++i) {
+      if (held_[i]) {
+        platform_test::pushKey(kPlayKeys[i], false);
+        held_[i] = false;
+      }
+    }
+  }
+  float nextFrameSeconds() {
+    constexpr float kFrameSeconds[] = {0.1f, 1.0f / 60.0f, 0.05f, 0.0f, 0.033f, 0.1f};
+    return kFrameSeconds[random_() % std::size(kFrameSeconds)];
+  }
+
+ private:
+  std::mt19937 random_;
+  bool held_[kPlayKeyCount] = {};
+};
+
+// The replay probe playing a file in a process of its own, its output going to a file beside it.
+class ReplayProbeProcess {
+ public:
+  explicit ReplayProbeProcess(const std::filesystem::path& replay) : out_(replay.parent_path() / "probe.txt") {
+    const std::string command =
+        std::string("'") + QV_REPLAY_PROBE + "' '" + replay.string() + "' > '" + out_.string() + "' 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = -1;
+    }
+  }
+  // Waits for the probe; its exit status goes to `status` (-1 when it did not run or end normally).
+  std::string finish(int& status) {
+    status = -1;
+    if (pid_ > 0) {
+      int wait_status = 0;
+      waitpid(pid_, &wait_status, 0);
+      pid_ = -1;
+      status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    return testing_support::readWholeFile(out_);
+  }
+  ~ReplayProbeProcess() {
+    int status = 0;
+    finish(status);
+  }
+
+ private:
+  std::filesystem::path out_;
+  pid_t pid_ = -1;
+};
+
+bool hasEvent(const replay::ReplayDocument& document, replay::ReplayInputId id) {
+  return std::any_of(document.input_events.begin(), document.input_events.end(),
+                     [id](const replay::ReplayInputEvent& event) { return event.input_id == id; });
+}
+
+bool consoleSaysHashMissed(const ClientApp& app) {
+  for (const ConsoleLine& line : app.consoleBufferSink()->lines()) {
+    if (line.text.starts_with("replay playback ended at hash")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class AppReplayTest : public testing_support::RunningClientAppTest {
+ protected:
+  // Runs frames of masher-chosen lengths until `steps` fixed steps have run in the recording and, with
+  // `across_round_end`, a round has ended and the next has run 300 steps. Returns the steps run.
+  std::uint32_t playRecordedSteps(KeyMasher& masher, std::uint32_t steps, bool across_round_end) {
+    std::uint32_t counted = 0;
+    std::uint64_t last_frame = app_->liveGame().simulationFrame();
+    std::uint32_t since_restart = 0;
+    int restarts = 0;
+    for (int guard = 0; guard < 20000; ++guard) {
+      const bool done = counted >= steps && (!across_round_end || (restarts > 0 && since_restart >= 300));
+      if (done) {
+        break;
+      }
+      masher.mash();
+      app_->setFrameTimeOverride(masher.nextFrameSeconds());
+      frame();
+      const std::uint64_t now = app_->liveGame().simulationFrame();
+      const std::uint64_t stepped = now >= last_frame ? now - last_frame : now;
+      if (now < last_frame) {
+        ++restarts;
+        since_restart = 0;
+      }
+      counted += static_cast<std::uint32_t>(stepped);
+      since_restart += static_cast<std::uint32_t>(stepped);
+      last_frame = now;
+    }
+    return counted;
+  }
+
+  // Plays the file with replay_play to its end, mashing keys that must not reach the arenas.
+  void playBack(const std::filesystem::path& path, std::uint32_t total_frames) {
+    const std::vector<std::string> loaded = runConsoleCommand(*app_, "replay_play " + path.string());
+    ASSERT_EQ(loaded, std::vector<std::string>{"loaded replay " + path.string() + " (" +
+                                               std::to_string(total_frames) + " frames)"});
+    KeyMasher masher(99);
+    app_->setFrameTimeOverride(0.1f);
+    for (int guard = 0; guard < 20000 && !app_->replayPlayback().finished(); ++guard) {
+      masher.mash();
+      frame();
+    }
+    masher.releaseAll();
+    ASSERT_TRUE(app_->replayPlayback().finished());
+    EXPECT_EQ(app_->replayPlayback().frame(), total_frames);
+  }
+
+  TempDirectory files_;
+};
+
+struct RoundTripCase {
+  const char* name;
+  bool auto_garbage;
+  std::uint32_t steps;
+  bool across_round_end;
+  unsigned seed;
+};
+
+class AppReplayRoundTripTest : public AppReplayTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(AppReplayRoundTripTest, APracticeRoundPlaysBackToItsRecordedFinalHashHereAndInASecondProcess) {
+  const RoundTripCase& c = GetParam();
+  // A small window and no frame cap: the frames are many, and what they show is not under test here.
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 320, 180);
+  ASSERT_EQ(runConsoleCommand(*app_, "fps_cap off"), std::vector<std::string>{"fps cap disabled"});
+  if (c.auto_garbage) {
+    ASSERT_EQ(runConsoleCommand(*app_, "debug_auto_garbage on"), std::vector<std::string>{"debug_auto_garbage enabled"});
+  }
+  const std::filesystem::path path = files_.path() / "replays" / (std::string(c.name) + ".qvr");
+  ASSERT_EQ(runConsoleCommand(*app_, "replay_record " + path.string() + " 424242"),
+            std::vector<std::string>{"recording replay to " + path.string() + " with seed 424242"});
+  ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+  ASSERT_FALSE(app_->overlayMenuVisible());
+
+  KeyMasher masher(c.seed);
+  const std::uint32_t steps = playRecordedSteps(masher, c.steps, c.across_round_end);
+  masher.releaseAll();
+  ASSERT_GE(steps, c.steps);
+  const std::uint64_t recorded_hash = app_->liveGame().deterministicStateHash();
+  ASSERT_EQ(runConsoleCommand(*app_, "replay_stop"), std::vector<std::string>{"replay saved"});
+
+  replay::ReplayDocument document;
+  std::string error;
+  ASSERT_TRUE(replay::loadReplayFromFile(path, document, error)) << error;
+  EXPECT_EQ(document.session.random_seed, 424242u);
+  EXPECT_EQ(document.total_frames, steps);
+  EXPECT_EQ(document.final_state_hash, recorded_hash);
+  // The keys reached the recording: both players' garbage presses and player two's input.
+  EXPECT_TRUE(hasEvent(document, replay::ReplayInputId::Garbage));
+  EXPECT_TRUE(hasEvent(document, replay::playerInputId(replay::ReplayInputId::Garbage, replay::ReplayPlayer::Two)));
+  EXPECT_TRUE(hasEvent(document, replay::playerInputId(replay::ReplayInputId::Left, replay::ReplayPlayer::Two)));
+  EXPECT_EQ(hasEvent(document, replay::ReplayInputId::RoundRestart), c.across_round_end);
+
+  // The second process plays the same file meanwhile.
+  ReplayProbeProcess second_process(path);
+  playBack(path, document.total_frames);
+  EXPECT_EQ(app_->liveGame().deterministicStateHash(), recorded_hash);
+  EXPECT_FALSE(consoleSaysHashMissed(*app_));
+
+  int status = 0;
+  const std::string probe = second_process.finish(status);
+  EXPECT_EQ(status, 0) << probe;
+  EXPECT_NE(probe.find("frames=" + std::to_string(steps) + " hash=" + std::to_string(recorded_hash) + "\n"),
+            std::string::npos)
+      << probe;
+  EXPECT_EQ(probe.find("replay playback ended at hash"), std::string::npos) << probe;
+}
+
+INSTANTIATE_TEST_SUITE_P(PracticeRounds, AppReplayRoundTripTest,
+                         ::testing::Values(RoundTripCase{"garbage_both_ways", false, 3300, false, 7},
+                                           RoundTripCase{"automatic_garbage", true, 3300, false, 11},
+                                           RoundTripCase{"across_round_end", false, 5940, true, 13}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace quorvantile
