@@ -244,22 +244,6 @@ CommandResult padAxis(const Tokens& tokens, const GamepadCommandTargets& targets
 
 }  // namespace
 
-std::optional<int> parseLeadingInt(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end == text.data()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommandTargets& targets) {
   addCommand(console, "pads", "List available gamepad devices.", [targets](const Tokens&) {
     return ok(describePads(targets.frame_input(), targets));

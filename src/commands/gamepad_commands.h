@@ -38,9 +38,4 @@ struct GamepadCommandTargets {
 
 void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommandTargets& targets);
 
-// A decimal int from the leading characters of a word, as the console reads pad numbers: leading
-// white space and one sign allowed, anything after the digits ignored; none when no digits come
-// first or the value does not fit an int.
-std::optional<int> parseLeadingInt(std::string_view text);
-
 }  // namespace quorvantile

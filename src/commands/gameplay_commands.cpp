@@ -309,18 +309,6 @@ std::optional<std::uint64_t> parseSeedWord(std::string_view word) {
   return static_cast<std::uint64_t>(value);
 }
 
-std::optional<int> parseLeadingInt(std::string_view word) {
-  const std::string text(word);
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(begin, &end, 10);
-  if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
-    return std::nullopt;
-  }
-  return static_cast<int>(value);
-}
-
 void applyFramePacing(bool vsync, std::int32_t fps_cap) {
   if (vsync) {
     SetWindowState(FLAG_VSYNC_HINT);

@@ -67,8 +67,6 @@ struct GameplayCommandTargets {
 std::optional<int> parseWholeInt(std::string_view word);
 // A decimal unsigned 64-bit number that must use the whole word; a leading - negates it modulo 2^64.
 std::optional<std::uint64_t> parseSeedWord(std::string_view word);
-// A decimal int read from the word's leading characters; what follows the number is ignored.
-std::optional<int> parseLeadingInt(std::string_view word);
 
 // The window follows the vsync flag and the frame cap (0: none).
 void applyFramePacing(bool vsync, std::int32_t fps_cap);
