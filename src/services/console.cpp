@@ -54,6 +54,9 @@ void InGameConsole::registerCommand(ConsoleCommand command) {
     return;
   }
   std::string name = command.name;
+  if (!commands_.contains(name)) {
+    registration_order_.push_back(name);
+  }
   commands_.insert_or_assign(std::move(name), std::move(command));
 }
 

@@ -120,6 +120,8 @@ class InGameConsole {
   static std::vector<std::string> tokenize(std::string_view text);
 
   std::vector<std::string> commandNames() const;
+  // Every command name in the order it was first registered (a replaced command keeps its place).
+  const std::vector<std::string>& commandsInRegistrationOrder() const { return registration_order_; }
   std::vector<std::string> matchingCommands(std::string_view prefix) const;
   std::vector<std::string> completionCandidates(std::string_view text) const;
   static std::string sharedPrefix(const std::vector<std::string>& words);
@@ -140,6 +142,7 @@ class InGameConsole {
   std::shared_ptr<ConsoleBufferSink> buffer_sink_;
   std::shared_ptr<ControlMap> controls_;
   std::unordered_map<std::string, ConsoleCommand> commands_;
+  std::vector<std::string> registration_order_;
   std::vector<std::string> command_history_;
   std::string input_;
   std::string draft_input_;

@@ -210,6 +210,11 @@ TEST_F(ConsoleTest, RegisteringAgainReplacesTheWholeCommandAndAHandlerIsRequired
   run("");
   console_.handleInput(typing("x"));
   EXPECT_EQ(console_.completionHint(), "x - second");
+
+  // A replaced command keeps the place of its first registration.
+  console_.registerCommand({"after", "", [](const std::vector<std::string>&) { return CommandResult{true, ""}; }, {}});
+  console_.registerCommand({"x", "third", [](const std::vector<std::string>&) { return CommandResult{true, "3"}; }, {}});
+  EXPECT_EQ(console_.commandsInRegistrationOrder(), (std::vector<std::string>{"x", "after"}));
 }
 
 TEST_F(ConsoleTest, HistoryStoresRepeatsOnceAndKeepsTheNewest64) {

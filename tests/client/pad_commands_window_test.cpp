@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "console_reply.h"
+#include "app_console_support.h"
 #include "diagnostic_screens.h"
 #include "input_config.h"
 
@@ -64,19 +64,8 @@ class PadCommandsAppTest : public RunningClientAppTest {
     app_->setFrameInputHook({});
   }
 
-  // Opens the console with its toggle key, types the line with Enter, and closes the console again;
-  // the reply is every line the console echoed for the command.
   Reply command(const std::string& line) {
-    const auto& lines = app_->consoleBufferSink()->lines();
-    frameWith([](FrameInput& input) { input.press(KEY_GRAVE); });
-    const std::size_t before = lines.size();
-    frameWith([&](FrameInput& input) {
-      for (char c : line) input.characters.push_back(static_cast<unsigned char>(c));
-      input.press(KEY_ENTER);
-    });
-    const Reply reply = testing_support::consoleReplyAfter(lines, before);
-    frameWith([](FrameInput& input) { input.press(KEY_GRAVE); });
-    return reply;
+    return testing_support::runAppCommand(*app_, line, [this](const auto& add) { frameWith(add); });
   }
 
   std::vector<std::unique_ptr<platform_test::VirtualJoystick>> pads_;
