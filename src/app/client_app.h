@@ -345,7 +345,6 @@ class ClientApp {
   bool profiler_overlay_enabled_ = false;
   bool bullet_telegraph_enabled_ = false;
   bool input_display_enabled_ = false;
-  bool profiler_overlay_enabled_ = false;
   InputDisplayState primary_input_display_;
   InputDisplayState secondary_input_display_;
   replay::ReplayRecorder replay_recorder_;
