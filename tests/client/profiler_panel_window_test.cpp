@@ -1,0 +1,140 @@
+// The profiler panel of the running application, switched on with its console command: its rows carry
+// the application's own frame timings and are drawn where and how the panel's rows say, in the title
+// and in a practice round.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app_console_support.h"
+#include "app_test_support.h"
+#include "diagnostic_screens.h"
+
+namespace quorvantile {
+namespace {
+
+bool sameRgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+bool anyPixelOf(const platform_test::ScreenCapture& screen, Rectangle area, Color color) {
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.height); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.width); ++x) {
+      if (sameRgb(screen.at(x, y), color)) return true;
+    }
+  }
+  return false;
+}
+
+struct RowNumbers {
+  std::string name;
+  double last = -1.0;
+  double average = -1.0;
+  double max = -1.0;
+};
+
+RowNumbers readRow(const std::string& text) {
+  char name[32] = {};
+  RowNumbers row;
+  if (std::sscanf(text.c_str(), "%31s %lf ms  avg %lf  max %lf", name, &row.last, &row.average, &row.max) == 4) {
+    row.name = name;
+  }
+  return row;
+}
+
+std::vector<std::string> rowNames(const std::vector<ProfilerPanelRow>& rows) {
+  std::vector<std::string> names;
+  for (const ProfilerPanelRow& row : rows) names.push_back(readRow(row.text).name);
+  return names;
+}
+
+class ProfilerPanelAppTest : public testing_support::RunningClientAppTest {
+ protected:
+  void frameWith(const std::function<void(FrameInput&)>& add) {
+    app_->setFrameInputHook(add);
+    frame();
+    app_->setFrameInputHook({});
+  }
+  testing_support::ConsoleReply command(const std::string& line) {
+    return testing_support::runAppCommand(*app_, line, [this](const auto& add) { frameWith(add); });
+  }
+
+  // Every row's text is drawn in its colour inside its line; the panel's title above them.
+  void expectRowsOnScreen(const std::vector<ProfilerPanelRow>& rows, bool in_play) {
+    const auto screen = drawScreen();
+    const Rectangle panel = profilerPanelRect(GetScreenWidth(), in_play);
+    EXPECT_TRUE(anyPixelOf(*screen, Rectangle{panel.x + 14, panel.y + 12, 100, 20}, Color{200, 228, 255, 255}));
+    for (const ProfilerPanelRow& row : rows) {
+      EXPECT_TRUE(anyPixelOf(*screen, Rectangle{row.position.x, row.position.y, 200, 16}, row.color)) << row.text;
+    }
+  }
+};
+
+TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
+  const int width = GetScreenWidth();
+  const std::vector<ProfilerPanelRow> hidden = profilerPanelRows(app_->frameProfiler(), false, width);
+  {
+    const auto screen = drawScreen();
+    EXPECT_FALSE(anyPixelOf(*screen, Rectangle{hidden[0].position.x, hidden[0].position.y, 200, 16}, hidden[0].color))
+        << "the panel is off until switched on";
+  }
+  ASSERT_TRUE(command("profiler on").success);
+  ASSERT_TRUE(app_->profilerOverlayEnabled());
+  for (int i = 0; i < 5; ++i) frame();
+
+  const std::vector<ProfilerPanelRow> rows = profilerPanelRows(app_->frameProfiler(), false, width);
+  EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
+                                                     "background", "gui"}));
+  const RowNumbers frame_row = readRow(rows[0].text);
+  EXPECT_GT(frame_row.last, 0.0) << rows[0].text;
+  EXPECT_GT(frame_row.average, 0.0) << rows[0].text;
+  EXPECT_GE(frame_row.max, frame_row.last) << rows[0].text;
+  EXPECT_GT(readRow(rows[2].text).last, 0.0) << rows[2].text;  // render
+  expectRowsOnScreen(rows, false);
+}
+
+TEST_F(ProfilerPanelAppTest, APracticeRoundAddsTheFiveArenaRowsWithTheirTimings) {
+  ASSERT_TRUE(command("profiler on").success);
+  app_->enterPracticeState();
+  app_->setFrameTimeOverride(1.0f / 60.0f);
+  for (int i = 0; i < 5; ++i) frame();
+
+  const std::vector<ProfilerPanelRow> rows = profilerPanelRows(app_->frameProfiler(), true, GetScreenWidth());
+  EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
+                                                     "background", "arena_local_upd", "arena_remote_upd",
+                                                     "arena_playback", "arena_primary", "arena_secondary", "gui"}));
+  // Both arenas step and draw every frame; nothing is played back from a server. The rows show the
+  // profiler's own values to two decimals (an arena step may take less than 0.005 ms).
+  const FrameProfiler& profiler = app_->frameProfiler();
+  const std::pair<std::size_t, ProfilerMetric> arena_rows[] = {
+      {7, ProfilerMetric::ArenaUpdateLocal},   {8, ProfilerMetric::ArenaUpdateSecondary},
+      {9, ProfilerMetric::ArenaPlaybackStep},  {10, ProfilerMetric::RenderArenaPrimary},
+      {11, ProfilerMetric::RenderArenaSecondary}};
+  for (const auto& [row, metric] : arena_rows) {
+    const ProfilerSeries& series = profiler.metric(metric);
+    EXPECT_EQ(series.last_ms > 0.0, metric != ProfilerMetric::ArenaPlaybackStep) << rows[row].text;
+    EXPECT_NEAR(readRow(rows[row].text).last, series.last_ms, 0.005) << rows[row].text;
+    EXPECT_NEAR(readRow(rows[row].text).max, series.max_ms, 0.005) << rows[row].text;
+  }
+  expectRowsOnScreen(rows, true);
+
+  ASSERT_TRUE(command("profiler off").success);
+  const auto screen = drawScreen();
+  EXPECT_FALSE(anyPixelOf(*screen, Rectangle{rows[7].position.x, rows[7].position.y, 200, 16}, rows[7].color));
+}
+
+TEST(ProfilerPanelRows, WithoutSamplesEveryNumberReadsZero) {
+  const FrameProfiler empty;
+  for (const ProfilerPanelRow& row : profilerPanelRows(empty, true, 1280)) {
+    const RowNumbers numbers = readRow(row.text);
+    EXPECT_EQ(row.text, numbers.name + " 0.00 ms  avg 0.00  max 0.00");
+  }
+  const std::vector<ProfilerPanelRow> rows = profilerPanelRows(empty, false, 1280);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[0].position.x, 1280 - 326 + 14);
+  EXPECT_EQ(rows[0].position.y, 48 + 40);
+  EXPECT_EQ(rows[7].position.y, 48 + 40 + 18 * 7);
+}
+
+}  // namespace
+}  // namespace quorvantile
