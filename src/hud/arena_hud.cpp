@@ -204,10 +204,8 @@ void drawInputDisplayColumn(const InputDisplayColumnLayout& layout, std::string_
   const Rectangle& bounds = layout.bounds;
   const float right_edge = bounds.x + bounds.width;
   const ShortText header_text(header);
-  const int header_x = header_on_left
-                           ? static_cast<int>(bounds.x)
-                           : static_cast<int>(right_edge) - MeasureText(header_text.c_str(), kColumnHeaderSize);
-  DrawText(header_text.c_str(), header_x, static_cast<int>(bounds.y), kColumnHeaderSize, Color{214, 223, 236, 255});
+  DrawText(header_text.c_str(), static_cast<int>(bounds.x), static_cast<int>(bounds.y), kColumnHeaderSize,
+           Color{214, 223, 236, 255});
 
   char axis_x[24];
   char axis_y[24];
@@ -215,7 +213,7 @@ void drawInputDisplayColumn(const InputDisplayColumnLayout& layout, std::string_
   std::snprintf(axis_y, sizeof axis_y, "y %+0.2f", static_cast<double>(snapshot.move_y));
   const int axis_width = std::max(MeasureText(axis_x, kAxisTextSize), MeasureText(axis_y, kAxisTextSize));
   const int axis_left =
-      header_on_left ? static_cast<int>(bounds.x) : static_cast<int>(bounds.x + bounds.width - static_cast<float>(axis_width));
+      header_on_left ? static_cast<int>(bounds.x) : static_cast<int>(right_edge - static_cast<float>(axis_width));
   const Color axis_color{132, 146, 170, 255};
   DrawText(axis_x, axis_left, static_cast<int>(bounds.y + 20.0f), kAxisTextSize, axis_color);
   DrawText(axis_y, axis_left, static_cast<int>(bounds.y + 32.0f), kAxisTextSize, axis_color);

@@ -81,7 +81,7 @@ std::string_view inputDisplayChipLabel(InputDisplayControl control);
 Color inputDisplayChipAccent(InputDisplayControl control);
 
 // One column: its header, the two axis values and the ten chips. With `header_on_left` false the
-// header and the axis values hug the column's right edge, so the two columns' texts face outward.
+// axis values hug the column's right edge, so the two columns' values face outward.
 void drawInputDisplayColumn(const InputDisplayColumnLayout& layout, std::string_view header,
                             const InputDisplaySnapshot& snapshot, bool header_on_left);
 
