@@ -73,7 +73,7 @@ void InGameConsole::handleInput(const ConsoleFrameInput& frame) {
     return;
   }
   for (const int character : frame.characters) {
-    if (character >= 32 && character <= 126) {
+    if (character >= 32 && character <= 126 && input_.size() < kConsoleMaxInputLength) {
       input_.push_back(static_cast<char>(character));
     }
   }
@@ -231,7 +231,8 @@ void InGameConsole::loadHistory() {
   std::string line;
   while (std::getline(in, line)) {
     std::string command = trim(line);
-    if (!command.empty()) {
+    // A line longer than anyone can type here is no command of this console's; it is left out.
+    if (!command.empty() && command.size() <= kConsoleMaxInputLength) {
       command_history_.push_back(std::move(command));
     }
   }

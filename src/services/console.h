@@ -36,6 +36,10 @@ struct ConsoleCommand {
 };
 
 inline constexpr std::size_t kConsoleMaxCommandHistory = 64;
+// The longest line the console keeps as typed input or takes from its history file. Far wider than the
+// panel at any window size, so nothing a person types is lost, and no pasted or stored megabyte line
+// slows every frame.
+inline constexpr std::size_t kConsoleMaxInputLength = 256;
 
 // The keys and characters the console reacts to in one frame, taken from the frame's input snapshot
 // (consoleFrameInput in the input library); tests may hand them to `handleInput` directly.
@@ -82,6 +86,9 @@ inline constexpr Color kConsoleInputBox{15, 20, 31, 235};
 
 ConsoleLayout computeConsoleLayout(int width, int height);
 Color consoleLineColor(const ConsoleLine& line);
+// The longest start and end of a text that fit `width` pixels at a font size (in the default font).
+std::string_view fittingPrefix(std::string_view text, int font_size, int width);
+std::string_view fittingSuffix(std::string_view text, int font_size, int width);
 // The input cursor blinks with a period of half a second, lit for the first half.
 bool consoleCursorLit(double seconds);
 

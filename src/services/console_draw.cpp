@@ -56,6 +56,37 @@ Color consoleLineColor(const ConsoleLine& line) {
   return Color{245, 245, 245, 255};
 }
 
+std::string_view fittingPrefix(std::string_view text, int font_size, int width) {
+  // Binary search over the prefix length: the width of a prefix grows with its length.
+  std::size_t fits = 0;
+  std::size_t too_long = text.size() + 1;
+  while (too_long - fits > 1) {
+    const std::size_t middle = fits + (too_long - fits) / 2;
+    const std::string prefix(text.substr(0, middle));
+    if (MeasureText(prefix.c_str(), font_size) <= width) {
+      fits = middle;
+    } else {
+      too_long = middle;
+    }
+  }
+  return text.substr(0, fits);
+}
+
+std::string_view fittingSuffix(std::string_view text, int font_size, int width) {
+  std::size_t fits = 0;
+  std::size_t too_long = text.size() + 1;
+  while (too_long - fits > 1) {
+    const std::size_t middle = fits + (too_long - fits) / 2;
+    const std::string suffix(text.substr(text.size() - middle));
+    if (MeasureText(suffix.c_str(), font_size) <= width) {
+      fits = middle;
+    } else {
+      too_long = middle;
+    }
+  }
+  return text.substr(text.size() - fits);
+}
+
 bool consoleCursorLit(double seconds) {
   const double doubled = seconds * 2.0;
   return doubled - std::floor(doubled) < 0.5;
@@ -75,15 +106,20 @@ void InGameConsole::draw(int width, int height) const {
   DrawRectangle(layout.input_box_x, layout.input_box_y, layout.input_box_width, layout.input_box_height,
                 kConsoleInputBox);
   DrawText(">", layout.prompt_x, layout.input_text_y, kInputFontSize, kConsolePrompt);
+  // The end of the line, where the typing happens, is what shows when the line is wider than the box.
   const std::string typed = consoleCursorLit(GetTime()) ? input_ + "_" : input_;
-  DrawText(typed.c_str(), layout.input_text_x, layout.input_text_y, kInputFontSize, kConsoleInput);
+  const int input_width = layout.input_box_x + layout.input_box_width - layout.input_text_x - 8;
+  DrawText(std::string(fittingSuffix(typed, kInputFontSize, input_width)).c_str(), layout.input_text_x,
+           layout.input_text_y, kInputFontSize, kConsoleInput);
 
   if (buffer_sink_) {
     const auto& lines = buffer_sink_->lines();
     const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(layout.visible_line_count));
     int y = layout.first_line_y;
     for (std::size_t i = lines.size() - shown; i < lines.size(); ++i) {
-      DrawText(lines[i].text.c_str(), layout.line_x, y, kConsoleFontSize, consoleLineColor(lines[i]));
+      const int line_width = static_cast<int>(layout.panel_x + layout.panel_width) - layout.line_x - 8;
+      DrawText(std::string(fittingPrefix(lines[i].text, kConsoleFontSize, line_width)).c_str(), layout.line_x, y,
+               kConsoleFontSize, consoleLineColor(lines[i]));
       y += layout.line_step;
     }
   }

@@ -79,6 +79,10 @@ const std::deque<ConsoleLine>& ConsoleBufferSink::lines() const { return lines_;
 void ConsoleBufferSink::clear() { lines_.clear(); }
 
 void ConsoleBufferSink::append(ConsoleLine line) {
+  if (line.text.size() > kConsoleMaxLineLength) {
+    line.text.resize(kConsoleMaxLineLength - 3);
+    line.text += "...";
+  }
   lines_.push_back(std::move(line));
   while (lines_.size() > kConsoleMaxBufferLines) {
     lines_.pop_front();

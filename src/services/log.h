@@ -62,6 +62,9 @@ struct ConsoleLine {
 };
 
 inline constexpr std::size_t kConsoleMaxBufferLines = 256;
+// A longer buffered line keeps its start and ends in "...": far more than any panel shows, so an echoed
+// megabyte does not stay behind to slow every later opening of the console.
+inline constexpr std::size_t kConsoleMaxLineLength = 512;
 
 // Keeps the newest lines for the in-game console: logged records at or above its minimum level,
 // and echo lines written directly by the console or the application whatever their level.

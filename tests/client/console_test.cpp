@@ -79,6 +79,29 @@ class ConsoleTest : public ::testing::Test {
   InGameConsole console_{logger_, sink_, controls_};
 };
 
+TEST_F(ConsoleTest, LongLinesAreBoundedWhereverTheConsoleKeepsThem) {
+  // A history file with a line far longer than anyone types (a pasted megabyte), between two commands.
+  testing_support::writeWholeFile(historyFile(), "help\n" + std::string(100'000, 'y') + "\nclear\n");
+  ASSERT_TRUE(console_.init());
+  EXPECT_EQ(console_.commandHistory(), (std::vector<std::string>{"help", "clear"}));
+
+  // Typing stops at the bound; recalling history brings back only what was kept.
+  show();
+  console_.handleInput(typing(std::string(1000, 'x')));
+  EXPECT_EQ(console_.input().size(), kConsoleMaxInputLength);
+  run("");
+  press(&ConsoleFrameInput::up_pressed);
+  EXPECT_EQ(console_.input().size(), kConsoleMaxInputLength);
+
+  // An echoed line keeps its start and is cut with "..." at the bound.
+  sink_->appendEcho(std::string(100'000, 'e'), LogLevel::Error);
+  const std::string& kept = sink_->lines().back().text;
+  EXPECT_EQ(kept.size(), kConsoleMaxLineLength);
+  EXPECT_EQ(kept.substr(kept.size() - 3), "...");
+  sink_->appendEcho(std::string(kConsoleMaxLineLength, 'f'), LogLevel::Error);
+  EXPECT_EQ(sink_->lines().back().text, std::string(kConsoleMaxLineLength, 'f')) << "a line at the bound is whole";
+}
+
 TEST_F(ConsoleTest, InitRegistersTheBuiltinsAndShowsTheErrorLevelGreeting) {
   EXPECT_TRUE(console_.init());
   EXPECT_FALSE(console_.isVisible());

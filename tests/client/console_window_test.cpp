@@ -197,6 +197,27 @@ TEST_F(ConsoleWindowTest, UpdateReadsTheToggleKeyTypedTextAndEnter) {
   EXPECT_EQ(console_.input(), "help");
 }
 
+TEST_F(ConsoleWindowTest, OnlyWhatFitsThePanelIsDrawn) {
+  struct Case {
+    std::size_t length;
+    int width;
+  };
+  for (const Case c : {Case{0, 100}, Case{5, 1000}, Case{100'000, 1216}, Case{100'000, 0}, Case{300, 37}}) {
+    const std::string text(c.length, 'w');
+    const std::string_view prefix = fittingPrefix(text, 20, c.width);
+    const std::string_view suffix = fittingSuffix(text, 20, c.width);
+    EXPECT_LE(MeasureText(std::string(prefix).c_str(), 20), c.width) << c.length << " in " << c.width;
+    EXPECT_EQ(prefix.size(), suffix.size());
+    if (prefix.size() < text.size()) {
+      // One character more would not fit.
+      EXPECT_GT(MeasureText(std::string(text.substr(0, prefix.size() + 1)).c_str(), 20), c.width);
+    }
+  }
+  // The end of a long typed line is what shows.
+  const std::string typed = std::string(200, 'a') + "tail";
+  EXPECT_TRUE(fittingSuffix(typed, 22, 300).ends_with("tail"));
+}
+
 TEST_F(ConsoleWindowTest, ControlMapReadsBoundKeysAndNeverAnOversizedCode) {
   ControlMap map;
   ASSERT_TRUE(map.bind(ControlAction::Primary, 100000));
