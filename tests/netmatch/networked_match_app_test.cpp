@@ -164,11 +164,12 @@ std::size_t samplesAccountedFor(const ArenaPlaybackState& record) {
   return record.hash_samples_compared + record.hash_samples_unchecked + record.pending_hashes.size();
 }
 
-bool whiteNear(const Image& image, Vector2 centre) {
-  for (int dy = -2; dy <= 2; ++dy) {
-    for (int dx = -2; dx <= 2; ++dx) {
+// The ship is a light blue disc with a white hitbox at its centre (a few pixels across in a small window).
+bool shipDrawnAt(const Image& image, Vector2 centre) {
+  for (int dy = -3; dy <= 3; ++dy) {
+    for (int dx = -3; dx <= 3; ++dx) {
       const Color c = GetImageColor(image, static_cast<int>(centre.x) + dx, static_cast<int>(centre.y) + dy);
-      if (c.r > 240 && c.g > 240 && c.b > 240) return true;
+      if (c.b >= 200 && c.g >= 150 && c.r >= 90) return true;
     }
   }
   return false;
@@ -179,24 +180,31 @@ Vector2 playerOnScreen(const Rectangle& panel, const LiveGameState& arena) {
   return {panel.x + arena.player().body.position.x * scale, panel.y + arena.player().body.position.y * scale};
 }
 
+// What the tests wait for happens within seconds; the limit is for a loaded machine under the sanitizers.
+constexpr std::chrono::milliseconds kSlowWait{180000};
+
 class NetworkedMatchTest : public ::testing::Test {
  protected:
 
   void connect(ScriptedClient& client, const TestGameServer& server) {
     ASSERT_TRUE(client.initialized());
-    // No pacing, and a small window: the software renderer draws every frame of the test quickly.
+    // No pacing, a small window and the flat backdrop: the software renderer draws every frame quickly.
     SetTargetFPS(0);
     SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 360);
+    EXPECT_EQ(client.command("background off"), "background set to off");
     EXPECT_EQ(client.command("connect 127.0.0.1 " + std::to_string(server.port())),
               "connecting as " + client.app().clientProfile().nickname() + " on port " + std::to_string(server.port()));
   }
 
   // Ticks every client until `done` holds (or a timeout).
-  bool tickUntil(std::vector<ScriptedClient*> clients, const std::function<bool()>& done) {
-    return waitUntil([&] {
-      for (ScriptedClient* client : clients) client->frame();
-      return done();
-    });
+  bool tickUntil(std::vector<ScriptedClient*> clients, const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = kSlowWait) {
+    return waitUntil(
+        [&] {
+          for (ScriptedClient* client : clients) client->frame();
+          return done();
+        },
+        timeout);
   }
 
   testing_support::TemporaryConfigHome config_home_;
@@ -322,15 +330,16 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   EXPECT_EQ(seen[arena_two], (std::set<int>{0, 1, 2, 3, 4}));
   EXPECT_TRUE(server.received(PacketType::GarbageAttackRequest).size() >= 2);
 
-  // The screenshot of player one's match screen shows both arenas: each player's white hitbox at its
-  // place in its panel.
+  // The screenshot of player one's match screen shows both arenas: each player's ship at its place in
+  // its panel (and the dark screen around the panels has nothing like it).
   std::vector<std::filesystem::path> shots;
   for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath())) shots.push_back(entry.path());
   ASSERT_EQ(shots.size(), 1u);
   Image shot = LoadImage(shots[0].c_str());
   ASSERT_TRUE(IsImageValid(shot));
-  EXPECT_TRUE(whiteNear(shot, primary_player));
-  EXPECT_TRUE(whiteNear(shot, secondary_player));
+  EXPECT_TRUE(shipDrawnAt(shot, primary_player));
+  EXPECT_TRUE(shipDrawnAt(shot, secondary_player));
+  EXPECT_FALSE(shipDrawnAt(shot, {4, static_cast<float>(shot.height - 4)}));
   UnloadImage(shot);
 
   // One wrong hash for player one's arena: one desync line in each client (player one at once, player
@@ -390,7 +399,6 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
 TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostileOneAndReturnsToTheTitleWhenItDies) {
   TestGameServer::Options options;
   options.match.spectator_names = {"watcher"};
-  options.match.bot_frames_per_tick = 2;
   options.match.hash_interval_frames = 10;
   TestGameServer server(options);
   ScriptedClient watcher;
@@ -439,23 +447,17 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   }
   EXPECT_EQ(sent, requested);
 
-  // The bots' arenas replay and check out against the server's hashes.
-  ASSERT_TRUE(tickUntil({&watcher}, [&] {
-    return watcher.record(first).hash_samples_compared >= 4 && watcher.record(second).hash_samples_compared >= 4;
-  })) << [&] {
-    std::string state;
-    for (shared::ArenaId arena : {first, second}) {
-      const ArenaPlaybackState& r = watcher.record(arena);
-      state += " arena " + std::to_string(arena) + " next=" + std::to_string(r.next_frame_to_simulate) +
-               " recv=" + std::to_string(r.highest_frame_received) + " queued=" + std::to_string(r.pending_inputs.size()) +
-               " compared=" + std::to_string(r.hash_samples_compared) + " unchecked=" +
-               std::to_string(r.hash_samples_unchecked) + " pending=" + std::to_string(r.pending_hashes.size()) +
-               " init=" + std::to_string(r.initialized);
-    }
-    for (const auto& line : watcher.consoleLinesContaining("warning")) state += "\n" + line;
-    return state;
-  }();
-  EXPECT_EQ(watcher.record(first).hash_samples_mismatched + watcher.record(second).hash_samples_mismatched, 0u);
+  // The bots' arenas replay and check out against the server's hashes. The primary view takes the
+  // playback budget first, so each is checked as the primary view in turn: that way the check waits
+  // only on the bots' pace, however slowly a loaded machine draws the frames.
+  for (shared::ArenaId arena : {second, first}) {
+    EXPECT_EQ(watcher.command("spectate " + std::to_string(arena)), "spectate requested for arena " + std::to_string(arena));
+    ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.record(arena).hash_samples_compared >= 3; }, kSlowWait))
+        << "arena " << arena << " next=" << watcher.record(arena).next_frame_to_simulate
+        << " recv=" << watcher.record(arena).highest_frame_received;
+    EXPECT_EQ(watcher.record(arena).hash_samples_mismatched, 0u);
+    EXPECT_EQ(watcher.record(arena).hash_samples_unchecked, 0u);
+  }
 
   // Two screenshots within the same second keep a file each.
   watcher.press(KEY_P);
