@@ -27,6 +27,7 @@ void ClientApp::registerGameplayConsoleCommands() {
     local_match_.applyPrimaryShot(shot);
     return persistInputConfig();
   };
+  targets.player_one_arena = [this]() -> const LiveGameState& { return local_match_.playerOneArena(); };
   targets.local_arena = [this]() -> const LiveGameState* {
     return local_match_.started() ? &local_match_.playerOneArena() : nullptr;
   };

@@ -131,9 +131,7 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
 
 CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
   if (tokens.size() == 1) {
-    const LiveGameState* arena = t.local_arena();
-    const pattern::Preset preset = arena ? arena->enemyPatternPreset() : pattern::Preset::Off;
-    return reply("pattern: " + std::string(pattern::presetName(preset)));
+    return reply("pattern: " + std::string(pattern::presetName(t.player_one_arena().enemyPatternPreset())));
   }
   if (tokens.size() != 2) {
     return usageFailure("pattern [off|fan_vortex|orbit_split|drift_sandbox]");
@@ -183,18 +181,13 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
   return reply("loaded replay " + tokens[1] + " (" + std::to_string(total_frames) + " frames)");
 }
 
-std::uint64_t localHash(const GameplayCommandTargets& t) {
-  const LiveGameState* arena = t.local_arena();
-  return arena ? arena->deterministicStateHash() : 0;
-}
-
 CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
-  const std::string hash = " hash=" + std::to_string(localHash(t));
+  const LiveGameState& arena = t.player_one_arena();
+  const std::string hash = " hash=" + std::to_string(arena.deterministicStateHash());
   if (t.recorder->isRecording()) {
-    const LiveGameState* arena = t.local_arena();
     const std::optional<std::filesystem::path> path = t.record_path();
     return reply("recording replay to " + (path ? path->string() : std::string()) +
-                 " frame=" + std::to_string(arena ? arena->simulationFrame() : 0) + hash);
+                 " frame=" + std::to_string(arena.simulationFrame()) + hash);
   }
   if (const std::optional<replay::ReplayDocument>& document = t.playback->document()) {
     const std::uint32_t total = document->total_frames;

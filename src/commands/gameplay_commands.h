@@ -34,6 +34,8 @@ struct GameplayCommandTargets {
   // returns the save's error text on failure.
   std::function<std::optional<std::string>(PlayerPrimaryShotKind)> equip_primary_shot;
 
+  // Player one's arena, started or not (its hash is reported either way).
+  std::function<const LiveGameState&()> player_one_arena;
   // The local arenas while they hold a started session, else null.
   std::function<const LiveGameState*()> local_arena;
   std::function<const LiveGameState*()> second_arena;

@@ -16,7 +16,9 @@
 #include "app_test_support.h"
 #include "client_app.h"
 #include "common/temp_directory.h"
+#include "input_config.h"
 #include "replay/replay_file.h"
+#include "replay/replay_timeline.h"
 
 extern char** environ;
 
@@ -219,6 +221,112 @@ TEST_P(AppReplayRoundTripTest, APracticeRoundPlaysBackToItsRecordedFinalHashHere
             std::string::npos)
       << probe;
   EXPECT_EQ(probe.find("replay playback ended at hash"), std::string::npos) << probe;
+}
+
+// A replay in the original format, player one only: it fires from the first frame and uses its second
+// ability at frame 10, with a loadout, shot, preset, rank and seed of its own.
+replay::ReplayDocument originalFormatReplay() {
+  replay::ReplayDocument document;
+  document.session.random_seed = 5;
+  document.session.initial_rank = 3;
+  document.session.enemy_pattern_preset = pattern::Preset::OrbitSplit;
+  document.session.equipped_primary_shot = PlayerPrimaryShotKind::Wide;
+  document.session.equipped_player_abilities = {PlayerAbilityKind::Bomb, PlayerAbilityKind::Gap,
+                                                PlayerAbilityKind::None};
+  document.total_frames = 120;
+  document.input_events = {{0, replay::ReplayInputId::Fire, true}, {10, replay::ReplayInputId::Ability2, true}};
+  return document;
+}
+
+// Where that replay must end: both practice arenas started from its session, player two idle.
+std::uint64_t originalFormatReplayFinalHash() {
+  const replay::ReplayDocument document = originalFormatReplay();
+  const replay::ReplaySessionConfig& session = document.session;
+  const ArenaStart start{.loadout = session.equipped_player_abilities,
+                         .shot = session.equipped_primary_shot,
+                         .preset = session.enemy_pattern_preset,
+                         .seed = session.random_seed,
+                         .rank = session.initial_rank};
+  LiveGameState one = startArena(start);
+  LiveGameState two = startArena(start);
+  replay::ReplayInputTimeline timeline(document.input_events);
+  for (std::uint32_t frame = 0; frame < document.total_frames; ++frame) {
+    stepPracticeArenas(one, two, timeline.inputForFrame(frame), LiveGameInput{}, false);
+  }
+  return one.deterministicStateHash();
+}
+
+TEST_F(AppReplayTest, PlaybackRunsOnTheReplaysLoadoutAndLeavesThePlayersEquipmentAlone) {
+  ASSERT_EQ(runConsoleCommand(*app_, "equipment_select primary_shot homing"), std::vector<std::string>{"primary_shot = homing"});
+  const std::string saved_config = testing_support::readWholeFile(inputConfigFilePath());
+  const ClientApp::AbilityLoadout own_abilities = app_->equippedPlayerAbilities();
+
+  const std::filesystem::path path = files_.path() / "original.qvr";
+  replay::ReplayDocument document = originalFormatReplay();
+  document.final_state_hash = originalFormatReplayFinalHash();
+  std::string error;
+  ASSERT_TRUE(replay::saveReplayToFile(path, document, error)) << error;
+  ASSERT_EQ(runConsoleCommand(*app_, "replay_play " + path.string()),
+            std::vector<std::string>{"loaded replay " + path.string() + " (120 frames)"});
+  app_->setFrameTimeOverride(0.1f);
+  frame();
+  EXPECT_EQ(app_->liveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(app_->remoteLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+  while (!app_->replayPlayback().finished()) {
+    frame();
+  }
+  EXPECT_EQ(app_->liveGame().deterministicStateHash(), document.final_state_hash);
+  EXPECT_FALSE(consoleSaysHashMissed(*app_));
+  EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Homing);
+  EXPECT_EQ(app_->equippedPlayerAbilities(), own_abilities);
+
+  // Once the playback stops the player's own shot is back in the arenas, and nothing was saved.
+  ASSERT_EQ(runConsoleCommand(*app_, "replay_record " + (files_.path() / "after.qvr").string() + " 9"),
+            std::vector<std::string>{"recording replay to " + (files_.path() / "after.qvr").string() + " with seed 9"});
+  EXPECT_FALSE(app_->replayPlayback().active());
+  EXPECT_EQ(app_->liveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Homing);
+  EXPECT_EQ(testing_support::readWholeFile(inputConfigFilePath()), saved_config);
+}
+
+TEST_F(AppReplayTest, APlaybackThatMissesItsFinalHashSaysSoInTheConsole) {
+  const std::uint64_t reached = originalFormatReplayFinalHash();
+  struct Case {
+    std::uint64_t recorded_hash;
+    bool says_missed;
+  };
+  for (const Case& c : {Case{reached, false}, Case{reached + 1, true}}) {
+    const std::filesystem::path path = files_.path() / "hash.qvr";
+    replay::ReplayDocument document = originalFormatReplay();
+    document.final_state_hash = c.recorded_hash;
+    std::string error;
+    ASSERT_TRUE(replay::saveReplayToFile(path, document, error)) << error;
+    runConsoleCommand(*app_, "clear");  // its own echo goes too, so it reports nothing to compare
+    runConsoleCommand(*app_, "replay_play " + path.string());
+    app_->setFrameTimeOverride(0.1f);
+    while (!app_->replayPlayback().finished()) {
+      frame();
+    }
+    EXPECT_EQ(consoleSaysHashMissed(*app_), c.says_missed) << c.recorded_hash;
+    if (c.says_missed) {
+      const auto& lines = app_->consoleBufferSink()->lines();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back().text, "replay playback ended at hash " + std::to_string(reached) +
+                                       ", not the recorded final hash " + std::to_string(reached + 1));
+      EXPECT_EQ(lines.back().level, LogLevel::Warning);
+    }
+    // Playback stopped: no more steps, whatever time passes.
+    const std::uint64_t frame_before = app_->liveGame().simulationFrame();
+    frame();
+    EXPECT_EQ(app_->liveGame().simulationFrame(), frame_before);
+  }
+
+  // A replay recorded at another frame rate is refused.
+  replay::ReplayDocument other_rate = originalFormatReplay();
+  other_rate.session.fixed_fps = 30;
+  std::string error;
+  ASSERT_TRUE(replay::saveReplayToFile(files_.path() / "30.qvr", other_rate, error)) << error;
+  EXPECT_EQ(runConsoleCommand(*app_, "replay_play " + (files_.path() / "30.qvr").string()),
+            std::vector<std::string>{"replay fps does not match current sim fps"});
 }
 
 INSTANTIATE_TEST_SUITE_P(PracticeRounds, AppReplayRoundTripTest,
