@@ -100,6 +100,9 @@ TEST_F(GameplayCommandsTest, OnTheTitleScreen) {
       {"background", {"background: off"}},
       {"background sky", {"unknown background preset"}},
       {"background off tunnel", {"usage: background [off|tunnel|test]"}},
+      {"background tunnel", {"background set to tunnel"}},
+      {"background", {"background: tunnel"}},
+      {"background off", {"background set to off"}},
       {"profiler", {"profiler: off"}},
       {"profiler on", {"profiler enabled"}},
       {"input_display maybe", {"usage: input_display [on|off]"}},
@@ -109,6 +112,7 @@ TEST_F(GameplayCommandsTest, OnTheTitleScreen) {
   EXPECT_EQ(app_->appState(), ClientAppState::Title);
   EXPECT_EQ(run("replay_status"), Lines{"replay idle seed=1 hash=" + hashText()});
   EXPECT_TRUE(app_->profilerOverlayEnabled());
+  EXPECT_EQ(app_->backgroundShader().preset(), BackgroundPreset::Off);
   // The shot is equipped and saved at once; the profiler switch writes no file.
   EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
   EXPECT_NE(readWholeFile(inputConfigFilePath()).find("equipment.primary_shot=wide"), std::string::npos);

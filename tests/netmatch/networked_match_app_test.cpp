@@ -23,6 +23,7 @@
 #include "common/wav_file.h"
 #include "raylib.h"
 #include "screen_layout.h"
+#include "replay/replay_file.h"
 #include "test_game_server.h"
 #include "user_paths.h"
 
@@ -582,6 +583,60 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
   for (int i = 0; i < 60; ++i) player.frame();
   expectSecondArena90StepsBehind();
   EXPECT_GT(player.app().remoteLiveGame().simulationFrame(), second_start);
+}
+
+}  // namespace
+}  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+// A networked match ends a local recording (its file is written) and refuses the commands that would
+// rebuild the local arena under the server's feet; reading the rank is still allowed.
+TEST_F(NetworkedMatchTest, AMatchFinishesALocalRecordingAndRefusesCommandsThatRebuildTheArena) {
+  TestGameServer server;
+  ScriptedClient player;
+  ASSERT_TRUE(player.initialized());
+  const std::filesystem::path recording = work_.path() / "before_match.qvr";
+  ASSERT_EQ(player.command("replay_record " + recording.string() + " 77"),
+            "recording replay to " + recording.string() + " with seed 77");
+  for (int i = 0; i < 30; ++i) player.frame();
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  player.click(334 + 20, 528 + 20);  // add a bot
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
+  player.click(72 + 20, 528 + 20);  // start
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  ASSERT_TRUE(player.app().networkLiveGameActive());
+
+  EXPECT_FALSE(player.app().replayRecorder().isRecording());
+  replay::ReplayDocument document;
+  std::string error;
+  ASSERT_TRUE(replay::loadReplayFromFile(recording, document, error)) << error;
+  EXPECT_EQ(document.session.random_seed, 77u);
+  EXPECT_GE(document.total_frames, 30u);
+
+  const std::uint64_t seed = player.app().liveGameSeed();
+  const pattern::Preset preset = player.app().liveGame().enemyPatternPreset();
+  const std::uint32_t rank = player.app().liveGame().stats().rank;
+  struct Refusal {
+    std::string line;
+    std::string reply;
+  };
+  for (const Refusal& r : {Refusal{"rank 9", "rank cannot change during a networked match"},
+                           Refusal{"pattern fan_vortex", "pattern cannot change during a networked match"},
+                           Refusal{"replay_record " + (work_.path() / "m.qvr").string(),
+                                   "replays cannot be recorded during a networked match"},
+                           Refusal{"replay_play " + recording.string(), "replays cannot be played during a networked match"}}) {
+    EXPECT_EQ(player.command(r.line), r.reply) << r.line;
+  }
+  EXPECT_EQ(player.command("rank"), "rank: " + std::to_string(rank));
+  EXPECT_EQ(player.app().liveGameSeed(), seed);
+  EXPECT_EQ(player.app().liveGame().enemyPatternPreset(), preset);
+  EXPECT_FALSE(player.app().replayRecorder().isRecording());
+  EXPECT_FALSE(player.app().replayPlayback().active());
+  EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
+  EXPECT_FALSE(std::filesystem::exists(work_.path() / "m.qvr"));
 }
 
 }  // namespace
