@@ -41,7 +41,7 @@ void drawMainList(const OverlayMenuContent& content, const Rectangle& panel) {
       text = {7, 14, 21, 255};
     }
     DrawRectangleRounded(overlayMainRow(panel, i), 0.18f, 8, fill);
-    drawTextAt(content.lines[static_cast<std::size_t>(i)], overlayMainRowText(panel, i), 24, text);
+    drawTextAt(content.lines[static_cast<std::size_t>(i)], overlayMainRowText(panel, i), kOverlayMenuRowFontSize, text);
   }
 }
 
@@ -52,7 +52,7 @@ void drawTextPage(const OverlayMenuContent& content, const Rectangle& panel) {
       DrawRectangleRounded(overlayTextLineHighlight(panel, i), 0.18f, 8, Color{92, 164, 214, 110});
       text = {245, 250, 255, 255};
     }
-    drawTextAt(content.lines[static_cast<std::size_t>(i)], overlayTextLine(panel, i), 22, text);
+    drawTextAt(content.lines[static_cast<std::size_t>(i)], overlayTextLine(panel, i), kOverlayMenuLineFontSize, text);
   }
 }
 
@@ -218,11 +218,12 @@ void drawLobbyScreen(const LobbyScreenInputs& inputs) {
 
 void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, const ProjectileRenderer* sprites) {
   DrawRectangle(0, 0, width, height, Color{2, 5, 10, 140});
-  const Rectangle panel = overlayMenuPanel(width, height, content.body, content.rowCount());
+  const Rectangle panel =
+      overlayMenuPanel(width, height, content.body, content.rowCount(), overlayMenuNeededWidth(content));
   DrawRectangleRounded(panel, 0.04f, 10, Color{11, 16, 24, 238});
   DrawRectangleRoundedLinesEx(panel, 0.04f, 10, 1.0f, Color{92, 107, 130, 255});
-  drawTextAt(content.title, overlayMenuTitlePosition(panel), 34, kTextBright);
-  drawTextAt(tr(TextId::MenuHint), overlayMenuHintPosition(panel), 18, kTextMuted);
+  drawTextAt(content.title, overlayMenuTitlePosition(panel), kOverlayMenuTitleFontSize, kTextBright);
+  drawTextAt(tr(TextId::MenuHint), overlayMenuHintPosition(panel), kOverlayMenuHintFontSize, kTextMuted);
   switch (content.body) {
     case OverlayMenuBody::MainList:
       drawMainList(content, panel);

@@ -47,8 +47,9 @@ int truncated(float value) { return static_cast<int>(value); }
 
 }  // namespace
 
-Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count) {
-  const OverlayBodyMetrics metrics = overlayBodyMetrics(body);
+Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count, int needed_width) {
+  OverlayBodyMetrics metrics = overlayBodyMetrics(body);
+  metrics.width = std::max(metrics.width, static_cast<float>(needed_width));
   const float needed = metrics.row_pitch * static_cast<float>(std::max(row_count, 0)) + metrics.fixed_height;
   // A window less than 64 pixels high would leave a negative height; the panel then has none.
   const float panel_height = needed < metrics.min_height

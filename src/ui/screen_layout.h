@@ -59,10 +59,11 @@ enum class OverlayMenuBody {
   Picker,    // the equipment picker with its description box
 };
 
-// The centred panel for a body of `row_count` rows or lines: 440 wide (540 for the picker), as high
-// as its rows need but at least 280 (360 for the picker) and, above that minimum, no higher than the
-// window less 64 (but never negative); never placed above y 24.
-Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count);
+// The centred panel for a body of `row_count` rows or lines: at least 440 wide (540 for the picker)
+// and wider when its texts need `needed_width` pixels, as high as its rows need but at least 280 (360
+// for the picker) and, above that minimum, no higher than the window less 64 (but never negative);
+// never placed above y 24.
+Rectangle overlayMenuPanel(int width, int height, OverlayMenuBody body, int row_count, int needed_width = 0);
 
 TextPosition overlayMenuTitlePosition(const Rectangle& panel);
 TextPosition overlayMenuHintPosition(const Rectangle& panel);

@@ -281,4 +281,23 @@ std::optional<std::string> networkViewsLine(std::span<const std::uint32_t> visib
   return line;
 }
 
+int overlayMenuNeededWidth(const OverlayMenuContent& content) {
+  constexpr int kRightMargin = 28;
+  // Offsets measured from a panel at x 0: each text's place in its panel, plus its width.
+  const Rectangle panel{0.0f, 0.0f, 0.0f, 0.0f};
+  const auto extent = [](std::string_view text, int x, int font_size) {
+    return x + MeasureText(std::string(text).c_str(), font_size);
+  };
+  int needed = std::max(extent(content.title, overlayMenuTitlePosition(panel).x, kOverlayMenuTitleFontSize),
+                        extent(tr(TextId::MenuHint), overlayMenuHintPosition(panel).x, kOverlayMenuHintFontSize));
+  for (std::size_t i = 0; i < content.lines.size(); ++i) {
+    const int index = static_cast<int>(i);
+    needed = std::max(needed, content.body == OverlayMenuBody::MainList
+                                  ? extent(content.lines[i], overlayMainRowText(panel, index).x + 14,
+                                           kOverlayMenuRowFontSize)
+                                  : extent(content.lines[i], overlayTextLine(panel, index).x, kOverlayMenuLineFontSize));
+  }
+  return needed + kRightMargin;
+}
+
 }  // namespace quorvantile

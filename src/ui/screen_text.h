@@ -59,6 +59,16 @@ struct OverlayMenuInputs {
 
 OverlayMenuContent overlayMenuContent(const OverlayMenuInputs& inputs);
 
+// The panel width every text of the page needs: the widest of title, hint and lines at their sizes and
+// places, plus the panel's margin on the right. The panel grows to it (see overlayMenuPanel).
+int overlayMenuNeededWidth(const OverlayMenuContent& content);
+
+// Font sizes of the overlay menu's texts.
+inline constexpr int kOverlayMenuTitleFontSize = 34;
+inline constexpr int kOverlayMenuHintFontSize = 18;
+inline constexpr int kOverlayMenuRowFontSize = 24;
+inline constexpr int kOverlayMenuLineFontSize = 22;
+
 std::vector<std::string> mainMenuLabels(ClientAppState state, bool networked_live_game);
 std::vector<std::string> equipmentPageLines(PlayerPrimaryShotKind shot,
                                             const std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>& abilities,

@@ -136,8 +136,14 @@ TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
   ASSERT_EQ(app_->overlayMenuStack().back().page, OverlayMenuPage::Controls);
   const auto capture = drawScreen();
 
-  // Each line is as wide as its text with the bound key drawn in the line colour.
-  const Rectangle panel = overlayMenuPanel(1280, 720, OverlayMenuBody::TextPage, 12);
+  // Each line is as wide as its text with the bound key drawn in the line colour, in a panel as wide as
+  // the page's texts need.
+  OverlayMenuInputs page;
+  page.top = {OverlayMenuPage::Controls, 0};
+  page.controls = &app_->controls();
+  page.controls_player_two = &app_->controlsPlayerTwo();
+  const Rectangle panel =
+      overlayMenuPanel(1280, 720, OverlayMenuBody::TextPage, 12, overlayMenuNeededWidth(overlayMenuContent(page)));
   const auto rightmost = [&](int line) {
     const TextPosition at = overlayTextLine(panel, line);
     int right = -1;

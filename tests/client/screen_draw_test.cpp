@@ -231,7 +231,8 @@ TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
   EXPECT_RGB_NEAR(capture, 640, 32 + 500, (Color{1, 2, 5, 255}));
   EXPECT_EQ(countPixels(capture, {440, 138, 400, 380}, Color{245, 250, 255, 255}), 0);
   // "fire: Enter" is as wide as the bound key makes it.
-  const TextPosition fire = overlayTextLine(overlayMenuPanel(kWidth, 560, OverlayMenuBody::TextPage, 12), 1);
+  const TextPosition fire = overlayTextLine(
+      overlayMenuPanel(kWidth, 560, OverlayMenuBody::TextPage, 12, overlayMenuNeededWidth(content)), 1);
   EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(fire.x), static_cast<float>(fire.y), 300, 22},
                              Color{221, 228, 239, 255}),
               fire.x + MeasureText("fire: Enter", 22), 4);
