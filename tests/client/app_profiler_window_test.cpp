@@ -19,7 +19,9 @@ TEST_F(AppProfilerTest, APracticeFrameTimesEveryStageAndNestedStagesCountInBoth)
 
   const ClientApp::FrameProfiler& profiler = app_->frameProfiler();
   const auto last = [&](ProfilerMetric metric) { return profiler.metric(metric).last_ms; };
-  for (ProfilerMetric metric : {ProfilerMetric::FrameTotal, ProfilerMetric::AppUpdate, ProfilerMetric::ArenaUpdateLocal,
+  for (ProfilerMetric metric : {ProfilerMetric::FrameTotal, ProfilerMetric::NetworkPump, ProfilerMetric::AppUpdate,
+                                ProfilerMetric::ArenaUpdateLocal, ProfilerMetric::AudioUpdate,
+                                ProfilerMetric::BackgroundUpdate,
                                 ProfilerMetric::ArenaUpdateSecondary, ProfilerMetric::RenderCpu,
                                 ProfilerMetric::RenderGui, ProfilerMetric::RenderArenaPrimary,
                                 ProfilerMetric::RenderArenaSecondary, ProfilerMetric::Present}) {

@@ -288,6 +288,40 @@ TEST_F(AppReplayTest, PlaybackRunsOnTheReplaysLoadoutAndLeavesThePlayersEquipmen
   EXPECT_EQ(testing_support::readWholeFile(inputConfigFilePath()), saved_config);
 }
 
+TEST_F(AppReplayTest, ShutdownAndLeavingTheRoundWriteARunningRecording) {
+  const std::filesystem::path left = files_.path() / "left.qvr";
+  ASSERT_EQ(runConsoleCommand(*app_, "replay_record " + left.string() + " 3"),
+            std::vector<std::string>{"recording replay to " + left.string() + " with seed 3"});
+  app_->setFrameTimeOverride(0.1f);
+  frame();
+  frame();
+  const std::uint64_t left_hash = app_->liveGame().deterministicStateHash();
+  // Escape opens the menu on "continue"; the row below it returns to the title.
+  app_->setFrameTimeOverride(0.0f);
+  tap(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(app_->overlayMenuVisible());
+  tap(SDL_SCANCODE_DOWN);
+  tap(SDL_SCANCODE_Z);
+  ASSERT_EQ(app_->appState(), ClientAppState::Title);
+  EXPECT_FALSE(app_->replayRecorder().isRecording());
+  replay::ReplayDocument document;
+  std::string error;
+  ASSERT_TRUE(replay::loadReplayFromFile(left, document, error)) << error;
+  EXPECT_EQ(document.total_frames, 12u);
+  EXPECT_EQ(document.final_state_hash, left_hash);
+
+  const std::filesystem::path shut = files_.path() / "shut.qvr";
+  runConsoleCommand(*app_, "replay_record " + shut.string() + " 4");
+  app_->setFrameTimeOverride(0.1f);
+  frame();
+  const std::uint64_t shut_hash = app_->liveGame().deterministicStateHash();
+  app_->shutdown();
+  initialized_ = false;
+  ASSERT_TRUE(replay::loadReplayFromFile(shut, document, error)) << error;
+  EXPECT_EQ(document.total_frames, 6u);
+  EXPECT_EQ(document.final_state_hash, shut_hash);
+}
+
 TEST_F(AppReplayTest, APlaybackThatMissesItsFinalHashSaysSoInTheConsole) {
   const std::uint64_t reached = originalFormatReplayFinalHash();
   struct Case {
