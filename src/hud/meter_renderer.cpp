@@ -166,7 +166,8 @@ bool MeterRenderer::loadBuiltInSkin(const std::filesystem::path& asset_root, std
   if (!missing.empty()) {
     error = "missing meter skin assets:";
     for (const std::filesystem::path& path : missing) {
-      error += " " + path.string();
+      error += ' ';
+      error += path.string();
     }
     unloadSkin(skin);
     return false;
