@@ -69,7 +69,9 @@ TEST_F(SpritePackTest, EverySpriteIsThereWithPicturedFrames) {
       EXPECT_GT(ink.opaque, sprite.frame_width * sprite.frame_height / 12) << "frame " << frame;
       EXPECT_LT(ink.opaque, sprite.frame_width * sprite.frame_height) << "frame " << frame;
       // An animation moves from each frame to the next.
-      if (frame > 0) EXPECT_NE(ink.checksum, previous_checksum) << "frame " << frame;
+      if (frame > 0) {
+        EXPECT_NE(ink.checksum, previous_checksum) << "frame " << frame;
+      }
       previous_checksum = ink.checksum;
     }
   }
