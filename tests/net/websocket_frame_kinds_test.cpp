@@ -25,7 +25,10 @@ Bytes frame(bool fin, std::uint8_t opcode, std::size_t size, bool masked = false
     bytes.push_back(mask_bit | 127);
     for (int shift = 56; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(size >> shift));
   }
-  if (masked) bytes.insert(bytes.end(), {0x81, 0x82, 0x01, 0x02});
+  if (masked) {
+    // Pushed one by one: GCC 12 at -O3 warns falsely (-Warray-bounds) about inserting the list.
+    for (const std::uint8_t key : {0x81, 0x82, 0x01, 0x02}) bytes.push_back(key);
+  }
   // Payload bytes that look like frame headers, so that a scanner out of step would rewrite them.
   bytes.insert(bytes.end(), size, static_cast<std::uint8_t>(0x81));
   return bytes;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -46,8 +47,10 @@ inline bool near(Color a, Color b, int tolerance = 2) {
 }
 
 inline std::string describe(Color c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
-         std::to_string(c.a) + ")";
+  // Formatted in one call: GCC 12 at -O3 warns falsely (-Wrestrict) about "(" + std::string.
+  char text[48];
+  std::snprintf(text, sizeof text, "(%d, %d, %d, %d)", c.r, c.g, c.b, c.a);
+  return text;
 }
 
 // Red, green and blue alike within the tolerance; alpha is not compared (a blended framebuffer's alpha

@@ -44,7 +44,7 @@ inline bool referenceParseManifest(const std::string& text, NamedAtlasSpriteTabl
   static const char* const kIntegerKeys[] = {"x", "y", "width", "height", "frame_count", "frame_width", "frame_height"};
   static const std::vector<std::regex> integer_patterns = [] {
     std::vector<std::regex> patterns;
-    for (const char* name : kIntegerKeys) patterns.emplace_back("\"" + std::string(name) + R"re("\s*:\s*(-?\d+))re");
+    for (const char* name : kIntegerKeys) patterns.emplace_back(std::string("\"") + name + R"re("\s*:\s*(-?\d+))re");
     return patterns;
   }();
   static const std::regex direction_pattern(R"re("frames_direction"\s*:\s*"([^"]+)")re");
