@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "controls.h"
 #include "input_config.h"
@@ -26,6 +27,15 @@ std::string rowOf(const std::string& text, const std::string& label) {
     return {};
   }
   return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+// A name as the README writes it, in backticks. Appended piece by piece: GCC 12 at -O3 warns
+// falsely (-Wrestrict) about "`" + std::string.
+std::string inBackticks(std::string_view name) {
+  std::string quoted = "`";
+  quoted += name;
+  quoted += '`';
+  return quoted;
 }
 
 TEST(ReadmeControls, TheTableNamesEachPlayersDefaultKeys) {
@@ -52,16 +62,16 @@ TEST(ReadmeControls, TheTableNamesEachPlayersDefaultKeys) {
     const std::size_t third_column = row.find(" | ", second_column + 3);
     const std::string first = row.substr(second_column, third_column - second_column);
     const std::string second = row.substr(third_column);
-    EXPECT_NE(first.find("`" + std::string(ControlMap::keyName(one.keyFor(c.action))) + "`"), std::string::npos) << row;
+    EXPECT_NE(first.find(inBackticks(ControlMap::keyName(one.keyFor(c.action)))), std::string::npos) << row;
     if (c.player_two_too) {
-      EXPECT_NE(second.find("`" + std::string(ControlMap::keyName(two.keyFor(c.action))) + "`"), std::string::npos)
+      EXPECT_NE(second.find(inBackticks(ControlMap::keyName(two.keyFor(c.action)))), std::string::npos)
           << row;
     }
   }
   // The gamepad's default buttons, by the names the console takes.
   const GamepadInputConfig pad = defaultPlayerTwoGamepadConfig();
   for (const GamepadBinding& binding : {pad.fire, pad.garbage, pad.ability1, pad.ability2, pad.ability3, pad.focus_button}) {
-    EXPECT_NE(text.find("`" + describeGamepadBinding(binding) + "`"), std::string::npos) << describeGamepadBinding(binding);
+    EXPECT_NE(text.find(inBackticks(describeGamepadBinding(binding))), std::string::npos) << describeGamepadBinding(binding);
   }
 }
 
