@@ -388,5 +388,19 @@ TEST_F(LocalInputGamepadTest, FirstActivePadIgnoresAxisNoise) {
   EXPECT_EQ(findFirstActiveGamepad(readFrameInput()), 0);
 }
 
+TEST_F(LocalInputGamepadTest, TheFocusButtonFocusesPlayerTwoWhileHeld) {
+  ASSERT_EQ(pad_.focus_button.kind, GamepadBindingKind::Button);
+  ASSERT_EQ(describeGamepadBinding(pad_.focus_button), "l1");
+  EXPECT_FALSE(playerTwoInput().focused);
+  setButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  nextFrame();
+  EXPECT_TRUE(playerTwoInput().focused);
+  nextFrame();
+  EXPECT_TRUE(playerTwoInput().focused) << "focus is held, not pressed";
+  setButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+  nextFrame();
+  EXPECT_FALSE(playerTwoInput().focused);
+}
+
 }  // namespace
 }  // namespace quorvantile

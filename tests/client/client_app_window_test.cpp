@@ -345,6 +345,14 @@ TEST_P(PracticeRoundWinnerTest, TheFiringPlayerWins) {
   ASSERT_TRUE(app_->practiceRoundFinished());
   EXPECT_NE(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
   EXPECT_EQ(app_->practiceRoundWinner(), GetParam().winner);
+
+  // The same player's primary control starts the next round with a fresh seed.
+  const std::uint64_t old_seed = app_->liveGameSeed();
+  setFrameTime(0.0f);
+  tap(GetParam().fire_key);
+  EXPECT_FALSE(app_->practiceRoundFinished());
+  EXPECT_NE(app_->liveGameSeed(), old_seed);
+  EXPECT_EQ(app_->practiceRoundFramesRemaining(), kPracticeRoundFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherPlayer, PracticeRoundWinnerTest,
