@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "console.h"
+#include "raylib.h"
 
 namespace quorvantile {
 namespace {
@@ -140,6 +142,34 @@ TEST_F(PinnedBehaviourTest, ThePracticeRoundsRankRuleFollowsEachArenasOwnScore) 
   EXPECT_GT(checks, 40);
   EXPECT_TRUE(ranks_parted) << "player one's score " << app_->liveGame().stats().score;
   EXPECT_GT(app_->liveGame().stats().rank, 1u);
+}
+
+TEST_F(PinnedBehaviourTest, TheConsolesCursorBlinksAfterTheTypedText) {
+  tap(SDL_SCANCODE_GRAVE);
+  typeLine("ab");
+  ASSERT_EQ(app_->console()->input(), "ab");
+  const ConsoleLayout layout = computeConsoleLayout(GetScreenWidth(), GetScreenHeight());
+  // The underscore drawn after "ab": between the ends of "ab" and "ab_", on the input line.
+  const float left = static_cast<float>(layout.input_text_x + MeasureText("ab", 22) + 1);
+  const float right = static_cast<float>(layout.input_text_x + MeasureText("ab_", 22));
+  const Rectangle cursor{left, static_cast<float>(layout.input_text_y), right - left, 24.0f};
+  bool seen_lit = false;
+  bool seen_dark = false;
+  // The cursor is lit for the first half of every half second; watch for a little over a second.
+  const double start = GetTime();
+  while (GetTime() - start < 1.2 && !(seen_lit && seen_dark)) {
+    frame();
+    const platform_test::ScreenCapture capture;
+    int lit = 0;
+    for (int y = static_cast<int>(cursor.y); y < static_cast<int>(cursor.y + cursor.height); ++y) {
+      for (int x = static_cast<int>(cursor.x); x < static_cast<int>(cursor.x + cursor.width); ++x) {
+        lit += platform_test::nearRgb(capture.at(x, y), kConsoleInput) ? 1 : 0;
+      }
+    }
+    (lit > 0 ? seen_lit : seen_dark) = true;
+  }
+  EXPECT_TRUE(seen_lit) << "the cursor was never drawn";
+  EXPECT_TRUE(seen_dark) << "the cursor never blinked off";
 }
 
 }  // namespace
