@@ -1,9 +1,10 @@
 #include "gameplay_commands.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 

@@ -1,7 +1,6 @@
 #include "replay/replay_file.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
