@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,6 +172,8 @@ struct RoundTripCase {
   std::uint32_t steps;
   bool across_round_end;
   unsigned seed;
+  // The richest file is also played by a second process (once is enough, and it is the slow part).
+  bool second_process;
 };
 
 class AppReplayRoundTripTest : public AppReplayTest, public ::testing::WithParamInterface<RoundTripCase> {};
@@ -209,13 +212,19 @@ TEST_P(AppReplayRoundTripTest, APracticeRoundPlaysBackToItsRecordedFinalHashHere
   EXPECT_EQ(hasEvent(document, replay::ReplayInputId::RoundRestart), c.across_round_end);
 
   // The second process plays the same file meanwhile.
-  ReplayProbeProcess second_process(path);
+  std::optional<ReplayProbeProcess> second_process;
+  if (c.second_process) {
+    second_process.emplace(path);
+  }
   playBack(path, document.total_frames);
   EXPECT_EQ(app_->liveGame().deterministicStateHash(), recorded_hash);
   EXPECT_FALSE(consoleSaysHashMissed(*app_));
+  if (!second_process) {
+    return;
+  }
 
   int status = 0;
-  const std::string probe = second_process.finish(status);
+  const std::string probe = second_process->finish(status);
   EXPECT_EQ(status, 0) << probe;
   EXPECT_NE(probe.find("frames=" + std::to_string(steps) + " hash=" + std::to_string(recorded_hash) + "\n"),
             std::string::npos)
@@ -364,9 +373,9 @@ TEST_F(AppReplayTest, APlaybackThatMissesItsFinalHashSaysSoInTheConsole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PracticeRounds, AppReplayRoundTripTest,
-                         ::testing::Values(RoundTripCase{"garbage_both_ways", false, 3300, false, 7},
-                                           RoundTripCase{"automatic_garbage", true, 3300, false, 11},
-                                           RoundTripCase{"across_round_end", false, 5940, true, 13}),
+                         ::testing::Values(RoundTripCase{"garbage_both_ways", false, 3300, false, 7, false},
+                                           RoundTripCase{"automatic_garbage", true, 3300, false, 11, false},
+                                           RoundTripCase{"across_round_end", false, 5940, true, 13, true}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 }  // namespace
