@@ -22,9 +22,18 @@ void triangle(Vector2 a, Vector2 b, Vector2 c) {
     rlVertex2f(c.x, c.y);
 }
 
-Vector2 onCircle(Vector2 center, float radius, float degrees) {
+// The direction of an angle in degrees, as (cosine, sine).
+Vector2 unitAt(float degrees) {
     const float radians = degrees * DEG2RAD;
-    return Vector2{center.x + std::cos(radians) * radius, center.y + std::sin(radians) * radius};
+    return Vector2{std::cos(radians), std::sin(radians)};
+}
+
+Vector2 pointAt(Vector2 center, Vector2 unit, float radius) {
+    return Vector2{center.x + unit.x * radius, center.y + unit.y * radius};
+}
+
+Vector2 onCircle(Vector2 center, float radius, float degrees) {
+    return pointAt(center, unitAt(degrees), radius);
 }
 
 // Segments for an arc of `degrees` so that the chord error stays under kSmoothCircleErrorRate.
@@ -43,10 +52,14 @@ void sector(Vector2 center, float radius, float start, float end, int segments, 
     rlSetTexture(0);
     rlBegin(RL_TRIANGLES);
     color(c);
+    // Each segment starts where the last one ended, so every point on the arc is computed once.
     float angle = start;
+    Vector2 previous = onCircle(center, radius, angle);
     for (int i = 0; i < segments; ++i) {
-        triangle(center, onCircle(center, radius, angle + step), onCircle(center, radius, angle));
         angle += step;
+        const Vector2 next = onCircle(center, radius, angle);
+        triangle(center, next, previous);
+        previous = next;
     }
     rlEnd();
 }
@@ -57,17 +70,21 @@ void band(Vector2 center, float inner, float outer, float start, float end, int 
     rlSetTexture(0);
     rlBegin(RL_QUADS);
     color(c);
+    // Both arcs share each direction, and each segment starts where the last one ended.
     float angle = start;
+    Vector2 unit = unitAt(angle);
     for (int i = 0; i < segments; ++i) {
-        const Vector2 a = onCircle(center, outer, angle);
-        const Vector2 b = onCircle(center, inner, angle);
-        const Vector2 d = onCircle(center, inner, angle + step);
-        const Vector2 e = onCircle(center, outer, angle + step);
+        angle += step;
+        const Vector2 next = unitAt(angle);
+        const Vector2 a = pointAt(center, unit, outer);
+        const Vector2 b = pointAt(center, unit, inner);
+        const Vector2 d = pointAt(center, next, inner);
+        const Vector2 e = pointAt(center, next, outer);
         rlVertex2f(a.x, a.y);
         rlVertex2f(b.x, b.y);
         rlVertex2f(d.x, d.y);
         rlVertex2f(e.x, e.y);
-        angle += step;
+        unit = next;
     }
     rlEnd();
 }
