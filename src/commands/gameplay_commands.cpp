@@ -46,6 +46,11 @@ ConsoleCommand command(std::string name, std::string description, ConsoleCommand
   return ConsoleCommand{std::move(name), std::move(description), std::move(handler), std::move(completer)};
 }
 
+// A replay records or plays: a rank or pattern changed now would be in the arena but not in the file.
+bool replayRunning(const GameplayCommandTargets& t) {
+  return t.recorder->isRecording() || (t.playback->active() && !t.playback->finished());
+}
+
 std::string equipmentText(const GameplayCommandTargets& t) {
   std::string text = "equipment\n - primary_shot: ";
   const PlayerPrimaryShotKind shot = t.primary_shot();
@@ -96,6 +101,9 @@ CommandResult rankCommand(const GameplayCommandTargets& t, const std::vector<std
   if (tokens.size() != 2) {
     return usageFailure("rank [1-255]");
   }
+  if (replayRunning(t)) {
+    return failure("rank cannot change while a replay records or plays");
+  }
   const std::optional<int> value = parseWholeInt(tokens[1]);
   if (!value) {
     return failure("rank must be an integer from 1 to 255");
@@ -139,6 +147,9 @@ CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<
   }
   if (t.networked_match()) {
     return failure("pattern cannot change during a networked match");
+  }
+  if (replayRunning(t)) {
+    return failure("pattern cannot change while a replay records or plays");
   }
   pattern::Preset preset = pattern::Preset::Off;
   if (!pattern::parsePreset(tokens[1], preset)) {

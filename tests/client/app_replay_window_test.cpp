@@ -281,6 +281,9 @@ TEST_F(AppReplayTest, PlaybackRunsOnTheReplaysLoadoutAndLeavesThePlayersEquipmen
   frame();
   EXPECT_EQ(app_->liveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
   EXPECT_EQ(app_->remoteLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(runConsoleCommand(*app_, "rank 9"),
+            std::vector<std::string>{"rank cannot change while a replay records or plays"});
+  app_->setFrameTimeOverride(0.1f);
   while (!app_->replayPlayback().finished()) {
     frame();
   }

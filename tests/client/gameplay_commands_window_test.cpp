@@ -159,6 +159,10 @@ TEST_F(GameplayCommandsTest, DuringPractice) {
       {"replay_record other.qvr", {"replay recording is already active"}},
       {"replay_play " + path.string(), {"stop replay recording before playback"}},
       {"replay_status", {"recording replay to " + path.string() + " frame=0 hash=" + hashText()}},
+      // The recording holds neither: they would change the arena behind the file's back.
+      {"rank 9", {"rank cannot change while a replay records or plays"}},
+      {"pattern fan_vortex", {"pattern cannot change while a replay records or plays"}},
+      {"rank", {"rank: 1"}},
       {"replay_stop", {"replay saved"}},
       {"rank", {"rank: 1"}},
       {"rank 0", {"rank must be between 1 and 255"}},
