@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -230,20 +232,33 @@ TEST_F(GameplayCommandsTest, FrameCapAndVsyncActOnTheWindow) {
   EXPECT_EQ(app_->renderFpsCap(), 0);
   EXPECT_FALSE(app_->vsyncEnabled());
 
-  // Frames are paced by the window: the mean of many frames, not any single one, is compared.
+  // The window paces frames: with a cap, consecutive frames end one period apart, so the mean of many
+  // is the period; without, a frame takes only its own work. A loaded machine stretches some frames
+  // (the mean of uncapped frames under the sanitizers comes near the period), never all of them: the
+  // uncapped side compares the shortest of many frames, each timed alone.
   const auto meanFrameSeconds = [&] {
     frame();  // the first frame after a change starts the new cadence
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 12; ++i) frame();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 12.0;
   };
-  const double uncapped = meanFrameSeconds();
+  const auto shortestFrameSeconds = [&] {
+    frame();
+    double shortest = std::numeric_limits<double>::max();
+    for (int i = 0; i < 30; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      frame();
+      shortest = std::min(shortest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return shortest;
+  };
+  const double uncapped = shortestFrameSeconds();
   EXPECT_EQ(run("fps_cap 30"), Lines{"fps cap set to 30"});
   const double capped = meanFrameSeconds();
   EXPECT_GT(capped, 0.8 / 30.0);
   EXPECT_LT(uncapped, capped / 2.0);
   EXPECT_EQ(run("fps_cap off"), Lines{"fps cap disabled"});
-  EXPECT_LT(meanFrameSeconds(), capped / 2.0);
+  EXPECT_LT(shortestFrameSeconds(), capped / 2.0);
 }
 
 }  // namespace
