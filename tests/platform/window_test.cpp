@@ -82,10 +82,13 @@ TEST_F(WindowFrameTest, AnOverrunFrameRestartsTheCadenceInsteadOfCatchingUp) {
   WaitTime(0.1);
   EndDrawing();
   EXPECT_GE(GetFrameTime(), 0.1f);
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 3; ++i) nextFrame();
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed.count(), 3.0 / 60.0 - 0.002);
+  // Frame times run from frame end to frame end, so their sum is the time since the overrun frame ended.
+  double elapsed = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    nextFrame();
+    elapsed += GetFrameTime();
+  }
+  EXPECT_GE(elapsed, 3.0 / 60.0 - 0.002);
   SetTargetFPS(0);
 }
 
