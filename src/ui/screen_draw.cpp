@@ -105,22 +105,17 @@ void drawPicker(const SelectionModalModel& picker, std::optional<int> highlighte
 
 // ---- Match screen parts ----
 
-void drawMatchHeader(const MatchScreenInputs& inputs, const MatchLayout& layout, int width) {
+void drawMatchHeader(const MatchHeaderTexts& texts, const MatchLayout& layout) {
   DrawRectangleRounded(layout.header_bar, 0.35f, 10, Color{8, 12, 18, 150});
-  const LiveGameStats no_stats;
-  const LiveGameStats& primary_stats = inputs.primary != nullptr ? inputs.primary->stats() : no_stats;
-  if (inputs.practice && inputs.secondary != nullptr) {
-    drawTextView(scoreLine("P1", primary_stats, false), static_cast<int>(layout.primary_panel.x), 20, 18, kHeaderText);
-    drawTextView(scoreLine("P2", inputs.secondary->stats(), false), static_cast<int>(layout.secondary_panel.x), 20,
-                 18, kHeaderText);
-    const std::string countdown = practiceCountdownText(inputs.practice_frames_remaining);
-    drawTextView(countdown, headerCenteredTextX(width, measureTextView(countdown, 28)), 18, 28,
-                 Color{255, 226, 154, 255});
-  } else {
-    drawTextView(scoreLine("", primary_stats, true), 48, 20, 18, kHeaderText);
+  const MatchHeaderLayout& header = layout.header;
+  drawTextAt(texts.primary_score, header.primary_score, kMatchHeaderFontSize, kHeaderText);
+  if (!texts.secondary_score.empty()) {
+    drawTextAt(texts.secondary_score, header.secondary_score, kMatchHeaderFontSize, kHeaderText);
   }
-  const std::string fps = std::to_string(inputs.fps) + " FPS";
-  drawTextView(fps, headerFpsTextX(width, measureTextView(fps, 18)), 20, 18, Color{164, 234, 186, 255});
+  if (!texts.countdown.empty()) {
+    drawTextAt(texts.countdown, header.countdown, kMatchCountdownFontSize, Color{255, 226, 154, 255});
+  }
+  drawTextAt(texts.fps, header.fps, kMatchHeaderFontSize, Color{164, 234, 186, 255});
 }
 
 void drawNetworkPanel(const NetworkPanelText& text, const MatchLayout& layout) {
@@ -253,10 +248,33 @@ void drawArenaHud(const LiveGameState& arena, const Rectangle& panel, const Mete
 
 }  // namespace
 
+MatchHeaderTexts matchHeaderTexts(const MatchScreenInputs& inputs) {
+  MatchHeaderTexts texts;
+  const LiveGameStats no_stats;
+  const LiveGameStats& primary_stats = inputs.primary != nullptr ? inputs.primary->stats() : no_stats;
+  if (inputs.practice && inputs.secondary != nullptr) {
+    texts.primary_score = scoreLine("P1", primary_stats, false);
+    texts.secondary_score = scoreLine("P2", inputs.secondary->stats(), false);
+    texts.countdown = practiceCountdownText(inputs.practice_frames_remaining);
+  } else {
+    texts.primary_score = scoreLine("", primary_stats, true);
+  }
+  texts.fps = std::to_string(inputs.fps) + " FPS";
+  return texts;
+}
+
+MatchHeaderTextWidths measureMatchHeaderTexts(const MatchHeaderTexts& texts) {
+  return {measureTextView(texts.primary_score, kMatchHeaderFontSize),
+          measureTextView(texts.secondary_score, kMatchHeaderFontSize),
+          measureTextView(texts.countdown, kMatchCountdownFontSize), measureTextView(texts.fps, kMatchHeaderFontSize)};
+}
+
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
-  const MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled);
+  const MatchHeaderTexts header_texts = matchHeaderTexts(inputs);
+  const MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled,
+                                                measureMatchHeaderTexts(header_texts));
   FrameProfiler* const profiler = inputs.profiler;
-  timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawMatchHeader(inputs, layout, width); });
+  timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawMatchHeader(header_texts, layout); });
 
   timeStage(profiler, ProfilerMetric::RenderArenaPrimary,
             [&] { drawArenaBackdrop(layout.primary_panel, kPrimaryArenaStyle, inputs.background); });
@@ -268,7 +286,7 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   if (inputs.input_display_enabled) {
     timeStage(profiler, ProfilerMetric::RenderGui, [&] {
       const InputDisplayLayout input_layout =
-          resolveInputDisplayLayout(layout.primary_panel, layout.secondary_panel, kMatchHeaderHeight,
+          resolveInputDisplayLayout(layout.primary_panel, layout.secondary_panel, layout.header_height,
                                     static_cast<float>(height) - kMatchOuterMargin);
       const InputDisplayLabels labels = inputDisplayLabels(inputs.practice, inputs.network_panel.has_value());
       drawInputDisplayPanel(input_layout, labels.title, {labels.left, inputs.primary_input_display},

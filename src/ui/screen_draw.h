@@ -21,6 +21,7 @@
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "raylib.h"
+#include "screen_layout.h"
 #include "screen_text.h"
 
 namespace quorvantile {
@@ -133,6 +134,23 @@ struct InputDisplayLabels {
 // "INPUTS" with "P1" and "P2" in practice; beside a delayed copy "NOW" and "GHOST"; in a networked
 // match the title says the right column runs behind.
 InputDisplayLabels inputDisplayLabels(bool practice, bool networked);
+
+// The header's texts as the match screen draws them; an empty text is not shown.
+struct MatchHeaderTexts {
+  std::string primary_score;
+  std::string secondary_score;
+  std::string countdown;
+  std::string fps;
+};
+
+inline constexpr int kMatchHeaderFontSize = 18;
+inline constexpr int kMatchCountdownFontSize = 28;
+
+// Beside a second practice arena: the "P1" and "P2" score lines and the countdown; otherwise the
+// full score line of the primary arena. The frame rate always.
+MatchHeaderTexts matchHeaderTexts(const MatchScreenInputs& inputs);
+// Their widths at the sizes they are drawn in, for the layout.
+MatchHeaderTextWidths measureMatchHeaderTexts(const MatchHeaderTexts& texts);
 
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height);
 

@@ -1,7 +1,9 @@
 #include "screen_layout.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <array>
 
 namespace quorvantile {
 
@@ -126,7 +128,65 @@ Rectangle fitArenaPanel(const Rectangle& box, float natural_width, float natural
 
 }  // namespace
 
-MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled) {
+namespace {
+
+// Texts of one header row are kept at least this far apart.
+constexpr int kHeaderTextGap = 8;
+
+struct HeaderSlot {
+  TextPosition* at;
+  int width;
+  int row = 0;
+};
+
+bool slotsCollide(const HeaderSlot& a, const HeaderSlot& b) {
+  return a.row == b.row && a.at->x < b.at->x + b.width + kHeaderTextGap &&
+         b.at->x < a.at->x + a.width + kHeaderTextGap;
+}
+
+// The design's places: the short score lines over their arenas (the full line at 48), the countdown
+// centred and the frame rate at the right, all in the first row. A text that would run past the bar
+// is moved inside it; a text that meets one placed before it goes down to the first row where it
+// meets none, so the header has one row whenever its texts fit one.
+MatchHeaderLayout placeHeaderTexts(int width, const MatchHeaderTextWidths& texts, const Rectangle& primary_panel,
+                                   const Rectangle& secondary_panel) {
+  MatchHeaderLayout header;
+  const bool two_scores = texts.secondary_score > 0;
+  header.primary_score = {two_scores ? static_cast<int>(primary_panel.x) : 48, 20};
+  header.secondary_score = {static_cast<int>(secondary_panel.x), 20};
+  header.countdown = {headerCenteredTextX(width, texts.countdown), 18};
+  header.fps = {headerFpsTextX(width, texts.fps), 20};
+  const int left = static_cast<int>(kMatchOuterMargin);
+  const int right = static_cast<int>(kMatchOuterMargin + static_cast<float>(width) - 2.0f * kMatchOuterMargin);
+  std::array<HeaderSlot, 4> slots{{{&header.primary_score, texts.primary_score},
+                                   {&header.secondary_score, texts.secondary_score},
+                                   {&header.countdown, texts.countdown},
+                                   {&header.fps, texts.fps}}};
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    HeaderSlot& slot = slots[i];
+    if (slot.width == 0) {
+      continue;
+    }
+    slot.at->x = std::max(std::min(slot.at->x, right - slot.width), left);
+    const auto meets_earlier = [&] {
+      return std::any_of(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(i),
+                         [&](const HeaderSlot& earlier) { return earlier.width != 0 && slotsCollide(slot, earlier); });
+    };
+    while (meets_earlier()) {
+      ++slot.row;
+    }
+    slot.at->y += slot.row * static_cast<int>(kMatchHeaderRowHeight);
+    header.rows = std::max(header.rows, slot.row + 1);
+  }
+  return header;
+}
+
+void moveDown(Rectangle& rect, float dy) { rect.y += dy; }
+
+}  // namespace
+
+MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled,
+                               const MatchHeaderTextWidths& header_texts) {
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   MatchLayout layout;
@@ -169,6 +229,18 @@ MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_
   layout.primary_panel = fitArenaPanel(layout.primary_box, primary_width, primary_height);
   layout.secondary_panel = fitArenaPanel(layout.secondary_box, secondary_width, secondary_height);
   layout.network_panel = {secondary_x, b + 74.0f, secondary_width, h - kMatchOuterMargin - (b + 74.0f)};
+
+  // A second header row moves everything under the header down by its height; the network panel
+  // still ends at the bottom margin.
+  layout.header = placeHeaderTexts(width, header_texts, layout.primary_panel, layout.secondary_panel);
+  const float extra = kMatchHeaderRowHeight * static_cast<float>(layout.header.rows - 1);
+  layout.header_bar.height += extra;
+  layout.header_height += extra;
+  for (Rectangle* below : {&layout.primary_box, &layout.secondary_box, &layout.primary_panel,
+                           &layout.secondary_panel, &layout.network_panel}) {
+    moveDown(*below, extra);
+  }
+  layout.network_panel.height -= extra;
   return layout;
 }
 

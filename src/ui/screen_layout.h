@@ -90,12 +90,39 @@ inline constexpr float kMatchHeaderHeight = 56.0f;
 inline constexpr float kMatchGutterWithInputDisplay = 176.0f;
 inline constexpr float kMatchGutter = 24.0f;
 
+inline constexpr float kMatchHeaderRowHeight = 28.0f;
+
+// The header's texts as measured in pixels at their sizes; a width of 0 is a text not shown. Beside a
+// second practice arena the header shows the two short score lines and the countdown, otherwise the
+// full score line alone (as the primary score).
+struct MatchHeaderTextWidths {
+  int primary_score = 0;
+  int secondary_score = 0;
+  int countdown = 0;
+  int fps = 0;
+};
+
+// Where the header's texts go. All of them share one row when they fit it side by side inside the bar;
+// otherwise a text that meets an earlier one (in the order score lines, countdown, frame rate) goes
+// down a row: at 800 pixels the two score lines keep the first row, the countdown and the frame rate
+// take a second one.
+struct MatchHeaderLayout {
+  int rows = 1;
+  TextPosition primary_score;
+  TextPosition secondary_score;
+  TextPosition countdown;
+  TextPosition fps;
+};
+
 struct MatchLayout {
   float gutter = 0.0f;
   float arena_height_limit = 0.0f;      // A
   float free_width = 0.0f;              // F
   float secondary_height_limit = 0.0f;  // B
   Rectangle header_bar{};
+  MatchHeaderLayout header;
+  // Where the arenas begin: 56, and one header row further down for each row beyond the first.
+  float header_height = kMatchHeaderHeight;
   // The boxes the panels are centred in; a box may be wider or taller than its panel.
   Rectangle primary_box{};
   Rectangle secondary_box{};
@@ -107,8 +134,11 @@ struct MatchLayout {
 };
 
 // The practice layout keeps the two arenas equal in height; the live-game layout gives the primary
-// arena more width and limits the secondary one to 64 % of the arena height.
-MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled);
+// arena more width and limits the secondary one to 64 % of the arena height. When the header's texts
+// need a second row, everything under the header moves down by that row; without texts (all widths 0)
+// the header has one row.
+MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled,
+                               const MatchHeaderTextWidths& header_texts = {});
 
 // Whole seconds left in the practice round, rounded up, with at least two digits: "10" .. "01", "00".
 std::string practiceCountdownText(std::uint32_t frames_remaining);

@@ -22,6 +22,7 @@
 #include "common/temp_directory.h"
 #include "common/wav_file.h"
 #include "raylib.h"
+#include "screen_draw.h"
 #include "screen_layout.h"
 #include "replay/replay_file.h"
 #include "test_game_server.h"
@@ -260,8 +261,13 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
     playFrame(one, frame, 0);
     playFrame(two, frame, 1);
     if (frame == 1500) {
-      // What player one's screen showed in that frame: its own arena, and its replay of player two's.
-      layout = computeMatchLayout(GetScreenWidth(), GetScreenHeight(), false, false);
+      // What player one's screen showed in that frame: its own arena, and its replay of player two's,
+      // under a header as high as its score line and frame rate need in this small window.
+      MatchScreenInputs header;
+      header.primary = &one.app().liveGame();
+      header.fps = GetFPS();
+      layout = computeMatchLayout(GetScreenWidth(), GetScreenHeight(), false, false,
+                                  measureMatchHeaderTexts(matchHeaderTexts(header)));
       primary_player = playerOnScreen(layout.primary_panel, one.app().liveGame());
       secondary_player = playerOnScreen(layout.secondary_panel, one.record(arena_two).sim);
     }
