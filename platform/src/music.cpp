@@ -142,6 +142,17 @@ void rewind(MusicStream &stream) {
     stream.source_finished = false;
 }
 
+// Copies `count` samples (no more than the free space) behind the ring's contents: one block up to
+// the end of the ring and the rest from its start. The caller holds the stream's mutex.
+void appendToRing(MusicStream &stream, const Sint16 *samples, size_t count) {
+    const size_t capacity = stream.ring.size();
+    const size_t write = (stream.ring_read + stream.ring_count) % capacity;
+    const size_t before_end = std::min(count, capacity - write);
+    std::memcpy(stream.ring.data() + write, samples, before_end * sizeof(Sint16));
+    std::memcpy(stream.ring.data(), samples + before_end, (count - before_end) * sizeof(Sint16));
+    stream.ring_count += count;
+}
+
 // Adds the playing streams to the mixer's output (signed 16-bit, device channels).
 void mixMusic(void *, Uint8 *output, int length) {
     auto *out = reinterpret_cast<Sint16 *>(output);
@@ -155,12 +166,14 @@ void mixMusic(void *, Uint8 *output, int length) {
         const float gain = stream->volume * master;
         const size_t take = std::min(samples, stream->ring_count);
         const size_t capacity = stream->ring.size();
+        size_t read = stream->ring_read;
         for (size_t i = 0; i < take; ++i) {
-            const float sample = static_cast<float>(stream->ring[(stream->ring_read + i) % capacity]) * gain;
+            const float sample = static_cast<float>(stream->ring[read]) * gain;
             const float mixed = static_cast<float>(out[i]) + sample;
             out[i] = static_cast<Sint16>(std::clamp(mixed, -32768.0f, 32767.0f));
+            if (++read == capacity) read = 0;
         }
-        stream->ring_read = (stream->ring_read + take) % capacity;
+        stream->ring_read = read;
         stream->ring_count -= take;
         stream->frames_played += take / static_cast<size_t>(channels);
     }
@@ -291,14 +304,7 @@ void UpdateMusicStream(Music music) {
                                                static_cast<int>(want * sizeof(Sint16)));
             if (got <= 0) return;
             std::lock_guard<std::mutex> lock(stream->mutex);
-            const size_t count = static_cast<size_t>(got) / sizeof(Sint16);
-            const size_t capacity = stream->ring.size();
-            size_t write = (stream->ring_read + stream->ring_count) % capacity;
-            for (size_t i = 0; i < count; ++i) {
-                stream->ring[write] = converted[i];
-                write = (write + 1) % capacity;
-            }
-            stream->ring_count += count;
+            appendToRing(*stream, converted.data(), static_cast<size_t>(got) / sizeof(Sint16));
             continue;
         }
         if (space == 0 || stream->source_finished) return;

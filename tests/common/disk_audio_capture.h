@@ -40,18 +40,25 @@ class DiskAudioCapture {
     return ec ? 0 : size;
   }
 
-  SignalLevel levelBetween(std::uintmax_t from, std::uintmax_t to) const {
+  // The interleaved samples written between two positions (fewer if the file ends sooner), whole
+  // frames only.
+  std::vector<std::int16_t> samplesBetween(std::uintmax_t from, std::uintmax_t to) const {
     from -= from % kFrameBytes;
     to -= to % kFrameBytes;
-    SignalLevel level;
     if (to <= from) {
-      return level;
+      return {};
     }
     std::vector<std::int16_t> samples((to - from) / sizeof(std::int16_t));
     std::ifstream in(file_, std::ios::binary);
     in.seekg(static_cast<std::streamoff>(from));
     in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(to - from));
     samples.resize(static_cast<std::size_t>(in.gcount()) / sizeof(std::int16_t));
+    return samples;
+  }
+
+  SignalLevel levelBetween(std::uintmax_t from, std::uintmax_t to) const {
+    const std::vector<std::int16_t> samples = samplesBetween(from, to);
+    SignalLevel level;
     double sum = 0;
     for (const std::int16_t sample : samples) {
       level.peak = std::max(level.peak, std::abs(static_cast<int>(sample)));

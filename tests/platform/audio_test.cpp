@@ -1,5 +1,6 @@
 #include "raylib.h"
 
+#include "common/disk_audio_capture.h"
 #include "common/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,10 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// Writes a PCM WAV file holding `seconds` of the constant sample `level` (on the 16-bit scale)
-// on every channel, with 16 or 24 bits per sample.
-void writeWav(const std::string &path, double seconds, int16_t level, int channels = 2, int rate = kRate,
-              int bits = 16) {
-  const auto frames = static_cast<uint32_t>(seconds * rate);
+// Writes a PCM WAV file of `frames` frames with 16 or 24 bits per sample; `sampleAt(frame, channel)`
+// gives each sample on the 16-bit scale.
+template <typename SampleAt>
+void writeWavFrames(const std::string &path, uint32_t frames, int channels, int rate, int bits, SampleAt sampleAt) {
   const auto sample_bytes = static_cast<uint32_t>(bits / 8);
   const uint32_t data_bytes = frames * static_cast<uint32_t>(channels) * sample_bytes;
   std::ofstream out(path, std::ios::binary);
@@ -44,10 +44,21 @@ void writeWav(const std::string &path, double seconds, int16_t level, int channe
   out.write("data", 4);
   u32(data_bytes);
   // Little-endian: the low bytes come first, so a 24-bit sample is the 16-bit one shifted up a byte.
-  const uint32_t sample = static_cast<uint32_t>(static_cast<int32_t>(level) * (bits == 24 ? 256 : 1));
-  for (uint32_t i = 0; i < frames * static_cast<uint32_t>(channels); ++i) {
-    out.write(reinterpret_cast<const char *>(&sample), static_cast<std::streamsize>(sample_bytes));
+  for (uint32_t frame = 0; frame < frames; ++frame) {
+    for (int channel = 0; channel < channels; ++channel) {
+      const int16_t level = sampleAt(frame, channel);
+      const uint32_t sample = static_cast<uint32_t>(static_cast<int32_t>(level) * (bits == 24 ? 256 : 1));
+      out.write(reinterpret_cast<const char *>(&sample), static_cast<std::streamsize>(sample_bytes));
+    }
   }
+}
+
+// Writes a PCM WAV file holding `seconds` of the constant sample `level` (on the 16-bit scale)
+// on every channel, with 16 or 24 bits per sample.
+void writeWav(const std::string &path, double seconds, int16_t level, int channels = 2, int rate = kRate,
+              int bits = 16) {
+  writeWavFrames(path, static_cast<uint32_t>(seconds * rate), channels, rate, bits,
+                 [level](uint32_t, int) { return level; });
 }
 
 // Watches the device's final mix: the loudest and the quietest sample seen since the last reset.
@@ -303,6 +314,58 @@ TEST_F(AudioTest, MusicAndMasterVolumesScaleTheMusic) {
     peakOver(0.05, update);
     EXPECT_NEAR(peakOver(0.1, update), expected, 150) << music_volume << " x " << master_volume;
   }
+  UnloadMusicStream(music);
+}
+
+// The same device writing to a file through SDL's "disk" driver, for tests that compare the output
+// sample for sample.
+class MusicOutputTest : public AudioTest {
+ protected:
+  testing_support::DiskAudioCapture capture_;  // set up before AudioTest::SetUp opens the device
+};
+
+TEST_F(MusicOutputTest, LoopingMusicReachesTheDeviceSampleForSampleAcrossTheLoopPointAndTheRingWrap) {
+  // Frame i of the file holds (i + 1, -(i + 1)): no two frames alike and the channels told apart, so
+  // a sample dropped, doubled, stale or moved to the other channel breaks the ramp. At the device's
+  // own rate and layout the stream converts nothing, so the output must equal the file exactly. The
+  // length divides neither the ring nor the file reads, so decoded blocks run over the ring's end
+  // (a length dividing the ring would end a file read exactly there) and a stale sample from the
+  // ring's previous lap differs from the one that belongs there.
+  constexpr uint32_t kLoopFrames = 10007;
+  writeWavFrames(file("ramp.wav"), kLoopFrames, 2, kRate, 16, [](uint32_t frame, int channel) {
+    const auto value = static_cast<int16_t>(frame + 1);
+    return static_cast<int16_t>(channel == 0 ? value : -value);
+  });
+  Music music = LoadMusicStream(file("ramp.wav").c_str());
+  ASSERT_TRUE(IsMusicValid(music));
+  // The stream decodes a second ahead into a ring of one second, so the first refill that runs over
+  // the ring's end is heard about two seconds in: listen past that.
+  constexpr double kCheckedSeconds = 2.4;
+  const std::uintmax_t start = capture_.position();
+  PlayMusicStream(music);
+  capture_.waitPast(start, kCheckedSeconds + 0.3, [&] { UpdateMusicStream(music); });
+  StopMusicStream(music);
+  const std::vector<int16_t> samples = capture_.samplesBetween(start, capture_.position());
+
+  const auto onset = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+  ASSERT_NE(onset, samples.end()) << "no music in the output";
+  const auto first = static_cast<size_t>(onset - samples.begin());
+  ASSERT_EQ(first % 2, 0u) << "the music starts on the right channel";
+  const auto frames = static_cast<size_t>(kCheckedSeconds * kRate);
+  ASSERT_GE((samples.size() - first) / 2, frames) << "the driver wrote too little";
+  size_t breaks = 0;
+  size_t first_break = 0;
+  for (size_t frame = 0; frame < frames; ++frame) {
+    const int expected = static_cast<int>(frame % kLoopFrames) + 1;
+    const int left = samples[first + 2 * frame];
+    const int right = samples[first + 2 * frame + 1];
+    if (left != expected || right != -expected) {
+      if (breaks++ == 0) first_break = frame;
+    }
+  }
+  EXPECT_EQ(breaks, 0u) << "first wrong frame " << first_break << " of " << frames << ": ("
+                        << samples[first + 2 * first_break] << ", " << samples[first + 2 * first_break + 1]
+                        << "), expected " << static_cast<int>(first_break % kLoopFrames) + 1;
   UnloadMusicStream(music);
 }
 
