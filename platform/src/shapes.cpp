@@ -3,7 +3,9 @@
 #include "rlgl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace quorvantile::platform {
 namespace {
@@ -36,6 +38,26 @@ Vector2 onCircle(Vector2 center, float radius, float degrees) {
     return pointAt(center, unitAt(degrees), radius);
 }
 
+// The unit vectors at the `segments + 1` angles an arc passes through, written to `out`. The angle
+// is accumulated one step at a time (not start + i * step), which fixes every vertex's bits; each
+// direction is computed once and shared by neighbouring segments and both edges of a band.
+void arcDirections(float start, float end, int segments, Vector2 *out) {
+    const float step = (end - start) / static_cast<float>(segments);
+    float angle = start;
+    for (int i = 0; i <= segments; ++i) {
+        out[i] = unitAt(angle);
+        angle += step;
+    }
+}
+
+// Directions of an arc drawn once, in a buffer reused by the next arc (drawing is single-threaded).
+const Vector2 *scratchArcDirections(float start, float end, int segments) {
+    static std::vector<Vector2> directions;
+    directions.resize(static_cast<size_t>(segments) + 1);
+    arcDirections(start, end, segments, directions.data());
+    return directions.data();
+}
+
 // Segments for an arc of `degrees` so that the chord error stays under kSmoothCircleErrorRate.
 int autoSegments(float radius, float degrees, int requested) {
     const int minimum = static_cast<int>(std::ceil(degrees / 90.0f));
@@ -46,47 +68,77 @@ int autoSegments(float radius, float degrees, int requested) {
     return std::max(segments, std::max(minimum, 1));
 }
 
-// A pie slice from the centre, `segments` triangles.
-void sector(Vector2 center, float radius, float start, float end, int segments, Color c) {
-    const float step = (end - start) / static_cast<float>(segments);
+// A pie slice from the centre, `segments` triangles, through `directions` (segments + 1 of them).
+void sector(Vector2 center, float radius, const Vector2 *directions, int segments, Color c) {
     rlSetTexture(0);
     rlBegin(RL_TRIANGLES);
     color(c);
-    // Each segment starts where the last one ended, so every point on the arc is computed once.
-    float angle = start;
-    Vector2 previous = onCircle(center, radius, angle);
     for (int i = 0; i < segments; ++i) {
-        angle += step;
-        const Vector2 next = onCircle(center, radius, angle);
-        triangle(center, next, previous);
-        previous = next;
+        triangle(center, pointAt(center, directions[i + 1], radius), pointAt(center, directions[i], radius));
     }
     rlEnd();
 }
 
-// The band between two concentric arcs.
-void band(Vector2 center, float inner, float outer, float start, float end, int segments, Color c) {
-    const float step = (end - start) / static_cast<float>(segments);
+void sector(Vector2 center, float radius, float start, float end, int segments, Color c) {
+    sector(center, radius, scratchArcDirections(start, end, segments), segments, c);
+}
+
+// The band between two concentric arcs, through `directions` (segments + 1 of them).
+void band(Vector2 center, float inner, float outer, const Vector2 *directions, int segments, Color c) {
     rlSetTexture(0);
     rlBegin(RL_QUADS);
     color(c);
-    // Both arcs share each direction, and each segment starts where the last one ended.
-    float angle = start;
-    Vector2 unit = unitAt(angle);
+    Vector2 a = pointAt(center, directions[0], outer);
+    Vector2 b = pointAt(center, directions[0], inner);
     for (int i = 0; i < segments; ++i) {
-        angle += step;
-        const Vector2 next = unitAt(angle);
-        const Vector2 a = pointAt(center, unit, outer);
-        const Vector2 b = pointAt(center, unit, inner);
-        const Vector2 d = pointAt(center, next, inner);
-        const Vector2 e = pointAt(center, next, outer);
+        const Vector2 d = pointAt(center, directions[i + 1], inner);
+        const Vector2 e = pointAt(center, directions[i + 1], outer);
         rlVertex2f(a.x, a.y);
         rlVertex2f(b.x, b.y);
         rlVertex2f(d.x, d.y);
         rlVertex2f(e.x, e.y);
-        unit = next;
+        a = e;
+        b = d;
     }
     rlEnd();
+}
+
+void band(Vector2 center, float inner, float outer, float start, float end, int segments, Color c) {
+    band(center, inner, outer, scratchArcDirections(start, end, segments), segments, c);
+}
+
+// Rounded rectangles' corners, in the order top-left, top-right, bottom-right, bottom-left: the
+// centre of each quarter circle and the angle its arc starts at (each arc spans 90 degrees).
+constexpr float kCornerStarts[4] = {180.0f, 270.0f, 0.0f, 90.0f};
+
+std::array<Vector2, 4> cornerCenters(Rectangle rec, float radius) {
+    return {Vector2{rec.x + radius, rec.y + radius}, Vector2{rec.x + rec.width - radius, rec.y + radius},
+            Vector2{rec.x + rec.width - radius, rec.y + rec.height - radius},
+            Vector2{rec.x + radius, rec.y + rec.height - radius}};
+}
+
+// The directions of all four corner arcs for `segments` per corner, corner after corner, each
+// `segments + 1` long. Kept for the last few segment counts: a HUD draws dozens of rounded
+// rectangles a frame with one or two counts, whose corners then need no sine or cosine at all.
+const Vector2 *cornerDirections(int segments) {
+    struct Entry {
+        int segments = 0;
+        std::vector<Vector2> directions;
+    };
+    static std::array<Entry, 4> cache;
+    static size_t next = 0;
+    for (const Entry &entry : cache) {
+        if (entry.segments == segments) return entry.directions.data();
+    }
+    Entry &entry = cache[next];
+    next = (next + 1) % cache.size();
+    const size_t per_corner = static_cast<size_t>(segments) + 1;
+    entry.segments = segments;
+    entry.directions.resize(4 * per_corner);
+    for (size_t i = 0; i < 4; ++i) {
+        arcDirections(kCornerStarts[i], kCornerStarts[i] + 90.0f, segments, entry.directions.data() + i * per_corner);
+    }
+    return entry.directions.data();
 }
 
 float roundedRadius(Rectangle rec, float roundness) {
@@ -173,12 +225,11 @@ void DrawRectangleRounded(Rectangle rec, float roundness, int segments, Color c)
     DrawRectangleRec(Rectangle{rec.x + radius, rec.y, rec.width - 2.0f * radius, rec.height}, c);
     DrawRectangleRec(Rectangle{rec.x, rec.y + radius, radius, rec.height - 2.0f * radius}, c);
     DrawRectangleRec(Rectangle{rec.x + rec.width - radius, rec.y + radius, radius, rec.height - 2.0f * radius}, c);
-    const Vector2 centers[4] = {{rec.x + radius, rec.y + radius},
-                                {rec.x + rec.width - radius, rec.y + radius},
-                                {rec.x + rec.width - radius, rec.y + rec.height - radius},
-                                {rec.x + radius, rec.y + rec.height - radius}};
-    const float starts[4] = {180.0f, 270.0f, 0.0f, 90.0f};
-    for (int i = 0; i < 4; ++i) sector(centers[i], radius, starts[i], starts[i] + 90.0f, segments, c);
+    const std::array<Vector2, 4> centers = cornerCenters(rec, radius);
+    const Vector2 *directions = cornerDirections(segments);
+    for (size_t i = 0; i < 4; ++i) {
+        sector(centers[i], radius, directions + i * (static_cast<size_t>(segments) + 1), segments, c);
+    }
 }
 
 // The band lies outside the rectangle: its inner edge follows the filled shape of
@@ -195,12 +246,11 @@ void DrawRectangleRoundedLinesEx(Rectangle rec, float roundness, int segments, f
     if (radius <= 0.0f) return;
     segments = cornerSegments(radius, segments);
     const float outer = radius + lineThick;
-    const Vector2 centers[4] = {{rec.x + radius, rec.y + radius},
-                                {rec.x + rec.width - radius, rec.y + radius},
-                                {rec.x + rec.width - radius, rec.y + rec.height - radius},
-                                {rec.x + radius, rec.y + rec.height - radius}};
-    const float starts[4] = {180.0f, 270.0f, 0.0f, 90.0f};
-    for (int i = 0; i < 4; ++i) band(centers[i], radius, outer, starts[i], starts[i] + 90.0f, segments, c);
+    const std::array<Vector2, 4> centers = cornerCenters(rec, radius);
+    const Vector2 *directions = cornerDirections(segments);
+    for (size_t i = 0; i < 4; ++i) {
+        band(centers[i], radius, outer, directions + i * (static_cast<size_t>(segments) + 1), segments, c);
+    }
     // Straight sides between the corners.
     DrawRectangleRec(Rectangle{rec.x + radius, rec.y - lineThick, rec.width - 2.0f * radius, lineThick}, c);
     DrawRectangleRec(Rectangle{rec.x + radius, rec.y + rec.height, rec.width - 2.0f * radius, lineThick}, c);
