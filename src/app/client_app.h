@@ -156,6 +156,9 @@ class ClientApp {
   bool saveInputConfig(std::string& error) const;
   std::optional<std::string> persistInputConfig() const;
   std::optional<std::string> persistDebugSettings() const;
+  std::optional<std::string> persistProfile() const;
+  // Before a save: copies the user's file aside when the save would lose it, and warns on `channel`.
+  void keepUserFileBeforeSave(SettingsFileGuard& guard, const char* channel) const;
   std::uint64_t generateSessionSeed() const;
   void stopReplayPlayback();
   bool finishReplayRecording(std::string& error);
@@ -359,10 +362,12 @@ class ClientApp {
   // Timing is no part of the application's state: the const drawing records its stages too.
   mutable FrameProfiler frame_profiler_;
 
-  // The user's own input configuration and debug settings files, kept aside before a save would lose
-  // what they hold (a file that did not parse, comments, other spellings).
+  // The user's own settings files, kept aside before a save would lose what they hold (a file that did
+  // not parse, comments, other spellings).
   mutable SettingsFileGuard input_config_guard_;
   mutable SettingsFileGuard debug_settings_guard_;
+  mutable SettingsFileGuard audio_settings_guard_;
+  mutable SettingsFileGuard profile_guard_;
 
   // Keyboard, mouse and pads as this frame read them, once, at its start.
   FrameInput frame_input_;

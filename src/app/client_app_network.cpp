@@ -286,6 +286,7 @@ NetworkCommandTargets ClientApp::networkCommandTargets() {
   NetworkCommandTargets targets;
   targets.session = &network_session_;
   targets.profile = &client_profile_;
+  targets.persist_profile = [this] { return persistProfile(); };
   targets.match = &network_match_;
   targets.local_arena = [this]() -> const LiveGameState* { return local_match_.started() ? &local_match_.playerOneArena() : nullptr; };
   return targets;

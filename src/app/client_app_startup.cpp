@@ -127,16 +127,20 @@ bool ClientApp::init() {
 
   // 9. Profile.
   std::string error;
-  if (!client_profile_.load(error)) {
+  const bool profile_loaded = client_profile_.load(error);
+  if (!profile_loaded) {
     logger_.log(LogLevel::Warning, "profile", "Failed to load client profile: " + error);
   }
+  profile_guard_.noteLoad(profileFilePath(), profile_loaded, formatProfile(client_profile_.nickname()));
 
   // 10. Audio settings: the user's gains, as far as the file could be read.
   AudioMixSnapshot user_mix;
   error.clear();
-  if (!AudioSettingsStore{}.load(audioSettingsFilePath(), user_mix, error) && !error.empty()) {
+  const bool audio_settings_loaded = AudioSettingsStore{}.load(audioSettingsFilePath(), user_mix, error);
+  if (!audio_settings_loaded && !error.empty()) {
     logger_.log(LogLevel::Warning, "audio", "Failed to load audio settings: " + error);
   }
+  audio_settings_guard_.noteLoad(audioSettingsFilePath(), audio_settings_loaded, formatAudioSettings(user_mix));
   audio_director_.setUserMix(user_mix);
 
   // 11. Input configuration: bindings, player two's gamepad and the equipped shot.
@@ -200,6 +204,7 @@ void ClientApp::shutdown() {
   }
   saveDebugSettingsOrWarn();
   error.clear();
+  keepUserFileBeforeSave(audio_settings_guard_, "audio");
   if (!AudioSettingsStore{}.save(audioSettingsFilePath(), audio_director_.userMix(), error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "audio", "Failed to save audio settings: " + error);
   }
@@ -237,9 +242,7 @@ bool ClientApp::loadInputConfig(std::string& error) {
 bool ClientApp::saveInputConfig(std::string& error) const {
   const InputConfigSnapshot snapshot = captureInputConfigSnapshot(
       *controls_, *controls_player_two_, player_two_gamepad_config_, equipped_primary_shot_);
-  if (const std::optional<std::string> kept = input_config_guard_.keepBeforeSave()) {
-    logger_.log(LogLevel::Warning, "input", *kept);
-  }
+  keepUserFileBeforeSave(input_config_guard_, "input");
   return InputConfigStore{}.save(inputConfigFilePath(), snapshot, error);
 }
 
@@ -261,13 +264,26 @@ DebugSettingsSnapshot ClientApp::debugSettingsSnapshot() const {
 
 std::optional<std::string> ClientApp::persistDebugSettings() const {
   std::string error;
-  if (const std::optional<std::string> kept = debug_settings_guard_.keepBeforeSave()) {
-    logger_.log(LogLevel::Warning, "debug", *kept);
-  }
+  keepUserFileBeforeSave(debug_settings_guard_, "debug");
   if (DebugSettingsStore{}.save(debugSettingsFilePath(), debugSettingsSnapshot(), error)) {
     return std::nullopt;
   }
   return error;
+}
+
+std::optional<std::string> ClientApp::persistProfile() const {
+  keepUserFileBeforeSave(profile_guard_, "profile");
+  std::string error;
+  if (client_profile_.save(error)) {
+    return std::nullopt;
+  }
+  return error;
+}
+
+void ClientApp::keepUserFileBeforeSave(SettingsFileGuard& guard, const char* channel) const {
+  if (const std::optional<std::string> kept = guard.keepBeforeSave()) {
+    logger_.log(LogLevel::Warning, channel, *kept);
+  }
 }
 
 void ClientApp::saveDebugSettingsOrWarn() const {

@@ -72,8 +72,7 @@ bool AudioSettingsStore::load(const std::filesystem::path& path, AudioMixSnapsho
   return true;
 }
 
-bool AudioSettingsStore::save(const std::filesystem::path& path, const AudioMixSnapshot& snapshot,
-                              std::string& error) const {
+std::string formatAudioSettings(const AudioMixSnapshot& snapshot) {
   std::ostringstream contents;
   const auto line = [&](const char* key, float gain) {
     contents << key << '=' << static_cast<double>(AudioDirector::clampGain(gain)) << '\n';
@@ -82,7 +81,12 @@ bool AudioSettingsStore::save(const std::filesystem::path& path, const AudioMixS
   line("music", snapshot.music_gain);
   line("sfx", snapshot.sfx_gain);
   line("ui", snapshot.ui_gain);
-  return replaceSettingsFile(path, contents.str(), "audio settings", error);
+  return contents.str();
+}
+
+bool AudioSettingsStore::save(const std::filesystem::path& path, const AudioMixSnapshot& snapshot,
+                              std::string& error) const {
+  return replaceSettingsFile(path, formatAudioSettings(snapshot), "audio settings", error);
 }
 
 }  // namespace quorvantile

@@ -135,8 +135,7 @@ void registerNetworkProfileConsoleCommands(InGameConsole& console, const Network
                   " bytes");
     }
     if (!targets.profile->setNickname(tokens[1])) return fail("nickname must not be empty");
-    std::string error;
-    if (!targets.profile->save(error)) return fail(error);
+    if (const std::optional<std::string> error = targets.persist_profile()) return fail(*error);
     return ok("nickname saved: " + targets.profile->nickname());
   });
 }

@@ -8,11 +8,9 @@
 #include "user_paths.h"
 
 namespace quorvantile {
-namespace {
+std::filesystem::path profileFilePath() { return configFilePath("profile.txt"); }
 
-constexpr const char* kProfileFileName = "profile.txt";
-
-}  // namespace
+std::string formatProfile(std::string_view nickname) { return std::string(nickname) + "\n"; }
 
 const std::string& ClientProfile::nickname() const { return nickname_; }
 
@@ -27,10 +25,10 @@ bool ClientProfile::setNickname(const std::string& name) {
 
 bool ClientProfile::load(std::string& error) {
   error.clear();
-  if (!settingsFileReadable(configFilePath(kProfileFileName), "profile", error)) {
+  if (!settingsFileReadable(profileFilePath(), "profile", error)) {
     return error.empty();
   }
-  std::ifstream in(configFilePath(kProfileFileName));
+  std::ifstream in(profileFilePath());
   if (!in.is_open()) {
     return true;
   }
@@ -42,7 +40,7 @@ bool ClientProfile::load(std::string& error) {
 }
 
 bool ClientProfile::save(std::string& error) const {
-  return replaceSettingsFile(configFilePath(kProfileFileName), nickname_ + "\n", "profile", error);
+  return replaceSettingsFile(profileFilePath(), formatProfile(nickname_), "profile", error);
 }
 
 }  // namespace quorvantile

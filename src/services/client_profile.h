@@ -1,8 +1,15 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace quorvantile {
+
+std::filesystem::path profileFilePath();
+
+// What a save writes: the nickname on one line.
+std::string formatProfile(std::string_view nickname);
 
 // The player's nickname, kept in "profile.txt" in the user configuration directory.
 // No length limit applies here; the network session enforces the protocol's name limit when it sends.

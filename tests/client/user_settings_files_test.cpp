@@ -26,13 +26,17 @@ class UserSettingsFilesTest : public ::testing::Test {
  protected:
   std::filesystem::path configFile(const char* name) const { return config_home_.file(name); }
 
-  // Start-up and shutdown of a whole application, with the streams captured.
-  void runOnce() {
+  // Start-up and shutdown of a whole application, with the streams captured; a console command typed
+  // in between when one is given.
+  void runOnce(const std::string& command = {}) {
     StreamCapture capture(config_home_.path());
     {
       ClientApp app;
       ASSERT_TRUE(app.init());
       app.tickFrame();
+      if (!command.empty()) {
+        testing_support::runConsoleCommand(app, command);
+      }
       app.shutdown();
     }
     capture.stop();
@@ -48,16 +52,23 @@ TEST_F(UserSettingsFilesTest, AFileTheSaveWouldLoseIsKeptAsBakWithAWarning) {
     const char* name;
     const char* text;
     const char* channel;
+    // The profile is saved only when the nickname is set.
+    const char* command = "";
   };
   const std::string written_input = formatInputConfig(InputConfigSnapshot{
       captureInputConfigSnapshot(ControlMap(), ControlMap(true), defaultPlayerTwoGamepadConfig(),
                                  kDefaultPlayerPrimaryShot)});
   for (const Case c : {Case{"debug_settings.cfg", "# my switches\ninput_display = maybe\nbullet_telegraph = on\n", "debug"},
                        Case{"debug_settings.cfg", "# comments only survive aside\ninput_display=on\n", "debug"},
-                       Case{"input_config.txt", "# my keys\np1.primary = q\n", "input"}}) {
+                       Case{"input_config.txt", "# my keys\np1.primary = q\n", "input"},
+                       Case{"audio_settings.cfg", "# quiet evenings\nmaster=0.5\nmusic=loud\n", "audio"},
+                       Case{"audio_settings.cfg", "master = 0.50\nmusic=0.25\nsfx=1\nui=1\n", "audio"},
+                       Case{"audio_settings.cfg", "master=0.5\n", "audio"},
+                       Case{"profile.txt", "  ace  \nmy second line\n", "profile", "nick bolt"},
+                       Case{"profile.txt", "\nace\n", "profile", "nick bolt"}}) {
     std::filesystem::remove(settingsBackupPath(configFile(c.name)));
     writeWholeFile(configFile(c.name), c.text);
-    runOnce();
+    runOnce(c.command);
     EXPECT_EQ(readWholeFile(settingsBackupPath(configFile(c.name))), c.text) << c.name;
     EXPECT_NE(standard_error_.find(std::string("[warn][") + c.channel + "] kept your " + c.name + " as " + c.name +
                                    ".bak"),
@@ -71,12 +82,27 @@ TEST_F(UserSettingsFilesTest, AFileTheSaveWouldLoseIsKeptAsBakWithAWarning) {
   runOnce();
   EXPECT_NE(readWholeFile(configFile("input_config.txt")).find("p1.primary=Q\n"), std::string::npos);
 
-  // A file exactly as the application writes it is nobody's handiwork: no backup, no warning.
-  std::filesystem::remove(settingsBackupPath(configFile("input_config.txt")));
-  writeWholeFile(configFile("input_config.txt"), written_input);
+  // The user's gains survived into the new audio settings file.
+  writeWholeFile(configFile("audio_settings.cfg"), "# quiet\nmaster = 0.5\n");
   runOnce();
-  EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(configFile("input_config.txt"))));
-  EXPECT_EQ(standard_error_.find("kept your input_config.txt"), std::string::npos) << standard_error_;
+  EXPECT_EQ(readWholeFile(configFile("audio_settings.cfg")), "master=0.5\nmusic=1\nsfx=1\nui=1\n");
+
+  // A file exactly as the application writes it is nobody's handiwork: no backup, no warning.
+  struct Written {
+    const char* name;
+    std::string text;
+    const char* command;
+  };
+  for (const Written& w : {Written{"input_config.txt", written_input, ""},
+                           Written{"audio_settings.cfg", "master=0.5\nmusic=1\nsfx=0.25\nui=1\n", ""},
+                           Written{"profile.txt", "ace\n", "nick bolt"}}) {
+    std::filesystem::remove(settingsBackupPath(configFile(w.name)));
+    writeWholeFile(configFile(w.name), w.text);
+    runOnce(w.command);
+    EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(configFile(w.name)))) << w.name;
+    EXPECT_EQ(standard_error_.find(std::string("kept your ") + w.name), std::string::npos) << standard_error_;
+  }
+  EXPECT_EQ(readWholeFile(configFile("profile.txt")), "bolt\n");
 }
 
 TEST_F(UserSettingsFilesTest, ASymbolicLinkIsSavedThroughToItsTarget) {
