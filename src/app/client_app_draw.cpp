@@ -54,14 +54,13 @@ void ClientApp::drawTitleState(int width, int height) const { drawTitleScreen(wi
 
 void ClientApp::drawLobbyState(int width, int height) const {
   (void)width;
-  (void)height;
   LobbyScreenInputs inputs;
   inputs.players = lobby_players_;
   if (network_session_) {
     inputs.session_state = network_session_->state();
   }
   inputs.mouse = Vector2{frame_input_.mouse_x, frame_input_.mouse_y};
-  drawLobbyScreen(inputs);
+  drawLobbyScreen(inputs, height);
 }
 
 void ClientApp::drawLiveGameState(int width, int height) const {

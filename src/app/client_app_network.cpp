@@ -10,6 +10,7 @@
 
 #include "client_app.h"
 #include "raylib.h"
+#include "screen_layout.h"
 #include "state_dump_files.h"
 #include "user_paths.h"
 
@@ -46,8 +47,8 @@ void sendMatchRequest(net::ClientSession& session, const MatchRequest& request) 
       request);
 }
 
-bool inside(const FrameInput& input, float x, float y, float width, float height) {
-  return input.mouse_x >= x && input.mouse_x < x + width && input.mouse_y >= y && input.mouse_y < y + height;
+bool inside(const FrameInput& input, const Rectangle& area) {
+  return CheckCollisionPointRec(Vector2{input.mouse_x, input.mouse_y}, area);
 }
 
 }  // namespace
@@ -267,14 +268,16 @@ void ClientApp::handleArenaViewKeys() {
 
 void ClientApp::handleLobbyButtons() {
   if (!frame_input_.mousePressed(MOUSE_BUTTON_LEFT) || !network_session_) return;
-  if (inside(frame_input_, 72.0f, 528.0f, 240.0f, 58.0f)) {
+  // The same rectangles the lobby is drawn with, for the window's current height.
+  const LobbyLayout layout = computeLobbyLayout(GetScreenHeight());
+  if (inside(frame_input_, layout.start_button)) {
     std::array<std::uint8_t, shared::kPlayerAbilitySlotCount> abilities{};
     for (std::size_t slot = 0; slot < abilities.size(); ++slot) {
       abilities[slot] = static_cast<std::uint8_t>(equipped_player_abilities_[slot]);
     }
     network_session_->requestStartGame(static_cast<std::uint8_t>(equipped_primary_shot_), abilities);
     echo("start game requested", LogLevel::Info);
-  } else if (inside(frame_input_, 334.0f, 528.0f, 158.0f, 58.0f)) {
+  } else if (inside(frame_input_, layout.add_bot_button)) {
     network_session_->requestAddBot(1);
     echo("bot requested", LogLevel::Info);
   }

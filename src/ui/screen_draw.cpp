@@ -180,35 +180,36 @@ void drawTitleScreen(int width, int height) {
   drawTextAt(tr(TextId::FooterExitDesktop), layout.exit_hint, 18, kTextMuted);
 }
 
-void drawLobbyScreen(const LobbyScreenInputs& inputs) {
-  drawTextView(tr(TextId::LobbyTitle), 72, 60, 44, kTextBright);
-  drawTextView(tr(TextId::LobbyConnectedPlayers), 72, 126, 24, kTextAccent);
+void drawLobbyScreen(const LobbyScreenInputs& inputs, int height) {
+  const LobbyLayout layout = computeLobbyLayout(height);
+  drawTextAt(tr(TextId::LobbyTitle), layout.title, kLobbyTitleFontSize, kTextBright);
+  drawTextAt(tr(TextId::LobbyConnectedPlayers), layout.connected_players, kLobbyConnectedFontSize, kTextAccent);
 
-  DrawRectangleRounded(kLobbyPlayerPanel, 0.03f, 8, Color{10, 14, 22, 215});
-  DrawRectangleRoundedLinesEx(kLobbyPlayerPanel, 0.03f, 8, 1.0f, Color{92, 107, 130, 255});
+  const Rectangle& panel = layout.player_panel;
+  DrawRectangleRounded(panel, 0.03f, 8, Color{10, 14, 22, 215});
+  DrawRectangleRoundedLinesEx(panel, 0.03f, 8, 1.0f, Color{92, 107, 130, 255});
   for (int i = 0; i < kLobbySlotCount; ++i) {
     const bool taken = static_cast<std::size_t>(i) < inputs.players.size();
-    DrawRectangleRounded(lobbySlotRow(i), 0.12f, 6, taken ? Color{22, 31, 47, 255} : Color{15, 20, 31, 180});
+    DrawRectangleRounded(lobbySlotRow(i, panel), 0.12f, 6, taken ? Color{22, 31, 47, 255} : Color{15, 20, 31, 180});
     if (taken) {
-      drawTextAt(inputs.players[static_cast<std::size_t>(i)], lobbySlotText(i), 20, kTextBright);
+      drawTextAt(inputs.players[static_cast<std::size_t>(i)], lobbySlotText(i, panel), 20, kTextBright);
     } else {
-      drawTextAt(tr(TextId::LobbyEmptySlot), lobbySlotText(i), 20, Color{112, 121, 136, 255});
+      drawTextAt(tr(TextId::LobbyEmptySlot), lobbySlotText(i, panel), 20, Color{112, 121, 136, 255});
     }
   }
 
-  const bool start_hovered = CheckCollisionPointRec(inputs.mouse, kLobbyStartButton);
-  const bool add_bot_hovered = CheckCollisionPointRec(inputs.mouse, kLobbyAddBotButton);
-  DrawRectangleRounded(kLobbyStartButton, 0.2f, 8, start_hovered ? Color{88, 178, 229, 255} : Color{59, 144, 193, 255});
-  drawTextView(tr(TextId::LobbyStartGame), 106, 544, 28, Color{9, 17, 25, 255});
-  DrawRectangleRounded(kLobbyAddBotButton, 0.2f, 8,
+  const bool start_hovered = CheckCollisionPointRec(inputs.mouse, layout.start_button);
+  const bool add_bot_hovered = CheckCollisionPointRec(inputs.mouse, layout.add_bot_button);
+  DrawRectangleRounded(layout.start_button, 0.2f, 8,
+                       start_hovered ? Color{88, 178, 229, 255} : Color{59, 144, 193, 255});
+  drawTextAt(tr(TextId::LobbyStartGame), layout.start_label, kLobbyStartLabelFontSize, Color{9, 17, 25, 255});
+  DrawRectangleRounded(layout.add_bot_button, 0.2f, 8,
                        add_bot_hovered ? Color{209, 168, 92, 255} : Color{176, 137, 66, 255});
-  drawTextView("ADD BOT", 362, 546, 24, Color{22, 14, 7, 255});
+  drawTextAt(kLobbyAddBotLabel, layout.add_bot_label, kLobbyAddBotLabelFontSize, Color{22, 14, 7, 255});
 
-  drawTextView(tr(TextId::LobbyStartHint), 72, 610, 20, kTextMuted);
-  drawTextView("Click ADD BOT or run add_bot [count] before starting.", 72, 580, 18, kTextMuted);
-  const std::string network_line =
-      std::string(tr(TextId::LobbyNetworkPrefix)) + std::string(sessionStateWord(inputs.session_state));
-  drawTextView(network_line, 72, 646, 18, kTextMuted);
+  drawTextAt(tr(TextId::LobbyStartHint), layout.start_hint, kLobbyStartHintFontSize, kTextMuted);
+  drawTextAt(kLobbyAddBotHint, layout.add_bot_hint, kLobbyAddBotHintFontSize, kTextMuted);
+  drawTextAt(lobbyNetworkLine(inputs.session_state), layout.network_line, kLobbyNetworkFontSize, kTextMuted);
 }
 
 void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, const ProjectileRenderer* sprites) {

@@ -63,7 +63,8 @@ struct LobbyScreenInputs {
   Vector2 mouse{-1.0f, -1.0f};
 };
 
-void drawLobbyScreen(const LobbyScreenInputs& inputs);
+// The lobby laid out for a window `height` pixels high (computeLobbyLayout).
+void drawLobbyScreen(const LobbyScreenInputs& inputs, int height);
 
 // ---- Overlay menu ----
 

@@ -20,9 +20,74 @@ TitleLayout computeTitleLayout(int height) {
   return layout;
 }
 
-Rectangle lobbySlotRow(int index) { return {86.0f, 178.0f + 38.0f * static_cast<float>(index), 392.0f, 30.0f}; }
+namespace {
 
-TextPosition lobbySlotText(int index) { return {96, static_cast<int>(lobbySlotRow(index).y) + 6}; }
+// One row of the lobby: where the design puts its top in a 720-pixel window, and its height.
+struct LobbyRow {
+  int design_top;
+  int height;
+};
+
+enum LobbyRowIndex { kTitleRow, kConnectedRow, kPanelRow, kButtonRow, kAddBotHintRow, kStartHintRow, kNetworkRow, kRowCount };
+
+constexpr std::array<LobbyRow, kRowCount> kLobbyRows = {{
+    {60, kLobbyTitleFontSize},
+    {126, kLobbyConnectedFontSize},
+    {static_cast<int>(kLobbyPlayerPanel.y), static_cast<int>(kLobbyPlayerPanel.height)},
+    {static_cast<int>(kLobbyStartButton.y), static_cast<int>(kLobbyStartButton.height)},
+    {580, kLobbyAddBotHintFontSize},  // overlaps the buttons' bottom edge by design
+    {610, kLobbyStartHintFontSize},
+    {646, kLobbyNetworkFontSize},
+}};
+constexpr int kLobbyDesignHeight = 720;
+
+Rectangle atRow(Rectangle design, int top) {
+  design.y = static_cast<float>(top);
+  return design;
+}
+
+}  // namespace
+
+LobbyLayout computeLobbyLayout(int height) {
+  int rows_height = 0;
+  for (const LobbyRow& row : kLobbyRows) rows_height += row.height;
+  const float design_spaces = static_cast<float>(kLobbyDesignHeight - rows_height);
+  const float scale = std::clamp(static_cast<float>(height - rows_height) / design_spaces, 0.0f, 1.0f);
+
+  // Each row's top: the rows above it at full height plus the spaces above it, shrunk by the factor.
+  // Whole pixels truncated, so at full scale the design's own coordinates come back.
+  std::array<int, kRowCount> top{};
+  int design_bottom = 0;
+  float y = 0.0f;
+  for (std::size_t i = 0; i < kLobbyRows.size(); ++i) {
+    y += scale * static_cast<float>(kLobbyRows[i].design_top - design_bottom);
+    top[i] = static_cast<int>(y);
+    y += static_cast<float>(kLobbyRows[i].height);
+    design_bottom = kLobbyRows[i].design_top + kLobbyRows[i].height;
+  }
+
+  LobbyLayout layout;
+  layout.title = {72, top[kTitleRow]};
+  layout.connected_players = {72, top[kConnectedRow]};
+  layout.player_panel = atRow(kLobbyPlayerPanel, top[kPanelRow]);
+  layout.start_button = atRow(kLobbyStartButton, top[kButtonRow]);
+  layout.add_bot_button = atRow(kLobbyAddBotButton, top[kButtonRow]);
+  layout.start_label = {106, top[kButtonRow] + 16};
+  layout.add_bot_label = {362, top[kButtonRow] + 18};
+  layout.add_bot_hint = {72, top[kAddBotHintRow]};
+  layout.start_hint = {72, top[kStartHintRow]};
+  layout.network_line = {72, top[kNetworkRow]};
+  return layout;
+}
+
+Rectangle lobbySlotRow(int index, const Rectangle& panel) {
+  return {panel.x + 14.0f, panel.y + 18.0f + 38.0f * static_cast<float>(index), 392.0f, 30.0f};
+}
+
+TextPosition lobbySlotText(int index, const Rectangle& panel) {
+  const Rectangle row = lobbySlotRow(index, panel);
+  return {static_cast<int>(row.x) + 10, static_cast<int>(row.y) + 6};
+}
 
 namespace {
 

@@ -38,17 +38,46 @@ struct TitleLayout {
 // high, and the exit hint at its bottom left; the width plays no part.
 TitleLayout computeTitleLayout(int height);
 
-// ---- Lobby screen (fixed coordinates, whatever the window size) ----
+// ---- Lobby screen ----
 
+// The lobby as designed for a window 720 or more pixels high; a shorter window moves its rows closer
+// together (see computeLobbyLayout).
 inline constexpr int kLobbySlotCount = 8;
 inline constexpr Rectangle kLobbyPlayerPanel{72.0f, 160.0f, 420.0f, 330.0f};
 inline constexpr Rectangle kLobbyStartButton{72.0f, 528.0f, 240.0f, 58.0f};
 inline constexpr Rectangle kLobbyAddBotButton{334.0f, 528.0f, 158.0f, 58.0f};
 
-// Slot row `index` (0 .. 7) of the player panel.
-Rectangle lobbySlotRow(int index);
+inline constexpr int kLobbyTitleFontSize = 44;
+inline constexpr int kLobbyConnectedFontSize = 24;
+inline constexpr int kLobbyStartLabelFontSize = 28;
+inline constexpr int kLobbyAddBotLabelFontSize = 24;
+inline constexpr int kLobbyAddBotHintFontSize = 18;
+inline constexpr int kLobbyStartHintFontSize = 20;
+inline constexpr int kLobbyNetworkFontSize = 18;
+
+struct LobbyLayout {
+  TextPosition title;
+  TextPosition connected_players;
+  Rectangle player_panel{};
+  Rectangle start_button{};
+  Rectangle add_bot_button{};
+  TextPosition start_label;
+  TextPosition add_bot_label;
+  TextPosition add_bot_hint;
+  TextPosition start_hint;
+  TextPosition network_line;
+};
+
+// The lobby's rows from top to bottom keep their sizes and their designed order. A window 720 or more
+// pixels high shows them where the design puts them; a shorter one shrinks every space above, between
+// and below them by one factor, so that the last line stays inside the window down to 512 pixels (the
+// rows' own height), where the spaces are gone. Only the height matters: the lobby stays at the left.
+LobbyLayout computeLobbyLayout(int height);
+
+// Slot row `index` (0 .. 7) of a player panel.
+Rectangle lobbySlotRow(int index, const Rectangle& panel = kLobbyPlayerPanel);
 // Where a slot row's name or empty-slot text starts.
-TextPosition lobbySlotText(int index);
+TextPosition lobbySlotText(int index, const Rectangle& panel = kLobbyPlayerPanel);
 
 // ---- Overlay menu ----
 

@@ -207,6 +207,10 @@ std::string_view sessionStateWord(std::optional<net::SessionState> state) {
   return "unknown";
 }
 
+std::string lobbyNetworkLine(std::optional<net::SessionState> state) {
+  return std::string(tr(TextId::LobbyNetworkPrefix)) + std::string(sessionStateWord(state));
+}
+
 std::string scoreLine(std::string_view label, const LiveGameStats& stats, bool full) {
   const auto item = [](TextId word, auto value) { return std::string(tr(word)) + " " + std::to_string(value); };
   std::string line = std::string(label) + " " + item(TextId::HudScore, stats.score) + "   " +

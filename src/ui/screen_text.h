@@ -86,6 +86,11 @@ std::string_view primaryShotDisplayName(PlayerPrimaryShotKind shot);
 
 // The word after the lobby's network prefix; no session reads "disconnected".
 std::string_view sessionStateWord(std::optional<net::SessionState> state);
+// The lobby's last line: the network prefix and the session state word.
+std::string lobbyNetworkLine(std::optional<net::SessionState> state);
+
+inline constexpr std::string_view kLobbyAddBotLabel = "ADD BOT";
+inline constexpr std::string_view kLobbyAddBotHint = "Click ADD BOT or run add_bot [count] before starting.";
 
 // ---- Match screen ----
 

@@ -93,7 +93,7 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   BeginDrawing();
   ClearBackground(Color{12, 16, 24, 255});
   drawScreenGradient(kWidth, kHeight);
-  drawLobbyScreen(inputs);
+  drawLobbyScreen(inputs, kHeight);
   ScreenCapture capture;
   EndDrawing();
 
@@ -115,7 +115,7 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   BeginDrawing();
   ClearBackground(Color{12, 16, 24, 255});
   drawScreenGradient(kWidth, kHeight);
-  drawLobbyScreen(inputs);
+  drawLobbyScreen(inputs, kHeight);
   ScreenCapture again;
   EndDrawing();
   EXPECT_RGB_NEAR(again, 80, 532, (Color{59, 144, 193, 255}));
@@ -133,7 +133,7 @@ TEST_F(ScreenDrawWindow, LobbyShowsAtMostEightPlayers) {
 
   BeginDrawing();
   ClearBackground(Color{0, 0, 0, 255});
-  drawLobbyScreen(inputs);
+  drawLobbyScreen(inputs, kHeight);
   ScreenCapture capture;
   EndDrawing();
 

@@ -44,6 +44,62 @@ TEST(ScreenLayoutLobby, SlotRowsAndTheirTextFollowTheFixedGrid) {
   EXPECT_LE(lobbySlotRow(kLobbySlotCount - 1).y + 30, kLobbyPlayerPanel.y + kLobbyPlayerPanel.height);
 }
 
+TEST(ScreenLayoutLobby, WindowsFrom720PixelsHighKeepTheDesignedPositions) {
+  for (const int height : {720, 721, 1080, 2160}) {
+    const LobbyLayout layout = computeLobbyLayout(height);
+    EXPECT_EQ(layout.title, (TextPosition{72, 60})) << height;
+    EXPECT_EQ(layout.connected_players, (TextPosition{72, 126})) << height;
+    expectRect(layout.player_panel, 72, 160, 420, 330);
+    expectRect(layout.start_button, 72, 528, 240, 58);
+    expectRect(layout.add_bot_button, 334, 528, 158, 58);
+    EXPECT_EQ(layout.start_label, (TextPosition{106, 544})) << height;
+    EXPECT_EQ(layout.add_bot_label, (TextPosition{362, 546})) << height;
+    EXPECT_EQ(layout.add_bot_hint, (TextPosition{72, 580})) << height;
+    EXPECT_EQ(layout.start_hint, (TextPosition{72, 610})) << height;
+    EXPECT_EQ(layout.network_line, (TextPosition{72, 646})) << height;
+    EXPECT_EQ(lobbySlotText(2, layout.player_panel), (TextPosition{96, 178 + 38 * 2 + 6})) << height;
+  }
+}
+
+TEST(ScreenLayoutLobby, ShorterWindowsMoveTheRowsTogetherInsideTheWindow) {
+  for (const int height : {719, 700, 600, 540, 512}) {
+    const LobbyLayout layout = computeLobbyLayout(height);
+    // Top to bottom, each row's top and bottom (the hint under the buttons may overlap their edge, not
+    // their labels).
+    struct Row {
+      const char* name;
+      float top;
+      float bottom;
+    };
+    const auto text = [](const char* name, TextPosition at, int size) {
+      return Row{name, static_cast<float>(at.y), static_cast<float>(at.y + size)};
+    };
+    const auto box = [](const char* name, const Rectangle& r) { return Row{name, r.y, r.y + r.height}; };
+    const Row rows[] = {
+        text("title", layout.title, kLobbyTitleFontSize),
+        text("connected", layout.connected_players, kLobbyConnectedFontSize),
+        box("panel", layout.player_panel),
+        text("start label", layout.start_label, kLobbyStartLabelFontSize),
+        text("add bot hint", layout.add_bot_hint, kLobbyAddBotHintFontSize),
+        text("start hint", layout.start_hint, kLobbyStartHintFontSize),
+        text("network", layout.network_line, kLobbyNetworkFontSize),
+    };
+    EXPECT_GE(rows[0].top, 0.0f) << height;
+    for (std::size_t i = 1; i < std::size(rows); ++i) {
+      EXPECT_GE(rows[i].top, rows[i - 1].bottom) << rows[i].name << " at " << height;
+    }
+    EXPECT_LE(rows[std::size(rows) - 1].bottom, static_cast<float>(height)) << height;
+    EXPECT_GE(layout.start_button.y, layout.player_panel.y + layout.player_panel.height) << height;
+    EXPECT_FLOAT_EQ(layout.add_bot_button.y, layout.start_button.y) << height;
+    EXPECT_GE(layout.add_bot_label.y, static_cast<int>(layout.add_bot_button.y)) << height;
+    EXPECT_LE(lobbySlotRow(kLobbySlotCount - 1, layout.player_panel).y + 30,
+              layout.player_panel.y + layout.player_panel.height) << height;
+  }
+  // At 512 pixels no space is left: the rows stand on each other from the top.
+  EXPECT_EQ(computeLobbyLayout(512).title.y, 0);
+  EXPECT_EQ(computeLobbyLayout(512).network_line.y, 512 - kLobbyNetworkFontSize);
+}
+
 TEST(ScreenLayoutOverlayMenu, PanelTakesItsNeededHeightBetweenTheMinimumAndTheWindow) {
   struct Case {
     const char* what;

@@ -91,6 +91,10 @@ class ScriptedClient {
     next_.click = Vector2{x, y};
     frame();
   }
+  // The lobby's buttons where the lobby lays them out for the window's height.
+  void clickLobbyStart() { clickInside(computeLobbyLayout(GetScreenHeight()).start_button); }
+  void clickLobbyAddBot() { clickInside(computeLobbyLayout(GetScreenHeight()).add_bot_button); }
+  void clickInside(const Rectangle& button) { click(button.x + 20.0f, button.y + 20.0f); }
   const ArenaPlaybackState& record(shared::ArenaId arena_id) const {
     static const ArenaPlaybackState kNone;
     const ArenaPlaybackState* found = match().findArenaPlaybackState(arena_id);
@@ -230,7 +234,7 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   EXPECT_FALSE(one.app().overlayMenuVisible());
 
   // Player one presses the lobby's Start button.
-  one.click(72 + 100, 528 + 20);
+  one.clickLobbyStart();
   ASSERT_TRUE(tickUntil({&one, &two}, [&] {
     return one.match().controlledArenaReady() && two.match().controlledArenaReady();
   }));
@@ -414,10 +418,10 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.app().appState() == ClientAppState::Lobby; }));
 
   // The lobby's Add-bot button twice, then Start.
-  watcher.click(334 + 20, 528 + 20);
-  watcher.click(334 + 20, 528 + 20);
+  watcher.clickLobbyAddBot();
+  watcher.clickLobbyAddBot();
   ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.app().lobbyPlayers().size() == 3; }));
-  watcher.click(72 + 20, 528 + 20);
+  watcher.clickLobbyStart();
   ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.match().views().visibleArenaIds().size() == 2; }));
   ASSERT_EQ(watcher.app().appState(), ClientAppState::LiveGame);
   EXPECT_TRUE(watcher.match().views().spectating());
@@ -514,9 +518,9 @@ TEST_F(NetworkedMatchTest, TheFlownArenaSoundsItsEnemyDeathsWhileReplayedArenasS
   ASSERT_TRUE(one.app().audioSystem().hasCue(AudioCueSlot::EnemyDeath));
   connect(one, server);
   ASSERT_TRUE(tickUntil({&one}, [&] { return one.app().appState() == ClientAppState::Lobby; }));
-  one.click(334 + 20, 528 + 20);  // add a bot
+  one.clickLobbyAddBot();  // add a bot
   ASSERT_TRUE(tickUntil({&one}, [&] { return one.app().lobbyPlayers().size() == 2; }));
-  one.click(72 + 100, 528 + 20);  // start
+  one.clickLobbyStart();  // start
   ASSERT_TRUE(tickUntil({&one}, [&] {
     return one.match().controlledArenaReady() && one.match().views().visibleArenaIds().size() == 2;
   }));
@@ -556,9 +560,9 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
   ScriptedClient player;
   connect(player, server);
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
-  player.click(334 + 20, 528 + 20);  // add a bot
+  player.clickLobbyAddBot();  // add a bot
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
-  player.click(72 + 20, 528 + 20);  // start
+  player.clickLobbyStart();  // start
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
   ASSERT_EQ(player.app().appState(), ClientAppState::LiveGame);
 
@@ -609,9 +613,9 @@ TEST_F(NetworkedMatchTest, AMatchFinishesALocalRecordingAndRefusesCommandsThatRe
   for (int i = 0; i < 30; ++i) player.frame();
   connect(player, server);
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
-  player.click(334 + 20, 528 + 20);  // add a bot
+  player.clickLobbyAddBot();  // add a bot
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
-  player.click(72 + 20, 528 + 20);  // start
+  player.clickLobbyStart();  // start
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
   ASSERT_TRUE(player.app().networkLiveGameActive());
 
