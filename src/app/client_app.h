@@ -237,6 +237,9 @@ class ClientApp {
   // beside the executable or in the working directory.
   void setAssetRootOverride(std::optional<std::filesystem::path> root) { asset_root_override_ = std::move(root); }
 
+  // The network information panel's lines as the match screen shows them now.
+  std::optional<NetworkPanelText> networkPanelText() const;
+
  private:
   float frameTimeSeconds() const;
   // The frame's audio stage: the mix glides and is applied, the frame's events sound, the music is fed.
@@ -303,7 +306,6 @@ class ClientApp {
   void registerNetworkArenaConsoleCommands();
   void registerNetworkSpectateConsoleCommands();
   NetworkCommandTargets networkCommandTargets();
-  std::optional<NetworkPanelText> networkPanelText() const;
   void drawTitleState(int width, int height) const;
   void drawLobbyState(int width, int height) const;
   void drawLiveGameState(int width, int height) const;

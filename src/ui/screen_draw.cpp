@@ -122,17 +122,21 @@ void drawNetworkPanel(const NetworkPanelText& text, const MatchLayout& layout) {
   const Rectangle& panel = layout.network_panel;
   DrawRectangleRounded(panel, 0.035f, 10, Color{14, 18, 23, 225});
   DrawRectangleRoundedLinesEx(panel, 0.035f, 10, 1.0f, Color{73, 87, 101, 255});
-  const int x = static_cast<int>(panel.x) + 16;
+  const NetworkPanelRows rows = wrapNetworkPanelText(text, networkPanelTextWidth(panel));
+  const NetworkPanelPlacement placed = placeNetworkPanelRows(rows.counts(), panel.height);
+  const int x = static_cast<int>(panel.x) + kNetworkPanelTextInset;
   const int y = static_cast<int>(panel.y);
-  drawTextView(text.seed_line, x, y + 18, 18, kTextMuted);
-  if (text.status_line) {
-    drawTextView(*text.status_line, x, y + 44, 18, text.status_color);
-  }
-  drawTextView(text.local_line, x, y + 122, 18, kTextMuted);
-  drawTextView(text.help_line, x, y + 148, 18, kTextMuted);
-  if (text.views_line) {
-    drawTextView(*text.views_line, x, y + 174, 18, kTextMuted);
-  }
+  const auto draw_rows = [&](const std::vector<std::string>& line, int top, Color color) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const int row_y = y + top + static_cast<int>(i) * kNetworkPanelRowPitch;
+      drawTextView(line[i], x, row_y, kNetworkPanelFontSize, color);
+    }
+  };
+  draw_rows(rows.seed, placed.seed_y, kTextMuted);
+  draw_rows(rows.status, placed.status_y, text.status_color);
+  draw_rows(rows.local, placed.local_y, kTextMuted);
+  draw_rows(rows.help, placed.help_y, kTextMuted);
+  draw_rows(rows.views, placed.views_y, kTextMuted);
 }
 
 void drawPracticeEnd(const MatchScreenInputs& inputs, int width, int height) {
@@ -270,10 +274,59 @@ MatchHeaderTextWidths measureMatchHeaderTexts(const MatchHeaderTexts& texts) {
           measureTextView(texts.countdown, kMatchCountdownFontSize), measureTextView(texts.fps, kMatchHeaderFontSize)};
 }
 
+std::vector<std::string> wrapTextRows(std::string_view text, int max_width, int font_size) {
+  std::vector<std::string> rows;
+  while (!text.empty()) {
+    // The longest start of the text that ends before a space and fits; else up to the first space.
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t space = text.find(' '); space != std::string_view::npos; space = text.find(' ', space + 1)) {
+      if (space == 0 || text[space - 1] == ' ') continue;
+      if (measureTextView(text.substr(0, space), font_size) > max_width) break;
+      cut = space;
+    }
+    if (measureTextView(text, font_size) <= max_width) {
+      cut = text.size();
+    } else if (cut == std::string_view::npos) {
+      cut = std::min(text.find(' ', 1), text.size());
+    }
+    rows.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  }
+  return rows;
+}
+
+NetworkPanelRowCounts NetworkPanelRows::counts() const {
+  const auto count = [](const std::vector<std::string>& rows) { return static_cast<int>(rows.size()); };
+  return {count(seed), count(status), count(local), count(help), count(views)};
+}
+
+NetworkPanelRows wrapNetworkPanelText(const NetworkPanelText& text, int text_width) {
+  const auto wrap = [&](std::string_view line) { return wrapTextRows(line, text_width, kNetworkPanelFontSize); };
+  NetworkPanelRows rows;
+  rows.seed = wrap(text.seed_line);
+  if (text.status_line) rows.status = wrap(*text.status_line);
+  rows.local = wrap(text.local_line);
+  rows.help = wrap(text.help_line);
+  if (text.views_line) rows.views = wrap(*text.views_line);
+  return rows;
+}
+
+MatchLayout layoutMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
+  MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled,
+                                          measureMatchHeaderTexts(matchHeaderTexts(inputs)));
+  if (inputs.network_panel) {
+    const NetworkPanelRows rows =
+        wrapNetworkPanelText(*inputs.network_panel, networkPanelTextWidth(layout.network_panel));
+    const NetworkPanelPlacement placed = placeNetworkPanelRows(rows.counts(), layout.network_panel.height);
+    growNetworkPanel(layout, static_cast<float>(placed.needed_height));
+  }
+  return layout;
+}
+
 void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   const MatchHeaderTexts header_texts = matchHeaderTexts(inputs);
-  const MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled,
-                                                measureMatchHeaderTexts(header_texts));
+  const MatchLayout layout = layoutMatchScreen(inputs, width, height);
   FrameProfiler* const profiler = inputs.profiler;
   timeStage(profiler, ProfilerMetric::RenderGui, [&] { drawMatchHeader(header_texts, layout); });
 

@@ -84,6 +84,23 @@ struct NetworkPanelText {
   std::optional<std::string> views_line;
 };
 
+// `text` in rows no wider than `max_width` at `font_size`, broken where spaces are (the spaces at a
+// break are dropped); a word wider than a row keeps a row of its own.
+std::vector<std::string> wrapTextRows(std::string_view text, int max_width, int font_size);
+
+// The network panel's lines wrapped to the panel's text width.
+struct NetworkPanelRows {
+  std::vector<std::string> seed;
+  std::vector<std::string> status;
+  std::vector<std::string> local;
+  std::vector<std::string> help;
+  std::vector<std::string> views;
+
+  NetworkPanelRowCounts counts() const;
+};
+
+NetworkPanelRows wrapNetworkPanelText(const NetworkPanelText& text, int text_width);
+
 struct MatchScreenInputs {
   bool practice = false;
   bool input_display_enabled = false;
@@ -124,6 +141,10 @@ struct MatchScreenInputs {
   InputDisplaySnapshot secondary_input_display;
   std::optional<CooldownFeedbackNotice> cooldown_notice;
 };
+
+// The match screen's layout for these inputs: the header as its measured texts need, and in a
+// networked match the information panel as high as its wrapped lines need.
+MatchLayout layoutMatchScreen(const MatchScreenInputs& inputs, int width, int height);
 
 // The input display panel's title and its two column headers.
 struct InputDisplayLabels {

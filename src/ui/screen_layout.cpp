@@ -309,6 +309,55 @@ MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_
   return layout;
 }
 
+int networkPanelTextWidth(const Rectangle& panel) {
+  return static_cast<int>(panel.width) - 2 * kNetworkPanelTextInset;
+}
+
+NetworkPanelPlacement placeNetworkPanelRows(const NetworkPanelRowCounts& rows, float panel_height) {
+  constexpr int kTop = 18;
+  constexpr int kBottom = 18;
+  // The local line's place in a panel high enough to keep the space above it.
+  constexpr int kSpacedLocalY = 122;
+  const auto height_of = [](int count) {
+    return count > 0 ? kNetworkPanelLinePitch + kNetworkPanelRowPitch * (count - 1) : 0;
+  };
+  const auto place = [&](int local_floor) {
+    NetworkPanelPlacement placed;
+    int y = kTop;
+    placed.seed_y = y;
+    y += height_of(rows.seed);
+    placed.status_y = y;
+    y += height_of(rows.status);
+    placed.local_y = std::max(y, local_floor);
+    y = placed.local_y + height_of(rows.local);
+    placed.help_y = y;
+    y += height_of(rows.help);
+    placed.views_y = y;
+    y += height_of(rows.views);
+    // y is where a further line would start: the last row ends a line pitch less a font size above.
+    placed.needed_height = y - kNetworkPanelLinePitch + kNetworkPanelFontSize + kBottom;
+    return placed;
+  };
+  const NetworkPanelPlacement spaced = place(kSpacedLocalY);
+  return static_cast<float>(spaced.needed_height) <= panel_height ? spaced : place(0);
+}
+
+void growNetworkPanel(MatchLayout& layout, float needed_height) {
+  // The secondary arena stays big enough to follow; below that the panel takes no more.
+  constexpr float kSmallestSecondaryHeight = 96.0f;
+  const float spare = std::max(layout.secondary_box.height - kSmallestSecondaryHeight, 0.0f);
+  const float taken = std::min(needed_height - layout.network_panel.height, spare);
+  if (taken <= 0.0f) {
+    return;
+  }
+  layout.secondary_height_limit -= taken;
+  layout.secondary_box.height -= taken;
+  layout.secondary_panel =
+      fitArenaPanel(layout.secondary_box, layout.secondary_box.width, layout.secondary_box.width / 0.75f);
+  layout.network_panel.y -= taken;
+  layout.network_panel.height += taken;
+}
+
 std::string practiceCountdownText(std::uint32_t frames_remaining) {
   const std::uint32_t seconds = static_cast<std::uint32_t>((static_cast<std::uint64_t>(frames_remaining) + 59) / 60);
   char text[16];

@@ -169,6 +169,49 @@ struct MatchLayout {
 MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_display_enabled,
                                const MatchHeaderTextWidths& header_texts = {});
 
+// ---- Network information panel ----
+
+inline constexpr int kNetworkPanelFontSize = 18;
+// Texts start this far inside the panel's left edge and keep as far from its right edge.
+inline constexpr int kNetworkPanelTextInset = 16;
+
+// How many rows each of the network panel's lines takes once wrapped to the panel's width; 0 is a line
+// not shown.
+struct NetworkPanelRowCounts {
+  int seed = 1;
+  int status = 0;
+  int local = 1;
+  int help = 1;
+  int views = 0;
+};
+
+// Where each line's first row goes, below the panel's top; a line's further rows follow it closer than
+// the lines follow each other.
+struct NetworkPanelPlacement {
+  int seed_y = 0;
+  int status_y = 0;
+  int local_y = 0;
+  int help_y = 0;
+  int views_y = 0;
+  // The panel's height with the last row and the margin under it.
+  int needed_height = 0;
+};
+
+inline constexpr int kNetworkPanelLinePitch = 26;
+inline constexpr int kNetworkPanelRowPitch = 22;
+
+// The width a network panel's text may take.
+int networkPanelTextWidth(const Rectangle& panel);
+
+// The lines top to bottom: seed, status, then the local line with an empty space above it as long as
+// the panel is high enough for it (`panel_height`), the help line and the views line.
+NetworkPanelPlacement placeNetworkPanelRows(const NetworkPanelRowCounts& rows, float panel_height);
+
+// Lets the network panel grow up to `needed_height` by taking height from the secondary arena above it
+// (whose panel shrinks to fit its box, but not below 96 pixels); the panel keeps ending at the bottom
+// margin. Nothing moves when the panel is already high enough.
+void growNetworkPanel(MatchLayout& layout, float needed_height);
+
 // Whole seconds left in the practice round, rounded up, with at least two digits: "10" .. "01", "00".
 std::string practiceCountdownText(std::uint32_t frames_remaining);
 

@@ -266,12 +266,13 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
     playFrame(two, frame, 1);
     if (frame == 1500) {
       // What player one's screen showed in that frame: its own arena, and its replay of player two's,
-      // under a header as high as its score line and frame rate need in this small window.
-      MatchScreenInputs header;
-      header.primary = &one.app().liveGame();
-      header.fps = GetFPS();
-      layout = computeMatchLayout(GetScreenWidth(), GetScreenHeight(), false, false,
-                                  measureMatchHeaderTexts(matchHeaderTexts(header)));
+      // under a header as high as its score line and frame rate need in this small window, beside an
+      // information panel as high as its lines need.
+      MatchScreenInputs shown;
+      shown.primary = &one.app().liveGame();
+      shown.fps = GetFPS();
+      shown.network_panel = one.app().networkPanelText();
+      layout = layoutMatchScreen(shown, GetScreenWidth(), GetScreenHeight());
       primary_player = playerOnScreen(layout.primary_panel, one.app().liveGame());
       secondary_player = playerOnScreen(layout.secondary_panel, one.record(arena_two).sim);
     }
