@@ -262,20 +262,24 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
     if (frame == 1500) one.next().pressed.push_back(KEY_P);
     keepPace();
+    // The frame rate player one's header shows in this frame, read before the frame as the drawing
+    // reads it: the end of every frame in the shared window counts into the rate, and one digit more
+    // or less can move the header's texts down a row.
+    const int fps_shown = GetFPS();
     playFrame(one, frame, 0);
-    playFrame(two, frame, 1);
     if (frame == 1500) {
       // What player one's screen showed in that frame: its own arena, and its replay of player two's,
       // under a header as high as its score line and frame rate need in this small window, beside an
       // information panel as high as its lines need.
       MatchScreenInputs shown;
       shown.primary = &one.app().liveGame();
-      shown.fps = GetFPS();
+      shown.fps = fps_shown;
       shown.network_panel = one.app().networkPanelText();
       layout = layoutMatchScreen(shown, GetScreenWidth(), GetScreenHeight());
       primary_player = playerOnScreen(layout.primary_panel, one.app().liveGame());
       secondary_player = playerOnScreen(layout.secondary_panel, one.record(arena_two).sim);
     }
+    playFrame(two, frame, 1);
   }
   EXPECT_GE(one.app().liveGame().simulationFrame(), 1800u);
   EXPECT_GE(two.app().liveGame().simulationFrame(), 1800u);
