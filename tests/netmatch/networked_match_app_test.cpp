@@ -598,6 +598,22 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
   for (int i = 0; i < 60; ++i) player.frame();
   expectSecondArena90StepsBehind();
   EXPECT_GT(player.app().remoteLiveGame().simulationFrame(), second_start);
+
+  // Leaving it from the menu (Escape, down to "leave game", confirm) stops the player's arena and returns
+  // to the lobby with the menu closed; neither arena steps afterwards.
+  player.press(KEY_ESCAPE);
+  ASSERT_TRUE(player.app().overlayMenuVisible());
+  player.press(KEY_DOWN);
+  player.press(KEY_Z);
+  EXPECT_EQ(player.app().appState(), ClientAppState::Lobby);
+  EXPECT_FALSE(player.app().overlayMenuVisible());
+  EXPECT_FALSE(player.app().liveGameInitialized());
+  const std::uint64_t local_after = player.app().liveGame().simulationFrame();
+  const std::uint64_t second_after = player.app().remoteLiveGame().simulationFrame();
+  for (int i = 0; i < 10; ++i) player.frame();
+  EXPECT_EQ(player.app().liveGame().simulationFrame(), local_after);
+  EXPECT_EQ(player.app().remoteLiveGame().simulationFrame(), second_after);
+  EXPECT_EQ(player.app().appState(), ClientAppState::Lobby);
 }
 
 }  // namespace
