@@ -273,8 +273,13 @@ TEST_F(GameServerMatchTest, RelaysInputsAndHashesItsOwnArenasOnlyOnceAFramesInpu
   }
   sendFrames(ann, 100, 10, 120);
   sendFrames(bob, 101, 0, 120);
-  ASSERT_TRUE(pumpUntil(bob, [&] { return samplesOf(bob, 100).size() == 12 && samplesOf(bob, 101).size() == 12; }));
-  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 100).size() == 12 && samplesOf(ann, 101).size() == 12; }));
+  // The sample of frame 110 can arrive before the inputs of frames 111 to 119: wait for those too.
+  ASSERT_TRUE(pumpUntil(bob, [&] {
+    return samplesOf(bob, 100).size() == 12 && samplesOf(bob, 101).size() == 12 && inputsOf(bob, 100).size() >= 120;
+  }));
+  ASSERT_TRUE(pumpUntil(ann, [&] {
+    return samplesOf(ann, 100).size() == 12 && samplesOf(ann, 101).size() == 12 && inputsOf(ann, 101).size() >= 120;
+  }));
 
   // Relayed to the others, in order and unchanged; never back to the sender.
   const auto sent_by_ann = playerInputs(100, 0, 120);
