@@ -43,16 +43,12 @@ std::filesystem::path audioSettingsFilePath() { return configFilePath("audio_set
 
 bool AudioSettingsStore::load(const std::filesystem::path& path, AudioMixSnapshot& snapshot,
                               std::string& error) const {
-  error.clear();
-  if (!settingsFileReadable(path, "audio settings", error)) {
+  std::optional<std::ifstream> in = openSettingsFile(path, "audio settings", error);
+  if (!in) {
     return error.empty();
   }
-  std::ifstream in(path);
-  if (!in.is_open()) {
-    return true;
-  }
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(*in, line)) {
     // Unlike the other settings files, keys are not normalised and "#" starts no comment.
     const std::string_view text = trimmedView(line);
     const std::size_t equals = text.find('=');

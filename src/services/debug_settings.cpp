@@ -30,16 +30,12 @@ std::filesystem::path debugSettingsFilePath() { return configFilePath("debug_set
 
 bool DebugSettingsStore::load(const std::filesystem::path& path, DebugSettingsSnapshot& snapshot,
                               std::string& error) const {
-  error.clear();
-  if (!settingsFileReadable(path, "debug settings", error)) {
+  std::optional<std::ifstream> in = openSettingsFile(path, "debug settings", error);
+  if (!in) {
     return error.empty();
   }
-  std::ifstream in(path);
-  if (!in.is_open()) {
-    return true;
-  }
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(*in, line)) {
     const std::optional<SettingsLine> entry = parseSettingsLine(line);
     if (!entry) {
       continue;

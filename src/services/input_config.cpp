@@ -319,16 +319,12 @@ std::filesystem::path inputConfigFilePath() { return configFilePath("input_confi
 
 bool InputConfigStore::load(const std::filesystem::path& path, InputConfigSnapshot& snapshot,
                             std::string& error) const {
-  error.clear();
-  if (!settingsFileReadable(path, "input config", error)) {
+  std::optional<std::ifstream> in = openSettingsFile(path, "input config", error);
+  if (!in) {
     return error.empty();
   }
-  std::ifstream in(path);
-  if (!in.is_open()) {
-    return true;
-  }
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(*in, line)) {
     // A "#" after leading blanks would begin a key that no setting has, so treating such a line as a
     // comment, as the shared line reader does, ignores exactly the lines that would be ignored anyway.
     const std::optional<SettingsLine> entry = parseSettingsLine(line);

@@ -20,6 +20,19 @@ bool settingsFileReadable(const std::filesystem::path& path, std::string_view su
   return true;
 }
 
+std::optional<std::ifstream> openSettingsFile(const std::filesystem::path& path, std::string_view subject,
+                                              std::string& error) {
+  error.clear();
+  if (!settingsFileReadable(path, subject, error)) {
+    return std::nullopt;
+  }
+  std::ifstream in(path);
+  if (!in.is_open()) {
+    return std::nullopt;
+  }
+  return in;
+}
+
 std::filesystem::path settingsBackupPath(const std::filesystem::path& path) {
   std::filesystem::path backup = path;
   backup += ".bak";

@@ -4,6 +4,7 @@
 // the user's own text aside before a save would overwrite it.
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ namespace quorvantile {
 // anything else, such as a named pipe whose opening would wait for a writer, is false with the error
 // "<subject> file is not a regular file; skipped".
 bool settingsFileReadable(const std::filesystem::path& path, std::string_view subject, std::string& error);
+
+// Opens a settings file for a load: empties `error` first, then gives the open stream, or nothing when
+// the file is missing, cannot be opened or is skipped (then `error` holds the reason, or is empty when
+// the defaults simply stay). A load returns `error.empty()` when it gets nothing.
+std::optional<std::ifstream> openSettingsFile(const std::filesystem::path& path, std::string_view subject,
+                                              std::string& error);
 
 // The backup of a settings file: "<name>.bak" beside it.
 std::filesystem::path settingsBackupPath(const std::filesystem::path& path);
