@@ -1,0 +1,76 @@
+# Fails unless every test CTest knows of carries a TIMEOUT of EXPECTED_TIMEOUT seconds and its labels.
+# A GoogleTest executable's tests are labelled with the executable's name, plus "window" exactly
+# when the executable is listed in WINDOW_EXECUTABLES; any other test needs at least one label.
+#   cmake -DCTEST=<ctest> -DBUILD_DIR=<dir> -DEXPECTED_TIMEOUT=<s> -DEXECUTABLES=a,b -DWINDOW_EXECUTABLES=b
+#         -P check_test_properties.cmake
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "," ";" executables "${EXECUTABLES}")
+string(REPLACE "," ";" window_executables "${WINDOW_EXECUTABLES}")
+
+execute_process(COMMAND "${CTEST}" --show-only=json-v1
+                WORKING_DIRECTORY "${BUILD_DIR}"
+                OUTPUT_VARIABLE json ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only=json-v1 failed (${result}): ${errors}")
+endif()
+
+string(JSON tests GET "${json}" tests)
+string(JSON count LENGTH "${tests}")
+if(count EQUAL 0)
+  message(FATAL_ERROR "CTest lists no tests in ${BUILD_DIR}")
+endif()
+
+set(faults "")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON test GET "${tests}" ${i})
+  string(JSON name GET "${test}" name)
+  string(JSON program GET "${test}" command 0)
+  get_filename_component(program "${program}" NAME)
+
+  set(labels "")
+  set(timeout "")
+  string(JSON property_count ERROR_VARIABLE no_properties LENGTH "${test}" properties)
+  if(NOT no_properties AND property_count GREATER 0)
+    math(EXPR last_property "${property_count} - 1")
+    foreach(p RANGE ${last_property})
+      string(JSON property_name GET "${test}" properties ${p} name)
+      if(property_name STREQUAL "TIMEOUT")
+        string(JSON timeout GET "${test}" properties ${p} value)
+      elseif(property_name STREQUAL "LABELS")
+        string(JSON label_count LENGTH "${test}" properties ${p} value)
+        if(label_count GREATER 0)
+          math(EXPR last_label "${label_count} - 1")
+          foreach(l RANGE ${last_label})
+            string(JSON label GET "${test}" properties ${p} value ${l})
+            list(APPEND labels "${label}")
+          endforeach()
+        endif()
+      endif()
+    endforeach()
+  endif()
+
+  # CTest reports the timeout as a real number, 300.0.
+  string(REGEX REPLACE "\\.0*$" "" timeout "${timeout}")
+  if(NOT timeout STREQUAL EXPECTED_TIMEOUT)
+    string(APPEND faults "\n  ${name}: TIMEOUT is \"${timeout}\", not ${EXPECTED_TIMEOUT}")
+  endif()
+  if(program IN_LIST executables)
+    set(expected ${program})
+    if(program IN_LIST window_executables)
+      list(APPEND expected window)
+    endif()
+    list(SORT labels)
+    list(SORT expected)
+    if(NOT labels STREQUAL expected)
+      string(APPEND faults "\n  ${name}: LABELS are \"${labels}\", not \"${expected}\"")
+    endif()
+  elseif(labels STREQUAL "")
+    string(APPEND faults "\n  ${name}: no LABELS")
+  endif()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Tests without their timeout or labels:${faults}")
+endif()
+message(STATUS "${count} tests, each with TIMEOUT ${EXPECTED_TIMEOUT} and its labels")
