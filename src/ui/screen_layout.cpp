@@ -35,9 +35,10 @@ constexpr std::array<LobbyRow, kRowCount> kLobbyRows = {{
     {126, kLobbyConnectedFontSize},
     {static_cast<int>(kLobbyPlayerPanel.y), static_cast<int>(kLobbyPlayerPanel.height)},
     {static_cast<int>(kLobbyStartButton.y), static_cast<int>(kLobbyStartButton.height)},
-    {580, kLobbyAddBotHintFontSize},  // overlaps the buttons' bottom edge by design
-    {610, kLobbyStartHintFontSize},
-    {646, kLobbyNetworkFontSize},
+    // The hints stand clear under the buttons (which end at 586), the add-bot hint first.
+    {598, kLobbyAddBotHintFontSize},
+    {626, kLobbyStartHintFontSize},
+    {660, kLobbyNetworkFontSize},
 }};
 constexpr int kLobbyDesignHeight = 720;
 

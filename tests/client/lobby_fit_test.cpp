@@ -1,11 +1,14 @@
-// No text of the lobby runs outside the window, outside its slot or button, or over another text, at
-// 1280x720 and at 800x600: in a window under 720 pixels high the lobby's rows move closer together,
-// keeping their sizes. Checked with the layout functions, and on the lobby the running application
-// draws, kept as a screenshot per window size.
+// No text of the lobby runs outside the window, outside its slot or button, over another text or over
+// another element, at 1280x720 and at 800x600: in a window under 720 pixels high the lobby's rows move
+// closer together, keeping their sizes. Checked with the layout functions, and by the pixels of the
+// lobby the running application draws, kept as a screenshot per window size.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@ struct PlacedText {
   int font_size;
   // Where the text must stay: the window, or its slot row or button.
   Rectangle within;
+  Color color;
 };
 
 Rectangle textBox(const PlacedText& placed) {
@@ -47,39 +51,53 @@ bool overlap(const Rectangle& a, const Rectangle& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Every text of a lobby with no players and no session, where the layout puts it.
-std::vector<PlacedText> lobbyTexts(int width, int height) {
+// Every text of a lobby with no players and a session in `state`, where the layout puts it.
+std::vector<PlacedText> lobbyTexts(int width, int height, std::optional<net::SessionState> state) {
   const LobbyLayout layout = computeLobbyLayout(height);
   const Rectangle window{0, 0, static_cast<float>(width), static_cast<float>(height)};
   std::vector<PlacedText> texts = {
-      {"title", std::string(tr(TextId::LobbyTitle)), layout.title, kLobbyTitleFontSize, window},
+      {"title", std::string(tr(TextId::LobbyTitle)), layout.title, kLobbyTitleFontSize, window, {245, 245, 245, 255}},
       {"connected players", std::string(tr(TextId::LobbyConnectedPlayers)), layout.connected_players,
-       kLobbyConnectedFontSize, window},
+       kLobbyConnectedFontSize, window, {125, 205, 255, 255}},
       {"start label", std::string(tr(TextId::LobbyStartGame)), layout.start_label, kLobbyStartLabelFontSize,
-       layout.start_button},
+       layout.start_button, {9, 17, 25, 255}},
       {"add bot label", std::string(kLobbyAddBotLabel), layout.add_bot_label, kLobbyAddBotLabelFontSize,
-       layout.add_bot_button},
-      {"add bot hint", std::string(kLobbyAddBotHint), layout.add_bot_hint, kLobbyAddBotHintFontSize, window},
-      {"start hint", std::string(tr(TextId::LobbyStartHint)), layout.start_hint, kLobbyStartHintFontSize, window},
-      {"network line", lobbyNetworkLine(net::SessionState::Disconnecting), layout.network_line,
-       kLobbyNetworkFontSize, window},
+       layout.add_bot_button, {22, 14, 7, 255}},
+      {"add bot hint", std::string(kLobbyAddBotHint), layout.add_bot_hint, kLobbyAddBotHintFontSize, window, kMuted},
+      {"start hint", std::string(tr(TextId::LobbyStartHint)), layout.start_hint, kLobbyStartHintFontSize, window,
+       kMuted},
+      {"network line", lobbyNetworkLine(state), layout.network_line, kLobbyNetworkFontSize, window, kMuted},
   };
   for (int i = 0; i < kLobbySlotCount; ++i) {
     texts.push_back({"slot " + std::to_string(i), std::string(tr(TextId::LobbyEmptySlot)),
-                     lobbySlotText(i, layout.player_panel), 20, lobbySlotRow(i, layout.player_panel)});
+                     lobbySlotText(i, layout.player_panel), 20, lobbySlotRow(i, layout.player_panel),
+                     {112, 121, 136, 255}});
   }
   return texts;
 }
 
-class LobbyFit : public testing_support::RunningClientAppTest {};
+struct Window {
+  int width;
+  int height;
+};
+
+// The sizes the running lobby is drawn at.
+constexpr Window kDrawnWindows[] = {{1280, 720}, {800, 600}};
+
+class LobbyFit : public testing_support::RunningClientAppTest {
+ protected:
+  void resizeWindow(Window window) {
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), window.width, window.height);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(GetScreenWidth(), window.width);
+    ASSERT_EQ(GetScreenHeight(), window.height);
+  }
+};
 
 TEST_F(LobbyFit, EveryTextInsideTheWindowAndItsBoxApartFromTheOthers) {
-  struct Window {
-    int width;
-    int height;
-  };
   for (const Window window : {Window{1280, 720}, {800, 600}, {1024, 600}, {800, 540}}) {
-    const std::vector<PlacedText> texts = lobbyTexts(window.width, window.height);
+    // The longest of the network line's words.
+    const std::vector<PlacedText> texts = lobbyTexts(window.width, window.height, net::SessionState::Disconnecting);
     const Rectangle screen{0, 0, static_cast<float>(window.width), static_cast<float>(window.height)};
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const Rectangle box = textBox(texts[i]);
@@ -97,16 +115,9 @@ TEST_F(LobbyFit, EveryTextInsideTheWindowAndItsBoxApartFromTheOthers) {
 // The lobby as the running application draws it at both sizes: the network line's pixels lie where the
 // layout puts it and end where its measured width says, and no muted text is drawn under it.
 TEST_F(LobbyFit, TheRunningLobbyShowsItsLastLineInsideTheWindow) {
-  struct Window {
-    int width;
-    int height;
-  };
   app_->enterLobbyState();
-  for (const Window window : {Window{1280, 720}, {800, 600}}) {
-    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), window.width, window.height);
-    for (int i = 0; i < 3; ++i) frame();
-    ASSERT_EQ(GetScreenWidth(), window.width);
-    ASSERT_EQ(GetScreenHeight(), window.height);
+  for (const Window window : kDrawnWindows) {
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(window));
     const auto capture = drawScreen();
     const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
     const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
@@ -127,6 +138,56 @@ TEST_F(LobbyFit, TheRunningLobbyShowsItsLastLineInsideTheWindow) {
     }
     EXPECT_NEAR(rightmost, layout.network_line.x + MeasureText(line.c_str(), kLobbyNetworkFontSize), 4) << size;
     EXPECT_EQ(below, 0) << size;
+  }
+}
+
+// How far `pixel` is from every mix of `surface` and `text`: a text's pixels are its colour, the colour
+// of what it is drawn on, or a blend of the two at a glyph's edge; anything else is another element.
+int distanceFromBlend(Color pixel, Color surface, Color text) {
+  const int dr = text.r - surface.r;
+  const int dg = text.g - surface.g;
+  const int db = text.b - surface.b;
+  const int length = dr * dr + dg * dg + db * db;
+  const float t = length == 0 ? 0.0f
+                              : std::clamp(static_cast<float>((pixel.r - surface.r) * dr + (pixel.g - surface.g) * dg +
+                                                              (pixel.b - surface.b) * db) /
+                                               static_cast<float>(length),
+                                           0.0f, 1.0f);
+  const auto off = [t](int p, int s, int d) {
+    return static_cast<int>(std::lround(std::abs(static_cast<float>(p) - (static_cast<float>(s) + t * static_cast<float>(d)))));
+  };
+  return std::max({off(pixel.r, surface.r, dr), off(pixel.g, surface.g, dg), off(pixel.b, surface.b, db)});
+}
+
+// Every text's box on the running lobby holds that text and the surface it stands on, nothing else:
+// no button, panel or other text under or over it. The surface is read on the same pixel row, at the
+// right edge of the window (the backdrop's gradient, where the lobby draws nothing) or inside the slot
+// or button that holds the text, clear of its label.
+TEST_F(LobbyFit, NoTextOfTheRunningLobbyIsCoveredByAnotherElement) {
+  app_->enterLobbyState();
+  for (const Window window : kDrawnWindows) {
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(window));
+    const auto capture = drawScreen();
+    const Rectangle screen{0, 0, static_cast<float>(window.width), static_cast<float>(window.height)};
+    for (const PlacedText& placed : lobbyTexts(window.width, window.height, std::nullopt)) {
+      const std::string where = placed.name + " at " + std::to_string(window.width) + "x" +
+                                std::to_string(window.height);
+      const bool on_window = placed.within.width == screen.width;
+      const int surface_x = on_window ? window.width - 1 : static_cast<int>(placed.within.x + placed.within.width) - 8;
+      const Rectangle box = textBox(placed);
+      int glyph_pixels = 0;
+      int foreign_pixels = 0;
+      for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y) {
+        const Color surface = capture->at(surface_x, y);
+        for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x) {
+          const Color pixel = capture->at(x, y);
+          glyph_pixels += nearRgb(pixel, placed.color) ? 1 : 0;
+          foreign_pixels += distanceFromBlend(pixel, surface, placed.color) > 4 ? 1 : 0;
+        }
+      }
+      EXPECT_GT(glyph_pixels, 0) << where << ": the text is drawn";
+      EXPECT_EQ(foreign_pixels, 0) << where << ": another element shares the text's box";
+    }
   }
 }
 

@@ -107,7 +107,8 @@ TEST_F(ScreenAppWindow, LobbyWithoutASessionShowsEmptySlotsAndReadsDisconnected)
   }
   int bright = 0;
   int right = -1;
-  for (int y = 646; y < 646 + 18; ++y) {
+  const int network_y = computeLobbyLayout(GetScreenHeight()).network_line.y;
+  for (int y = network_y; y < network_y + 18; ++y) {
     for (int x = 72; x < 700; ++x) {
       right = nearRgb(capture->at(x, y), Color{140, 151, 173, 255}) ? std::max(right, x) : right;
     }

@@ -106,7 +106,8 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   EXPECT_GT(countPixels(capture, {96, 178 + 38 * 7 + 6, 300, 20}, Color{112, 121, 136, 255}), 20);
   EXPECT_EQ(countPixels(capture, {96, 178 + 38 * 7 + 6, 300, 20}, kBright), 0);
   // "network: connected" ends where its measured width says.
-  const Rectangle network_line{72, 646, 600, 18};
+  const TextPosition network_at = computeLobbyLayout(kHeight).network_line;
+  const Rectangle network_line{static_cast<float>(network_at.x), static_cast<float>(network_at.y), 600, 18};
   EXPECT_NEAR(rightmostPixel(capture, network_line, kMuted), 72 + MeasureText("network: connected", 18), 4);
 
   // Without a session the line reads "disconnected", and the mouse elsewhere un-hovers START.

@@ -54,9 +54,9 @@ TEST(ScreenLayoutLobby, WindowsFrom720PixelsHighKeepTheDesignedPositions) {
     expectRect(layout.add_bot_button, 334, 528, 158, 58);
     EXPECT_EQ(layout.start_label, (TextPosition{106, 544})) << height;
     EXPECT_EQ(layout.add_bot_label, (TextPosition{362, 546})) << height;
-    EXPECT_EQ(layout.add_bot_hint, (TextPosition{72, 580})) << height;
-    EXPECT_EQ(layout.start_hint, (TextPosition{72, 610})) << height;
-    EXPECT_EQ(layout.network_line, (TextPosition{72, 646})) << height;
+    EXPECT_EQ(layout.add_bot_hint, (TextPosition{72, 598})) << height;
+    EXPECT_EQ(layout.start_hint, (TextPosition{72, 626})) << height;
+    EXPECT_EQ(layout.network_line, (TextPosition{72, 660})) << height;
     EXPECT_EQ(lobbySlotText(2, layout.player_panel), (TextPosition{96, 178 + 38 * 2 + 6})) << height;
   }
 }
@@ -64,8 +64,7 @@ TEST(ScreenLayoutLobby, WindowsFrom720PixelsHighKeepTheDesignedPositions) {
 TEST(ScreenLayoutLobby, ShorterWindowsMoveTheRowsTogetherInsideTheWindow) {
   for (const int height : {719, 700, 600, 540, 512}) {
     const LobbyLayout layout = computeLobbyLayout(height);
-    // Top to bottom, each row's top and bottom (the hint under the buttons may overlap their edge, not
-    // their labels).
+    // Top to bottom, each row's top and bottom.
     struct Row {
       const char* name;
       float top;
@@ -79,7 +78,7 @@ TEST(ScreenLayoutLobby, ShorterWindowsMoveTheRowsTogetherInsideTheWindow) {
         text("title", layout.title, kLobbyTitleFontSize),
         text("connected", layout.connected_players, kLobbyConnectedFontSize),
         box("panel", layout.player_panel),
-        text("start label", layout.start_label, kLobbyStartLabelFontSize),
+        box("buttons", layout.start_button),
         text("add bot hint", layout.add_bot_hint, kLobbyAddBotHintFontSize),
         text("start hint", layout.start_hint, kLobbyStartHintFontSize),
         text("network", layout.network_line, kLobbyNetworkFontSize),
