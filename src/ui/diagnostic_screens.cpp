@@ -73,35 +73,77 @@ void drawText(const std::string& text, int x, int y, int size, Color color) {
 
 }  // namespace
 
-Rectangle profilerPanelRect(int width, bool in_play) {
-  return Rectangle{static_cast<float>(width - 326), 48.0f, 292.0f, in_play ? 236.0f : 164.0f};
+namespace {
+
+// The panel as designed: its size when its rows fit it, and its margins.
+constexpr float kProfilerPanelRightMargin = 34.0f;
+constexpr float kProfilerPanelTop = 48.0f;
+constexpr float kProfilerPanelDesignWidth = 292.0f;
+constexpr int kProfilerTextInset = 14;
+constexpr int kProfilerFirstRowY = 40;
+constexpr int kProfilerRowPitch = 18;
+constexpr int kProfilerBottomMargin = 12;
+
+// A row's width with every digit drawn as the widest digit: what the row may take while only its
+// digits change.
+int steadyRowWidth(std::string text) {
+  static const char widest_digit = [] {
+    char widest = '0';
+    for (char digit = '1'; digit <= '9'; ++digit) {
+      const char candidate[2] = {digit, '\0'};
+      const char current[2] = {widest, '\0'};
+      if (MeasureText(candidate, kProfilerRowFontSize) > MeasureText(current, kProfilerRowFontSize)) {
+        widest = digit;
+      }
+    }
+    return widest;
+  }();
+  std::replace_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }, widest_digit);
+  return MeasureText(text.c_str(), kProfilerRowFontSize);
 }
 
-std::vector<ProfilerPanelRow> profilerPanelRows(const FrameProfiler& profiler, bool in_play, int width) {
-  const Rectangle panel = profilerPanelRect(width, in_play);
-  std::vector<ProfilerPanelRow> rows;
+}  // namespace
+
+ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, int width) {
+  ProfilerPanel panel;
+  int widest = 0;
   for (const ProfilerRowSpec& spec : kProfilerRows) {
     if (spec.in_play_only && !in_play) {
       continue;
     }
     const ProfilerSeries& series = profiler.metric(spec.metric);
     const double average = series.sample_count == 0 ? 0.0 : series.sum_ms / static_cast<double>(series.sample_count);
-    const float y = static_cast<float>(static_cast<int>(panel.y) + 40 + 18 * static_cast<int>(rows.size()));
-    rows.push_back(ProfilerPanelRow{std::string(spec.name) + " " + twoDecimals(series.last_ms) + " ms  avg " +
-                                        twoDecimals(average) + "  max " + twoDecimals(series.max_ms),
-                                    spec.color, Vector2{static_cast<float>(static_cast<int>(panel.x) + 14), y}});
+    panel.rows.push_back(ProfilerPanelRow{std::string(spec.name) + " " + twoDecimals(series.last_ms) + " ms  avg " +
+                                              twoDecimals(average) + "  max " + twoDecimals(series.max_ms),
+                                          spec.color, Vector2{}});
+    widest = std::max(widest, steadyRowWidth(panel.rows.back().text));
   }
-  return rows;
+  const int row_count = static_cast<int>(panel.rows.size());
+  const float panel_width =
+      std::max(kProfilerPanelDesignWidth, static_cast<float>(kProfilerTextInset + widest + kProfilerTextInset));
+  const float panel_height = static_cast<float>(kProfilerFirstRowY + kProfilerRowPitch * (row_count - 1) +
+                                                kProfilerRowFontSize + kProfilerBottomMargin);
+  const float x = std::max(static_cast<float>(width) - kProfilerPanelRightMargin - panel_width, 0.0f);
+  panel.rect = Rectangle{x, kProfilerPanelTop, panel_width, panel_height};
+  const int text_x = static_cast<int>(panel.rect.x) + kProfilerTextInset;
+  const int top = static_cast<int>(panel.rect.y);
+  panel.title = Vector2{static_cast<float>(text_x), static_cast<float>(top + 12)};
+  for (int i = 0; i < row_count; ++i) {
+    panel.rows[static_cast<std::size_t>(i)].position =
+        Vector2{static_cast<float>(text_x), static_cast<float>(top + kProfilerFirstRowY + kProfilerRowPitch * i)};
+  }
+  return panel;
 }
 
 void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width) {
-  const Rectangle panel = profilerPanelRect(width, in_play);
-  DrawRectangleRounded(panel, 0.05f, 10, kPanelFill);
-  DrawRectangleRoundedLinesEx(panel, 0.05f, 10, 1.0f, kPanelLine);
-  drawText("PROFILER", static_cast<int>(panel.x) + 14, static_cast<int>(panel.y) + 12, 20, kProfilerTitle);
-  // Rows in play run past the panel's bottom; nothing clips them.
-  for (const ProfilerPanelRow& row : profilerPanelRows(profiler, in_play, width)) {
-    drawText(row.text, static_cast<int>(row.position.x), static_cast<int>(row.position.y), 16, row.color);
+  const ProfilerPanel panel = layoutProfilerPanel(profiler, in_play, width);
+  DrawRectangleRounded(panel.rect, 0.05f, 10, kPanelFill);
+  DrawRectangleRoundedLinesEx(panel.rect, 0.05f, 10, 1.0f, kPanelLine);
+  drawText("PROFILER", static_cast<int>(panel.title.x), static_cast<int>(panel.title.y), kProfilerTitleFontSize,
+           kProfilerTitle);
+  for (const ProfilerPanelRow& row : panel.rows) {
+    drawText(row.text, static_cast<int>(row.position.x), static_cast<int>(row.position.y), kProfilerRowFontSize,
+             row.color);
   }
 }
 

@@ -15,16 +15,27 @@ namespace quorvantile {
 
 // ---- Profiler panel ----
 
+inline constexpr int kProfilerTitleFontSize = 20;
+inline constexpr int kProfilerRowFontSize = 16;
+
 struct ProfilerPanelRow {
   std::string text;  // "frame 16.67 ms  avg 16.70  max 18.02"
   Color color;
   Vector2 position;
 };
 
-// The panel at the right of the screen; taller while a match is shown (`in_play`).
-Rectangle profilerPanelRect(int width, bool in_play);
-// Frame, update, render, present, network, audio and background; the five arena rows in play; gui.
-std::vector<ProfilerPanelRow> profilerPanelRows(const FrameProfiler& profiler, bool in_play, int width);
+struct ProfilerPanel {
+  Rectangle rect;
+  Vector2 title;
+  // Frame, update, render, present, network, audio and background; the five arena rows while a match
+  // is shown (`in_play`); gui.
+  std::vector<ProfilerPanelRow> rows;
+};
+
+// The panel at the top right of a screen `width` wide, 34 pixels in from its right edge as designed
+// (292 wide), and as wide and as high as its rows need. Its width follows the number of digits of the
+// timings, not each digit, so that it holds still while the numbers change.
+ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, int width);
 void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width);
 
 // ---- Gamepad viewer ----

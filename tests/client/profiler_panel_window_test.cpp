@@ -1,9 +1,11 @@
 // The profiler panel of the running application, switched on with its console command: its rows carry
 // the application's own frame timings and are drawn where and how the panel's rows say, in the title
-// and in a practice round.
+// and in a practice round. Every row lies inside the panel and the panel inside the window, at
+// 1280x720 and 800x600, whatever the timings read.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +44,30 @@ RowNumbers readRow(const std::string& text) {
   return row;
 }
 
+// The box a row's text takes where the panel draws it.
+Rectangle rowBox(const ProfilerPanelRow& row) {
+  return {row.position.x, row.position.y, static_cast<float>(MeasureText(row.text.c_str(), kProfilerRowFontSize)),
+          static_cast<float>(kProfilerRowFontSize)};
+}
+
+bool contains(const Rectangle& outer, const Rectangle& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Every row and the title inside the panel, the panel inside a window `width` x `height`.
+void expectPanelFits(const ProfilerPanel& panel, int width, int height, const std::string& where) {
+  const Rectangle window{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  EXPECT_TRUE(contains(window, panel.rect)) << where << ": panel";
+  EXPECT_TRUE(contains(panel.rect, Rectangle{panel.title.x, panel.title.y,
+                                             static_cast<float>(MeasureText("PROFILER", kProfilerTitleFontSize)),
+                                             static_cast<float>(kProfilerTitleFontSize)}))
+      << where << ": title";
+  for (const ProfilerPanelRow& row : panel.rows) {
+    EXPECT_TRUE(contains(panel.rect, rowBox(row))) << where << ": " << row.text;
+  }
+}
+
 std::vector<std::string> rowNames(const std::vector<ProfilerPanelRow>& rows) {
   std::vector<std::string> names;
   for (const ProfilerPanelRow& row : rows) names.push_back(readRow(row.text).name);
@@ -60,11 +86,10 @@ class ProfilerPanelAppTest : public testing_support::RunningClientAppTest {
   }
 
   // Every row's text is drawn in its colour inside its line; the panel's title above them.
-  void expectRowsOnScreen(const std::vector<ProfilerPanelRow>& rows, bool in_play) {
+  void expectRowsOnScreen(const ProfilerPanel& panel) {
     const auto screen = drawScreen();
-    const Rectangle panel = profilerPanelRect(GetScreenWidth(), in_play);
-    EXPECT_TRUE(anyPixelOf(*screen, Rectangle{panel.x + 14, panel.y + 12, 100, 20}, Color{200, 228, 255, 255}));
-    for (const ProfilerPanelRow& row : rows) {
+    EXPECT_TRUE(anyPixelOf(*screen, Rectangle{panel.title.x, panel.title.y, 100, 20}, Color{200, 228, 255, 255}));
+    for (const ProfilerPanelRow& row : panel.rows) {
       EXPECT_TRUE(anyPixelOf(*screen, Rectangle{row.position.x, row.position.y, 200, 16}, row.color)) << row.text;
     }
   }
@@ -72,7 +97,7 @@ class ProfilerPanelAppTest : public testing_support::RunningClientAppTest {
 
 TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
   const int width = GetScreenWidth();
-  const std::vector<ProfilerPanelRow> hidden = profilerPanelRows(app_->frameProfiler(), false, width);
+  const std::vector<ProfilerPanelRow> hidden = layoutProfilerPanel(app_->frameProfiler(), false, width).rows;
   {
     const auto screen = drawScreen();
     EXPECT_FALSE(anyPixelOf(*screen, Rectangle{hidden[0].position.x, hidden[0].position.y, 200, 16}, hidden[0].color))
@@ -82,7 +107,8 @@ TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
   ASSERT_TRUE(app_->profilerOverlayEnabled());
   for (int i = 0; i < 5; ++i) frame();
 
-  const std::vector<ProfilerPanelRow> rows = profilerPanelRows(app_->frameProfiler(), false, width);
+  const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), false, width);
+  const std::vector<ProfilerPanelRow>& rows = panel.rows;
   EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
                                                      "background", "gui"}));
   const RowNumbers frame_row = readRow(rows[0].text);
@@ -90,7 +116,7 @@ TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
   EXPECT_GT(frame_row.average, 0.0) << rows[0].text;
   EXPECT_GE(frame_row.max, frame_row.last) << rows[0].text;
   EXPECT_GT(readRow(rows[2].text).last, 0.0) << rows[2].text;  // render
-  expectRowsOnScreen(rows, false);
+  expectRowsOnScreen(panel);
 }
 
 TEST_F(ProfilerPanelAppTest, APracticeRoundAddsTheFiveArenaRowsWithTheirTimings) {
@@ -99,7 +125,8 @@ TEST_F(ProfilerPanelAppTest, APracticeRoundAddsTheFiveArenaRowsWithTheirTimings)
   app_->setFrameTimeOverride(1.0f / 60.0f);
   for (int i = 0; i < 5; ++i) frame();
 
-  const std::vector<ProfilerPanelRow> rows = profilerPanelRows(app_->frameProfiler(), true, GetScreenWidth());
+  const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), true, GetScreenWidth());
+  const std::vector<ProfilerPanelRow>& rows = panel.rows;
   EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
                                                      "background", "arena_local_upd", "arena_remote_upd",
                                                      "arena_playback", "arena_primary", "arena_secondary", "gui"}));
@@ -116,24 +143,96 @@ TEST_F(ProfilerPanelAppTest, APracticeRoundAddsTheFiveArenaRowsWithTheirTimings)
     EXPECT_NEAR(readRow(rows[row].text).last, series.last_ms, 0.005) << rows[row].text;
     EXPECT_NEAR(readRow(rows[row].text).max, series.max_ms, 0.005) << rows[row].text;
   }
-  expectRowsOnScreen(rows, true);
+  expectRowsOnScreen(panel);
 
   ASSERT_TRUE(command("profiler off").success);
   const auto screen = drawScreen();
   EXPECT_FALSE(anyPixelOf(*screen, Rectangle{rows[7].position.x, rows[7].position.y, 200, 16}, rows[7].color));
 }
 
+// The running practice round at both sizes: the panel takes in the widest row, every row is drawn to
+// the end of its measured width (its "max" column whole), and nothing of it runs past the window's edge.
+TEST_F(ProfilerPanelAppTest, InAPracticeRoundEveryRowIsDrawnWholeInsideThePanelAndTheWindow) {
+  ASSERT_TRUE(command("profiler on").success);
+  app_->enterPracticeState();
+  app_->setFrameTimeOverride(1.0f / 60.0f);
+  struct Window {
+    int width;
+    int height;
+  };
+  for (const Window window : {Window{1280, 720}, {800, 600}}) {
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), window.width, window.height);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(GetScreenWidth(), window.width);
+    ASSERT_EQ(GetScreenHeight(), window.height);
+    const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), true, window.width);
+    const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
+    expectPanelFits(panel, window.width, window.height, size);
+
+    const auto screen = drawScreen();
+    for (const ProfilerPanelRow& row : panel.rows) {
+      const Rectangle box = rowBox(row);
+      int rightmost = -1;
+      for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y) {
+        for (int x = static_cast<int>(box.x); x < window.width; ++x) {
+          if (sameRgb(screen->at(x, y), row.color)) rightmost = std::max(rightmost, x);
+        }
+      }
+      EXPECT_NEAR(rightmost, box.x + box.width, 3) << size << ": " << row.text;
+    }
+  }
+}
+
 TEST(ProfilerPanelRows, WithoutSamplesEveryNumberReadsZero) {
   const FrameProfiler empty;
-  for (const ProfilerPanelRow& row : profilerPanelRows(empty, true, 1280)) {
+  for (const ProfilerPanelRow& row : layoutProfilerPanel(empty, true, 1280).rows) {
     const RowNumbers numbers = readRow(row.text);
     EXPECT_EQ(row.text, numbers.name + " 0.00 ms  avg 0.00  max 0.00");
   }
-  const std::vector<ProfilerPanelRow> rows = profilerPanelRows(empty, false, 1280);
-  ASSERT_EQ(rows.size(), 8u);
-  EXPECT_EQ(rows[0].position.x, 1280 - 326 + 14);
-  EXPECT_EQ(rows[0].position.y, 48 + 40);
-  EXPECT_EQ(rows[7].position.y, 48 + 40 + 18 * 7);
+  // The panel keeps its designed top and right edge; its rows start 14 pixels in, 18 apart.
+  const ProfilerPanel title = layoutProfilerPanel(empty, false, 1280);
+  ASSERT_EQ(title.rows.size(), 8u);
+  EXPECT_EQ(title.rect.x + title.rect.width, 1280 - 34);
+  EXPECT_EQ(title.rect.y, 48);
+  EXPECT_EQ(title.rows[0].position.x, title.rect.x + 14);
+  EXPECT_EQ(title.rows[0].position.y, 48 + 40);
+  EXPECT_EQ(title.rows[7].position.y, 48 + 40 + 18 * 7);
+  EXPECT_EQ(title.rect.height, 40 + 18 * 7 + 16 + 12);
+}
+
+// Whatever the timings read (none yet, a usual frame, a hitch of seconds), on every screen the panel is
+// drawn over and at each size checked, every row is inside the panel and the panel inside the window;
+// the panel grows leftwards from its designed right edge, 34 pixels in.
+TEST(ProfilerPanelFit, EveryRowInsideThePanelAndThePanelInsideTheWindow) {
+  const FrameProfiler empty;
+  FrameProfiler usual;
+  FrameProfiler hitch;
+  for (std::size_t metric = 0; metric < kProfilerMetricCount; ++metric) {
+    usual.series[metric].push(4.25);
+    usual.series[metric].push(16.7);
+    hitch.series[metric].push(16.7);
+    hitch.series[metric].push(2345.67);
+  }
+  struct Timings {
+    const char* name;
+    const FrameProfiler* profiler;
+  };
+  struct Window {
+    int width;
+    int height;
+  };
+  for (const Window window : {Window{1280, 720}, {1024, 600}, {800, 600}}) {
+    for (const Timings timings : {Timings{"no samples", &empty}, {"usual", &usual}, {"hitch", &hitch}}) {
+      for (const bool in_play : {false, true}) {
+        const std::string where = std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
+                                  timings.name + (in_play ? ", in play" : ", title");
+        const ProfilerPanel panel = layoutProfilerPanel(*timings.profiler, in_play, window.width);
+        expectPanelFits(panel, window.width, window.height, where);
+        EXPECT_FLOAT_EQ(panel.rect.x + panel.rect.width, static_cast<float>(window.width) - 34.0f) << where;
+        EXPECT_EQ(panel.rows.size(), in_play ? 13u : 8u) << where;
+      }
+    }
+  }
 }
 
 }  // namespace
