@@ -180,14 +180,9 @@ bool ClientApp::init() {
 }
 
 bool ClientApp::shouldClose() const {
-  // The console takes Escape and close requests for itself while it is shown.
-  if (console_ && console_->consumesCloseKey()) {
-    return false;
-  }
-  if (exit_requested_) {
-    return true;
-  }
-  return WindowShouldClose();
+  // Escape never closes the window (it belongs to the menu and the console), so a close request comes
+  // from the desktop or from a signal, and it ends the program whether or not the console is shown.
+  return exit_requested_ || WindowShouldClose();
 }
 
 void ClientApp::shutdown() {

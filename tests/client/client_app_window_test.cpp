@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -421,17 +423,12 @@ TEST_F(ClientAppWindowTest, OneEscapeClosesTheConsoleWithoutTouchingTheMenu) {
   EXPECT_EQ(app_->overlayMenuStack().size(), 1u);
 }
 
-TEST_F(ClientAppWindowTest, AWindowCloseRequestWaitsWhileTheConsoleIsShown) {
+TEST_F(ClientAppWindowTest, EscapeWithTheConsoleShownNeverClosesTheWindow) {
   tap(SDL_SCANCODE_GRAVE);
   ASSERT_TRUE(app_->console()->isVisible());
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  frames(2);
-  EXPECT_FALSE(app_->shouldClose());
   tap(SDL_SCANCODE_ESCAPE);
   ASSERT_FALSE(app_->console()->isVisible());
-  EXPECT_TRUE(app_->shouldClose());
+  EXPECT_FALSE(app_->shouldClose());
   // That Escape was the console's: the title menu is unchanged.
   EXPECT_TRUE(app_->overlayMenuVisible());
 }
@@ -545,6 +542,59 @@ TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
   EXPECT_TRUE(app.exitRequested());
   EXPECT_LT(frame_number, kFrameLimit);
 }
+
+// How the desktop or the system asks a program with the console shown to end.
+enum class CloseRequest { WindowClose, Sigterm };
+
+class ClientAppCloseWithConsoleTest : public ::testing::TestWithParam<CloseRequest> {};
+
+TEST_P(ClientAppCloseWithConsoleTest, EndsTheProgramAndSavesTheSettings) {
+  TemporaryConfigHome config_home;
+  constexpr int kFrameLimit = 600;
+  ClientApp app;
+  int frame_number = 0;
+  bool asked = false;
+  const int status = runClientApp(app, [&] {
+    ++frame_number;
+    if (frame_number == 2) {
+      platform_test::pushKey(SDL_SCANCODE_GRAVE, true);
+    } else if (frame_number == 4) {
+      platform_test::pushKey(SDL_SCANCODE_GRAVE, false);
+    }
+    if (!asked && app.console()->isVisible()) {
+      asked = true;
+      if (GetParam() == CloseRequest::Sigterm) {
+        // SDL turns the signal into a quit event, as it does for the program run from a shell.
+        raise(SIGTERM);
+      } else {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&close);
+      }
+    }
+    // A program that ignores the request fails the test instead of hanging it: Escape hides the console.
+    if (frame_number == kFrameLimit) {
+      platform_test::pushKey(SDL_SCANCODE_ESCAPE, true);
+    } else if (frame_number == kFrameLimit + 2) {
+      platform_test::pushKey(SDL_SCANCODE_ESCAPE, false);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(app.console()->isVisible());
+  EXPECT_FALSE(app.exitRequested());
+  EXPECT_LT(frame_number, kFrameLimit);
+  for (const char* name : {"input_config.txt", "debug_settings.cfg", "audio_settings.cfg"}) {
+    EXPECT_TRUE(std::filesystem::exists(config_home.file(name))) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherRequest, ClientAppCloseWithConsoleTest,
+                         ::testing::Values(CloseRequest::WindowClose, CloseRequest::Sigterm),
+                         [](const ::testing::TestParamInfo<CloseRequest>& info) {
+                           return info.param == CloseRequest::Sigterm ? "Sigterm" : "WindowClose";
+                         });
 
 // ---- Start-up with settings files ----
 
