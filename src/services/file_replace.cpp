@@ -1,6 +1,13 @@
 #include "file_replace.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace quorvantile {
@@ -22,6 +29,43 @@ std::filesystem::path throughLinks(const std::filesystem::path& path) {
   return target;
 }
 
+
+// A new file beside `path` under a name no other save uses: the process id and a counter of this
+// process's saves, so two programs (or two saves in one) saving the same file never share a temporary.
+// A leftover of the same name from a crashed run is stepped over. Created for writing only, with the
+// permissions a new file gets from the umask; its name goes to `temporary_path`.
+std::optional<int> createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary_path) {
+  static std::atomic<std::uint64_t> saves{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_path = path;
+    temporary_path += "." + std::to_string(getpid()) + "-" + std::to_string(saves.fetch_add(1)) + ".tmp";
+    const int descriptor = open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0) {
+      return descriptor;
+    }
+    if (errno != EEXIST) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes every byte, going on after partial writes and interruptions; false on the first error (a full
+// disk, or a file-size limit once SIGXFSZ is ignored).
+bool writeAll(int descriptor, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t written = write(descriptor, contents.data(), contents.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 }  // namespace
 
 FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, std::string_view contents) {
@@ -41,27 +85,22 @@ FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, 
     }
   }
 
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-      return FileReplaceError::Open;
-    }
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.flush();
-    const bool written = static_cast<bool>(out);
-    out.close();
-    if (!written || out.fail()) {
-      std::filesystem::remove(temporary, ec);
-      return FileReplaceError::Write;
-    }
+  std::filesystem::path temporary_path;
+  const std::optional<int> descriptor = createTemporaryBeside(path, temporary_path);
+  if (!descriptor) {
+    return FileReplaceError::Open;
+  }
+  const bool written = writeAll(*descriptor, contents);
+  const bool closed = close(*descriptor) == 0;
+  if (!written || !closed) {
+    std::filesystem::remove(temporary_path, ec);
+    return FileReplaceError::Write;
   }
 
-  std::filesystem::rename(temporary, path, ec);
+  std::filesystem::rename(temporary_path, path, ec);
   if (ec) {
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    std::filesystem::remove(temporary_path, ignored);
     return FileReplaceError::Write;
   }
   return FileReplaceError::None;

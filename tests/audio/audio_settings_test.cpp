@@ -6,6 +6,7 @@
 
 #include "audio/audio_settings.h"
 #include "common/config_home.h"
+#include "common/file_permissions_enforced.h"
 #include "common/temp_directory.h"
 
 namespace quorvantile {
@@ -100,15 +101,15 @@ TEST_F(AudioSettingsFileTest, SaveFailuresAreReportedAndKeepTheOldFile) {
 
   // The new contents cannot be written beside the target: the old file stays whole.
   writeWholeFile(file_, "music=0.4\n");
-  std::filesystem::path temporary = file_;
-  temporary += ".tmp";
-  std::filesystem::create_directories(temporary / "occupied");
-  EXPECT_FALSE(store_.save(file_, {}, error));
+  testing_support::makeFolderReadOnly(file_.parent_path());
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    EXPECT_FALSE(store_.save(file_, {}, error));
+  }
   EXPECT_EQ(error, "failed to open audio settings file");
   EXPECT_EQ(readWholeFile(file_), "music=0.4\n");
 
   // The target is a directory: the write cannot replace it.
-  std::filesystem::remove_all(temporary);
   const std::filesystem::path directory_target = dir_.path() / "as_directory";
   std::filesystem::create_directories(directory_target / "inside");
   EXPECT_FALSE(store_.save(directory_target, {}, error));

@@ -11,6 +11,7 @@
 #include "client_app.h"
 #include "common/audio_test_pack.h"
 #include "common/disk_audio_capture.h"
+#include "common/file_permissions_enforced.h"
 #include "common/temp_directory.h"
 
 namespace quorvantile {
@@ -152,9 +153,12 @@ TEST_F(AppAudioTest, SettingsThatCannotBeReadOrSavedWarnAndKeepWhatTheyHad) {
 
   // The settings cannot be written beside the old file at shutdown: a warning, and the old file stays.
   const std::string old_file = testing_support::readWholeFile(config_home_.file("audio_settings.cfg"));
-  std::filesystem::create_directories(config_home_.file("audio_settings.cfg.tmp") / "occupied");
-  EXPECT_NE(stop().find("[warn][audio] Failed to save audio settings: failed to open audio settings file\n"),
-            std::string::npos);
+  testing_support::makeFolderReadOnly(config_home_.configDirectory());
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    EXPECT_NE(stop().find("[warn][audio] Failed to save audio settings: failed to open audio settings file\n"),
+              std::string::npos);
+  }
   EXPECT_EQ(testing_support::readWholeFile(config_home_.file("audio_settings.cfg")), old_file);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/config_home.h"
+#include "common/file_permissions_enforced.h"
 #include "common/temp_directory.h"
 
 namespace quorvantile {
@@ -347,9 +348,8 @@ TEST_F(ConsoleTest, AFailedHistorySaveKeepsTheOldFile) {
   console_.init();
   show();
   run("new");
-  std::filesystem::path temporary = historyFile();
-  temporary += ".tmp";
-  std::filesystem::create_directories(temporary / "occupied");
+  testing_support::makeFolderReadOnly(historyFile().parent_path());
+  testing_support::FilePermissionsEnforced enforced;
   console_.shutdown();
   EXPECT_EQ(readWholeFile(historyFile()), "old\n");
 }

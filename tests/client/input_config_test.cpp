@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/file_permissions_enforced.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 
@@ -344,15 +345,15 @@ TEST_F(InputConfigFileTest, SaveFailuresAreReportedAndKeepTheOldFile) {
 
   // The temporary file cannot be created beside the target: the old file stays as it was.
   writeWholeFile(file_, "p2pad.device=3\n");
-  std::filesystem::path temporary = file_;
-  temporary += ".tmp";
-  std::filesystem::create_directories(temporary / "occupied");
-  EXPECT_FALSE(store_.save(file_, defaultSnapshot(), error));
+  testing_support::makeFolderReadOnly(file_.parent_path());
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    EXPECT_FALSE(store_.save(file_, defaultSnapshot(), error));
+  }
   EXPECT_EQ(error, "failed to open input config file");
   EXPECT_EQ(readWholeFile(file_), "p2pad.device=3\n");
 
   // The target is a directory: the write cannot replace it.
-  std::filesystem::remove_all(temporary);
   const std::filesystem::path directory_target = dir_.path() / "as_directory";
   std::filesystem::create_directories(directory_target / "inside");
   EXPECT_FALSE(store_.save(directory_target, defaultSnapshot(), error));

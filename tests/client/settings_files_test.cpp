@@ -5,6 +5,7 @@
 
 #include "client_profile.h"
 #include "common/config_home.h"
+#include "common/file_permissions_enforced.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 #include "debug_settings.h"
@@ -85,12 +86,16 @@ TEST_F(ProfileTest, LoadReadsOnlyTheFirstLineAndKeepsNameOnBlankOrMissing) {
 
 TEST_F(ProfileTest, FailedSaveReportsAndLeavesTheOldFileIntact) {
   writeWholeFile(file_, "Old\n");
-  // A directory where the temporary file must go makes the write fail, even for root.
-  std::filesystem::create_directories(config_home_.file("profile.txt.tmp"));
+  // A folder nothing may be created in: the temporary file cannot be opened.
+  std::filesystem::permissions(config_home_.configDirectory(), std::filesystem::perms::owner_read |
+                                                                    std::filesystem::perms::owner_exec);
   ClientProfile profile;
   ASSERT_TRUE(profile.setNickname("New"));
   std::string error;
-  EXPECT_FALSE(profile.save(error));
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    EXPECT_FALSE(profile.save(error));
+  }
   EXPECT_EQ(error, "failed to open profile file");
   EXPECT_EQ(readWholeFile(file_), "Old\n");
 }
@@ -162,9 +167,13 @@ TEST_F(DebugSettingsTest, BadValueStopsTheLoadKeepingEarlierLines) {
 
 TEST_F(DebugSettingsTest, FailedSaveReportsAndKeepsOldFile) {
   writeWholeFile(file_, "input_display=on\n");
-  std::filesystem::create_directories(file_.string() + ".tmp");
+  std::filesystem::permissions(file_.parent_path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   std::string error;
-  EXPECT_FALSE(store_.save(file_, DebugSettingsSnapshot{}, error));
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    EXPECT_FALSE(store_.save(file_, DebugSettingsSnapshot{}, error));
+  }
   EXPECT_EQ(error, "failed to open debug settings file");
   EXPECT_EQ(readWholeFile(file_), "input_display=on\n");
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "common/file_permissions_enforced.h"
 #include "common/temp_directory.h"
 #include "replay/replay_file.h"
 
@@ -17,6 +20,16 @@ using testing_support::TempDirectory;
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> entryNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ReplayDocument sampleDocument() {
@@ -111,13 +124,17 @@ TEST(ReplayFile, SaveFailuresReportTheirTextAndKeepThePreviousFile) {
   EXPECT_FALSE(saveReplayToFile(dir.path() / "taken", sampleDocument(), error));
   EXPECT_EQ(error, "failed to write replay file");
   EXPECT_EQ(readWholeFile(dir.path() / "taken" / "inside"), "keep");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "taken.tmp"));
+  // Its temporary file went again.
+  EXPECT_EQ(entryNames(dir.path()), (std::vector<std::string>{"plain", "taken"}));
 
   // A previous replay survives a later save that cannot open its temporary file.
   const auto previous = dir.path() / "locked" / "run.qvr";
   ASSERT_TRUE(saveReplayToFile(previous, sampleDocument(), error)) << error;
-  std::filesystem::create_directory(dir.path() / "locked" / "run.qvr.tmp");
-  EXPECT_FALSE(saveReplayToFile(previous, ReplayDocument{}, error));
+  testing_support::makeFolderReadOnly(previous.parent_path());
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    EXPECT_FALSE(saveReplayToFile(previous, ReplayDocument{}, error));
+  }
   EXPECT_EQ(error, "failed to open replay file for writing");
   EXPECT_EQ(readWholeFile(previous), encodeReplay(sampleDocument()));
 }

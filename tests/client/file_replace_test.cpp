@@ -1,0 +1,91 @@
+// Saving a file through a temporary beside it: programs saving the same file at once all succeed, and a
+// reader sees one whole version or another, never a part of one.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/temp_directory.h"
+#include "file_replace.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::readWholeFile;
+using testing_support::TempDirectory;
+
+// The version a writer saves: one letter of its own, repeated, so a mix of two or a cut is plain to see.
+std::string versionOf(int writer) { return std::string(16 * 1024, static_cast<char>('a' + writer)) + "\n"; }
+
+bool isWholeVersion(const std::string& text, int writers) {
+  for (int writer = 0; writer < writers; ++writer) {
+    if (text == versionOf(writer)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(FileReplace, ConcurrentSavesFromSeveralProcessesAllSucceedAndAReaderNeverSeesAPart) {
+  TempDirectory directory;
+  const std::filesystem::path path = directory.path() / "debug_settings.cfg";
+  constexpr int kWriters = 4;
+  constexpr int kSavesEach = 300;
+
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int failures = 0;
+      std::string error;
+      for (int save = 0; save < kSavesEach; ++save) {
+        if (!replaceSettingsFile(path, versionOf(writer), "debug settings", error)) {
+          ++failures;
+        }
+      }
+      _exit(failures > 255 ? 255 : failures);
+    }
+    writers.push_back(child);
+  }
+
+  // Read while they write, until every writer has ended.
+  int reads = 0;
+  int partial_reads = 0;
+  std::vector<int> failures;
+  while (failures.size() < writers.size()) {
+    if (std::filesystem::exists(path)) {
+      ++reads;
+      if (!isWholeVersion(readWholeFile(path), kWriters)) {
+        ++partial_reads;
+      }
+    }
+    for (pid_t& writer : writers) {
+      int status = 0;
+      if (writer > 0 && waitpid(writer, &status, WNOHANG) == writer) {
+        failures.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        writer = 0;
+      }
+    }
+  }
+
+  for (const int count : failures) {
+    EXPECT_EQ(count, 0) << "saves that reported failure, of " << kSavesEach;
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(partial_reads, 0) << "of " << reads << " reads";
+  EXPECT_TRUE(isWholeVersion(readWholeFile(path), kWriters));
+  // Every temporary was renamed into place: the file is alone in its folder.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"debug_settings.cfg"});
+}
+
+}  // namespace
+}  // namespace quorvantile
