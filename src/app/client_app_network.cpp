@@ -199,7 +199,7 @@ void ClientApp::flushNetworkMatchOutput() {
 // ---- The controlled arena and the remote arenas ----
 
 void ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
-  const ArenaStart start = arenaStartOf(bootstrap);
+  const ArenaStart start = netplay::arenaStartOf(bootstrap);
   equipped_primary_shot_ = start.shot;
   initializeLiveGameSession(start.seed, start.rank, start.loadout);
   // The local arena starts exactly as every other copy of it does (the seed as sent, even 0).

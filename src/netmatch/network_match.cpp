@@ -30,20 +30,6 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 
 }  // namespace
 
-ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
-  ArenaStart start;
-  for (std::size_t slot = 0; slot < start.loadout.size(); ++slot) {
-    start.loadout[slot] = static_cast<PlayerAbilityKind>(bootstrap.equipped_player_abilities[slot]);
-  }
-  start.shot = static_cast<PlayerPrimaryShotKind>(bootstrap.equipped_primary_shot);
-  start.preset = static_cast<pattern::Preset>(bootstrap.enemy_pattern_preset);
-  start.seed = bootstrap.random_seed;
-  start.rank = bootstrap.initial_rank;
-  start.width = static_cast<float>(bootstrap.arena_width);
-  start.height = static_cast<float>(bootstrap.arena_height);
-  return start;
-}
-
 // ---- Match life cycle ----
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
@@ -200,7 +186,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
   record.arena_id = bootstrap.arena_id;
   record.bootstrap = bootstrap;
-  startArena(record.sim, arenaStartOf(bootstrap));
+  startArena(record.sim, netplay::arenaStartOf(bootstrap));
   record.initialized = true;
   record.next_frame_to_simulate = bootstrap.start_frame;
   record.highest_frame_received = bootstrap.start_frame;

@@ -30,9 +30,6 @@
 
 namespace quorvantile {
 
-// The start parameters of an arena as the server sent them, in the form every arena starts from.
-ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap);
-
 enum class MatchNoticeLevel { Info, Warning, Error };
 
 // Where a notice goes: straight into the console, or through the logger on the "arena" channel.

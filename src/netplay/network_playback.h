@@ -1,8 +1,8 @@
 #pragma once
 
-// The queue and conversion rules of networked arena playback, shared by the event handlers, the
-// replay of remote arenas and the local step of the arena this client controls. Header-only and free
-// of I/O: every function touches only its arguments.
+// The queue rules of networked arena playback, shared by the event handlers, the replay of remote
+// arenas and the local step of the arena this client controls; the conversions every copy of an arena
+// shares are in arena_rules.h. Header-only and free of I/O: every function touches only its arguments.
 //
 // Frame numbers here are the server's ("wire frames"). An arena bootstrapped with start frame S steps
 // input S first, so its own simulation frame is always the wire frame minus S; the functions that
@@ -16,6 +16,7 @@
 
 #include <quorvantile/shared/protocol.h>
 
+#include "arena_rules.h"
 #include "quorvantile/sim/live_game_state.h"
 
 namespace quorvantile::netplay {
@@ -90,29 +91,6 @@ inline void queueArenaEvent(std::deque<PendingArenaEvent>& queue, const shared::
   queue.insert(position, PendingArenaEvent{event, apply_after_frame});
 }
 
-// A garbage attack is scheduled into an arena the same number of frames before it spawns as an attack
-// the arena fires itself (its start-up delay), and every copy of the arena (the controlling client's,
-// every replaying client's and the server's) applies it before stepping that same wire frame. So the
-// random draw it makes, and the queued attack the state hash feeds, fall on the same frame everywhere;
-// an attack due before the arena's start applies at the start.
-inline std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event, std::uint32_t start_frame,
-                                       std::uint32_t startup_frames) {
-  const std::uint32_t due = event.frame_index > startup_frames ? event.frame_index - startup_frames : 0;
-  return std::max(due, start_frame);
-}
-
-// Only garbage attacks change an arena; the spawn frame is converted from the wire to the arena's own
-// frame count (an attack due before the start spawns at once).
-inline void applyArenaEventToSim(LiveGameState& sim, const shared::ArenaEvent& event, std::uint32_t start_frame) {
-  if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
-  sim.sampleGarbageEmitterPattern();
-  const std::uint32_t spawn_frame = event.frame_index > start_frame ? event.frame_index - start_frame : 0;
-  sim.scheduleGarbageAttack(
-      spawn_frame, event.value,
-      static_cast<GarbageEmitterPattern>(event.aux_value & shared::kGarbageAttackAuxPatternMask),
-      (event.aux_value >> shared::kGarbageAttackAuxBonusShift) & shared::kGarbageAttackAuxPatternMask);
-}
-
 inline void applyPendingArenaEvents(std::deque<PendingArenaEvent>& queue, std::uint32_t frame, LiveGameState& sim,
                                     std::uint32_t start_frame) {
   while (!queue.empty() && queue.front().apply_after_frame <= frame) {
@@ -120,35 +98,6 @@ inline void applyPendingArenaEvents(std::deque<PendingArenaEvent>& queue, std::u
     queue.pop_front();
     applyArenaEventToSim(sim, event, start_frame);
   }
-}
-
-inline std::int8_t quantizedAxis(float value) {
-  if (value > 0.25f) return 1;
-  if (value < -0.25f) return -1;
-  return 0;
-}
-
-inline shared::ArenaInputFrame encodeArenaInputFrame(std::uint32_t arena_id, std::uint32_t frame_index,
-                                                     const LiveGameInput& input) {
-  shared::ArenaInputFrame frame;
-  frame.arena_id = arena_id;
-  frame.frame_index = frame_index;
-  frame.move_x = quantizedAxis(input.move_x);
-  frame.move_y = quantizedAxis(input.move_y);
-  frame.firing = input.firing;
-  frame.focused = input.focused;
-  frame.ability_triggered = input.ability_triggered;
-  return frame;
-}
-
-inline LiveGameInput decodeArenaInputFrame(const shared::ArenaInputFrame& frame) {
-  LiveGameInput input;
-  input.move_x = static_cast<float>(frame.move_x);
-  input.move_y = static_cast<float>(frame.move_y);
-  input.firing = frame.firing;
-  input.focused = frame.focused;
-  input.ability_triggered = frame.ability_triggered;
-  return input;
 }
 
 // One local step of the controlled arena at wire frame `frame`: the garbage request (sent first), the
