@@ -95,7 +95,7 @@ void ClientApp::startReplayRecording(const std::filesystem::path& path, std::uin
   initializeLiveGameSession(seed, 1, equipped_player_abilities_);
   const LiveGameState& arena = local_match_.playerOneArena();
   replay::ReplaySessionConfig session;
-  session.fixed_fps = 60;
+  session.fixed_fps = LiveGameState::kFixedFps;
   session.random_seed = local_match_.seed();
   session.initial_rank = arena.stats().rank;
   session.enemy_pattern_preset = arena.enemyPatternPreset();
@@ -138,12 +138,9 @@ void ClientApp::restartWithPattern(pattern::Preset preset) {
   const bool started = local_match_.started();
   const std::uint32_t rank = started ? local_match_.playerOneArena().stats().rank : 1;
   const std::uint64_t seed = started ? local_match_.seed() : generateSessionSeed();
+  // Both arenas start with the arena's preset, the second arena taking player one's.
+  local_match_.playerOneArena().setEnemyPatternPreset(preset);
   initializeLiveGameSession(seed, rank, equipped_player_abilities_);
-  LiveGameState& arena = local_match_.playerOneArena();
-  arena.setEnemyPatternPreset(preset);
-  arena.reset(kArenaWorldWidth, kArenaWorldHeight);
-  arena.setRank(rank);
-  initializeRemoteArenaSession(seed, rank, equipped_player_abilities_);
 }
 
 void ClientApp::stopReplayPlayback() { replay_playback_.stop(); }

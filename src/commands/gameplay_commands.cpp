@@ -21,7 +21,6 @@ namespace quorvantile {
 namespace {
 
 constexpr std::string_view kPatternPresetNames[] = {"off", "fan_vortex", "orbit_split", "drift_sandbox"};
-constexpr std::uint32_t kReplayFixedFps = 60;
 
 CommandResult reply(std::string text) { return {true, std::move(text)}; }
 CommandResult failure(std::string text) { return {false, std::move(text)}; }
@@ -185,7 +184,7 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
   if (!replay::loadReplayFromFile(tokens[1], document, error)) {
     return failure(std::move(error));
   }
-  if (document.session.fixed_fps != kReplayFixedFps) {
+  if (document.session.fixed_fps != LiveGameState::kFixedFps) {
     return failure("replay fps does not match current sim fps");
   }
   const std::uint32_t total_frames = document.total_frames;

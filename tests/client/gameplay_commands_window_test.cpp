@@ -210,6 +210,8 @@ TEST_F(GameplayCommandsTest, DuringPractice) {
   EXPECT_EQ(app_->liveGame().stats().rank, 7u);
   EXPECT_EQ(app_->liveGame().simulationFrame(), 0u);
   EXPECT_EQ(app_->remoteLiveGame().enemyPatternPreset(), pattern::Preset::FanVortex);
+  // Started alike, the two arenas are alike to the last hashed field.
+  EXPECT_EQ(app_->remoteLiveGame().deterministicStateHash(), app_->liveGame().deterministicStateHash());
   EXPECT_EQ(run("pattern"), Lines{"pattern: fan_vortex"});
 }
 
