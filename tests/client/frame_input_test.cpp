@@ -87,6 +87,24 @@ class FrameInputWindowTest : public ::testing::Test {
   static void SetUpTestSuite() {
     InitWindow(320, 240, "frame input");
     SetTargetFPS(0);
+    waitForThePointersEntry();
+  }
+  // The window opens centred on the virtual screen, where the X pointer rests: the server then reports
+  // the pointer entering at the window's centre, and if that report came in after the test's own mouse
+  // events it would replace their position. Take it in first whenever the pointer lies over the window.
+  static void waitForThePointersEntry() {
+    int pointer_x = 0;
+    int pointer_y = 0;
+    SDL_GetGlobalMouseState(&pointer_x, &pointer_y);
+    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    const bool over_window = pointer_x >= left && pointer_x < left + 320 && pointer_y >= top && pointer_y < top + 240;
+    for (int frame = 0; over_window && SDL_GetMouseFocus() != window && frame < 600; ++frame) {
+      nextFrame();
+      SDL_Delay(5);
+    }
   }
   static void TearDownTestSuite() { CloseWindow(); }
 };
