@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app_events.h"
+#include "app_state_machine.h"
 #include "audio/audio_director.h"
 #include "audio/audio_system.h"
 #include "background_shader.h"
@@ -109,6 +110,8 @@ class ClientApp {
   void openEquipmentSelectionModal(std::size_t row);
   void confirmEquipmentSelectionModal();
   bool equipmentEditingLocked() const;
+  // Sets the audio director's mode and menu flag from the state and the menu; the state machine does
+  // this after every change, so nothing else needs to call it.
   void syncAudioState();
   // Changes one user gain of the sound page; a change is applied at once and answered by the navigate cue.
   void nudgeAudioUserGain(AudioBus bus, float delta);
@@ -165,7 +168,7 @@ class ClientApp {
   void finalizeNetworkReplayState();
 
   // ---- Read access for the screens and for tests ----
-  ClientAppState appState() const { return app_state_; }
+  ClientAppState appState() const { return state_machine_.state(); }
   const OverlayMenu& overlayMenu() const { return overlay_menu_; }
   bool overlayMenuVisible() const { return overlay_menu_.visible(); }
   const std::vector<OverlayMenuState>& overlayMenuStack() const { return overlay_menu_.stack(); }
@@ -242,6 +245,8 @@ class ClientApp {
 
  private:
   float frameTimeSeconds() const;
+  // The state machine's effect: the audio director follows the state and the menu.
+  void followAppStateWithAudio(ClientAppState state, bool menu_visible);
   // The frame's audio stage: the mix glides and is applied, the frame's events sound, the music is fed.
   void updateAudio(float dt);
   LocalInputProfile playerOneInputProfile() const;
@@ -324,7 +329,6 @@ class ClientApp {
   BackgroundShader background_shader_;
   MeterRenderer meter_renderer_;
   ProjectileRenderer projectile_renderer_;
-  ClientAppState app_state_ = ClientAppState::Title;
   // Player names of the last lobby snapshot.
   std::vector<std::string> lobby_players_;
   AbilityLoadout equipped_player_abilities_ = kDefaultPlayerAbilityLoadout;
@@ -337,6 +341,10 @@ class ClientApp {
   std::int32_t pad_viewer_gamepad_index_ = -1;
   // Visibility, page stack and equipment picker of the overlay menu.
   OverlayMenu overlay_menu_;
+  // The application state; it and the menu's visibility change only through it, the audio following.
+  AppStateMachine state_machine_{overlay_menu_, [this](ClientAppState state, bool menu_visible) {
+                                   followAppStateWithAudio(state, menu_visible);
+                                 }};
   bool exit_requested_ = false;
   CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;

@@ -16,9 +16,7 @@ void ClientApp::registerControlConsoleCommands() {
 
 void ClientApp::registerGameplayConsoleCommands() {
   GameplayCommandTargets targets;
-  targets.in_game = [this] {
-    return app_state_ == ClientAppState::Practice || app_state_ == ClientAppState::LiveGame;
-  };
+  targets.in_game = [this] { return state_machine_.inGame(); };
   targets.networked_match = [this] { return network_live_game_active_; };
   targets.primary_shot = [this] { return equipped_primary_shot_; };
   targets.abilities = [this] { return equipped_player_abilities_; };

@@ -19,7 +19,7 @@ void ClientApp::drawAppState() const {
     drawPadViewerState(width, height);
     return;
   }
-  switch (app_state_) {
+  switch (appState()) {
     case ClientAppState::Title:
       drawTitleState(width, height);
       break;
@@ -42,8 +42,7 @@ void ClientApp::drawAppState() const {
 
 void ClientApp::drawProfilerOverlay(int width, int height) const {
   (void)height;
-  const bool in_play = app_state_ == ClientAppState::Practice || app_state_ == ClientAppState::LiveGame;
-  drawProfilerPanel(frame_profiler_, in_play, width);
+  drawProfilerPanel(frame_profiler_, state_machine_.inGame(), width);
 }
 
 void ClientApp::drawPadViewerState(int width, int height) const {
@@ -65,7 +64,7 @@ void ClientApp::drawLobbyState(int width, int height) const {
 
 void ClientApp::drawLiveGameState(int width, int height) const {
   MatchScreenInputs inputs;
-  inputs.practice = app_state_ == ClientAppState::Practice;
+  inputs.practice = appState() == ClientAppState::Practice;
   inputs.input_display_enabled = input_display_enabled_;
   inputs.bullet_telegraph_enabled = bullet_telegraph_enabled_;
   inputs.focus_held = frame_input_.keyDown(KEY_LEFT_SHIFT) || frame_input_.keyDown(KEY_RIGHT_SHIFT);
@@ -146,8 +145,8 @@ void ClientApp::drawOverlayMenu(int width, int height) const {
   }
   OverlayMenuInputs inputs;
   inputs.top = overlay_menu_.stack().back();
-  inputs.state = app_state_;
-  inputs.networked_live_game = app_state_ == ClientAppState::LiveGame && network_live_game_active_;
+  inputs.state = appState();
+  inputs.networked_live_game = appState() == ClientAppState::LiveGame && network_live_game_active_;
   inputs.picker = overlay_menu_.picker() ? &*overlay_menu_.picker() : nullptr;
   inputs.primary_shot = equipped_primary_shot_;
   inputs.abilities = equipped_player_abilities_;

@@ -93,7 +93,7 @@ LocalInputProfile ClientApp::playerTwoInputProfile() const {
 }
 
 void ClientApp::tickHudWidgets(float dt) {
-  if (app_state_ != ClientAppState::Practice && app_state_ != ClientAppState::LiveGame) {
+  if (!state_machine_.inGame()) {
     cooldown_feedback_.clear();
     primary_input_display_.clear();
     secondary_input_display_.clear();
@@ -109,10 +109,7 @@ void ClientApp::tickHudWidgets(float dt) {
   }
 }
 
-void ClientApp::handleEscapePress() {
-  overlay_menu_.escape(app_state_);
-  syncAudioState();
-}
+void ClientApp::handleEscapePress() { state_machine_.escapeMenu(); }
 
 void ClientApp::updateAppState() {
   const bool console_visible = console_ && console_->isVisible();
@@ -145,10 +142,10 @@ void ClientApp::updateAppState() {
     return;
   }
 
-  if (app_state_ == ClientAppState::Title) {
+  if (appState() == ClientAppState::Title) {
     return;
   }
-  if (app_state_ == ClientAppState::Lobby) {
+  if (appState() == ClientAppState::Lobby) {
     if (!console_visible) {
       handleLobbyButtons();
     }
@@ -195,7 +192,7 @@ void ClientApp::updateAppState() {
       pending_secondary_gameplay_triggers_.latch(player_two);
     }
     // Beside a networked match the second column stays dark; the delayed copy's is captured as it steps.
-    if (network_live_game_active_ || app_state_ == ClientAppState::Practice) {
+    if (network_live_game_active_ || appState() == ClientAppState::Practice) {
       secondary_input_display_.capture(player_two);
     }
 
@@ -206,7 +203,7 @@ void ClientApp::updateAppState() {
                                 CooldownFeedbackState::kDefaultDisplaySeconds);
       }
     }
-    if (app_state_ == ClientAppState::Practice && local_match_.roundFinished()) {
+    if (appState() == ClientAppState::Practice && local_match_.roundFinished()) {
       // A finished round stays frozen until either player presses their primary control.
       if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
           primaryPressedForProfile(playerTwoInputProfile(), gameplay_input)) {
@@ -228,7 +225,7 @@ void ClientApp::updateAppState() {
     bool round_goes_on = true;
     if (network_live_game_active_) {
       runNetworkLocalStep(step_one);
-    } else if (app_state_ == ClientAppState::Practice) {
+    } else if (appState() == ClientAppState::Practice) {
       round_goes_on = runPracticeStep(step_one, step_two);
     } else {
       runOfflineLiveGameStep(step_one);
@@ -305,15 +302,11 @@ void ClientApp::initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t r
 std::uint32_t ClientApp::practiceRoundFramesRemaining() const { return local_match_.roundFramesRemaining(); }
 
 void ClientApp::enterPracticeState() {
-  app_state_ = ClientAppState::Practice;
   local_match_.enterPractice();
   stopReplayPlayback();
-  closeOverlayMenu();
+  state_machine_.enter(ClientAppState::Practice, AppStateMachine::Menu::Close);
 }
 
-void ClientApp::enterLobbyState() {
-  app_state_ = ClientAppState::Lobby;
-  closeOverlayMenu();
-}
+void ClientApp::enterLobbyState() { state_machine_.enter(ClientAppState::Lobby, AppStateMachine::Menu::Close); }
 
 }  // namespace quorvantile

@@ -34,7 +34,7 @@ void ClientApp::registerGamepadConsoleCommands() {
 
 void ClientApp::enterPadViewer() {
   if (!pad_viewer_active_) {
-    pad_viewer_return_state_ = app_state_;
+    pad_viewer_return_state_ = appState();
   }
   pad_viewer_active_ = true;
   // Hidden while the viewer is shown; leaving closes it anyway, so its pages need not be kept.
@@ -43,8 +43,7 @@ void ClientApp::enterPadViewer() {
 
 void ClientApp::leavePadViewer() {
   pad_viewer_active_ = false;
-  app_state_ = pad_viewer_return_state_;
-  closeOverlayMenu();
+  state_machine_.enter(pad_viewer_return_state_, AppStateMachine::Menu::Close);
 }
 
 }  // namespace quorvantile

@@ -31,38 +31,30 @@ AudioBus soundPageRowBus(int row) {
 }  // namespace
 
 OverlayMenuContext ClientApp::overlayMenuContext() const {
-  return OverlayMenuContext{.state = app_state_, .networked_live_game = network_live_game_active_};
+  return OverlayMenuContext{.state = appState(), .networked_live_game = network_live_game_active_};
 }
 
-void ClientApp::openOverlayMenu() {
-  overlay_menu_.open();
-  syncAudioState();
-}
+void ClientApp::openOverlayMenu() { state_machine_.openMenu(); }
 
-void ClientApp::closeOverlayMenu() {
-  overlay_menu_.close();
-  syncAudioState();
-}
+void ClientApp::closeOverlayMenu() { state_machine_.closeMenu(); }
 
 void ClientApp::pushOverlayMenuPage(OverlayMenuPage page) { overlay_menu_.push(page); }
 
-void ClientApp::popOverlayMenuPage() {
-  if (overlay_menu_.pop(app_state_)) {
-    syncAudioState();
-  }
-}
+void ClientApp::popOverlayMenuPage() { state_machine_.popMenuPage(); }
 
 int ClientApp::menuItemCount(OverlayMenuPage page) const {
   return overlay_menu_.itemCount(page, overlayMenuContext());
 }
 
-bool ClientApp::equipmentEditingLocked() const { return quorvantile::equipmentEditingLocked(app_state_); }
+bool ClientApp::equipmentEditingLocked() const { return quorvantile::equipmentEditingLocked(appState()); }
 
-void ClientApp::syncAudioState() {
-  if (const std::optional<AudioMode> mode = audioModeFor(app_state_)) {
+void ClientApp::syncAudioState() { state_machine_.settle(); }
+
+void ClientApp::followAppStateWithAudio(ClientAppState state, bool menu_visible) {
+  if (const std::optional<AudioMode> mode = audioModeFor(state)) {
     audio_director_.setMode(*mode);
   }
-  audio_director_.setOverlayMenuVisible(overlay_menu_.visible());
+  audio_director_.setOverlayMenuVisible(menu_visible);
   audio_system_.setMix(audio_director_.mix());
 }
 
@@ -103,7 +95,7 @@ void ClientApp::activateSelectedMenuItem() {
   if (overlay_menu_.stack().empty()) {
     return;
   }
-  switch (mainMenuAction(app_state_, network_live_game_active_, overlay_menu_.stack().back().selected_index)) {
+  switch (mainMenuAction(appState(), network_live_game_active_, overlay_menu_.stack().back().selected_index)) {
     case MainMenuAction::None:
       break;
     case MainMenuAction::CloseMenu:
@@ -146,13 +138,12 @@ void ClientApp::leaveGameFromMenu() {
     logger_.log(LogLevel::Warning, "replay", error);
   }
   local_match_.stop();
-  if (app_state_ == ClientAppState::Practice) {
-    app_state_ = ClientAppState::Title;
+  // Practice goes back to the title under the open menu; a live game to the lobby without it.
+  if (appState() == ClientAppState::Practice) {
+    state_machine_.enter(ClientAppState::Title);
   } else {
-    app_state_ = ClientAppState::Lobby;
-    overlay_menu_.close();
+    state_machine_.enter(ClientAppState::Lobby, AppStateMachine::Menu::Close);
   }
-  syncAudioState();
 }
 
 void ClientApp::openEquipmentSelectionModal(std::size_t row) {
@@ -176,7 +167,7 @@ void ClientApp::confirmEquipmentSelectionModal() {
       equipped_player_abilities_[row - 1] = *ability;
     }
   }
-  overlay_menu_.closePicker(app_state_);
+  overlay_menu_.closePicker(appState());
 }
 
 }  // namespace quorvantile

@@ -105,7 +105,6 @@ void ClientApp::pumpNetworkSession() {
 
 void ClientApp::handleNetworkConnectedEvent(const net::SessionEvent& event) {
   enterLobbyState();
-  syncAudioState();
   echo(event.text, LogLevel::Info);
 }
 
@@ -120,10 +119,8 @@ void ClientApp::handleNetworkStartGameEvent(const net::SessionEvent& event) {
   finalizeNetworkReplayState();
   network_match_.startMatch(local_match_.playerOneArena().simulationFrame());
   network_live_game_active_ = true;
-  app_state_ = ClientAppState::LiveGame;
   local_match_.dropFrameTime();
-  closeOverlayMenu();
-  syncAudioState();
+  state_machine_.enter(ClientAppState::LiveGame, AppStateMachine::Menu::Close);
   echo(event.text, LogLevel::Info);
 }
 
@@ -173,10 +170,8 @@ void ClientApp::handleNetworkErrorEvent(const net::SessionEvent& event) {
 void ClientApp::resetNetworkSessionState() {
   network_match_.reset();
   network_live_game_active_ = false;
-  app_state_ = ClientAppState::Title;
   lobby_players_.clear();
-  openOverlayMenu();
-  syncAudioState();
+  state_machine_.enter(ClientAppState::Title, AppStateMachine::Menu::Open);
 }
 
 void ClientApp::echo(std::string text, LogLevel level) {
@@ -235,7 +230,7 @@ void ClientApp::runNetworkPlaybackPass() {
 
 void ClientApp::emitNetworkDiagnostics(float dt) {
   network_match_.emitDiagnostics(
-      dt, MatchDiagnosticsContext{app_state_ == ClientAppState::LiveGame, local_match_.started(), overlay_menu_.visible(),
+      dt, MatchDiagnosticsContext{appState() == ClientAppState::LiveGame, local_match_.started(), overlay_menu_.visible(),
                                   local_match_.playerOneArena().simulationFrame()});
   flushNetworkMatchOutput();
 }

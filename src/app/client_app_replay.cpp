@@ -43,7 +43,7 @@ std::optional<std::pair<LiveGameInput, LiveGameInput>> ClientApp::takeStepInputs
   LiveGameInput step_two{};
   if (!network_live_game_active_) {
     step_two = pending_secondary_gameplay_triggers_.takeStepInput(player_two);
-    if (app_state_ == ClientAppState::Practice && debug_auto_garbage_enabled_ && local_match_.secondArenaStarted()) {
+    if (appState() == ClientAppState::Practice && debug_auto_garbage_enabled_ && local_match_.secondArenaStarted()) {
       applyAutomaticGarbage(local_match_.secondArena(), step_two);
     }
   }
@@ -55,7 +55,7 @@ void ClientApp::recordReplayStep(const LiveGameInput& player_one, const LiveGame
     return;
   }
   replay_recorder_.appendInputState(replay_record_frame_, player_one);
-  if (app_state_ == ClientAppState::Practice && !network_live_game_active_) {
+  if (appState() == ClientAppState::Practice && !network_live_game_active_) {
     replay_recorder_.appendPlayerTwoInputState(replay_record_frame_, player_two);
   }
   ++replay_record_frame_;
@@ -103,8 +103,7 @@ void ClientApp::startReplayRecording(const std::filesystem::path& path, std::uin
   session.equipped_player_abilities = equipped_player_abilities_;
   replay_recorder_.begin(session);
   replay_record_frame_ = 0;
-  app_state_ = ClientAppState::Practice;
-  closeOverlayMenu();
+  state_machine_.enter(ClientAppState::Practice, AppStateMachine::Menu::Close);
 }
 
 void ClientApp::startReplayPlayback(replay::ReplayDocument document) {
@@ -117,8 +116,7 @@ void ClientApp::startReplayPlayback(replay::ReplayDocument document) {
   local_match_.playerOneArena().setEnemyPatternPreset(session.enemy_pattern_preset);
   const LocalLoadout loadout = activeLoadout();
   local_match_.start(session.random_seed, session.initial_rank, loadout.abilities, loadout.shot);
-  app_state_ = ClientAppState::Practice;
-  closeOverlayMenu();
+  state_machine_.enter(ClientAppState::Practice, AppStateMachine::Menu::Close);
   if (replay_playback_.finished()) {
     completeReplayPlayback();
   }

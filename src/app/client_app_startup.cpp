@@ -173,7 +173,7 @@ bool ClientApp::init() {
   const AudioMixSnapshot loaded_user_mix = audio_director_.userMix();
   audio_director_.reset();
   audio_director_.setUserMix(loaded_user_mix);
-  syncAudioState();
+  state_machine_.settle();
 
   // 16. A close request that arrived during start-up ends the program.
   return !WindowShouldClose();
