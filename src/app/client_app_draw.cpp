@@ -55,9 +55,8 @@ void ClientApp::drawLobbyState(int width, int height) const {
   (void)width;
   LobbyScreenInputs inputs;
   inputs.players = lobby_players_;
-  if (network_session_) {
-    inputs.session_state = network_session_->state();
-  }
+  inputs.session_state_name =
+      net::sessionStateName(network_session_ ? std::optional(network_session_->state()) : std::nullopt);
   inputs.mouse = Vector2{frame_input_.mouse_x, frame_input_.mouse_y};
   drawLobbyScreen(inputs, height);
 }

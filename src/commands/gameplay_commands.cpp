@@ -14,7 +14,6 @@
 #include "quorvantile/sim/pattern_runtime.h"
 #include "raylib.h"
 #include "replay/replay_file.h"
-#include "screen_text.h"
 #include "text_rules.h"
 
 namespace quorvantile {

@@ -47,20 +47,6 @@ std::optional<std::string> sessionNotReady(const std::unique_ptr<net::ClientSess
   return std::nullopt;
 }
 
-std::string_view sessionStateName(net::SessionState state) {
-  switch (state) {
-    case net::SessionState::Disconnected:
-      return "disconnected";
-    case net::SessionState::Connecting:
-      return "connecting";
-    case net::SessionState::Connected:
-      return "connected";
-    case net::SessionState::Disconnecting:
-      return "disconnecting";
-  }
-  return "disconnected";
-}
-
 // The arena a dump command names, with the simulation to dump and its frame on the server's count.
 struct DumpTarget {
   shared::ArenaId arena_id = 0;
@@ -183,8 +169,8 @@ void registerNetworkSessionConsoleCommands(InGameConsole& console, const Network
 
   addCommand(console, "net_status", "Show current network session state.", [targets](const Tokens&) {
     const std::unique_ptr<net::ClientSession>& session = *targets.session;
-    return ok("network: " + std::string(session ? sessionStateName(session->state())
-                                                : std::string_view("disconnected")));
+    return ok("network: " + std::string(net::sessionStateName(
+                                session ? std::optional(session->state()) : std::nullopt)));
   });
 }
 

@@ -20,6 +20,21 @@ std::string decimal(std::uint64_t value) { return std::to_string(value); }
 
 }  // namespace
 
+std::string_view sessionStateName(std::optional<SessionState> state) {
+  if (!state) return "disconnected";
+  switch (*state) {
+    case SessionState::Disconnected:
+      return "disconnected";
+    case SessionState::Connecting:
+      return "connecting";
+    case SessionState::Connected:
+      return "connected";
+    case SessionState::Disconnecting:
+      return "disconnecting";
+  }
+  return "unknown";
+}
+
 ClientSession::ClientSession(std::unique_ptr<ClientTransport> transport) : transport_(std::move(transport)) {}
 
 bool ClientSession::connect(const std::string& host, int port, const std::string& path, const std::string& name,

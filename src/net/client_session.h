@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <quorvantile/shared/protocol.h>
@@ -19,6 +20,9 @@ enum class SessionState : std::int32_t {
   Connected = 2,
   Disconnecting = 3,
 };
+
+// The word the console and the lobby show for a session's state; no session at all is "disconnected".
+std::string_view sessionStateName(std::optional<SessionState> state);
 
 enum class SessionEventType : std::int32_t {
   Info = 0,

@@ -76,4 +76,16 @@ std::string_view tr(TextId id) {
   return kEnglish[static_cast<std::size_t>(index)];
 }
 
+std::string_view primaryShotDisplayName(PlayerPrimaryShotKind shot) {
+  switch (shot) {
+    case PlayerPrimaryShotKind::Straight:
+      return tr(TextId::ShotStraight);
+    case PlayerPrimaryShotKind::Homing:
+      return tr(TextId::ShotHoming);
+    case PlayerPrimaryShotKind::Wide:
+      return tr(TextId::ShotWide);
+  }
+  return tr(TextId::ShotStraight);
+}
+
 }  // namespace quorvantile

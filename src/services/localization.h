@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "quorvantile/sim/live_game_state.h"
+
 namespace quorvantile {
 
 // Every fixed text of the screens, menus and HUD, fetched by identifier so that drawing code holds
@@ -71,5 +73,8 @@ inline constexpr int kTextIdCount = 56;
 // The English text of an identifier, a view into static storage; the empty text for a value
 // outside the enumeration.
 std::string_view tr(TextId id);
+
+// The text the menus and the console show for a primary shot.
+std::string_view primaryShotDisplayName(PlayerPrimaryShotKind shot);
 
 }  // namespace quorvantile

@@ -213,7 +213,7 @@ void drawLobbyScreen(const LobbyScreenInputs& inputs, int height) {
 
   drawTextAt(tr(TextId::LobbyStartHint), layout.start_hint, kLobbyStartHintFontSize, kTextMuted);
   drawTextAt(kLobbyAddBotHint, layout.add_bot_hint, kLobbyAddBotHintFontSize, kTextMuted);
-  drawTextAt(lobbyNetworkLine(inputs.session_state), layout.network_line, kLobbyNetworkFontSize, kTextMuted);
+  drawTextAt(lobbyNetworkLine(inputs.session_state_name), layout.network_line, kLobbyNetworkFontSize, kTextMuted);
 }
 
 void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, const ProjectileRenderer* sprites) {

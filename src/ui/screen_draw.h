@@ -16,7 +16,6 @@
 #include "hud/meter_renderer.h"
 #include "overlay_menu_rules.h"
 #include "projectile_renderer.h"
-#include "net/client_session.h"
 #include "profiler/frame_profiler.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
@@ -58,8 +57,8 @@ void drawTitleScreen(int width, int height);
 
 struct LobbyScreenInputs {
   std::span<const std::string> players;
-  // Empty without a network session.
-  std::optional<net::SessionState> session_state;
+  // The session's state as the network library names it ("disconnected" without a session).
+  std::string_view session_state_name;
   Vector2 mouse{-1.0f, -1.0f};
 };
 

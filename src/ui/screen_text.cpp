@@ -67,18 +67,6 @@ std::vector<std::string> mainMenuLabels(ClientAppState state, bool networked_liv
   return labels;
 }
 
-std::string_view primaryShotDisplayName(PlayerPrimaryShotKind shot) {
-  switch (shot) {
-    case PlayerPrimaryShotKind::Straight:
-      return tr(TextId::ShotStraight);
-    case PlayerPrimaryShotKind::Homing:
-      return tr(TextId::ShotHoming);
-    case PlayerPrimaryShotKind::Wide:
-      return tr(TextId::ShotWide);
-  }
-  return tr(TextId::ShotStraight);
-}
-
 std::vector<std::string> equipmentPageLines(PlayerPrimaryShotKind shot,
                                             const std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>& abilities,
                                             const ControlMap& controls, bool locked) {
@@ -190,25 +178,8 @@ OverlayMenuContent overlayMenuContent(const OverlayMenuInputs& inputs) {
   return content;
 }
 
-std::string_view sessionStateWord(std::optional<net::SessionState> state) {
-  if (!state) {
-    return "disconnected";
-  }
-  switch (*state) {
-    case net::SessionState::Disconnected:
-      return "disconnected";
-    case net::SessionState::Connecting:
-      return "connecting";
-    case net::SessionState::Connected:
-      return "connected";
-    case net::SessionState::Disconnecting:
-      return "disconnecting";
-  }
-  return "unknown";
-}
-
-std::string lobbyNetworkLine(std::optional<net::SessionState> state) {
-  return std::string(tr(TextId::LobbyNetworkPrefix)) + std::string(sessionStateWord(state));
+std::string lobbyNetworkLine(std::string_view session_state_name) {
+  return std::string(tr(TextId::LobbyNetworkPrefix)) + std::string(session_state_name);
 }
 
 std::string scoreLine(std::string_view label, const LiveGameStats& stats, bool full) {

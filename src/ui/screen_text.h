@@ -15,7 +15,6 @@
 
 #include "overlay_menu_rules.h"
 #include "controls.h"
-#include "net/client_session.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "screen_layout.h"
@@ -80,14 +79,11 @@ std::vector<std::string> helpPageLines();
 
 // "master: 95%": the gain in percent, rounded half away from zero.
 std::string soundGainLine(std::string_view label, float gain);
-std::string_view primaryShotDisplayName(PlayerPrimaryShotKind shot);
 
 // ---- Lobby ----
 
-// The word after the lobby's network prefix; no session reads "disconnected".
-std::string_view sessionStateWord(std::optional<net::SessionState> state);
-// The lobby's last line: the network prefix and the session state word.
-std::string lobbyNetworkLine(std::optional<net::SessionState> state);
+// The lobby's last line: the network prefix and the session state as the network library names it.
+std::string lobbyNetworkLine(std::string_view session_state_name);
 
 inline constexpr std::string_view kLobbyAddBotLabel = "ADD BOT";
 inline constexpr std::string_view kLobbyAddBotHint = "Click ADD BOT or run add_bot [count] before starting.";

@@ -19,6 +19,7 @@
 #include "screen_draw.h"
 #include "screen_layout.h"
 #include "screen_text.h"
+#include "net/client_session.h"
 
 namespace quorvantile {
 namespace {
@@ -66,7 +67,7 @@ std::vector<PlacedText> lobbyTexts(int width, int height, std::optional<net::Ses
       {"add bot hint", std::string(kLobbyAddBotHint), layout.add_bot_hint, kLobbyAddBotHintFontSize, window, kMuted},
       {"start hint", std::string(tr(TextId::LobbyStartHint)), layout.start_hint, kLobbyStartHintFontSize, window,
        kMuted},
-      {"network line", lobbyNetworkLine(state), layout.network_line, kLobbyNetworkFontSize, window, kMuted},
+      {"network line", lobbyNetworkLine(net::sessionStateName(state)), layout.network_line, kLobbyNetworkFontSize, window, kMuted},
   };
   for (int i = 0; i < kLobbySlotCount; ++i) {
     texts.push_back({"slot " + std::to_string(i), std::string(tr(TextId::LobbyEmptySlot)),
@@ -125,7 +126,7 @@ TEST_F(LobbyFit, TheRunningLobbyShowsItsLastLineInsideTheWindow) {
     EXPECT_TRUE(ExportImage(capture->image(), (artifacts / ("lobby_" + size + ".png")).c_str()));
 
     const LobbyLayout layout = computeLobbyLayout(window.height);
-    const std::string line = lobbyNetworkLine(std::nullopt);
+    const std::string line = lobbyNetworkLine(net::sessionStateName(std::nullopt));
     const int line_y = layout.network_line.y;
     int rightmost = -1;
     int below = 0;

@@ -87,7 +87,7 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   const std::vector<std::string> players = {"pilot", "bot-1", "bot-2"};
   LobbyScreenInputs inputs;
   inputs.players = players;
-  inputs.session_state = net::SessionState::Connected;
+  inputs.session_state_name = "connected";
   inputs.mouse = {100, 560};  // over START
 
   BeginDrawing();
@@ -111,7 +111,7 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   EXPECT_NEAR(rightmostPixel(capture, network_line, kMuted), 72 + MeasureText("network: connected", 18), 4);
 
   // Without a session the line reads "disconnected", and the mouse elsewhere un-hovers START.
-  inputs.session_state.reset();
+  inputs.session_state_name = "disconnected";
   inputs.mouse = {400, 560};
   BeginDrawing();
   ClearBackground(Color{12, 16, 24, 255});

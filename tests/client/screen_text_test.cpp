@@ -150,15 +150,6 @@ TEST(ScreenTextMenu, SoundLinesRoundGainsToWholePercent) {
   EXPECT_EQ(soundPageLines({1, 1, 1}, false)[3], "audio asset pack missing: using silent placeholders");
 }
 
-TEST(ScreenTextLobby, SessionStateWords) {
-  EXPECT_EQ(sessionStateWord(std::nullopt), "disconnected");
-  EXPECT_EQ(sessionStateWord(net::SessionState::Disconnected), "disconnected");
-  EXPECT_EQ(sessionStateWord(net::SessionState::Connecting), "connecting");
-  EXPECT_EQ(sessionStateWord(net::SessionState::Connected), "connected");
-  EXPECT_EQ(sessionStateWord(net::SessionState::Disconnecting), "disconnecting");
-  EXPECT_EQ(sessionStateWord(static_cast<net::SessionState>(9)), "unknown");
-}
-
 TEST(ScreenTextMatch, ScoreLinesAndEndOfRound) {
   LiveGameStats stats;
   stats.score = 12345;

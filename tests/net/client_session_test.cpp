@@ -103,6 +103,15 @@ class ClientSessionTest : public ::testing::Test {
   ClientSession session_;
 };
 
+TEST(SessionStateName, OneWordPerStateAndNoSessionIsDisconnected) {
+  EXPECT_EQ(sessionStateName(std::nullopt), "disconnected");
+  EXPECT_EQ(sessionStateName(SessionState::Disconnected), "disconnected");
+  EXPECT_EQ(sessionStateName(SessionState::Connecting), "connecting");
+  EXPECT_EQ(sessionStateName(SessionState::Connected), "connected");
+  EXPECT_EQ(sessionStateName(SessionState::Disconnecting), "disconnecting");
+  EXPECT_EQ(sessionStateName(static_cast<SessionState>(9)), "unknown");
+}
+
 TEST_F(ClientSessionTest, RefusesConnectArguments) {
   struct Case {
     std::string host;
