@@ -11,7 +11,8 @@ namespace quorvantile::net::testing {
 
 // The server's own copy of one arena, stepped with the simulation library from the inputs the
 // server accepts and the garbage it schedules, so that the hashes it sends are its own and not the
-// client's. Frames are counted as on the wire: the arena's simulation starts at its frame 0, which
+// client's. It follows the client's own arena rules (netplay): the same start from the bootstrap, the
+// same garbage apply frame and application, the same input decoding. Frames are counted as on the wire: the arena's simulation starts at its frame 0, which
 // is wire frame `start_frame`, and wire frame F is the simulation after F - start_frame updates.
 class HostedArena {
  public:
@@ -45,22 +46,5 @@ class HostedArena {
   std::vector<shared::ArenaEvent> garbage_;      // every event scheduled, in apply order (stable)
   std::size_t garbage_applied_ = 0;              // how many of garbage_ are already applied
 };
-
-// The arena a bootstrap describes, at its start (the simulation library's one arena-start rule).
-LiveGameState startArenaFromBootstrap(const shared::ArenaBootstrap& bootstrap);
-
-// Every copy of an arena (its owner's, each replaying client's and this server's) applies a garbage
-// event just before stepping the same wire frame: its start-up delay before the frame it is due, as
-// for an attack the arena fires itself, and never before the arena's start frame.
-std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event, std::uint32_t start_frame, std::uint32_t startup_frames);
-
-// What a copy does with a garbage event then: the receiving arena draws a pattern (and discards it;
-// the draw still moves its random stream), then queues the attack on its own clock, which counts
-// from the arena's start frame.
-void applyGarbageEvent(LiveGameState& sim, const shared::ArenaEvent& event, std::uint32_t start_frame);
-
-// The simulation input an input frame carries; a bot's or a client's garbage goes by request, so
-// the garbage flag is never set.
-LiveGameInput simulationInput(const shared::ArenaInputFrame& frame);
 
 }  // namespace quorvantile::net::testing
