@@ -151,6 +151,11 @@ class RunningClientAppTest : public ::testing::Test {
   void tap(SDL_Scancode scancode) {
     tapKey(scancode, [this] { frame(); });
   }
+  // Starts the running round over from `seed` at rank 1 with the equipped loadout: a round started from
+  // the menu draws its seed at random, and what its arenas do then differs from run to run.
+  void restartRoundWithSeed(std::uint64_t seed) {
+    app_->initializeLiveGameSession(seed, 1, app_->equippedPlayerAbilities());
+  }
 
   TemporaryConfigHome config_home_;
   std::unique_ptr<ClientApp> app_;

@@ -23,8 +23,12 @@ using platform_test::describe;
 using platform_test::ScreenCapture;
 using platform_test::pushKey;
 
-// The banner's dark red, whatever lies under it: no other layer of an arena is this red.
+// The banner's dark red over the arena's backdrop (a bright bullet under it tints it out of this range,
+// which is why the rounds here start from a fixed seed): no other layer of an arena is this red.
 bool isBannerRed(Color c) { return c.r > 70 && c.g < 40 && c.b < 40; }
+
+// Every round here starts from this seed, so that the arenas do the same on every run.
+constexpr std::uint64_t kRoundSeed = 1;
 
 // A practice round in a working directory that holds the committed asset pack (or nothing), with the
 // debug switches given in the settings file before start-up.
@@ -47,6 +51,7 @@ class HudApp : public testing_support::RunningClientAppTest {
   void startPractice() {
     tap(SDL_SCANCODE_Z);  // "continue" starts practice
     ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+    restartRoundWithSeed(kRoundSeed);
     app_->setFrameTimeOverride(1.0f / 60.0f);
     frame();
   }
@@ -307,7 +312,7 @@ TEST_F(HudApp, PracticeRoundScreenshotShowsEveryHudPiece) {
   ExportImage(capture->image(), (artifacts / "practice_hud.png").c_str());
 
   const MatchLayout match = layout();
-  // The warning over player one's arena.
+  // The warning over player one's arena, probed where nothing of this round's arena lies under it.
   const WarningBannerLayout banner = warningBannerLayout(match.primary_panel);
   EXPECT_TRUE(isBannerRed(capture->at(static_cast<int>(banner.banner.x + banner.banner.width) - 14,
                                       static_cast<int>(banner.banner.y) + 6)));

@@ -123,6 +123,8 @@ TEST_F(PinnedBehaviourTest, ThePracticeRoundsRankRuleFollowsEachArenasOwnScore) 
   tap(SDL_SCANCODE_Z);
   frame();
   ASSERT_TRUE(app_->liveGameInitialized());
+  // A round of a fixed seed: with some seeds player one's fire scores less than a rank's worth in time.
+  restartRoundWithSeed(1);
   // Player one fires all along and player two does nothing, so their scores and ranks part.
   platform_test::pushKey(SDL_SCANCODE_Z, true);
   int checks = 0;
