@@ -233,6 +233,49 @@ TEST(NetworkMatchHashes, TheControlledArenasLateSamplesAreComparedAgainstItsHist
                                     "frame 700 and keeps the hashes of its last 256 frames"}));
 }
 
+// A server confirms the inputs up to the frame before a sample's frame at the least: a sample whose
+// confirmed input frame is its own frame or the one before is compared, one further back is not.
+TEST(NetworkMatchHashes, ASampleIsComparedWhenTheServerHoldsTheInputsUpToTheFrameBeforeIt) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77);
+  const auto reference = referenceHashes(bootstrap, 300);
+  struct Case {
+    std::uint32_t confirmed_behind;  // confirmed_input_frame = frame_index - this
+    bool compared;
+  };
+  for (const bool controlled : {false, true}) {
+    for (const auto [behind, compared] : {Case{0, true}, {1, true}, {2, false}}) {
+      NetworkMatch match;
+      LiveGameState local = startArena(ArenaStart{.seed = 77});
+      if (controlled) {
+        match.handleArenaAssignment({7, 7});
+        match.startMatch(0);
+        match.handleArenaBootstrap(bootstrap);
+        match.controlledArenaStarted(local);
+        for (std::uint32_t frame = 0; frame < 200; ++frame) {
+          match.stepControlledArena(local, netplay::decodeArenaInputFrame(scriptedInputFrame(7, frame)), true);
+        }
+      } else {
+        watch(match, {7});
+        match.handleArenaBootstrap(bootstrap);
+        for (std::uint32_t frame = 0; frame < 300; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      }
+      match.takeNotices();
+      // A right hash, then a wrong one: each is compared, or each is let go unchecked.
+      match.handleArenaHashSample({7, 100, reference.at(100), 100 - behind});
+      match.handleArenaHashSample({7, 120, reference.at(120) + 1, 120 - behind});
+      for (int pass = 0; pass < 100; ++pass) match.runPlaybackPass(controlled ? &local : nullptr);
+      const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+      ASSERT_GE(controlled ? local.simulationFrame() : record.next_frame_to_simulate, 200u);
+      const std::string which = std::string(controlled ? "controlled" : "replayed") +
+                                " arena, confirmed_input_frame = frame - " + std::to_string(behind);
+      EXPECT_EQ(record.hash_samples_compared, compared ? 2u : 0u) << which;
+      EXPECT_EQ(record.hash_samples_mismatched, compared ? 1u : 0u) << which;
+      EXPECT_EQ(record.hash_samples_unchecked, compared ? 0u : 2u) << which;
+      EXPECT_EQ(arenaLogTexts(match.takeNotices()).size(), compared ? 1u : 0u) << which;
+    }
+  }
+}
+
 TEST(NetworkMatchDesync, OneWrongHashGivesOneLineAndWithDebuggingOneDumpAndOneServerRequest) {
   TempDirectory directory;
   for (bool debugging : {false, true}) {
