@@ -457,6 +457,25 @@ TEST_F(GameServerMatchTest, AKilledServerDropsEveryLinkAndRefusesNewOnes) {
   EXPECT_EQ(ann.all(Type::Connected).size(), 1u);
 }
 
+TEST_F(GameServerMatchTest, AServerStoppedMidMatchStartsAgainOnItsPortAtOnceAndItsClientsComeBack) {
+  start();
+  const std::uint16_t port = server().port();
+  // Stopping it closes both links from the server's side, so their closes linger on its port.
+  server_.reset();
+  for (LiveSession* session : {&ann, &bob}) {
+    ASSERT_TRUE(pumpUntil(*session, [&] { return (*session)->state() == SessionState::Disconnected; }));
+  }
+  TestGameServer::Options again = options_;
+  again.sockets.port = port;
+  ASSERT_NO_THROW(server_ = std::make_unique<TestGameServer>(again));
+  ASSERT_EQ(server().port(), port);
+  // The links try again by themselves and are taken into the new server's lobby.
+  for (LiveSession* session : {&ann, &bob}) {
+    ASSERT_TRUE(pumpUntil(*session, [&] { return session->all(Type::Connected).size() == 2; }));
+  }
+  ASSERT_TRUE(pumpUntil(ann, [&] { return lobbySize(ann) == 2; }));
+}
+
 TEST_F(GameServerMatchTest, HostileTrafficDisordersArenasFloodsUnknownOnesAndNeverStopsNamingNewOnes) {
   start();
   sendFrames(bob, 101, 0, 10);

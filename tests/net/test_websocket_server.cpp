@@ -43,6 +43,9 @@ class TestWebSocketServer::Impl {
   explicit Impl(Options options) : options_(std::move(options)), acceptor_(io_) {
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), options_.port);
     acceptor_.open(endpoint.protocol());
+    // A server stopped with clients connected closes their links first, which leaves them waiting out
+    // the close on its port for about a minute; a server started again on that port must not wait.
+    acceptor_.set_option(tcp::acceptor::reuse_address(true));
     acceptor_.bind(endpoint);
     acceptor_.listen();
     port_ = acceptor_.local_endpoint().port();
