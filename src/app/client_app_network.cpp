@@ -156,15 +156,20 @@ void ClientApp::handleNetworkSpectateNoticeEvent(const net::SessionEvent& event)
 }
 
 void ClientApp::handleNetworkDisconnectedEvent(const net::SessionEvent& event) {
-  // A replay recording of the match is finished here when replays join.
+  // The link is gone: a recording made while connected is written, a playback stops.
+  finalizeNetworkReplayState();
   echo(event.text, LogLevel::Warning);
   resetNetworkSessionState();
 }
 
 void ClientApp::handleNetworkErrorEvent(const net::SessionEvent& event) {
   echo(event.text, LogLevel::Error);
-  // Errors of a live session (a refused request, a server notice) only print.
-  if (network_session_ && network_session_->state() == net::SessionState::Disconnected) resetNetworkSessionState();
+  // Errors of a live session (a refused request, a server notice) only print; an error that ended the
+  // link ends a replay as a disconnection does.
+  if (network_session_ && network_session_->state() == net::SessionState::Disconnected) {
+    finalizeNetworkReplayState();
+    resetNetworkSessionState();
+  }
 }
 
 void ClientApp::resetNetworkSessionState() {

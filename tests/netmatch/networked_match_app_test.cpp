@@ -622,6 +622,47 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
 namespace quorvantile {
 namespace {
 
+// A recording made while connected is written, and a playback stops, when the link drops: by a
+// close, or by an error that ends the session.
+TEST_F(NetworkedMatchTest, ADroppedLinkWritesARecordingMadeWhileConnectedAndStopsAPlayback) {
+  const std::filesystem::path recording = work_.path() / "in_lobby.qvr";
+  replay::ReplayDocument document;
+  std::string error;
+  {
+    TestGameServer server;
+    ScriptedClient player;
+    connect(player, server);
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+    ASSERT_EQ(player.command("replay_record " + recording.string() + " 77"),
+              "recording replay to " + recording.string() + " with seed 77");
+    for (int i = 0; i < 300; ++i) player.frame();
+    ASSERT_TRUE(player.app().replayRecorder().isRecording());
+    server.kill();
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().networkSession() == nullptr; }));
+    EXPECT_EQ(player.app().appState(), ClientAppState::Title);
+    EXPECT_FALSE(player.app().replayRecorder().isRecording());
+    // Written then, not at shutdown.
+    ASSERT_TRUE(replay::loadReplayFromFile(recording, document, error)) << error;
+  }
+  EXPECT_EQ(document.session.random_seed, 77u);
+  EXPECT_GE(document.total_frames, 300u);
+
+  TestGameServer server;
+  ScriptedClient player;
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  ASSERT_EQ(player.command("replay_play " + recording.string()),
+            "loaded replay " + recording.string() + " (" + std::to_string(document.total_frames) + " frames)");
+  ASSERT_TRUE(player.app().replayPlayback().active());
+  ASSERT_LT(player.app().replayPlayback().frame(), document.total_frames);
+  // Bytes that are not a packet: the transport reports an error and the session ends.
+  server.sockets().send(server.sockets().connection(0), "not a packet");
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().networkSession() == nullptr; }));
+  EXPECT_FALSE(player.consoleLinesContaining("transport error: decode failed").empty());
+  EXPECT_FALSE(player.app().replayPlayback().active());
+  EXPECT_EQ(player.app().appState(), ClientAppState::Title);
+}
+
 // A networked match ends a local recording (its file is written) and refuses the commands that would
 // rebuild the local arena under the server's feet; reading the rank is still allowed.
 TEST_F(NetworkedMatchTest, AMatchFinishesALocalRecordingAndRefusesCommandsThatRebuildTheArena) {
