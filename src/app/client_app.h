@@ -258,6 +258,8 @@ class ClientApp {
     PlayerPrimaryShotKind shot;
   };
   LocalLoadout activeLoadout() const;
+  // Both local arenas start a session on that loadout; the player's equipment is left as it is.
+  void startLocalSession(std::uint64_t seed, std::uint32_t rank, const LocalLoadout& loadout);
   // A finished practice round starts over: while recording with a seed derived from the last one,
   // which the recording marks, so that playback starts the same round.
   void restartPracticeRound();

@@ -290,7 +290,11 @@ void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
 
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
   equipped_player_abilities_ = abilities;
-  local_match_.start(seed, rank, abilities, equipped_primary_shot_);
+  startLocalSession(seed, rank, LocalLoadout{abilities, equipped_primary_shot_});
+}
+
+void ClientApp::startLocalSession(std::uint64_t seed, std::uint32_t rank, const LocalLoadout& loadout) {
+  local_match_.start(seed, rank, loadout.abilities, loadout.shot);
   pending_primary_gameplay_triggers_.clear();
   pending_secondary_gameplay_triggers_.clear();
 }

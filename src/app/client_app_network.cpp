@@ -200,8 +200,9 @@ void ClientApp::flushNetworkMatchOutput() {
 
 void ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
   const ArenaStart start = netplay::arenaStartOf(bootstrap);
-  equipped_primary_shot_ = start.shot;
-  initializeLiveGameSession(start.seed, start.rank, start.loadout);
+  // The arena flies the loadout the server gave it; the player's own equipment is neither changed nor
+  // saved, and is back in the local arenas once the match is over.
+  startLocalSession(start.seed, start.rank, LocalLoadout{start.loadout, start.shot});
   // The local arena starts exactly as every other copy of it does (the seed as sent, even 0).
   local_match_.startPlayerOneArenaAs(start);
   network_match_.controlledArenaStarted(local_match_.playerOneArena());

@@ -25,6 +25,8 @@
 #include "screen_draw.h"
 #include "screen_layout.h"
 #include "replay/replay_file.h"
+#include "live_session.h"
+#include "localization.h"
 #include "test_game_server.h"
 #include "user_paths.h"
 
@@ -621,6 +623,56 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
 
 namespace quorvantile {
 namespace {
+
+// The server starts every arena with the starter's loadout: the player's arena flies it, but the
+// player's own equipment stays as chosen, in the application and in the saved input configuration.
+TEST_F(NetworkedMatchTest, AMatchFliesTheServersLoadoutAndLeavesThePlayersOwnEquipmentAndItsFileAlone) {
+  TestGameServer server;
+  {
+    ScriptedClient ann;
+    ASSERT_TRUE(ann.initialized());
+    ann.command("equipment_select primary_shot homing");
+    ASSERT_EQ(ann.app().equippedPrimaryShot(), PlayerPrimaryShotKind::Homing);
+    const ClientApp::AbilityLoadout own_abilities = ann.app().equippedPlayerAbilities();
+    connect(ann, server);
+    ASSERT_TRUE(tickUntil({&ann}, [&] { return ann.app().appState() == ClientAppState::Lobby; }));
+    net::testing::LiveSession bob;
+    ASSERT_TRUE(bob.connect(server.port(), "bob"));
+    ASSERT_TRUE(bob.waitFor(net::SessionEventType::Connected));
+    ASSERT_TRUE(tickUntil({&ann}, [&] { return ann.app().lobbyPlayers().size() == 2; }));
+
+    // Bob starts the match with the wide shot and abilities of his own.
+    const std::array<std::uint8_t, 3> bob_abilities = {static_cast<std::uint8_t>(PlayerAbilityKind::Gap),
+                                                       static_cast<std::uint8_t>(PlayerAbilityKind::Bomb),
+                                                       static_cast<std::uint8_t>(PlayerAbilityKind::DodgeRoll)};
+    ASSERT_NE(own_abilities[0], PlayerAbilityKind::Gap);
+    bob->requestStartGame(static_cast<std::uint8_t>(PlayerPrimaryShotKind::Wide), bob_abilities);
+    ASSERT_TRUE(tickUntil({&ann}, [&] { return ann.match().controlledArenaReady(); }));
+    for (int i = 0; i < 30; ++i) ann.frame();
+    const LiveGameState& arena = ann.app().liveGame();
+    EXPECT_GT(arena.simulationFrame(), 0u);
+    EXPECT_EQ(arena.playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+      EXPECT_EQ(arena.playerAbilityInSlot(slot), static_cast<PlayerAbilityKind>(bob_abilities[slot])) << slot;
+    }
+    EXPECT_EQ(ann.app().equippedPrimaryShot(), PlayerPrimaryShotKind::Homing);
+    EXPECT_EQ(ann.app().equippedPlayerAbilities(), own_abilities);
+
+    // Ann leaves the match through the menu: her equipment is hers again, and the equipment command
+    // shows it.
+    ann.press(KEY_ESCAPE);
+    ann.press(KEY_DOWN);
+    ann.press(KEY_Z);
+    ASSERT_TRUE(tickUntil({&ann}, [&] { return ann.app().networkSession() == nullptr; }));
+    EXPECT_EQ(ann.app().equippedPrimaryShot(), PlayerPrimaryShotKind::Homing);
+    EXPECT_EQ(ann.app().equippedPlayerAbilities(), own_abilities);
+    ann.command("equipment");
+    EXPECT_FALSE(ann.consoleLinesContaining("primary_shot: " + std::string(primaryShotDisplayName(PlayerPrimaryShotKind::Homing))).empty());
+  }
+  // Shutting down saved the input configuration: with her own shot.
+  const std::string saved = testing_support::readWholeFile(inputConfigFilePath());
+  EXPECT_NE(saved.find("equipment.primary_shot=homing"), std::string::npos) << saved;
+}
 
 // A recording made while connected is written, and a playback stops, when the link drops: by a
 // close, or by an error that ends the session.
