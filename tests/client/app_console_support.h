@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client_app.h"
-#include "console_reply.h"
+#include "common/console_reply.h"
 #include "raylib.h"
 
 namespace quorvantile::testing_support {

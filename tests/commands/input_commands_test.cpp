@@ -13,7 +13,7 @@
 #include "binding_commands.h"
 #include "common/config_home.h"
 #include "console.h"
-#include "console_reply.h"
+#include "common/console_reply.h"
 #include "gamepad_commands.h"
 #include "gamepad_mapping_presets.h"
 #include "input_config.h"
