@@ -53,6 +53,7 @@ bool ClientSession::connect(const std::string& host, int port, const std::string
   requested_name_ = name;
   if (!transport_->connect(host, port, path, error)) return false;
   state_ = SessionState::Connecting;
+  link_end_reported_ = false;
   emit(SessionEventType::Info, "connecting to ws://" + host + ":" + decimal(static_cast<std::uint64_t>(port)) + path);
   return true;
 }
@@ -71,6 +72,7 @@ void ClientSession::poll(int timeout_ms) {
   for (TransportEvent& event : transport_->drainEvents()) {
     switch (event.type) {
       case TransportEventType::Opened:
+        link_end_reported_ = false;
         sendPayload(shared::ConnectRequest{requested_name_});
         emit(SessionEventType::Info, "transport opened");
         break;
@@ -78,12 +80,8 @@ void ClientSession::poll(int timeout_ms) {
         if (event.packet) handlePacket(*event.packet);
         break;
       case TransportEventType::Closed:
-        state_ = SessionState::Disconnected;
-        emit(SessionEventType::Disconnected, "transport closed");
-        break;
       case TransportEventType::Error:
-        state_ = SessionState::Disconnected;
-        emit(SessionEventType::Error, "transport error: " + event.message);
+        endOfLink(event);
         break;
     }
   }
@@ -134,6 +132,22 @@ void ClientSession::sendArenaInputFrame(const shared::ArenaInputFrame& frame) {
 void ClientSession::requestSpectate(shared::ArenaId primary_view_arena_id) {
   if (!requireConnected("request spectate")) return;
   sendPayload(shared::SpectateRequest{primary_view_arena_id});
+}
+
+void ClientSession::endOfLink(const TransportEvent& event) {
+  state_ = SessionState::Disconnected;
+  // A link that goes on delivering after its end was reported (every further message of a server
+  // that sends what cannot be decoded is another error) has nothing more to say until it reopens.
+  if (link_end_reported_) return;
+  link_end_reported_ = true;
+  if (event.type == TransportEventType::Error) {
+    emit(SessionEventType::Error, "transport error: " + withoutControlCharacters(event.message));
+  } else {
+    // The reason comes from the server's close frame, or says how the link was lost.
+    emit(SessionEventType::Disconnected, event.message.empty()
+                                             ? std::string("transport closed")
+                                             : "transport closed: " + withoutControlCharacters(event.message));
+  }
 }
 
 void ClientSession::handlePacket(const shared::Packet& packet) {

@@ -81,6 +81,8 @@ class ClientSession {
 
  private:
   void handlePacket(const shared::Packet& packet);
+  // The transport's link closed or failed: Disconnected, reported once per link.
+  void endOfLink(const TransportEvent& event);
   void emit(SessionEventType type, std::string text);
   shared::PacketHeader nextHeader(shared::PacketType type);
   // Builds the header and hands the packet to the transport; a failure becomes an Error event.
@@ -94,6 +96,8 @@ class ClientSession {
   shared::Sequence next_sequence_ = 1;
   std::string requested_name_;
   std::vector<SessionEvent> events_;
+  // The end of the current link has been reported; set until the link opens again.
+  bool link_end_reported_ = false;
 };
 
 }  // namespace quorvantile::net

@@ -36,6 +36,7 @@ NativeWebSocketTransport::NativeWebSocketTransport() : NativeWebSocketTransport(
 
 NativeWebSocketTransport::NativeWebSocketTransport(Limits limits) : limits_(limits) {
   websocket_.setMaxOutgoingQueueBytes(limits_.max_outgoing_queue_bytes);
+  websocket_.setSilenceTimeout(limits_.silence_timeout);
 }
 
 NativeWebSocketTransport::~NativeWebSocketTransport() {
@@ -101,7 +102,11 @@ void NativeWebSocketTransport::onMessage(const WebSocketMessage& message) {
       break;
     case WebSocketMessageType::Close:
       open_ = false;
-      pushEvent(TransportEvent{TransportEventType::Closed, message.reason, {}});
+      // A close frame may carry its code alone; the code is then the only reason there is.
+      pushEvent(TransportEvent{TransportEventType::Closed,
+                               message.reason.empty() ? "close code " + std::to_string(message.close_code)
+                                                      : message.reason,
+                               {}});
       break;
     case WebSocketMessageType::Error:
       open_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -29,11 +30,14 @@ std::string webSocketUrl(const std::string& host, int port, const std::string& p
 // decoded on the WebSocket client's network thread and handed to the main thread as events. Both
 // directions are bounded: a server that stops reading fills the outgoing queue, a client that stops
 // draining fills the event queue, and either ends the link with an Error event instead of growing.
+// A server that stays silent after a ping ends it with an Error event too.
 class NativeWebSocketTransport final : public ClientTransport {
  public:
   struct Limits {
     std::size_t max_outgoing_queue_bytes = kDefaultMaxOutgoingQueueBytes;
     std::size_t max_queued_event_bytes = kDefaultMaxQueuedEventBytes;
+    // How long the server may stay silent after a ping before the link ends with an Error.
+    std::chrono::milliseconds silence_timeout = kDefaultSilenceTimeout;
   };
 
   NativeWebSocketTransport();

@@ -359,8 +359,17 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
     beast::get_lowest_layer(link->ws).expires_never();
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = kHandshakeTimeout;
-    timeouts.idle_timeout = websocket::stream_base::none();
-    timeouts.keep_alive_pings = false;
+    // The stream's idle timer ticks every half idle timeout. A tick sends a ping, unless nothing at
+    // all has arrived since the previous tick's ping: then the link fails with a timeout. So a live
+    // server is pinged once a silence timeout, and one that sends nothing for a whole silence timeout
+    // after a ping is given up.
+    if (settings_.silence_timeout > std::chrono::milliseconds::zero()) {
+      timeouts.idle_timeout = 2 * settings_.silence_timeout;
+      timeouts.keep_alive_pings = true;
+    } else {
+      timeouts.idle_timeout = websocket::stream_base::none();
+      timeouts.keep_alive_pings = false;
+    }
     link->ws.set_option(timeouts);
     std::string protocols;
     for (const std::string& protocol : settings_.sub_protocols) {
@@ -435,8 +444,18 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
       linkEnded(errorMessage("incoming message exceeds " + std::to_string(settings_.max_incoming_message_bytes) +
                              " bytes"));
     } else {
-      linkEnded(closeMessage(kAbnormalClosure, "connection lost: " + ec.message()));
+      linkEnded(lostLinkReport(ec));
     }
+  }
+
+  // A link that failed under a read or a write. The silence timeout reaches whichever of the two
+  // was waiting first.
+  WebSocketMessage lostLinkReport(beast::error_code ec) const {
+    if (ec == beast::error::timeout) {
+      return errorMessage("server silent: nothing received for " + std::to_string(settings_.silence_timeout.count()) +
+                          " ms, not even the answer to a ping");
+    }
+    return closeMessage(kAbnormalClosure, "connection lost: " + ec.message());
   }
 
   void pumpWrites() {
@@ -460,7 +479,7 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
       if (link != link_) return;
       writing_ = false;
       if (ec) {
-        if (phase_ == Phase::Open) linkEnded(closeMessage(kAbnormalClosure, "connection lost: " + ec.message()));
+        if (phase_ == Phase::Open) linkEnded(lostLinkReport(ec));
         return;
       }
       pumpWrites();
@@ -618,6 +637,8 @@ void WebSocketClient::setReconnectDelays(std::chrono::milliseconds first, std::c
   settings_.first_reconnect_delay = first;
   settings_.longest_reconnect_delay = longest;
 }
+
+void WebSocketClient::setSilenceTimeout(std::chrono::milliseconds timeout) { settings_.silence_timeout = timeout; }
 
 void WebSocketClient::start() {
   std::lock_guard lock(run_mutex_);

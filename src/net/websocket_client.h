@@ -51,12 +51,17 @@ inline constexpr std::size_t kDefaultMaxOutgoingQueueBytes = 1024 * 1024;
 inline constexpr std::chrono::milliseconds kExitWaitForClosingLinks{1000};
 inline constexpr std::chrono::milliseconds kDefaultFirstReconnectDelay{100};
 inline constexpr std::chrono::milliseconds kDefaultLongestReconnectDelay{10000};
+// An open link is pinged this often; a server that sends nothing at all for this long after a ping,
+// not even the answer, is taken for dead.
+inline constexpr std::chrono::milliseconds kDefaultSilenceTimeout{5000};
 
 // A WebSocket client with its own network thread. `start` returns at once; name look-up, connect and
 // handshake happen on the network thread, which reports every open, message, close and error through
 // the callback in the order they happen. After a loss or a failed attempt it tries again after a
-// growing delay, each success reported as another Open. Pings are answered; it sends none and never
-// times out an idle link. A server that selects a sub-protocol the client did not offer fails the
+// growing delay, each success reported as another Open. Pings are answered. An open link is pinged
+// once every silence timeout, and ends with an Error when nothing at all, not even the answer,
+// arrives within a silence timeout after a ping: a server that died, hung or stopped in the middle
+// of a message is noticed instead of leaving the link open for ever. A server that selects a sub-protocol the client did not offer fails the
 // attempt. Neither `stop` nor the destructor waits for the network: the close handshake finishes on
 // the network thread in the background, and the process waits a bounded short time for such links
 // at exit.
@@ -79,6 +84,8 @@ class WebSocketClient {
   // an Error: the peer has stopped reading.
   void setMaxOutgoingQueueBytes(std::size_t bytes);
   void setReconnectDelays(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+  // Zero or less: an open link is never timed out.
+  void setSilenceTimeout(std::chrono::milliseconds timeout);
 
   // Starts the network thread; does nothing when already started.
   void start();
@@ -107,6 +114,7 @@ class WebSocketClient {
     std::size_t max_outgoing_queue_bytes = kDefaultMaxOutgoingQueueBytes;
     std::chrono::milliseconds first_reconnect_delay = kDefaultFirstReconnectDelay;
     std::chrono::milliseconds longest_reconnect_delay = kDefaultLongestReconnectDelay;
+    std::chrono::milliseconds silence_timeout = kDefaultSilenceTimeout;
   };
   class Run;
 

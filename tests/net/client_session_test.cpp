@@ -311,7 +311,7 @@ TEST_F(ClientSessionTest, KeepsArrivalOrderWithinOnePoll) {
   EXPECT_EQ(events[1].text, "pong");
   EXPECT_EQ(events[2].text, "a: b");
   EXPECT_EQ(events[3].type, SessionEventType::Disconnected);
-  EXPECT_EQ(events[3].text, "transport closed");
+  EXPECT_EQ(events[3].text, "transport closed: x");
   EXPECT_EQ(session_.state(), SessionState::Disconnected);
   EXPECT_EQ(session_.clientId(), 3u);
 }

@@ -448,7 +448,9 @@ TEST_F(GameServerMatchTest, AKilledServerDropsEveryLinkAndRefusesNewOnes) {
   for (LiveSession* session : {&ann, &bob}) {
     ASSERT_TRUE(pumpUntil(*session, [&] { return (*session)->state() == SessionState::Disconnected; }));
   }
-  EXPECT_NE(ann.find(Type::Disconnected, "transport closed"), nullptr);
+  ASSERT_NE(ann.find(Type::Disconnected), nullptr);
+  EXPECT_TRUE(ann.find(Type::Disconnected)->text.starts_with("transport closed: connection lost: "))
+      << ann.find(Type::Disconnected)->text;
   // The links try again by themselves and are refused.
   EXPECT_FALSE(waitUntil([&] {
     ann.pump();

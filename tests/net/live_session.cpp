@@ -3,12 +3,20 @@
 #include <memory>
 #include <utility>
 
-#include "net/native_websocket_transport.h"
 #include "test_websocket_server.h"
 
 namespace quorvantile::net::testing {
 
-LiveSession::LiveSession() : session_(std::make_unique<NativeWebSocketTransport>()) {}
+std::string messageBytes(const shared::PacketPayload& payload) {
+  shared::Packet packet;
+  packet.header.type = shared::packetTypeForPayload(payload);
+  packet.payload = payload;
+  const std::vector<std::uint8_t> bytes = shared::encodePacket(packet);
+  return {bytes.begin(), bytes.end()};
+}
+
+LiveSession::LiveSession(NativeWebSocketTransport::Limits limits)
+    : session_(std::make_unique<NativeWebSocketTransport>(limits)) {}
 
 bool LiveSession::connect(std::uint16_t port, const std::string& name, std::string* error) {
   std::string text;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,7 +90,7 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
 
   ann->disconnect("client shutdown");
   EXPECT_EQ(ann->state(), SessionState::Disconnecting);
-  ASSERT_TRUE(ann.waitFor(Type::Disconnected, "transport closed"));
+  ASSERT_TRUE(ann.waitFor(Type::Disconnected, "transport closed: Normal closure"));
   EXPECT_EQ(ann->state(), SessionState::Disconnected);
   // The close goes on in the background; the notice reaches the server soon after.
   ASSERT_TRUE(server.waitForPackets(PacketType::DisconnectNotice, 1));
@@ -121,7 +122,7 @@ TEST(SessionOverWebSocketTest, ADroppedConnectionReconnectsWithANewConnectReques
   ASSERT_TRUE(session.waitFor(Type::Connected));
   const int first = server.received(PacketType::ConnectRequest).at(0).connection;
   server.sockets().drop(first);
-  ASSERT_TRUE(session.waitFor(Type::Disconnected, "transport closed"));
+  ASSERT_TRUE(session.waitFor(Type::Disconnected));
   ASSERT_TRUE(session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") +
                                                    TestGameServer::kMotd + "\""));
   EXPECT_EQ(session->state(), SessionState::Connected);
@@ -137,6 +138,39 @@ TEST(SessionOverWebSocketTest, ADroppedConnectionReconnectsWithANewConnectReques
   }));
   for (const SessionEvent* snapshot : session.all(Type::LobbySnapshot)) {
     EXPECT_EQ(snapshot->player_names, std::vector<std::string>{"pilot"});
+  }
+}
+
+TEST(SessionOverWebSocketTest, TheEndOfTheLinkSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(TestWebSocketServer&, int)> end;
+    std::string text;  // the Disconnected event's text, or its beginning when it ends in "..."
+  };
+  const std::vector<Case> cases = {
+      {"closed with a reason", [](TestWebSocketServer& server, int connection) { server.close(connection, 1001, "restarting"); },
+       "transport closed: restarting"},
+      {"closed with a code alone", [](TestWebSocketServer& server, int connection) { server.close(connection, 4000, ""); },
+       "transport closed: close code 4000"},
+      {"closed with text that would steer a terminal",
+       [](TestWebSocketServer& server, int connection) { server.close(connection, 1001, "bye\x1b[2J"); },
+       "transport closed: bye?[2J"},
+      {"dropped", [](TestWebSocketServer& server, int connection) { server.drop(connection); },
+       "transport closed: connection lost: ..."},
+  };
+  for (const Case& c : cases) {
+    TestGameServer server;
+    LiveSession session;
+    ASSERT_TRUE(session.connect(server.port(), "pilot"));
+    ASSERT_TRUE(session.waitFor(Type::Connected)) << c.name;
+    c.end(server.sockets(), server.received(PacketType::ConnectRequest).at(0).connection);
+    ASSERT_TRUE(session.waitFor(Type::Disconnected)) << c.name;
+    const std::string text = session.find(Type::Disconnected)->text;
+    if (c.text.ends_with("...")) {
+      EXPECT_TRUE(text.starts_with(c.text.substr(0, c.text.size() - 3))) << c.name << ": " << text;
+    } else {
+      EXPECT_EQ(text, c.text) << c.name;
+    }
   }
 }
 
@@ -158,6 +192,87 @@ TEST(SessionOverWebSocketTest, MessagesThatCannotBeReadEndTheSession) {
   }
 }
 
+// A server that hangs, or stops in the middle of a message, keeps its sockets open: only the silence
+// tells. Such a server reads nothing, so the client's pings go unanswered and the session ends.
+TEST(SessionOverWebSocketTest, AServerThatFallsSilentMidMatchEndsTheSessionWithAnError) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::function<void(TestWebSocketServer&, int)> stall;
+  };
+  const std::string input = testing::messageBytes(shared::ArenaInputFrame{100, 0, 1, 0, true, false, {}});
+  const std::vector<Case> cases = {
+      {"silent after a whole message", [](TestWebSocketServer&, int) {}},
+      // A binary frame of 31 bytes of which only the header and 10 bytes ever come.
+      {"stopped in the middle of a frame",
+       [&](TestWebSocketServer& server, int connection) {
+         server.sendRaw(connection, std::string("\x82\x1f", 2) + input.substr(0, 10));
+       }},
+  };
+  for (const Case& c : cases) {
+    TestWebSocketServer::Options options;
+    options.reads_messages = false;
+    TestWebSocketServer server(options);
+    NativeWebSocketTransport::Limits limits;
+    limits.silence_timeout = 300ms;
+    LiveSession session(limits);
+    ASSERT_TRUE(session.connect(server.port(), "pilot"));
+    const int connection = server.connection(0);
+    server.send(connection, testing::messageBytes(shared::ConnectAccept{7, "hi"}));
+    server.send(connection, testing::messageBytes(shared::StartGameNotice{"ann"}));
+    server.send(connection, input);
+    ASSERT_TRUE(session.waitFor(Type::ArenaInputFrame)) << c.name;
+    c.stall(server, connection);
+    ASSERT_TRUE(session.waitFor(Type::Error)) << c.name;
+    EXPECT_EQ(session.find(Type::Error)->text,
+              "transport error: server silent: nothing received for 300 ms, not even the answer to a ping")
+        << c.name;
+    EXPECT_EQ(session->state(), SessionState::Disconnected) << c.name;
+  }
+}
+
+// A server that has nothing to say but is alive answers the pings, and the session stays.
+TEST(SessionOverWebSocketTest, AQuietServerThatAnswersPingsKeepsTheSession) {
+  using namespace std::chrono_literals;
+  TestWebSocketServer server;
+  NativeWebSocketTransport::Limits limits;
+  limits.silence_timeout = 500ms;
+  LiveSession session(limits);
+  ASSERT_TRUE(session.connect(server.port(), "pilot"));
+  server.send(server.connection(0), testing::messageBytes(shared::ConnectAccept{7, "hi"}));
+  ASSERT_TRUE(session.waitFor(Type::Connected));
+  // Three pings: the link was quiet for three silence timeouts.
+  ASSERT_TRUE(server.waitForPings(3));
+  session.pump();
+  EXPECT_EQ(session->state(), SessionState::Connected);
+  EXPECT_EQ(session.find(Type::Error), nullptr);
+  EXPECT_EQ(session.find(Type::Disconnected), nullptr);
+  EXPECT_EQ(server.handshakes().size(), 1u);
+}
+
+// The link stays open after a message that cannot be read, so a server that keeps sending such
+// messages would report the same end of the session again and again: it is reported once.
+TEST(SessionOverWebSocketTest, AStreamOfMessagesThatCannotBeReadIsOneErrorWithItsReason) {
+  TestGameServer server;
+  LiveSession session;
+  ASSERT_TRUE(session.connect(server.port(), "pilot"));
+  ASSERT_TRUE(session.waitFor(Type::Connected));
+  const int connection = server.received(PacketType::ConnectRequest).at(0).connection;
+  for (int i = 0; i < 300; ++i) server.sockets().send(connection, "not a packet");
+  server.sendTo(connection, shared::ChatMessage{"server", "still here"});
+  ASSERT_TRUE(session.waitFor(Type::Chat, "server: still here"));
+  ASSERT_EQ(session.all(Type::Error).size(), 1u);
+  EXPECT_EQ(session.find(Type::Error)->text, "transport error: decode failed: invalid magic");
+  EXPECT_EQ(session->state(), SessionState::Disconnected);
+  // Once the link opens again its end is news again.
+  server.sockets().drop(connection);
+  ASSERT_TRUE(session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") + TestGameServer::kMotd + "\""));
+  const int second = server.received(PacketType::ConnectRequest).at(1).connection;
+  server.sockets().send(second, "QVT");
+  ASSERT_TRUE(session.waitFor(Type::Error, "transport error: decode failed: packet truncated"));
+  EXPECT_EQ(session.all(Type::Error).size(), 2u);
+}
+
 TEST(SessionOverWebSocketTest, DisconnectWhileStillConnectingEndsTheSession) {
   TestWebSocketServer::Options options;
   options.answer_handshakes = false;
@@ -167,7 +282,7 @@ TEST(SessionOverWebSocketTest, DisconnectWhileStillConnectingEndsTheSession) {
   ASSERT_TRUE(silent.waitForTcpConnections(1));
   session->disconnect("changed my mind");
   EXPECT_EQ(session->state(), SessionState::Disconnecting);
-  ASSERT_TRUE(session.waitFor(Type::Disconnected, "transport closed"));
+  ASSERT_TRUE(session.waitFor(Type::Disconnected, "transport closed: Normal closure"));
   EXPECT_EQ(session->state(), SessionState::Disconnected);
 }
 
@@ -184,7 +299,7 @@ TEST(SessionOverWebSocketTest, DisconnectBeforeTheLinkOpensEndsTheSessionWhateve
       session.pump();
       return session->state() == SessionState::Disconnected;
     })) << pumps_first;
-    const bool ended = session.find(Type::Disconnected, "transport closed") != nullptr ||
+    const bool ended = session.find(Type::Disconnected, "transport closed: Normal closure") != nullptr ||
                        session.find(Type::Error) != nullptr;
     EXPECT_TRUE(ended) << pumps_first;
   }

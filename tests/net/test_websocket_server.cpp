@@ -14,6 +14,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -29,7 +30,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 struct Action {
-  enum class Kind { Data, Ping, Close, Drop };
+  enum class Kind { Data, Raw, Ping, Close, Drop };
   Kind kind = Kind::Data;
   std::string data;
   bool binary = true;
@@ -103,6 +104,7 @@ class TestWebSocketServer::Impl {
   std::vector<Closure> closures_;
   std::size_t tcp_connections_ = 0;
   std::size_t pongs_ = 0;
+  std::size_t pings_ = 0;
 
  private:
   struct Connection {
@@ -169,6 +171,7 @@ class TestWebSocketServer::Impl {
         }));
     connection->ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) record([&] { ++pongs_; });
+      if (kind == websocket::frame_type::ping) record([&] { ++pings_; });
     });
     connection->ws.async_accept(request, [this, connection, handshake](beast::error_code ec) {
       if (ec) {
@@ -251,6 +254,10 @@ class TestWebSocketServer::Impl {
         connection->ws.async_write(asio::buffer(action.data),
                                    [done](beast::error_code ec, std::size_t) { done(ec); });
         break;
+      case Action::Kind::Raw:
+        asio::async_write(beast::get_lowest_layer(connection->ws), asio::buffer(action.data),
+                          [done](beast::error_code ec, std::size_t) { done(ec); });
+        break;
       case Action::Kind::Ping:
         connection->ws.async_ping({}, done);
         break;
@@ -311,6 +318,10 @@ void TestWebSocketServer::send(int connection, std::string data, bool binary) {
 
 void TestWebSocketServer::sendPing(int connection) { impl_->act(connection, Action{Action::Kind::Ping, {}, true, 0}); }
 
+void TestWebSocketServer::sendRaw(int connection, std::string bytes) {
+  impl_->act(connection, Action{Action::Kind::Raw, std::move(bytes), true, 0});
+}
+
 void TestWebSocketServer::close(int connection, std::uint16_t code, std::string reason) {
   impl_->act(connection, Action{Action::Kind::Close, std::move(reason), true, code});
 }
@@ -339,6 +350,10 @@ bool TestWebSocketServer::waitForTcpConnections(std::size_t count, std::chrono::
 
 bool TestWebSocketServer::waitForPongs(std::size_t count, std::chrono::milliseconds timeout) {
   return impl_->waitFor([&] { return impl_->pongs_ >= count; }, timeout);
+}
+
+bool TestWebSocketServer::waitForPings(std::size_t count, std::chrono::milliseconds timeout) {
+  return impl_->waitFor([&] { return impl_->pings_ >= count; }, timeout);
 }
 
 int TestWebSocketServer::connection(std::size_t index, std::chrono::milliseconds timeout) {

@@ -73,6 +73,8 @@ class TestWebSocketServer {
   // Actions on one connection, carried out in the order given.
   void send(int connection, std::string data, bool binary = true);
   void sendPing(int connection);
+  // Writes bytes straight to the socket under the WebSocket layer: part of a frame, for instance.
+  void sendRaw(int connection, std::string bytes);
   void close(int connection, std::uint16_t code, std::string reason);
   // Ends the TCP connection without a close frame.
   void drop(int connection);
@@ -87,6 +89,8 @@ class TestWebSocketServer {
   bool waitForClosures(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
   bool waitForTcpConnections(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
   bool waitForPongs(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
+  // Pings a client sent on connections that are being read (only those are seen, and answered).
+  bool waitForPings(std::size_t count, std::chrono::milliseconds timeout = kWaitTimeout);
 
   // The id of the connection whose handshake completed `index`-th (from 0), waiting for it; 0 on timeout.
   int connection(std::size_t index, std::chrono::milliseconds timeout = kWaitTimeout);

@@ -513,6 +513,26 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   EXPECT_FALSE(watcher.app().networkLiveGameActive());
 }
 
+// A server that sends what cannot be read, again and again, ends the match with one error line that
+// says why, however many of those messages a frame finds waiting.
+TEST_F(NetworkedMatchTest, MessagesThatCannotBeReadEndTheMatchWithOneErrorLine) {
+  TestGameServer server;
+  ScriptedClient player;
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  player.clickLobbyAddBot();
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
+  player.clickLobbyStart();
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  const int connection = server.received(PacketType::ConnectRequest).at(0).connection;
+  for (int i = 0; i < 300; ++i) server.sockets().send(connection, "not a packet");
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().networkSession() == nullptr; }));
+  for (int i = 0; i < 30; ++i) player.frame();
+  EXPECT_EQ(player.consoleLinesContaining("transport"),
+            (std::vector<std::string>{"transport opened", "transport error: decode failed: invalid magic"}));
+  EXPECT_EQ(player.app().appState(), ClientAppState::Title);
+}
+
 TEST_F(NetworkedMatchTest, TheFlownArenaSoundsItsEnemyDeathsWhileReplayedArenasStaySilent) {
   // The mixer's output goes to a file, and the sound pack holds only the enemy-death cue: whatever is
   // heard is a death, at its constant level.
