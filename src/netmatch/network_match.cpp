@@ -54,6 +54,10 @@ void NetworkMatch::reset() {
   last_logged_local_frame_ = 0;
   last_stall_report_frame_.reset();
   requests_.clear();
+  auto_dumps_written_ = 0;
+  auto_dumps_per_arena_.clear();
+  auto_dump_skip_told_ = false;
+  arena_dump_skip_told_.clear();
 }
 
 // ---- Session events ----
@@ -223,7 +227,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
   if (!record.initialized) return 0;
   std::uint32_t steps = 0;
   while (steps < max_steps) {
-    if (record.next_frame_to_simulate > target_frame || record.pending_inputs.empty()) break;
+    if (netplay::frameBefore(target_frame, record.next_frame_to_simulate) || record.pending_inputs.empty()) break;
     netplay::applyPendingArenaEvents(record.pending_events, record.next_frame_to_simulate, record.sim,
                                      record.startFrame());
     const shared::ArenaInputFrame& first = record.pending_inputs.front();
@@ -257,13 +261,14 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
   const std::uint32_t start = record.startFrame();
   const std::uint32_t current =
       local != nullptr ? start + static_cast<std::uint32_t>(local->simulationFrame()) : record.wireFrame();
-  while (!record.pending_hashes.empty() && record.pending_hashes.front().frame_index <= current) {
+  while (!record.pending_hashes.empty() && netplay::frameAtOrBefore(record.pending_hashes.front().frame_index, current)) {
     const shared::ArenaHashSample sample = record.pending_hashes.front();
     record.pending_hashes.pop_front();
     record.last_verified_hash_frame = sample.frame_index;
     record.last_server_hash = sample.state_hash;
     // A hash is only meaningful once the server held every input up to the sample's frame.
-    const bool confirmed = sample.frame_index <= start || sample.frame_index - 1 <= sample.confirmed_input_frame;
+    const bool confirmed = netplay::frameAtOrBefore(sample.frame_index, start) ||
+                           netplay::frameAtOrBefore(sample.frame_index - 1, sample.confirmed_input_frame);
     if (local == nullptr || !confirmed) {
       record.hash_samples_unchecked += 1;
       continue;
@@ -308,7 +313,7 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   // Until this match's bootstrap has started the arena there is nothing to step.
   if (record == nullptr || !record->initialized) return;
   const std::uint32_t frame = controlledWireFrame(local);
-  if (!record->pending_events.empty() && record->pending_events.front().apply_after_frame < frame) {
+  if (!record->pending_events.empty() && netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
     const std::uint32_t due = record->pending_events.front().apply_after_frame;
     warnOnce(record->last_late_garbage_warning_frame, due,
              arenaWarning(record->arena_id, " received garbage attack due at frame " + decimal(due) +
@@ -342,7 +347,7 @@ void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
     }
     if (record.arena_id == 0 || (record.arena_id != primary && record.arena_id != secondary) || budget == 0) continue;
     const std::uint32_t target =
-        record.highest_frame_received > kPlaybackDelayFrames ? record.highest_frame_received - kPlaybackDelayFrames : 0;
+        netplay::playbackTargetFrame(record.highest_frame_received, record.startFrame(), kPlaybackDelayFrames);
     const std::uint32_t steps = stepArenaPlayback(record, target, budget);
     budget -= std::min(budget, steps);
     if (steps == 0) warnOfStalledPlayback(record, target);
@@ -350,8 +355,8 @@ void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
 }
 
 void NetworkMatch::warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target) {
-  if (!record.initialized || record.next_frame_to_simulate > target ||
-      record.next_frame_to_simulate >= record.highest_frame_received ||
+  if (!record.initialized || netplay::frameBefore(target, record.next_frame_to_simulate) ||
+      netplay::frameAtOrBefore(record.highest_frame_received, record.next_frame_to_simulate) ||
       record.last_stalled_target_warning_frame == record.next_frame_to_simulate) {
     return;
   }
@@ -449,7 +454,8 @@ void NetworkMatch::compareSample(ArenaPlaybackState& record, const shared::Arena
     record.hash_samples_unchecked += 1;
     warnOnce(record.last_unchecked_hash_warning_frame, sample.frame_index,
              arenaWarning(record.arena_id, " cannot check hash frame " + decimal(sample.frame_index) +
-                                               ": the arena is at frame " + decimal(record.startFrame() + sim.simulationFrame()) +
+                                               ": the arena is at frame " +
+                                               decimal(record.startFrame() + static_cast<std::uint32_t>(sim.simulationFrame())) +
                                                " and keeps the hashes of its last " +
                                                decimal(ArenaHashHistory::kCapacity) + " frames"));
     return;
@@ -479,6 +485,7 @@ void NetworkMatch::triggerDesyncDebugDump(ArenaPlaybackState& record, std::uint3
                                           std::uint64_t server_hash) {
   if (record.last_auto_dump_frame == frame) return;
   record.last_auto_dump_frame = frame;
+  if (!withinAutoDumpBounds(record.arena_id)) return;
   const DumpFileResult dump =
       writeStateDumpFile(dumpDirectory(), dumpTimestampString(), "desync", record.arena_id, sim, "client");
   if (dump.error.empty()) {
@@ -489,6 +496,29 @@ void NetworkMatch::triggerDesyncDebugDump(ArenaPlaybackState& record, std::uint3
                         "failed to write client desync dump " + dump.path.string() + ": " + dump.error});
   }
   requests_.emplace_back(shared::DebugArenaDumpRequest{record.arena_id, frame});
+}
+
+bool NetworkMatch::withinAutoDumpBounds(shared::ArenaId arena_id) {
+  std::size_t& arena_dumps = auto_dumps_per_arena_[arena_id];
+  if (arena_dumps >= kMaxAutoDumpsPerArena) {
+    if (arena_dump_skip_told_.insert(arena_id).second) {
+      notices_.push_back({MatchNoticeRoute::ArenaLog, MatchNoticeLevel::Warning,
+                          decimal(kMaxAutoDumpsPerArena) + " automatic desync dumps written for arena " +
+                              decimal(arena_id) + "; further dumps of it are skipped"});
+    }
+    return false;
+  }
+  if (auto_dumps_written_ >= kMaxAutoDumps) {
+    if (!auto_dump_skip_told_) {
+      auto_dump_skip_told_ = true;
+      notices_.push_back({MatchNoticeRoute::ArenaLog, MatchNoticeLevel::Warning,
+                          decimal(kMaxAutoDumps) + " automatic desync dumps written; further dumps are skipped"});
+    }
+    return false;
+  }
+  auto_dumps_written_ += 1;
+  arena_dumps += 1;
+  return true;
 }
 
 // ---- Output ----

@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -67,6 +69,10 @@ class NetworkMatch {
   static constexpr std::size_t kMaxPendingInputFrames = 3 * 60 * 60;
   static constexpr std::size_t kMaxPendingHashSamples = 60 * 60;
   static constexpr std::size_t kMaxPendingArenaEvents = 1024;
+  // Automatic desync dumps a session writes, per arena and in all: a server that sends a wrong hash
+  // every frame would otherwise fill the disk with a dump file (and the server's with another) per frame.
+  static constexpr std::size_t kMaxAutoDumpsPerArena = 10;
+  static constexpr std::size_t kMaxAutoDumps = 40;
   static constexpr float kStallWarningSeconds = 0.75f;
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
@@ -141,8 +147,9 @@ class NetworkMatch {
   // The simulation of an arena for a dump: the local one for the controlled arena once started, else
   // the arena's started record; none otherwise.
   const LiveGameState* arenaSimulation(shared::ArenaId arena_id, const LiveGameState* local) const;
-  // The automatic dump of a desync, at most once per arena and frame: the client's dump file and a
-  // request for the server's dump of the same arena and frame.
+  // The automatic dump of a desync, at most once per arena and frame and within the session's bounds:
+  // the client's dump file and a request for the server's dump of the same arena and frame. The first
+  // dump skipped over a bound says so in one line.
   void triggerDesyncDebugDump(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim,
                               std::uint64_t server_hash);
 
@@ -153,6 +160,9 @@ class NetworkMatch {
  private:
   void echo(MatchNoticeLevel level, std::string text);
   void warnOnce(std::uint32_t& throttle, std::uint32_t value, std::string text);
+  // Counts one more automatic dump of the arena when both bounds allow it; otherwise tells, once per
+  // bound, that further dumps are skipped.
+  bool withinAutoDumpBounds(shared::ArenaId arena_id);
   void warnOfOverflow(ArenaPlaybackState& record, std::string text);
   void abandonPlayback(ArenaPlaybackState& record);
   void recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim);
@@ -173,6 +183,11 @@ class NetworkMatch {
   // Empty until the first stall warning: a stall at frame 0 is reported too.
   std::optional<std::uint32_t> last_stall_report_frame_;
   std::optional<std::filesystem::path> dump_directory_;
+  // Automatic dumps written this session, in all and per arena, and whether the skip was told.
+  std::size_t auto_dumps_written_ = 0;
+  std::map<shared::ArenaId, std::size_t> auto_dumps_per_arena_;
+  bool auto_dump_skip_told_ = false;
+  std::set<shared::ArenaId> arena_dump_skip_told_;
   std::vector<MatchNotice> notices_;
   std::vector<MatchRequest> requests_;
 };

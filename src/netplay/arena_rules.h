@@ -5,7 +5,6 @@
 // event before the same wire frame and step on the same decoded input, so that their state hashes
 // agree frame by frame. Header-only and free of I/O: every function touches only its arguments.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +15,20 @@
 #include "quorvantile/sim/pattern_runtime_fwd.h"
 
 namespace quorvantile::netplay {
+
+// Wire frames are 32-bit and run on past 2^32 back to 0 (a long match, or a server that starts its
+// arenas high in the range), so they are ordered as serial numbers, never with a plain `<`: a frame
+// lies before another when it is less than half the number range behind it. Every frame a match holds
+// at once lies within minutes of the others, far inside that half.
+inline bool frameBefore(std::uint32_t frame, std::uint32_t other) {
+  return static_cast<std::int32_t>(frame - other) < 0;
+}
+
+inline bool frameAtOrBefore(std::uint32_t frame, std::uint32_t other) { return !frameBefore(other, frame); }
+
+inline std::uint32_t laterFrame(std::uint32_t frame, std::uint32_t other) {
+  return frameBefore(frame, other) ? other : frame;
+}
 
 // The start parameters of an arena as the server sent them, in the form every arena starts from.
 inline ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
@@ -39,8 +52,8 @@ inline ArenaStart arenaStartOf(const shared::ArenaBootstrap& bootstrap) {
 // an attack due before the arena's start applies at the start.
 inline std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event, std::uint32_t start_frame,
                                        std::uint32_t startup_frames) {
-  const std::uint32_t due = event.frame_index > startup_frames ? event.frame_index - startup_frames : 0;
-  return std::max(due, start_frame);
+  const std::uint32_t due = event.frame_index - startup_frames;
+  return frameBefore(due, start_frame) ? start_frame : due;
 }
 
 // Only garbage attacks change an arena. The receiving arena first draws a pattern of its own and
@@ -50,7 +63,7 @@ inline std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event, std::uin
 inline void applyArenaEventToSim(LiveGameState& sim, const shared::ArenaEvent& event, std::uint32_t start_frame) {
   if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
   sim.sampleGarbageEmitterPattern();
-  const std::uint32_t spawn_frame = event.frame_index > start_frame ? event.frame_index - start_frame : 0;
+  const std::uint32_t spawn_frame = frameBefore(start_frame, event.frame_index) ? event.frame_index - start_frame : 0;
   sim.scheduleGarbageAttack(
       spawn_frame, event.value,
       static_cast<GarbageEmitterPattern>(event.aux_value & shared::kGarbageAttackAuxPatternMask),

@@ -7,11 +7,11 @@
 // Frame numbers here are the server's ("wire frames"). An arena bootstrapped with start frame S steps
 // input S first, so its own simulation frame is always the wire frame minus S; the functions that
 // reach into a LiveGameState take S to convert.
+// They run on past 2^32 back to 0 and are ordered with frameBefore (arena_rules.h), never with `<`.
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <optional>
 
 #include <quorvantile/shared/protocol.h>
@@ -26,6 +26,16 @@ namespace quorvantile::netplay {
 // a far-future frame index would both drop every honest input after it and pull the target (and so
 // the 90-frame delay) arbitrarily far. Ten seconds of frames is far more than any real gap.
 inline constexpr std::uint32_t kMaxInputLeadFrames = 600;
+
+// The frame a remote arena is replayed up to: `delay` frames behind one past the newest input
+// received, but not below frame 0 while the arena's frame numbers have not yet run past 2^32 (then
+// the newest frame is below the start frame).
+inline std::uint32_t playbackTargetFrame(std::uint32_t highest_frame_received, std::uint32_t start_frame,
+                                         std::uint32_t delay) {
+  const bool wrapped = highest_frame_received < start_frame;
+  if (!wrapped && highest_frame_received <= delay) return 0;
+  return highest_frame_received - delay;
+}
 
 struct PendingArenaEvent {
   shared::ArenaEvent event;
@@ -62,18 +72,15 @@ inline ArenaInputQueueResult queueArenaInputFrame(std::deque<shared::ArenaInputF
                                                   const shared::ArenaInputFrame& frame, bool initialized,
                                                   std::uint32_t next_frame_to_simulate,
                                                   std::uint32_t& highest_frame_received) {
-  if (initialized && frame.frame_index < next_frame_to_simulate) return ArenaInputQueueResult::Stale;
-  if (!queue.empty() && frame.frame_index <= queue.back().frame_index) {
+  if (initialized && frameBefore(frame.frame_index, next_frame_to_simulate)) return ArenaInputQueueResult::Stale;
+  if (!queue.empty() && frameAtOrBefore(frame.frame_index, queue.back().frame_index)) {
     return frame.frame_index == queue.back().frame_index ? ArenaInputQueueResult::Duplicate
                                                          : ArenaInputQueueResult::OutOfOrder;
   }
   const std::optional<std::uint32_t> expected = expectedInputFrame(queue, initialized, next_frame_to_simulate);
   if (expected && frame.frame_index - *expected > kMaxInputLeadFrames) return ArenaInputQueueResult::TooFarAhead;
   queue.push_back(frame);
-  highest_frame_received =
-      std::max(highest_frame_received, frame.frame_index == std::numeric_limits<std::uint32_t>::max()
-                                           ? frame.frame_index
-                                           : frame.frame_index + 1);
+  highest_frame_received = laterFrame(highest_frame_received, frame.frame_index + 1);
   return ArenaInputQueueResult::Queued;
 }
 
@@ -84,16 +91,16 @@ inline void queueArenaEvent(std::deque<PendingArenaEvent>& queue, const shared::
       std::upper_bound(queue.begin(), queue.end(), PendingArenaEvent{event, apply_after_frame},
                        [](const PendingArenaEvent& a, const PendingArenaEvent& b) {
                          if (a.apply_after_frame != b.apply_after_frame) {
-                           return a.apply_after_frame < b.apply_after_frame;
+                           return frameBefore(a.apply_after_frame, b.apply_after_frame);
                          }
-                         return a.event.frame_index < b.event.frame_index;
+                         return frameBefore(a.event.frame_index, b.event.frame_index);
                        });
   queue.insert(position, PendingArenaEvent{event, apply_after_frame});
 }
 
 inline void applyPendingArenaEvents(std::deque<PendingArenaEvent>& queue, std::uint32_t frame, LiveGameState& sim,
                                     std::uint32_t start_frame) {
-  while (!queue.empty() && queue.front().apply_after_frame <= frame) {
+  while (!queue.empty() && frameAtOrBefore(queue.front().apply_after_frame, frame)) {
     const shared::ArenaEvent event = queue.front().event;
     queue.pop_front();
     applyArenaEventToSim(sim, event, start_frame);
@@ -122,7 +129,7 @@ inline void adoptDeferredArenaInputs(std::deque<shared::ArenaInputFrame>& queue,
                                      std::deque<shared::ArenaInputFrame>&& deferred, std::uint32_t start_frame,
                                      std::uint32_t& highest_frame_received) {
   for (const shared::ArenaInputFrame& frame : deferred) {
-    if (frame.frame_index < start_frame) continue;
+    if (frameBefore(frame.frame_index, start_frame)) continue;
     queueArenaInputFrame(queue, frame, true, start_frame, highest_frame_received);
   }
   deferred.clear();
@@ -131,7 +138,7 @@ inline void adoptDeferredArenaInputs(std::deque<shared::ArenaInputFrame>& queue,
 inline void adoptDeferredArenaHashes(std::deque<shared::ArenaHashSample>& queue,
                                      std::deque<shared::ArenaHashSample>&& deferred, std::uint32_t start_frame) {
   for (const shared::ArenaHashSample& sample : deferred) {
-    if (sample.frame_index >= start_frame) queue.push_back(sample);
+    if (!frameBefore(sample.frame_index, start_frame)) queue.push_back(sample);
   }
   deferred.clear();
 }
@@ -140,7 +147,7 @@ inline void adoptDeferredArenaHashes(std::deque<shared::ArenaHashSample>& queue,
 inline void adoptDeferredArenaEvents(std::deque<PendingArenaEvent>& queue, std::deque<PendingArenaEvent>&& deferred,
                                      std::uint32_t start_frame, LiveGameState& sim) {
   for (const PendingArenaEvent& pending : deferred) {
-    if (pending.apply_after_frame > start_frame) {
+    if (frameBefore(start_frame, pending.apply_after_frame)) {
       queueArenaEvent(queue, pending.event, pending.apply_after_frame);
     } else {
       applyArenaEventToSim(sim, pending.event, start_frame);

@@ -51,6 +51,9 @@ std::vector<Request> requestsOf(NetworkMatch& match) {
   return found;
 }
 
+// A start frame from which an arena's frame numbers run past 2^32 back to 0 within a few seconds.
+constexpr std::uint32_t kFramesPastTheWrap = 4294967000u;
+
 // A spectator watching the given arenas, the first as its primary view.
 void watch(NetworkMatch& match, std::vector<shared::ArenaId> arenas) {
   match.handleArenaAssignment({0, arenas.front()});
@@ -65,7 +68,8 @@ std::map<std::uint32_t, std::uint64_t> referenceHashes(const shared::ArenaBootst
   server_copy.handleArenaBootstrap(bootstrap);
   ArenaPlaybackState& record = *server_copy.findArenaPlaybackState(bootstrap.arena_id);
   std::map<std::uint32_t, std::uint64_t> hashes{{bootstrap.start_frame, record.sim.deterministicStateHash()}};
-  for (std::uint32_t frame = bootstrap.start_frame; frame < bootstrap.start_frame + frames; ++frame) {
+  for (std::uint32_t step = 0; step < frames; ++step) {
+    const std::uint32_t frame = bootstrap.start_frame + step;
     record.sim.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
                       netplay::decodeArenaInputFrame(scriptedInputFrame(bootstrap.arena_id, frame)));
     hashes[frame + 1] = record.sim.deterministicStateHash();
@@ -165,20 +169,22 @@ TEST(NetworkMatchPlayback, AGapHaltsTheArenaWithOneWarningUntilItsNextBootstrap)
 }
 
 TEST(NetworkMatchHashes, EverySampleOfARemoteArenaIsComparedAtItsOwnFrameHoweverFastItCatchesUp) {
-  for (std::uint32_t start_frame : {0u, 300u}) {
+  // The last start runs the frame numbers past 2^32 to 0 after 296 frames.
+  for (std::uint32_t start_frame : {0u, 300u, kFramesPastTheWrap}) {
     const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, start_frame);
     const auto reference = referenceHashes(bootstrap, 400);
     NetworkMatch match;
     watch(match, {7});
     match.handleArenaBootstrap(bootstrap);
-    for (std::uint32_t frame = start_frame; frame < start_frame + 400; ++frame) {
+    for (std::uint32_t step = 0; step < 400; ++step) {
+      const std::uint32_t frame = start_frame + step;
       match.handleArenaInputFrame(scriptedInputFrame(7, frame));
       // The server hashes a frame once it holds that frame's input.
       match.handleArenaHashSample({7, frame, reference.at(frame), frame});
     }
     for (int pass = 0; pass < 100; ++pass) match.runPlaybackPass(nullptr);
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
-    ASSERT_EQ(record.next_frame_to_simulate, start_frame + 311);
+    ASSERT_EQ(record.next_frame_to_simulate, start_frame + 311) << start_frame;
     EXPECT_EQ(record.hash_samples_compared, 312u) << start_frame;
     EXPECT_EQ(record.hash_samples_mismatched, 0u);
     EXPECT_EQ(record.hash_samples_unchecked, 0u);
@@ -188,49 +194,54 @@ TEST(NetworkMatchHashes, EverySampleOfARemoteArenaIsComparedAtItsOwnFrameHowever
 }
 
 TEST(NetworkMatchHashes, TheControlledArenasLateSamplesAreComparedAgainstItsHistory) {
-  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, 300);
-  const auto reference = referenceHashes(bootstrap, 400);
-  NetworkMatch match;
-  match.handleArenaAssignment({7, 7});
-  match.startMatch(0);
-  match.takeNotices();
-  ASSERT_TRUE(match.handleArenaBootstrap(bootstrap));
-  LiveGameState local = startArena(ArenaStart{.seed = 77});
-  match.controlledArenaStarted(local);
-  for (std::uint32_t frame = 300; frame < 700; frame += 2) {
-    // Two fixed steps in one rendered frame, then the pass: the server's samples trail the arena.
-    for (std::uint32_t step = frame; step < frame + 2; ++step) {
-      const LiveGameInput input = netplay::decodeArenaInputFrame(scriptedInputFrame(7, step));
-      match.stepControlledArena(local, input, true);
-    }
-    if (frame >= 310) {
-      for (std::uint32_t late = frame - 10; late < frame - 8; ++late) {
-        match.handleArenaHashSample({7, late, reference.at(late), late});
+  // The second start runs the frame numbers past 2^32 to 0 after 296 frames.
+  for (std::uint32_t start_frame : {300u, kFramesPastTheWrap}) {
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, start_frame);
+    const auto reference = referenceHashes(bootstrap, 400);
+    NetworkMatch match;
+    match.handleArenaAssignment({7, 7});
+    match.startMatch(0);
+    match.takeNotices();
+    ASSERT_TRUE(match.handleArenaBootstrap(bootstrap));
+    LiveGameState local = startArena(ArenaStart{.seed = 77});
+    match.controlledArenaStarted(local);
+    for (std::uint32_t steps = 0; steps < 400; steps += 2) {
+      // Two fixed steps in one rendered frame, then the pass: the server's samples trail the arena.
+      for (std::uint32_t step = steps; step < steps + 2; ++step) {
+        const LiveGameInput input = netplay::decodeArenaInputFrame(scriptedInputFrame(7, start_frame + step));
+        match.stepControlledArena(local, input, true);
       }
+      if (steps >= 10) {
+        for (std::uint32_t late = steps - 10; late < steps - 8; ++late) {
+          match.handleArenaHashSample({7, start_frame + late, reference.at(start_frame + late), start_frame + late});
+        }
+      }
+      match.runPlaybackPass(&local);
     }
-    match.runPlaybackPass(&local);
-  }
-  const std::vector<shared::ArenaInputFrame> sent = requestsOf<shared::ArenaInputFrame>(match);
-  ASSERT_EQ(sent.size(), 400u);
-  EXPECT_EQ(sent.front().frame_index, 300u);
-  EXPECT_EQ(sent.back().frame_index, 699u);
-  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
-  EXPECT_EQ(record.hash_samples_compared, 390u);
-  EXPECT_EQ(record.hash_samples_unchecked, 0u);
-  EXPECT_EQ(record.hash_samples_mismatched, 0u);
-  EXPECT_TRUE(match.takeNotices().empty());
+    const std::vector<shared::ArenaInputFrame> sent = requestsOf<shared::ArenaInputFrame>(match);
+    ASSERT_EQ(sent.size(), 400u);
+    for (std::uint32_t step = 0; step < 400; ++step) ASSERT_EQ(sent[step].frame_index, start_frame + step) << step;
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    EXPECT_EQ(record.hash_samples_compared, 390u) << start_frame;
+    EXPECT_EQ(record.hash_samples_unchecked, 0u) << start_frame;
+    EXPECT_EQ(record.hash_samples_mismatched, 0u) << start_frame;
+    EXPECT_TRUE(match.takeNotices().empty()) << start_frame;
 
-  // Too late to check, unconfirmed, and not yet reached: counted or kept, never compared.
-  match.handleArenaHashSample({7, 700 - ArenaHashHistory::kCapacity - 1, 1, 700});
-  match.handleArenaHashSample({7, 650, 12345, 600});
-  match.handleArenaHashSample({7, 900, 12345, 900});
-  match.runPlaybackPass(&local);
-  EXPECT_EQ(record.hash_samples_compared, 390u);
-  EXPECT_EQ(record.hash_samples_unchecked, 2u);
-  EXPECT_EQ(record.pending_hashes.size(), 1u);
-  EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{
-                                    "network playback warning: arena 7 cannot check hash frame 443: the arena is at "
-                                    "frame 700 and keeps the hashes of its last 256 frames"}));
+    // Too late to check, unconfirmed, and not yet reached: counted or kept, never compared.
+    const std::uint32_t now = start_frame + 400;
+    const std::uint32_t forgotten = now - ArenaHashHistory::kCapacity - 1;
+    match.handleArenaHashSample({7, forgotten, 1, now});
+    match.handleArenaHashSample({7, now - 50, 12345, now - 100});
+    match.handleArenaHashSample({7, now + 200, 12345, now + 200});
+    match.runPlaybackPass(&local);
+    EXPECT_EQ(record.hash_samples_compared, 390u);
+    EXPECT_EQ(record.hash_samples_unchecked, 2u);
+    EXPECT_EQ(record.pending_hashes.size(), 1u);
+    EXPECT_EQ(echoedTexts(match),
+              (std::vector<std::string>{"network playback warning: arena 7 cannot check hash frame " +
+                                        std::to_string(forgotten) + ": the arena is at frame " + std::to_string(now) +
+                                        " and keeps the hashes of its last 256 frames"}));
+  }
 }
 
 // A server confirms the inputs up to the frame before a sample's frame at the least: a sample whose
@@ -362,6 +373,64 @@ TEST(NetworkMatchDesync, ADumpThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(lines[1].rfind("failed to write client desync dump " + (directory.path() / "occupied").string(), 0), 0u)
       << lines[1];
   EXPECT_NE(lines[1].find(": cannot create "), std::string::npos) << lines[1];
+}
+
+// A server that sends a wrong hash for every frame of every arena: the desyncs are all logged, but the
+// dumps (files here and requests for the server's) stop at their bounds, each bound said in one line.
+TEST(NetworkMatchDesync, AutomaticDumpsStopAtTheirBoundPerArenaAndInAllWithOneLineEach) {
+  constexpr std::uint32_t kWrongFrames = 30;
+  const std::size_t arenas = NetworkMatch::kMaxAutoDumps / NetworkMatch::kMaxAutoDumpsPerArena + 2;
+  TempDirectory directory;
+  NetworkMatch match;
+  match.setDumpDirectory(directory.path());
+  match.setDebugDesyncEnabled(true);
+  const auto sendWrongHashes = [&](shared::ArenaId arena) {
+    match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    for (std::uint32_t frame = 0; frame < kWrongFrames; ++frame) {
+      match.handleArenaInputFrame(scriptedInputFrame(arena, frame));
+      match.handleArenaHashSample({arena, frame + 1, 1, frame + 1});
+    }
+    match.stepArenaPlayback(*match.findArenaPlaybackState(arena), kWrongFrames, kWrongFrames);
+  };
+  for (shared::ArenaId arena = 1; arena <= arenas; ++arena) sendWrongHashes(arena);
+
+  const auto dumpFiles = [&] {
+    std::map<std::string, std::size_t> per_arena;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+      const std::string name = entry.path().filename().string();
+      per_arena[name.substr(0, name.find("_frame")).substr(15)] += 1;
+    }
+    return per_arena;
+  };
+  std::map<std::string, std::size_t> expected_files;
+  for (shared::ArenaId arena = 1; arena <= NetworkMatch::kMaxAutoDumps / NetworkMatch::kMaxAutoDumpsPerArena; ++arena) {
+    expected_files["_desync_arena" + std::to_string(arena)] = NetworkMatch::kMaxAutoDumpsPerArena;
+  }
+  EXPECT_EQ(dumpFiles(), expected_files);
+  EXPECT_EQ(requestsOf<shared::DebugArenaDumpRequest>(match).size(), NetworkMatch::kMaxAutoDumps);
+  std::size_t desyncs = 0;
+  std::vector<std::string> skipped;
+  for (const std::string& line : arenaLogTexts(match.takeNotices())) {
+    if (line.find(" desync at frame ") != std::string::npos) desyncs += 1;
+    if (line.find("skipped") != std::string::npos) skipped.push_back(line);
+  }
+  EXPECT_EQ(desyncs, arenas * kWrongFrames);
+  std::vector<std::string> expected_skips;
+  for (shared::ArenaId arena = 1; arena <= NetworkMatch::kMaxAutoDumps / NetworkMatch::kMaxAutoDumpsPerArena; ++arena) {
+    expected_skips.push_back("10 automatic desync dumps written for arena " + std::to_string(arena) +
+                             "; further dumps of it are skipped");
+  }
+  expected_skips.push_back("40 automatic desync dumps written; further dumps are skipped");
+  EXPECT_EQ(skipped, expected_skips);
+
+  // The bounds are the session's: the next one starts with its own.
+  match.reset();
+  match.setDumpDirectory(directory.path() / "next");
+  match.setDebugDesyncEnabled(true);
+  sendWrongHashes(1);
+  std::size_t next_files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path() / "next")) ++next_files;
+  EXPECT_EQ(next_files, NetworkMatch::kMaxAutoDumpsPerArena);
 }
 
 // The local arena of one client and its replayed copy on another reach the same hash at every frame,

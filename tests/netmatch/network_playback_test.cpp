@@ -22,6 +22,8 @@ std::vector<std::uint32_t> queuedFrames(const std::deque<shared::ArenaInputFrame
   return frames;
 }
 
+constexpr std::uint32_t kLast = std::numeric_limits<std::uint32_t>::max();
+
 TEST(NetworkPlaybackQueue, InputFramesKeepFrameOrderAndOnlyKeptOnesRaiseTheNewestFrame) {
   struct Step {
     std::uint32_t frame;
@@ -52,9 +54,15 @@ TEST(NetworkPlaybackQueue, InputFramesKeepFrameOrderAndOnlyKeptOnesRaiseTheNewes
       {"before the bootstrap nothing is stale", false, 0,
        {{5, Result::Queued, 6}, {6, Result::Queued, 7}, {7, Result::Queued, 8}, {7, Result::Duplicate, 8}},
        {5, 6, 7}},
-      {"the last frame value does not wrap the newest frame", true, std::numeric_limits<std::uint32_t>::max(),
-       {{std::numeric_limits<std::uint32_t>::max(), Result::Queued, std::numeric_limits<std::uint32_t>::max()}},
-       {std::numeric_limits<std::uint32_t>::max()}},
+      {"frames run on past the last frame value to 0", true, kLast - 1,
+       {{kLast - 1, Result::Queued, kLast},
+        {kLast, Result::Queued, 0},
+        {0, Result::Queued, 1},
+        {1, Result::Queued, 2},
+        {kLast, Result::OutOfOrder, 2},
+        {kLast - 2, Result::Stale, 2},
+        {3 + kMaxInputLeadFrames, Result::TooFarAhead, 2}},
+       {kLast - 1, kLast, 0, 1}},
   };
   for (const Case& c : cases) {
     std::deque<shared::ArenaInputFrame> queue;
@@ -92,9 +100,36 @@ TEST(NetworkPlaybackQueue, GarbageAppliesItsStartupDelayBeforeItSpawnsAndNeverBe
     std::uint32_t apply_frame;
   };
   for (auto [spawn, start, apply] :
-       {Case{200, 0, 152}, {48, 0, 0}, {10, 0, 0}, {0, 0, 0}, {400, 300, 352}, {320, 300, 300}, {100, 300, 300}}) {
+       {Case{200, 0, 152}, {48, 0, 0}, {10, 0, 0}, {0, 0, 0}, {400, 300, 352}, {320, 300, 300}, {100, 300, 300},
+        // Past the last frame value the frames run on from 0.
+        {10, kLast - 99, kLast - 37}, {100, kLast - 99, 52}, {kLast - 80, kLast - 99, kLast - 99}}) {
     shared::ArenaEvent event{7, spawn, shared::ArenaEventKind::GarbageAttackScheduled, 3, 2};
     EXPECT_EQ(garbageApplyFrame(event, start, 48), apply) << spawn << " " << start;
+  }
+}
+
+TEST(NetworkPlaybackQueue, FramesOrderAsSerialNumbersAndTheTargetTrailsTheNewestInputAcrossTheWrap) {
+  struct Order {
+    std::uint32_t frame;
+    std::uint32_t other;
+    bool before;
+  };
+  for (auto [frame, other, before] : {Order{1, 2, true}, {2, 1, false}, {7, 7, false}, {kLast, 0, true},
+                                      {0, kLast, false}, {kLast - 10, 5, true}, {5, kLast - 10, false},
+                                      {0, 0x7FFFFFFFu, true}, {0, 0x80000001u, false}}) {
+    EXPECT_EQ(frameBefore(frame, other), before) << frame << " " << other;
+    EXPECT_EQ(frameAtOrBefore(frame, other), before || frame == other) << frame << " " << other;
+    EXPECT_EQ(laterFrame(frame, other), before ? other : frame) << frame << " " << other;
+  }
+  struct Target {
+    std::uint32_t highest;
+    std::uint32_t start;
+    std::uint32_t target;
+  };
+  for (auto [highest, start, target] : {Target{0, 0, 0}, {1, 0, 0}, {90, 0, 0}, {91, 0, 1}, {131, 30, 41},
+                                        {31, 30, 0}, {kLast - 9, kLast - 299, kLast - 99}, {kLast, kLast - 299, kLast - 90},
+                                        {0, kLast - 299, kLast - 89}, {5, kLast - 299, kLast - 84}, {200, kLast - 299, 110}}) {
+    EXPECT_EQ(playbackTargetFrame(highest, start, 90), target) << highest << " " << start;
   }
 }
 
