@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
-# Builds the option-sprite manifest fuzzer with clang in its own build directory and fuzzes the
-# reader for the given seconds (default 60), seeded with the committed manifest. Any crash, sanitizer
-# report or difference from the regular-expression reading makes this script fail.
-set -euo pipefail
-cd "$(dirname "$0")/../.."
-
+# Builds the option-sprite manifest fuzzer and fuzzes the reader for the given seconds (default 60),
+# seeded with the committed manifest. Any crash, sanitizer report or difference from the
+# regular-expression reading makes this script fail.
+source "$(dirname "$0")/build_fuzzer.sh"
 seconds=${1:-60}
-build_dir=${QV_FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQV_BUILD_FUZZ=ON -DQV_BUILD_CLIENT=OFF -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
-cmake --build "$build_dir" --target quorvantile_manifest_fuzzer
+build_fuzzer quorvantile_manifest_fuzzer
 
 corpus="$build_dir/manifest-corpus"
 rm -rf "$corpus"
