@@ -31,6 +31,7 @@
 #include "audio/audio_system.h"
 #include "background_shader.h"
 #include "fixed_step.h"
+#include "frame_pacing.h"
 #include "profiler/frame_profiler.h"
 #include "replay/replay_playback.h"
 #include "replay/replay_recorder.h"
@@ -42,6 +43,7 @@
 #include "local_match.h"
 #include "overlay_menu.h"
 #include "overlay_menu_rules.h"
+#include "pad_viewer.h"
 #include "client_profile.h"
 #include "console.h"
 #include "controls.h"
@@ -137,9 +139,7 @@ class ClientApp {
   void registerBindingConsoleCommands();
   void registerGamepadConsoleCommands();
 
-  // ---- Gamepad viewer ----
-  // Entering saves the state to return to (unless the viewer is already shown) and hides the menu;
-  // leaving restores that state and closes the menu.
+  // ---- Gamepad viewer (pad_viewer.h) ----
   void enterPadViewer();
   void leavePadViewer();
   // Saves the frame being drawn into the screenshot directory; called between drawing and presenting.
@@ -178,9 +178,9 @@ class ClientApp {
   const LocalMatch& localMatch() const { return local_match_; }
   // Player one's arena, and the second local arena (player two's in practice, the delayed copy offline).
   const LiveGameState& liveGame() const { return local_match_.playerOneArena(); }
-  const LiveGameState& remoteLiveGame() const { return local_match_.secondArena(); }
+  const LiveGameState& secondLiveGame() const { return local_match_.secondArena(); }
   bool liveGameInitialized() const { return local_match_.started(); }
-  bool remoteLiveGameInitialized() const { return local_match_.secondArenaStarted(); }
+  bool secondLiveGameInitialized() const { return local_match_.secondArenaStarted(); }
   float liveGameAccumulatorSeconds() const { return local_match_.accumulatorSeconds(); }
   std::uint64_t liveGameSeed() const { return local_match_.seed(); }
   bool practiceRoundFinished() const { return local_match_.roundFinished(); }
@@ -193,9 +193,9 @@ class ClientApp {
   const AppEventList& frameEvents() const { return frame_events_; }
   PlayerPrimaryShotKind equippedPrimaryShot() const { return equipped_primary_shot_; }
   const AbilityLoadout& equippedPlayerAbilities() const { return equipped_player_abilities_; }
-  bool padViewerActive() const { return pad_viewer_active_; }
-  ClientAppState padViewerReturnState() const { return pad_viewer_return_state_; }
-  std::int32_t padViewerGamepadIndex() const { return pad_viewer_gamepad_index_; }
+  bool padViewerActive() const { return pad_viewer_.active(); }
+  ClientAppState padViewerReturnState() const { return pad_viewer_.returnState(); }
+  std::int32_t padViewerGamepadIndex() const { return pad_viewer_.gamepadIndex(); }
   bool inputDisplayEnabled() const { return input_display_enabled_; }
   bool profilerOverlayEnabled() const { return profiler_overlay_enabled_; }
   bool bulletTelegraphEnabled() const { return bullet_telegraph_enabled_; }
@@ -221,8 +221,8 @@ class ClientApp {
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
   const replay::ReplayRecorder& replayRecorder() const { return replay_recorder_; }
   const replay::ReplayPlayback& replayPlayback() const { return replay_playback_; }
-  std::int32_t renderFpsCap() const { return render_fps_cap_; }
-  bool vsyncEnabled() const { return vsync_enabled_; }
+  std::int32_t renderFpsCap() const { return frame_pacing_.fpsCap(); }
+  bool vsyncEnabled() const { return frame_pacing_.vsync(); }
   const net::ClientSession* networkSession() const { return network_session_.get(); }
   const NetworkMatch& networkMatch() const { return network_match_; }
   const std::vector<std::string>& lobbyPlayers() const { return lobby_players_; }
@@ -338,15 +338,13 @@ class ClientApp {
   // Both local arenas with their session, the fixed-step clock and the practice round's clock.
   LocalMatch local_match_;
   bool debug_auto_garbage_enabled_ = false;
-  bool pad_viewer_active_ = false;
-  ClientAppState pad_viewer_return_state_ = ClientAppState::Title;
-  std::int32_t pad_viewer_gamepad_index_ = -1;
   // Visibility, page stack and equipment picker of the overlay menu.
   OverlayMenu overlay_menu_;
   // The application state; it and the menu's visibility change only through it, the audio following.
   AppStateMachine state_machine_{overlay_menu_, [this](ClientAppState state, bool menu_visible) {
                                    followAppStateWithAudio(state, menu_visible);
                                  }};
+  PadViewer pad_viewer_{state_machine_};
   bool exit_requested_ = false;
   CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;
@@ -355,8 +353,8 @@ class ClientApp {
   bool network_live_game_active_ = false;
   // The networked match: playback records, views, hash checks and diagnostics.
   NetworkMatch network_match_;
-  bool vsync_enabled_ = false;
-  std::int32_t render_fps_cap_ = 120;
+  // Vsync and the frame cap the window is created with and that the console changes.
+  FramePacing frame_pacing_;
   bool profiler_overlay_enabled_ = false;
   bool bullet_telegraph_enabled_ = false;
   bool input_display_enabled_ = false;

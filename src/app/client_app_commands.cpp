@@ -50,8 +50,7 @@ void ClientApp::registerGameplayConsoleCommands() {
   targets.finish_recording = [this](std::string& error) { return finishReplayRecording(error); };
   targets.start_playback = [this](replay::ReplayDocument document) { startReplayPlayback(std::move(document)); };
   targets.background = &background_shader_;
-  targets.fps_cap = &render_fps_cap_;
-  targets.vsync = &vsync_enabled_;
+  targets.pacing = &frame_pacing_;
   quorvantile::registerGameplayConsoleCommands(*console_, targets);
 }
 

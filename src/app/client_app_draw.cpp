@@ -14,7 +14,7 @@ void ClientApp::drawAppState() const {
   const int width = GetScreenWidth();
   const int height = GetScreenHeight();
   drawScreenGradient(width, height);
-  if (pad_viewer_active_) {
+  if (pad_viewer_.active()) {
     // The gamepad viewer replaces every screen, the menu and the profiler panel included.
     drawPadViewerState(width, height);
     return;
@@ -46,7 +46,7 @@ void ClientApp::drawProfilerOverlay(int width, int height) const {
 }
 
 void ClientApp::drawPadViewerState(int width, int height) const {
-  drawPadViewer(frame_input_, pad_viewer_gamepad_index_, width, height);
+  drawPadViewer(frame_input_, pad_viewer_.gamepadIndex(), width, height);
 }
 
 void ClientApp::drawTitleState(int width, int height) const { drawTitleScreen(width, height); }

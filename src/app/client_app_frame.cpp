@@ -124,7 +124,7 @@ void ClientApp::updateAppState() {
 
     // An Escape that the console used this frame (to close itself) is not the menu's as well.
     const bool escape_pressed = frame_input_.keyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
-    if (pad_viewer_active_) {
+    if (pad_viewer_.active()) {
       if (escape_pressed) {
         leavePadViewer();
       }
@@ -138,7 +138,7 @@ void ClientApp::updateAppState() {
       updateOverlayMenu();
       return;
     }
-  } else if (pad_viewer_active_) {
+  } else if (pad_viewer_.active()) {
     return;
   }
 

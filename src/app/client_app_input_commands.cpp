@@ -1,5 +1,5 @@
 // The binding and gamepad console commands on the application's key maps, player two's pad and the
-// gamepad viewer, and entering and leaving the viewer.
+// gamepad viewer.
 
 #include "binding_commands.h"
 #include "client_app.h"
@@ -25,25 +25,12 @@ void ClientApp::registerGamepadConsoleCommands() {
   targets.frame_input = [this]() -> const FrameInput& { return frame_input_; };
   targets.set_gamepad_mappings = [](const std::string& mappings) { return SetGamepadMappings(mappings.c_str()); };
   targets.persist_input_config = [this] { return persistInputConfig(); };
-  targets.pad_viewer_active = &pad_viewer_active_;
-  targets.pad_viewer_gamepad_index = &pad_viewer_gamepad_index_;
-  targets.enter_pad_viewer = [this] { enterPadViewer(); };
-  targets.leave_pad_viewer = [this] { leavePadViewer(); };
+  targets.pad_viewer = &pad_viewer_;
   quorvantile::registerGamepadConsoleCommands(*console_, targets);
 }
 
-void ClientApp::enterPadViewer() {
-  if (!pad_viewer_active_) {
-    pad_viewer_return_state_ = appState();
-  }
-  pad_viewer_active_ = true;
-  // Hidden while the viewer is shown; leaving closes it anyway, so its pages need not be kept.
-  closeOverlayMenu();
-}
+void ClientApp::enterPadViewer() { pad_viewer_.enter(); }
 
-void ClientApp::leavePadViewer() {
-  pad_viewer_active_ = false;
-  state_machine_.enter(pad_viewer_return_state_, AppStateMachine::Menu::Close);
-}
+void ClientApp::leavePadViewer() { pad_viewer_.leave(); }
 
 }  // namespace quorvantile

@@ -62,19 +62,10 @@ ClientApp::~ClientApp() = default;
 
 bool ClientApp::init() {
   // 1. Window. Escape belongs to the menu and the console, never to closing the window.
-  unsigned int flags = FLAG_WINDOW_RESIZABLE;
-  if (vsync_enabled_) {
-    flags |= FLAG_VSYNC_HINT;
-  }
-  SetConfigFlags(flags);
+  SetConfigFlags(FLAG_WINDOW_RESIZABLE | frame_pacing_.windowFlags());
   InitWindow(kWindowWidth, kWindowHeight, "quorvantile");
   SetExitKey(0);
-  if (vsync_enabled_) {
-    SetWindowState(FLAG_VSYNC_HINT);
-  } else {
-    ClearWindowState(FLAG_VSYNC_HINT);
-  }
-  SetTargetFPS(render_fps_cap_);
+  frame_pacing_.apply();
 
   // 2. Log sinks: everything from Info to standard output and error; only errors reach the console.
   logger_.addSink(std::make_shared<StdoutLogSink>(LogLevel::Info));

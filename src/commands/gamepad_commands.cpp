@@ -62,7 +62,7 @@ CommandResult persisted(const GamepadCommandTargets& targets, std::string reply)
 std::string describePads(const FrameInput& frame, const GamepadCommandTargets& targets) {
   std::string text = "gamepads";
   const int player_two = resolveGamepad(frame, targets.player_two_gamepad->preferred_gamepad);
-  const int viewer = resolveGamepad(frame, *targets.pad_viewer_gamepad_index);
+  const int viewer = resolveGamepad(frame, targets.pad_viewer->gamepadIndex());
   bool any = false;
   for (int pad = 0; pad < kFrameInputGamepadCount; ++pad) {
     if (!frame.gamepad(pad).available) {
@@ -137,29 +137,29 @@ CommandResult padViewer(const Tokens& tokens, const GamepadCommandTargets& targe
   if (tokens.size() == 3) {
     const std::string& device = tokens[2];
     if (device == "auto") {
-      *targets.pad_viewer_gamepad_index = -1;
+      targets.pad_viewer->setGamepadIndex(-1);
     } else if (device == "active") {
       const int active = findFirstActiveGamepad(targets.frame_input());
-      *targets.pad_viewer_gamepad_index = active;
+      targets.pad_viewer->setGamepadIndex(active);
       if (active < 0) {
         return fail(kNoActivePad);
       }
     } else if (const std::optional<int> index = parseLeadingInt(device)) {
-      *targets.pad_viewer_gamepad_index = *index;
+      targets.pad_viewer->setGamepadIndex(*index);
     } else {
       return fail(kDeviceWordError);
     }
   }
-  const bool active = *targets.pad_viewer_active;
+  const bool active = targets.pad_viewer->active();
   if (mode == "on" || (mode == "toggle" && !active)) {
-    targets.enter_pad_viewer();
+    targets.pad_viewer->enter();
     return ok("pad_viewer on");
   }
   if (mode == "off" || mode == "toggle") {
     // Leaving restores the state saved on entry; with the viewer not shown there is nothing to leave,
     // and the saved state may be long stale (a round started since), so nothing changes.
     if (active) {
-      targets.leave_pad_viewer();
+      targets.pad_viewer->leave();
     }
     return ok("pad_viewer off");
   }

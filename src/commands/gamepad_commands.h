@@ -6,6 +6,7 @@
 // (pad_bind_defaults_p2, bind_defaults, bind_defaults_p2), registered in that order. Pads are read
 // from the frame's input snapshot; every binding or device change is saved at once.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +19,20 @@
 
 namespace quorvantile {
 
+// The gamepad viewer as pad_viewer sees it: whether it is shown, the pad it prefers (-1 automatic), and
+// showing and hiding it (the owner keeps and restores the application state around it).
+class PadViewerControl {
+ public:
+  virtual bool active() const = 0;
+  virtual std::int32_t gamepadIndex() const = 0;
+  virtual void setGamepadIndex(std::int32_t index) = 0;
+  virtual void enter() = 0;
+  virtual void leave() = 0;
+
+ protected:
+  ~PadViewerControl() = default;
+};
+
 struct GamepadCommandTargets {
   ControlMap* controls = nullptr;
   ControlMap* controls_player_two = nullptr;
@@ -28,12 +43,7 @@ struct GamepadCommandTargets {
   std::function<int(const std::string&)> set_gamepad_mappings;
   // Saves the input configuration; an error text when that failed.
   std::function<std::optional<std::string>()> persist_input_config;
-  // The gamepad viewer: whether it is shown, the pad it prefers (-1 automatic), and entering and
-  // leaving it (which save and restore the application state).
-  const bool* pad_viewer_active = nullptr;
-  int* pad_viewer_gamepad_index = nullptr;
-  std::function<void()> enter_pad_viewer;
-  std::function<void()> leave_pad_viewer;
+  PadViewerControl* pad_viewer = nullptr;
 };
 
 void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommandTargets& targets);

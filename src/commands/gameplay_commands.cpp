@@ -12,7 +12,6 @@
 #include "input_config.h"
 #include "localization.h"
 #include "quorvantile/sim/pattern_runtime.h"
-#include "raylib.h"
 #include "replay/replay_file.h"
 #include "text_rules.h"
 
@@ -246,7 +245,8 @@ std::string capSuffix(std::int32_t cap) {
 }
 
 CommandResult fpsCapCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
-  std::int32_t& cap = *t.fps_cap;
+  FramePacing& pacing = *t.pacing;
+  const std::int32_t cap = pacing.fpsCap();
   if (tokens.size() == 1) {
     return reply(cap < 1 ? "fps_cap: off" : "fps_cap: " + std::to_string(cap));
   }
@@ -254,8 +254,7 @@ CommandResult fpsCapCommand(const GameplayCommandTargets& t, const std::vector<s
     return usageFailure("fps_cap [value|off]");
   }
   if (tokens[1] == "off") {
-    cap = 0;
-    applyFramePacing(*t.vsync, cap);
+    pacing.setFpsCap(0);
     return reply("fps cap disabled");
   }
   const std::optional<int> value = parseLeadingInt(tokens[1]);
@@ -265,23 +264,21 @@ CommandResult fpsCapCommand(const GameplayCommandTargets& t, const std::vector<s
   if (*value < 30) {
     return failure("fps cap must be at least 30");
   }
-  cap = *value;
-  applyFramePacing(*t.vsync, cap);
-  return reply("fps cap set to " + std::to_string(cap));
+  pacing.setFpsCap(*value);
+  return reply("fps cap set to " + std::to_string(pacing.fpsCap()));
 }
 
 CommandResult vsyncCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
-  bool& enabled = *t.vsync;
+  FramePacing& pacing = *t.pacing;
   if (tokens.size() == 1) {
-    return reply(std::string("vsync: ") + (enabled ? "on" : "off"));
+    return reply(std::string("vsync: ") + (pacing.vsync() ? "on" : "off"));
   }
   if (tokens.size() == 2 && (tokens[1] == "on" || tokens[1] == "off")) {
-    enabled = tokens[1] == "on";
-    applyFramePacing(enabled, *t.fps_cap);
-    if (enabled) {
-      return reply("vsync enabled" + capSuffix(*t.fps_cap));
+    pacing.setVsync(tokens[1] == "on");
+    if (pacing.vsync()) {
+      return reply("vsync enabled" + capSuffix(pacing.fpsCap()));
     }
-    return reply("vsync disabled" + capSuffix(*t.fps_cap) + ", sim remains fixed at 60 hz");
+    return reply("vsync disabled" + capSuffix(pacing.fpsCap()) + ", sim remains fixed at 60 hz");
   }
   return usageFailure("vsync [on|off]");
 }
@@ -310,15 +307,6 @@ std::optional<std::uint64_t> parseSeedWord(std::string_view word) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(value);
-}
-
-void applyFramePacing(bool vsync, std::int32_t fps_cap) {
-  if (vsync) {
-    SetWindowState(FLAG_VSYNC_HINT);
-  } else {
-    ClearWindowState(FLAG_VSYNC_HINT);
-  }
-  SetTargetFPS(fps_cap);
 }
 
 void registerGameplayConsoleCommands(InGameConsole& console, const GameplayCommandTargets& targets) {

@@ -15,6 +15,7 @@
 
 #include "background_shader.h"
 #include "console.h"
+#include "frame_pacing.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/pattern_runtime_fwd.h"
 #include "replay/replay_playback.h"
@@ -61,17 +62,14 @@ struct GameplayCommandTargets {
 
   // Null until the application holds a background shader: it then answers as an unready shader.
   BackgroundShader* background = nullptr;
-  std::int32_t* fps_cap = nullptr;
-  bool* vsync = nullptr;
+  // The window's vsync and frame cap, which fps_cap and vsync change.
+  FramePacing* pacing = nullptr;
 };
 
 // A decimal number that must use the whole word; a leading + or - is accepted.
 std::optional<int> parseWholeInt(std::string_view word);
 // A decimal unsigned 64-bit number that must use the whole word; a leading - negates it modulo 2^64.
 std::optional<std::uint64_t> parseSeedWord(std::string_view word);
-
-// The window follows the vsync flag and the frame cap (0: none).
-void applyFramePacing(bool vsync, std::int32_t fps_cap);
 
 void registerGameplayConsoleCommands(InGameConsole& console, const GameplayCommandTargets& targets);
 

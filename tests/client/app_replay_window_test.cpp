@@ -280,7 +280,7 @@ TEST_F(AppReplayTest, PlaybackRunsOnTheReplaysLoadoutAndLeavesThePlayersEquipmen
   app_->setFrameTimeOverride(0.1f);
   frame();
   EXPECT_EQ(app_->liveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
-  EXPECT_EQ(app_->remoteLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(app_->secondLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
   EXPECT_EQ(runConsoleCommand(*app_, "rank 9"),
             std::vector<std::string>{"rank cannot change while a replay records or plays"});
   app_->setFrameTimeOverride(0.1f);

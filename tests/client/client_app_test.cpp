@@ -21,7 +21,7 @@ TEST(ClientAppDefaults, ANewApplicationIsOnTheTitleWithTheMenuOpenAndNothingStar
   EXPECT_EQ(app.overlayMenuStack()[0].page, OverlayMenuPage::Main);
   EXPECT_FALSE(app.exitRequested());
   EXPECT_FALSE(app.liveGameInitialized());
-  EXPECT_FALSE(app.remoteLiveGameInitialized());
+  EXPECT_FALSE(app.secondLiveGameInitialized());
   EXPECT_EQ(app.liveGameSeed(), 1u);
   EXPECT_EQ(app.practiceRoundFramesRemaining(), 5940u);
   EXPECT_EQ(app.practiceRoundWinner(), PracticeRoundWinner::None);

@@ -155,7 +155,7 @@ TEST_F(ClientAppWindowTest, SubPagesOpenFromTheirRowsAndBackOut) {
 
 TEST_F(ClientAppWindowTest, PracticeStartsFromTheTitleAndEscapeTogglesTheMenu) {
   enterPractice();
-  EXPECT_TRUE(app_->remoteLiveGameInitialized());
+  EXPECT_TRUE(app_->secondLiveGameInitialized());
   EXPECT_EQ(app_->practiceRoundFramesRemaining(), kPracticeRoundFrames);
 
   tap(SDL_SCANCODE_ESCAPE);
@@ -192,7 +192,7 @@ TEST_F(ClientAppWindowTest, FrameTimeDrivesWholeFixedSteps) {
     expected += c.steps;
     EXPECT_EQ(arenaFrame(), expected) << c.frame_seconds;
     // Both local arenas step together.
-    EXPECT_EQ(app_->remoteLiveGame().simulationFrame(), arenaFrame());
+    EXPECT_EQ(app_->secondLiveGame().simulationFrame(), arenaFrame());
   }
 }
 
@@ -242,8 +242,8 @@ class PracticeGarbageTest : public ClientAppWindowTest, public ::testing::WithPa
 TEST_P(PracticeGarbageTest, AnAttackReachesTheOtherArena) {
   const GarbageCase& c = GetParam();
   enterPractice();
-  const LiveGameState& sender = c.player_one_sends ? app_->liveGame() : app_->remoteLiveGame();
-  const LiveGameState& receiver = c.player_one_sends ? app_->remoteLiveGame() : app_->liveGame();
+  const LiveGameState& sender = c.player_one_sends ? app_->liveGame() : app_->secondLiveGame();
+  const LiveGameState& receiver = c.player_one_sends ? app_->secondLiveGame() : app_->liveGame();
   // The receiver as it should be: the pattern drawn from its own random stream, the attack due after its
   // start-up delay.
   LiveGameState expected_receiver = referenceArena(!c.player_one_sends);
@@ -300,7 +300,7 @@ TEST_F(AutoGarbageTest, PlayerTwoSendsWheneverItCanWhileIdle) {
   EXPECT_EQ(app_->liveGame().nextScheduledGarbageAttackSourceArenaId(), kPracticePlayerTwoArenaId);
   const std::optional<std::uint32_t> first = app_->liveGame().nextScheduledGarbageAttackFrame();
   ASSERT_TRUE(first.has_value());
-  EXPECT_FALSE(app_->remoteLiveGame().nextScheduledGarbageAttackFrame().has_value());
+  EXPECT_FALSE(app_->secondLiveGame().nextScheduledGarbageAttackFrame().has_value());
   // Once the cooldown is over the next attack follows without any press.
   while (arenaFrame() < *first + 300) {
     frame();
@@ -317,7 +317,7 @@ TEST_F(ClientAppWindowTest, PracticeRoundCountsDownEndsAtItsLastFrameAndWaitsFor
   EXPECT_EQ(arenaFrame(), app_->practiceRoundStartFrame() + kPracticeRoundFrames);
   EXPECT_EQ(app_->practiceRoundFramesRemaining(), 0u);
   // Neither player touched anything: two arenas from one seed with the same inputs score the same.
-  EXPECT_EQ(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
+  EXPECT_EQ(app_->liveGame().stats().score, app_->secondLiveGame().stats().score);
   EXPECT_EQ(app_->practiceRoundWinner(), PracticeRoundWinner::Tie);
 
   // Frozen until a primary press.
@@ -345,7 +345,7 @@ TEST_P(PracticeRoundWinnerTest, TheFiringPlayerWins) {
   enterPractice();
   playPracticeRoundHolding(GetParam().fire_key);
   ASSERT_TRUE(app_->practiceRoundFinished());
-  EXPECT_NE(app_->liveGame().stats().score, app_->remoteLiveGame().stats().score);
+  EXPECT_NE(app_->liveGame().stats().score, app_->secondLiveGame().stats().score);
   EXPECT_EQ(app_->practiceRoundWinner(), GetParam().winner);
 
   // The same player's primary control starts the next round with a fresh seed.
@@ -501,7 +501,7 @@ TEST_F(ClientAppWindowTest, EquipmentPickerStoresTheChoiceAndReturnsToTheList) {
   tap(SDL_SCANCODE_KP_ENTER);
   EXPECT_EQ(app_->equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
   EXPECT_EQ(app_->liveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
-  EXPECT_EQ(app_->remoteLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
+  EXPECT_EQ(app_->secondLiveGame().playerPrimaryShotKind(), PlayerPrimaryShotKind::Wide);
 
   // A picker left with cancel changes nothing.
   tap(SDL_SCANCODE_Z);

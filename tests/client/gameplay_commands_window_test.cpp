@@ -178,7 +178,7 @@ TEST_F(GameplayCommandsTest, DuringPractice) {
       {"equipment_select primary_shot homing", {"editing locked during gameplay"}},
   });
   EXPECT_EQ(app_->liveGame().stats().rank, 7u);
-  EXPECT_EQ(app_->remoteLiveGame().stats().rank, 7u);
+  EXPECT_EQ(app_->secondLiveGame().stats().rank, 7u);
 
   // The dumps come back line by line; any word but "remote" dumps player one's arena.
   app_->setFrameTimeOverride(0.1f);
@@ -200,7 +200,7 @@ TEST_F(GameplayCommandsTest, DuringPractice) {
   EXPECT_EQ(run("simdump"), local);
   EXPECT_EQ(run("simdump local"), local);
   EXPECT_EQ(run("simdump anything"), local);
-  EXPECT_EQ(run("simdump remote"), dumpLines(app_->remoteLiveGame().deterministicStateDump()));
+  EXPECT_EQ(run("simdump remote"), dumpLines(app_->secondLiveGame().deterministicStateDump()));
 
   // A new pattern restarts both arenas on the same seed and rank.
   const std::uint64_t seed = app_->liveGameSeed();
@@ -209,9 +209,9 @@ TEST_F(GameplayCommandsTest, DuringPractice) {
   EXPECT_EQ(app_->liveGameSeed(), seed);
   EXPECT_EQ(app_->liveGame().stats().rank, 7u);
   EXPECT_EQ(app_->liveGame().simulationFrame(), 0u);
-  EXPECT_EQ(app_->remoteLiveGame().enemyPatternPreset(), pattern::Preset::FanVortex);
+  EXPECT_EQ(app_->secondLiveGame().enemyPatternPreset(), pattern::Preset::FanVortex);
   // Started alike, the two arenas are alike to the last hashed field.
-  EXPECT_EQ(app_->remoteLiveGame().deterministicStateHash(), app_->liveGame().deterministicStateHash());
+  EXPECT_EQ(app_->secondLiveGame().deterministicStateHash(), app_->liveGame().deterministicStateHash());
   EXPECT_EQ(run("pattern"), Lines{"pattern: fan_vortex"});
 }
 

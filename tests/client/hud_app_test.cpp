@@ -86,7 +86,7 @@ TEST_P(HudAppWithPack, WarningBannerShowsWhileGarbageIsIncomingAndGoesWhenItLand
 
   // Player one sends garbage: player two's arena is warned until the attack arrives.
   tap(SDL_SCANCODE_F);
-  ASSERT_TRUE(arenaWarningOf(app_->remoteLiveGame()).has_value());
+  ASSERT_TRUE(arenaWarningOf(app_->secondLiveGame()).has_value());
   {
     const auto capture = drawScreen();
     EXPECT_TRUE(isBannerRed(capture->at(x, y))) << describe(capture->at(x, y));
@@ -99,7 +99,7 @@ TEST_P(HudAppWithPack, WarningBannerShowsWhileGarbageIsIncomingAndGoesWhenItLand
   EXPECT_FALSE(isBannerRed(drawScreen()->at(static_cast<int>(warningBannerLayout(layout().primary_panel).banner.x) + 30, y)));
 
   int frames = 0;
-  while (arenaWarningOf(app_->remoteLiveGame()).has_value() && frames < 120) {
+  while (arenaWarningOf(app_->secondLiveGame()).has_value() && frames < 120) {
     frame();
     ++frames;
   }

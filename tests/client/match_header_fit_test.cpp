@@ -189,12 +189,12 @@ TEST_F(MatchHeaderScreenshot, PracticeRoundAt800x600) {
   }
   ASSERT_EQ(GetScreenWidth(), 800);
   ASSERT_EQ(GetScreenHeight(), 600);
-  ASSERT_TRUE(app_->remoteLiveGameInitialized());
+  ASSERT_TRUE(app_->secondLiveGameInitialized());
 
   MatchScreenInputs inputs;
   inputs.practice = true;
   inputs.primary = &app_->liveGame();
-  inputs.secondary = &app_->remoteLiveGame();
+  inputs.secondary = &app_->secondLiveGame();
   inputs.practice_frames_remaining = app_->practiceRoundFramesRemaining();
   inputs.fps = GetFPS();
   const MatchHeaderTexts texts = matchHeaderTexts(inputs);

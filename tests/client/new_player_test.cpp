@@ -46,7 +46,7 @@ TEST_F(NewPlayerTest, WhileTheConsoleIsOpenNoKeyReachesEitherArena) {
   frame();
   ASSERT_TRUE(app_->liveGameInitialized());
   const float start_x = app_->liveGame().player().body.position.x;
-  const float start_x_two = app_->remoteLiveGame().player().body.position.x;
+  const float start_x_two = app_->secondLiveGame().player().body.position.x;
 
   tap(SDL_SCANCODE_GRAVE);
   ASSERT_TRUE(app_->console()->isVisible());
@@ -70,16 +70,16 @@ TEST_F(NewPlayerTest, WhileTheConsoleIsOpenNoKeyReachesEitherArena) {
   EXPECT_GT(app_->liveGame().simulationFrame(), 30u) << "the arenas keep running under the console";
   EXPECT_FALSE(app_->console()->input().empty()) << "the console got the typing";
   expectUntouched(app_->liveGame(), "player one");
-  expectUntouched(app_->remoteLiveGame(), "player two");
+  expectUntouched(app_->secondLiveGame(), "player two");
   EXPECT_EQ(app_->liveGame().player().body.position.x, start_x);
-  EXPECT_EQ(app_->remoteLiveGame().player().body.position.x, start_x_two);
+  EXPECT_EQ(app_->secondLiveGame().player().body.position.x, start_x_two);
 
   // Nothing typed was kept for later: closing the console releases no press.
   tap(SDL_SCANCODE_ESCAPE);
   ASSERT_FALSE(app_->console()->isVisible());
   frames(5, 1.0f / 60.0f);
   expectUntouched(app_->liveGame(), "player one after closing");
-  expectUntouched(app_->remoteLiveGame(), "player two after closing");
+  expectUntouched(app_->secondLiveGame(), "player two after closing");
 
   // With the console closed the same key plays again.
   platform_test::pushKey(SDL_SCANCODE_E, true);
@@ -87,7 +87,7 @@ TEST_F(NewPlayerTest, WhileTheConsoleIsOpenNoKeyReachesEitherArena) {
   frames(1, 1.0f / 60.0f);
   platform_test::pushKey(SDL_SCANCODE_E, false);
   frames(1, 1.0f / 60.0f);
-  EXPECT_GT(app_->remoteLiveGame().playerAbilityCooldownRemaining(1), 0.0f);
+  EXPECT_GT(app_->secondLiveGame().playerAbilityCooldownRemaining(1), 0.0f);
 }
 
 TEST_F(NewPlayerTest, ReturnConfirmsAndEscapeBacksOutAsTheMenuHintSays) {

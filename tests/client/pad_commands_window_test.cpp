@@ -101,11 +101,11 @@ TEST_F(PadCommandsAppTest, PlayerTwosReboundButtonFiresInAPracticeRound) {
   // The old fire button no longer fires.
   pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
   for (int i = 0; i < 20; ++i) frame();
-  EXPECT_EQ(playerShots(app_->remoteLiveGame()), 0);
+  EXPECT_EQ(playerShots(app_->secondLiveGame()), 0);
   pad.setButton(SDL_CONTROLLER_BUTTON_B, false);
   pad.setButton(SDL_CONTROLLER_BUTTON_X, true);
   for (int i = 0; i < 20; ++i) frame();
-  EXPECT_GT(playerShots(app_->remoteLiveGame()), 0);
+  EXPECT_GT(playerShots(app_->secondLiveGame()), 0);
   EXPECT_EQ(playerShots(app_->liveGame()), 0) << "player one's arena does not fire on player two's pad";
 }
 

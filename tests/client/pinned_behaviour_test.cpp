@@ -131,14 +131,14 @@ TEST_F(PinnedBehaviourTest, ThePracticeRoundsRankRuleFollowsEachArenasOwnScore) 
   bool ranks_parted = false;
   for (int i = 0; i < 400; ++i) {
     frames(1, 0.1f);  // six steps
-    for (const LiveGameState* arena : {&app_->liveGame(), &app_->remoteLiveGame()}) {
+    for (const LiveGameState* arena : {&app_->liveGame(), &app_->secondLiveGame()}) {
       if (arena->simulationFrame() % 60 == 0) {
         ++checks;
         EXPECT_EQ(arena->stats().rank, std::min<std::uint64_t>(255, arena->stats().score / 1000 + 1))
             << arena->simulationFrame();
       }
     }
-    ranks_parted = ranks_parted || app_->liveGame().stats().rank != app_->remoteLiveGame().stats().rank;
+    ranks_parted = ranks_parted || app_->liveGame().stats().rank != app_->secondLiveGame().stats().rank;
   }
   platform_test::pushKey(SDL_SCANCODE_Z, false);
   EXPECT_GT(checks, 40);

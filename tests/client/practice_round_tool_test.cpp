@@ -150,10 +150,10 @@ TEST_F(PracticeRoundToolTest, TheApplicationsPracticeRoundAndArenaReplayVersusHa
     frame();
     ASSERT_EQ(app_->liveGame().simulationFrame(), before + 1);
     app_lines.push_back(std::to_string(before) + " " + std::to_string(app_->liveGame().deterministicStateHash()) + " " +
-                        std::to_string(app_->remoteLiveGame().deterministicStateHash()));
+                        std::to_string(app_->secondLiveGame().deterministicStateHash()));
   }
   // The arenas went different ways, so a swap of the two or a garbage sent the wrong way would show.
-  EXPECT_NE(app_->liveGame().deterministicStateHash(), app_->remoteLiveGame().deterministicStateHash());
+  EXPECT_NE(app_->liveGame().deterministicStateHash(), app_->secondLiveGame().deterministicStateHash());
 
   testing_support::TempDirectory work;
   const std::filesystem::path script_path = work.path() / "session.txt";

@@ -54,12 +54,12 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
     frame();
   }
   ASSERT_TRUE(app_->liveGameInitialized());
-  ASSERT_TRUE(app_->remoteLiveGameInitialized());
+  ASSERT_TRUE(app_->secondLiveGameInitialized());
 
   const auto capture = drawScreen();
   const MatchLayout layout = computeMatchLayout(1280, 720, true, false);
   for (const auto& [arena, panel] : {std::pair{&app_->liveGame(), layout.primary_panel},
-                                     std::pair{&app_->remoteLiveGame(), layout.secondary_panel}}) {
+                                     std::pair{&app_->secondLiveGame(), layout.secondary_panel}}) {
     const Vector2 player = arenaScreenMapping(panel).point(arena->player().body.position);
     EXPECT_TRUE(nearRgb(capture->at(static_cast<int>(player.x), static_cast<int>(player.y)), WHITE));
     // The player's body colour just beside its hitbox.

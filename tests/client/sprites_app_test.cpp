@@ -67,7 +67,7 @@ TEST_P(SpritesApp, PracticeArenasUseSpritesWithThePackAndShapesWithout) {
   int in_squares = 0;
   int square_coloured = 0;
   for (const auto& [arena, panel] : {std::pair{&app_->liveGame(), layout.primary_panel},
-                                     std::pair{&app_->remoteLiveGame(), layout.secondary_panel}}) {
+                                     std::pair{&app_->secondLiveGame(), layout.secondary_panel}}) {
     const ArenaScreenMapping map = arenaScreenMapping(panel);
     for (std::size_t slot = 0; slot < kPlayerOptionCount; ++slot) {
       const PlayerOptionState option = arena->playerOptionState(slot);

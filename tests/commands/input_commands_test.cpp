@@ -17,6 +17,7 @@
 #include "gamepad_commands.h"
 #include "gamepad_mapping_presets.h"
 #include "input_config.h"
+#include "pad_viewer.h"
 #include "raylib.h"
 
 namespace quorvantile {
@@ -44,10 +45,7 @@ class InputCommandsTest : public ::testing::Test {
     pads.frame_input = [this]() -> const FrameInput& { return frame_; };
     pads.set_gamepad_mappings = [](const std::string& mappings) { return SetGamepadMappings(mappings.c_str()); };
     pads.persist_input_config = [this] { return persist(); };
-    pads.pad_viewer_active = &viewer_active_;
-    pads.pad_viewer_gamepad_index = &viewer_index_;
-    pads.enter_pad_viewer = [this] { viewer_active_ = true; };
-    pads.leave_pad_viewer = [this] { viewer_active_ = false; };
+    pads.pad_viewer = &viewer_;
     registerGamepadConsoleCommands(console_, pads);
     console_.toggleVisible();
   }
@@ -103,8 +101,10 @@ class InputCommandsTest : public ::testing::Test {
   ControlMap controls_player_two_{true};
   GamepadInputConfig gamepad_ = defaultPlayerTwoGamepadConfig();
   FrameInput frame_;
-  bool viewer_active_ = false;
-  int viewer_index_ = -1;
+  // The viewer as the application has it, over a state machine of its own.
+  OverlayMenu menu_;
+  AppStateMachine states_{menu_, {}};
+  PadViewer viewer_{states_};
 };
 
 TEST_F(InputCommandsTest, KeyBindingsAreCheckedByWordCountThenActionThenKeyAndSavedAtOnce) {
@@ -186,7 +186,7 @@ TEST_F(InputCommandsTest, PadListAndStatusDescribeThePadsOfTheFrame) {
   plugPad(0, "Pad Zero");
   pad.buttons_down.reset();
   frame_.last_gamepad_button_pressed = 0;
-  viewer_index_ = 0;
+  viewer_.setGamepadIndex(0);
   gamepad_.preferred_gamepad = 1;
   expectReplies({
       {"pads", {true, "gamepads\n - 0: Pad Zero [viewer]\n - 1: Pad One [p2]"}},

@@ -601,7 +601,7 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
 
   // Nothing steps while the viewer is shown.
   const std::uint64_t local_start = player.app().liveGame().simulationFrame();
-  const std::uint64_t second_start = player.app().remoteLiveGame().simulationFrame();
+  const std::uint64_t second_start = player.app().secondLiveGame().simulationFrame();
   EXPECT_EQ(player.command("pad_viewer off"), "pad_viewer off");
   ASSERT_EQ(player.app().appState(), ClientAppState::LiveGame);
   ASSERT_FALSE(player.app().networkLiveGameActive());
@@ -611,7 +611,7 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
   // 90 of the player's inputs, then replays one a step.
   const auto expectSecondArena90StepsBehind = [&] {
     const std::uint64_t local_steps = player.app().liveGame().simulationFrame() - local_start;
-    const std::uint64_t second_steps = player.app().remoteLiveGame().simulationFrame() - second_start;
+    const std::uint64_t second_steps = player.app().secondLiveGame().simulationFrame() - second_start;
     EXPECT_GT(local_steps, 0u);
     EXPECT_EQ(second_steps, local_steps > 90 ? local_steps - 90 : 0u) << local_steps;
   };
@@ -619,7 +619,7 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
   expectSecondArena90StepsBehind();
   for (int i = 0; i < 60; ++i) player.frame();
   expectSecondArena90StepsBehind();
-  EXPECT_GT(player.app().remoteLiveGame().simulationFrame(), second_start);
+  EXPECT_GT(player.app().secondLiveGame().simulationFrame(), second_start);
 
   // Leaving it from the menu (Escape, down to "leave game", confirm) stops the player's arena and returns
   // to the lobby with the menu closed; neither arena steps afterwards.
@@ -631,10 +631,10 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
   EXPECT_FALSE(player.app().overlayMenuVisible());
   EXPECT_FALSE(player.app().liveGameInitialized());
   const std::uint64_t local_after = player.app().liveGame().simulationFrame();
-  const std::uint64_t second_after = player.app().remoteLiveGame().simulationFrame();
+  const std::uint64_t second_after = player.app().secondLiveGame().simulationFrame();
   for (int i = 0; i < 10; ++i) player.frame();
   EXPECT_EQ(player.app().liveGame().simulationFrame(), local_after);
-  EXPECT_EQ(player.app().remoteLiveGame().simulationFrame(), second_after);
+  EXPECT_EQ(player.app().secondLiveGame().simulationFrame(), second_after);
   EXPECT_EQ(player.app().appState(), ClientAppState::Lobby);
 }
 
