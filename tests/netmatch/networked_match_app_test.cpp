@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -781,6 +782,85 @@ TEST_F(NetworkedMatchTest, AMatchFinishesALocalRecordingAndRefusesCommandsThatRe
   EXPECT_FALSE(player.app().replayPlayback().active());
   EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
   EXPECT_FALSE(std::filesystem::exists(work_.path() / "m.qvr"));
+}
+
+}  // namespace
+}  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+// A player's own match: the lobby's Start carries the equipment chosen in the menu; the spectator's view
+// keys leave a flying player's views alone while Tab moves them; what other players say and what the
+// server reports reach the console during the match.
+TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentOnlyTabMovesItsViewsAndChatReachesItsConsole) {
+  TestGameServer server;
+  ScriptedClient player;
+  ASSERT_TRUE(player.initialized());
+  // Through the title's menu: equipment, the wide shot, the gap in the first slot and garbage in the
+  // third (the second slot offers only the bomb); every choice differs from the default but the bomb.
+  for (int key : {KEY_DOWN, KEY_Z,                // the equipment page, on the primary shot
+                  KEY_Z, KEY_DOWN, KEY_DOWN, KEY_Z,  // straight, homing, wide
+                  KEY_DOWN, KEY_Z, KEY_DOWN, KEY_Z,  // first slot: dodge roll, gap
+                  KEY_DOWN, KEY_DOWN, KEY_Z, KEY_DOWN, KEY_Z}) {  // third slot: attack boost, garbage
+    player.press(key);
+  }
+  ASSERT_EQ(player.app().equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
+  ASSERT_EQ(player.app().equippedPlayerAbilities(),
+            (ClientApp::AbilityLoadout{PlayerAbilityKind::Gap, PlayerAbilityKind::Bomb, PlayerAbilityKind::GarbageAttack}));
+
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  player.clickLobbyAddBot();
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
+  player.clickLobbyStart();
+  ASSERT_TRUE(server.waitForPackets(PacketType::StartGameRequest, 1));
+  const auto start = std::get<shared::StartGameRequest>(server.received(PacketType::StartGameRequest)[0].packet.payload);
+  EXPECT_EQ(start.equipped_primary_shot, static_cast<std::uint8_t>(PlayerPrimaryShotKind::Wide));
+  EXPECT_EQ(start.equipped_player_abilities,
+            (std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(PlayerAbilityKind::Gap),
+                                         static_cast<std::uint8_t>(PlayerAbilityKind::Bomb),
+                                         static_cast<std::uint8_t>(PlayerAbilityKind::GarbageAttack)}));
+
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.match().controlledArenaReady() && player.match().views().visibleArenaIds().size() == 2;
+  }));
+  ASSERT_EQ(player.app().appState(), ClientAppState::LiveGame);
+  ASSERT_FALSE(player.app().overlayMenuVisible());
+
+  // Left, Right and the digits are a spectator's keys: a player flying its own arena moves its views with
+  // Tab alone. Each digit is the slot of the arena not viewed, so that a digit that moved would show.
+  const std::vector<std::uint32_t> visible = player.match().views().visibleArenaIds();
+  const shared::ArenaId own = player.match().views().controlledArenaId();
+  const std::size_t own_slot = visible[0] == own ? 0 : 1;
+  const shared::ArenaId other = visible[1 - own_slot];
+  const int own_digit = KEY_ONE + static_cast<int>(own_slot);
+  const int other_digit = KEY_ONE + static_cast<int>(1 - own_slot);
+  ASSERT_EQ(player.app().selectedPrimaryArenaId(), own);
+  struct Step {
+    int key;
+    shared::ArenaId viewed;
+  };
+  for (const Step step : {Step{KEY_RIGHT, own}, {KEY_LEFT, own}, {other_digit, own}, {KEY_TAB, other},
+                          {KEY_RIGHT, other}, {KEY_LEFT, other}, {own_digit, other}, {KEY_TAB, own}}) {
+    player.press(step.key);
+    EXPECT_EQ(player.app().selectedPrimaryArenaId(), step.viewed) << "after key " << step.key;
+  }
+
+  // Another player's chat line and the server's answer to a ping, then a lobby list the test waits for:
+  // the server's packets arrive in order, so once the list is in, both lines were handled.
+  server.broadcast(shared::ChatMessage{"rival", "good luck"});
+  server.broadcast(shared::Pong{});
+  server.broadcast(shared::LobbyStateSnapshot{{"rival", "marker"}});
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2 &&
+                                                player.app().lobbyPlayers()[1] == "marker"; }));
+  EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
+  const auto echoed = [&](const std::string& text) {
+    const auto& lines = player.app().consoleBufferSink()->lines();
+    return std::count_if(lines.begin(), lines.end(), [&](const ConsoleLine& line) { return line.text == text; });
+  };
+  EXPECT_EQ(echoed("rival: good luck"), 1);
+  EXPECT_EQ(echoed("pong"), 1);
 }
 
 }  // namespace
