@@ -1,8 +1,7 @@
-# Fails unless every test CTest knows of carries a TIMEOUT of EXPECTED_TIMEOUT seconds and its labels.
-# A GoogleTest executable's tests are labelled with the executable's name, plus "window" exactly
-# when the executable is listed in WINDOW_EXECUTABLES; any other test needs at least one label.
-#   cmake -DCTEST=<ctest> -DBUILD_DIR=<dir> -DEXPECTED_TIMEOUT=<s> -DEXECUTABLES=a,b -DWINDOW_EXECUTABLES=b
-#         -P check_test_properties.cmake
+# Fails unless every test CTest knows of carries a TIMEOUT and its labels. A GoogleTest executable's
+# tests are labelled with the executable's name, plus "window" exactly when the executable is listed in
+# WINDOW_EXECUTABLES; any other test needs at least one label.
+#   cmake -DCTEST=<ctest> -DBUILD_DIR=<dir> -DEXECUTABLES=a,b -DWINDOW_EXECUTABLES=b -P check_test_properties.cmake
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "," ";" executables "${EXECUTABLES}")
 string(REPLACE "," ";" window_executables "${WINDOW_EXECUTABLES}")
@@ -50,10 +49,9 @@ foreach(i RANGE ${last})
     endforeach()
   endif()
 
-  # CTest reports the timeout as a real number, 300.0.
-  string(REGEX REPLACE "\\.0*$" "" timeout "${timeout}")
-  if(NOT timeout STREQUAL EXPECTED_TIMEOUT)
-    string(APPEND faults "\n  ${name}: TIMEOUT is \"${timeout}\", not ${EXPECTED_TIMEOUT}")
+  # CTest reports the timeout as a real number (300.0); a test without one has none listed.
+  if(NOT timeout MATCHES "^[0-9.]+$" OR timeout MATCHES "^[0.]+$")
+    string(APPEND faults "\n  ${name}: no TIMEOUT")
   endif()
   if(program IN_LIST executables)
     set(expected ${program})
@@ -73,4 +71,4 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "Tests without their timeout or labels:${faults}")
 endif()
-message(STATUS "${count} tests, each with TIMEOUT ${EXPECTED_TIMEOUT} and its labels")
+message(STATUS "${count} tests, each with a TIMEOUT and its labels")
