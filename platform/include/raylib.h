@@ -396,6 +396,8 @@ RLAPI bool IsWindowReady(void);
 RLAPI bool IsWindowState(unsigned int flag);
 RLAPI void SetWindowState(unsigned int flags);
 RLAPI void ClearWindowState(unsigned int flags);
+RLAPI void SetWindowMinSize(int width, int height);
+RLAPI void SetWindowSize(int width, int height);
 RLAPI int GetScreenWidth(void);
 RLAPI int GetScreenHeight(void);
 RLAPI int GetRenderWidth(void);

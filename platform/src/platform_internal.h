@@ -21,6 +21,9 @@ struct WindowState {
     unsigned int state_flags = 0;
     int screen_width = 0;
     int screen_height = 0;
+    // The smallest size the window may take, by a resize request or by the user; 0 for no limit.
+    int min_width = 0;
+    int min_height = 0;
     int exit_key = KEY_ESCAPE;
     double start_time = 0.0;      // the monotonic clock when the window opened, in seconds
     double previous_time = 0.0;   // when the last frame ended (its wait included), since start_time

@@ -65,6 +65,14 @@ void updateScreenSize() {
     SDL_GetWindowSize(w.window, &w.screen_width, &w.screen_height);
 }
 
+// Hands the minimum size to SDL, which holds its own resize requests at it and asks the window
+// manager to hold the user's; SDL takes no minimum below one pixel.
+void applyMinimumSize() {
+    WindowState &w = windowState();
+    if (!w.ready || (w.min_width <= 0 && w.min_height <= 0)) return;
+    SDL_SetWindowMinimumSize(w.window, std::max(w.min_width, 1), std::max(w.min_height, 1));
+}
+
 void pollEvents() {
     WindowState &w = windowState();
     inputBeginPoll();
@@ -169,6 +177,7 @@ void InitWindow(int width, int height, const char *title) {
     w.should_close = false;
     w.state_flags = w.config_flags;
     w.exit_key = KEY_ESCAPE;
+    applyMinimumSize();
     updateScreenSize();
     applySwapInterval();
     if (!renderInit()) {
@@ -235,6 +244,21 @@ void ClearWindowState(unsigned int flags) {
     w.state_flags &= ~flags;
     if ((flags & FLAG_VSYNC_HINT) != 0) applySwapInterval();
     if ((flags & FLAG_WINDOW_RESIZABLE) != 0) SDL_SetWindowResizable(w.window, SDL_FALSE);
+}
+
+void SetWindowMinSize(int width, int height) {
+    WindowState &w = windowState();
+    w.min_width = std::max(width, 0);
+    w.min_height = std::max(height, 0);
+    applyMinimumSize();
+}
+
+void SetWindowSize(int width, int height) {
+    WindowState &w = windowState();
+    if (!w.ready) return;
+    // A request below the minimum is held at it, whichever way SDL's own limit was set.
+    SDL_SetWindowSize(w.window, std::max({width, w.min_width, 1}), std::max({height, w.min_height, 1}));
+    updateScreenSize();
 }
 
 int GetScreenWidth(void) {

@@ -8,6 +8,7 @@
 #include "debug_settings.h"
 #include "gamepad_mapping_presets.h"
 #include "raylib.h"
+#include "screen_layout.h"
 
 namespace quorvantile {
 namespace {
@@ -64,6 +65,8 @@ bool ClientApp::init() {
   // 1. Window. Escape belongs to the menu and the console, never to closing the window.
   SetConfigFlags(FLAG_WINDOW_RESIZABLE | frame_pacing_.windowFlags());
   InitWindow(kWindowWidth, kWindowHeight, "quorvantile");
+  // Below the size the screens are laid out for, the header, HUD and menu would run into each other.
+  SetWindowMinSize(kMinimumWindowWidth, kMinimumWindowHeight);
   SetExitKey(0);
   frame_pacing_.apply();
 

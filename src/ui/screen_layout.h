@@ -12,6 +12,10 @@
 
 namespace quorvantile {
 
+// The smallest window the screens are laid out for: the window is never made smaller.
+inline constexpr int kMinimumWindowWidth = 800;
+inline constexpr int kMinimumWindowHeight = 600;
+
 // A text's top-left corner in whole pixels.
 struct TextPosition {
   int x = 0;

@@ -181,7 +181,7 @@ class AppReplayRoundTripTest : public AppReplayTest, public ::testing::WithParam
 TEST_P(AppReplayRoundTripTest, APracticeRoundPlaysBackToItsRecordedFinalHashHereAndInASecondProcess) {
   const RoundTripCase& c = GetParam();
   // A small window and no frame cap: the frames are many, and what they show is not under test here.
-  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 320, 180);
+  testing_support::shrinkWindowForSpeed(320, 180);
   ASSERT_EQ(runConsoleCommand(*app_, "fps_cap off"), std::vector<std::string>{"fps cap disabled"});
   if (c.auto_garbage) {
     ASSERT_EQ(runConsoleCommand(*app_, "debug_auto_garbage on"), std::vector<std::string>{"debug_auto_garbage enabled"});

@@ -33,6 +33,13 @@ inline void pushMouseButtonEvent(Uint8 button, bool down, int x = 10, int y = 10
   SDL_PushEvent(&event);
 }
 
+// Makes the window smaller than the application allows (it lowers the window's minimum first), for
+// tests whose many frames nobody looks at: the software renderer draws a small window fastest.
+inline void shrinkWindowForSpeed(int width, int height) {
+  SetWindowMinSize(width, height);
+  SetWindowSize(width, height);
+}
+
 // One physical press and release of a key, spread over frames so that whichever end of the frame the
 // window polls its events at, exactly one frame sees the key as pressed. `frame` advances one frame.
 inline void tapKey(SDL_Scancode scancode, const std::function<void()>& frame) {

@@ -35,7 +35,7 @@ class GameplayCommandsTest : public testing_support::RunningClientAppTest {
   void SetUp() override {
     RunningClientAppTest::SetUp();
     // A small window: many frames are typed, and their pictures are not under test here.
-    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 320, 180);
+    testing_support::shrinkWindowForSpeed(320, 180);
   }
   Lines run(const std::string& line) { return runConsoleCommand(*app_, line); }
   void expectAll(const std::vector<CommandCase>& cases) {

@@ -199,7 +199,7 @@ class NetworkedMatchTest : public ::testing::Test {
     ASSERT_TRUE(client.initialized());
     // No pacing, a small window and the flat backdrop: the software renderer draws every frame quickly.
     SetTargetFPS(0);
-    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 640, 360);
+    testing_support::shrinkWindowForSpeed(640, 360);
     EXPECT_EQ(client.command("background off"), "background set to off");
     EXPECT_EQ(client.command("connect 127.0.0.1 " + std::to_string(server.port())),
               "connecting as " + client.app().clientProfile().nickname() + " on port " + std::to_string(server.port()));

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace quorvantile::platform_test {
@@ -136,6 +137,49 @@ inline void pushKey(SDL_Scancode scancode, bool down, bool repeat = false) {
 inline void nextFrame() {
   BeginDrawing();
   EndDrawing();
+}
+
+// Asks the window for sizes below and above 800x600, through the layer and from outside through SDL
+// (as a window manager's resize arrives), and expects each axis that asks for less than 800x600 held
+// there and the rest granted, in the reported size, in SDL's and in the frame drawn. `next_frame` runs
+// one frame, so that SDL's events arrive.
+inline void expectSizesHeldAt800x600(const std::function<void()> &next_frame) {
+  struct Case {
+    int width;
+    int height;
+    int held_width;
+    int held_height;
+  };
+  const Case cases[] = {{640, 360, 800, 600}, {1024, 500, 1024, 600}, {700, 720, 800, 720}, {1024, 768, 1024, 768},
+                        {1, 1, 800, 600},     {1280, 720, 1280, 720}};
+  for (const bool from_outside : {false, true}) {
+    for (const Case &c : cases) {
+      if (from_outside) {
+        SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.width, c.height);
+      } else {
+        SetWindowSize(c.width, c.height);
+      }
+      for (int frame = 0; frame < 60 && (GetScreenWidth() != c.held_width || GetScreenHeight() != c.held_height);
+           ++frame) {
+        next_frame();
+      }
+      const std::string what =
+          std::to_string(c.width) + "x" + std::to_string(c.height) + (from_outside ? " from outside" : "");
+      EXPECT_EQ(GetScreenWidth(), c.held_width) << what;
+      EXPECT_EQ(GetScreenHeight(), c.held_height) << what;
+      int sdl_width = 0;
+      int sdl_height = 0;
+      SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &sdl_width, &sdl_height);
+      EXPECT_EQ(sdl_width, c.held_width) << what;
+      EXPECT_EQ(sdl_height, c.held_height) << what;
+      BeginDrawing();
+      ClearBackground(BLACK);
+      const ScreenCapture screen;
+      EndDrawing();
+      EXPECT_EQ(screen.image().width, c.held_width) << what;
+      EXPECT_EQ(screen.image().height, c.held_height) << what;
+    }
+  }
 }
 
 }  // namespace quorvantile::platform_test

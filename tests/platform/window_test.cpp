@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 
 namespace quorvantile::platform_test {
 namespace {
@@ -51,6 +52,12 @@ TEST_F(WindowFrameTest, ResizedWindowReportsItsNewSizeAndDrawsInIt) {
   EXPECT_PIXEL(screen, 799, 599, ink);
   EXPECT_PIXEL(screen, 780, 580, ink);
   EXPECT_PIXEL(screen, 779, 579, BLACK);
+}
+
+// Once a minimum is set, a smaller request is held at it on each axis on its own; larger ones are kept.
+TEST_F(WindowFrameTest, ASizeRequestBelowTheMinimumIsHeldAtIt) {
+  SetWindowMinSize(800, 600);
+  expectSizesHeldAt800x600([] { nextFrame(); });
 }
 
 TEST_F(WindowFrameTest, FrameTimeIsZeroBeforeTheFirstFrameAndPositiveAfter) {

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Nothing here is looked at: a small window without a frame cap plays the replay fastest.
-  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 320, 180);
+  quorvantile::testing_support::shrinkWindowForSpeed(320, 180);
   for (const std::string& command : {std::string("fps_cap off"), std::string("replay_play ") + argv[1]}) {
     for (const std::string& line : quorvantile::testing_support::runConsoleCommand(app, command)) {
       std::printf("console: %s\n", line.c_str());
