@@ -78,6 +78,24 @@ WarningBannerLayout warningBannerLayout(const Rectangle& panel) {
   return layout;
 }
 
+int fittedFontSize(std::string_view text, int preferred_size, float width) {
+  const std::string owned(text);
+  for (int size = preferred_size; size >= 10; --size) {
+    if (static_cast<float>(MeasureText(owned.c_str(), size)) <= width) {
+      return size;
+    }
+  }
+  return 0;
+}
+
+std::string warningBannerText(std::string_view warning_label, std::string_view pattern_name) {
+  return std::string(warning_label) + ": " + std::string(pattern_name);
+}
+
+int warningTextFontSize(const WarningBannerLayout& layout, std::string_view text) {
+  return fittedFontSize(text, 20, layout.banner.x + layout.banner.width - 18.0f - static_cast<float>(layout.text_x));
+}
+
 float warningGaugeProgress(std::uint32_t frames_remaining) {
   return std::min(static_cast<float>(frames_remaining) / static_cast<float>(kWarningGaugeFrames), 1.0f);
 }
@@ -92,10 +110,10 @@ void drawArenaWarning(const ArenaWarning& warning, const Rectangle& panel, const
   DrawRectangleRounded(layout.banner, kWarningRoundness, kWarningSegments, Color{120, 14, 14, banner_alpha});
   DrawRectangleRoundedLinesEx(layout.banner, kWarningRoundness, kWarningSegments, 2.0f, Color{255, 220, 170, 220});
 
-  std::array<char, 96> text{};
-  std::snprintf(text.data(), text.size(), "%.*s: %.*s", static_cast<int>(warning_label.size()), warning_label.data(),
-                static_cast<int>(warning.pattern_name.size()), warning.pattern_name.data());
-  DrawText(text.data(), layout.text_x, layout.text_y, 20, Color{255, 242, 214, 255});
+  const std::string text = warningBannerText(warning_label, warning.pattern_name);
+  if (const int font_size = warningTextFontSize(layout, text); font_size > 0) {
+    DrawText(text.c_str(), layout.text_x, layout.text_y, font_size, Color{255, 242, 214, 255});
+  }
 
   MeterDrawOptions options;
   options.direction = MeterDirection::LeftToRight;
@@ -140,11 +158,28 @@ const char* attackPowerStatusText(std::uint32_t value, std::uint32_t section_ind
   return TextFormat("%u/28  S%u", value, section_index + 1);
 }
 
+AttackPowerTextLayout attackPowerTextLayout(const Rectangle& bar) {
+  constexpr float kStatusSlot = 94.0f;
+  constexpr float kGap = 8.0f;
+  const float status_width = static_cast<float>(MeasureText("28/28  S4", kAttackPowerTextFontSize));
+  const float label_width = static_cast<float>(MeasureText("ATK POWER", kAttackPowerTextFontSize));
+  AttackPowerTextLayout layout;
+  layout.y = static_cast<int>(bar.y - 18.0f);
+  layout.status_x = static_cast<int>(bar.x + bar.width - kStatusSlot);
+  layout.status_shown = bar.width >= kStatusSlot && status_width <= kStatusSlot;
+  layout.label_x = static_cast<int>(bar.x);
+  layout.label_shown = layout.status_shown ? label_width + kGap <= bar.width - kStatusSlot : label_width <= bar.width;
+  return layout;
+}
+
 void drawAttackPowerBar(const AttackPowerGauge& gauge, const Rectangle& panel, const MeterRenderer* meter_renderer) {
   const Rectangle bar = attackPowerBarRect(panel);
   const float alpha = attackPowerBarAlpha(bar, gauge.player_screen);
   const Color text_color = Fade(Color{255, 223, 204, 255}, alpha);
-  DrawText("ATK POWER", static_cast<int>(bar.x), static_cast<int>(bar.y - 18.0f), 16, text_color);
+  const AttackPowerTextLayout texts = attackPowerTextLayout(bar);
+  if (texts.label_shown) {
+    DrawText("ATK POWER", texts.label_x, texts.y, kAttackPowerTextFontSize, text_color);
+  }
 
   MeterDrawOptions options;
   options.direction = MeterDirection::LeftToRight;
@@ -160,8 +195,10 @@ void drawAttackPowerBar(const AttackPowerGauge& gauge, const Rectangle& panel, c
     const float x = bar.x + section_end / kAttackPowerMeterPoints * bar.width;
     DrawLineEx(Vector2{x, bar.y - 1.0f}, Vector2{x, bar.y + 15.0f}, 2.0f, tick_color);
   }
-  DrawText(attackPowerStatusText(gauge.value, gauge.section_index), static_cast<int>(bar.x + bar.width - 94.0f),
-           static_cast<int>(bar.y - 18.0f), 16, text_color);
+  if (texts.status_shown) {
+    DrawText(attackPowerStatusText(gauge.value, gauge.section_index), texts.status_x, texts.y,
+             kAttackPowerTextFontSize, text_color);
+  }
 }
 
 void drawAttackPowerOverlay(const LiveGameState& state, const Rectangle& panel, const MeterRenderer* meter_renderer) {

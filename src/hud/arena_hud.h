@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "hud/cooldown_feedback.h"
@@ -22,6 +23,11 @@ namespace quorvantile {
 // Arena units to screen pixels: one scale for both axes, the panel width over the arena's width.
 Vector2 hudArenaToScreen(const Rectangle& panel, LiveVec2 arena_point);
 float hudArenaScale(const Rectangle& panel);
+
+// The largest font size from `preferred_size` down to 10 (the default font's smallest) at which `text`
+// is at most `width` pixels wide; 0 when it is wider even at 10. The HUD's texts shrink to fit the
+// narrow panels of small windows, and are left out where not even that fits.
+int fittedFontSize(std::string_view text, int preferred_size, float width);
 
 // ---- Incoming garbage warning ----
 
@@ -44,6 +50,10 @@ struct WarningBannerLayout {
 };
 
 WarningBannerLayout warningBannerLayout(const Rectangle& panel);
+// "label: pattern", as the banner reads.
+std::string warningBannerText(std::string_view warning_label, std::string_view pattern_name);
+// The banner text's size: 20, or less where the banner is narrower than the text; 0 leaves it out.
+int warningTextFontSize(const WarningBannerLayout& layout, std::string_view text);
 // Full while 45 or more frames remain, emptying as the attack arrives.
 float warningGaugeProgress(std::uint32_t frames_remaining);
 // 0.2 .. 1, beating at 12 rad/s of window time.
@@ -71,6 +81,20 @@ Rectangle attackPowerBarRect(const Rectangle& panel);
 float attackPowerBarAlpha(const Rectangle& bar, Vector2 player_screen);
 // "12/28  S3": the value, two spaces, and the section counted from 1.
 const char* attackPowerStatusText(std::uint32_t value, std::uint32_t section_index);
+
+inline constexpr int kAttackPowerTextFontSize = 16;
+
+// The "ATK POWER" label at the bar's left end and the status 94 pixels from its right end, both over
+// the bar; each is shown only where the bar leaves it room (the status at its widest, "28/28  S4").
+struct AttackPowerTextLayout {
+  bool label_shown = false;
+  int label_x = 0;
+  bool status_shown = false;
+  int status_x = 0;
+  int y = 0;
+};
+
+AttackPowerTextLayout attackPowerTextLayout(const Rectangle& bar);
 
 void drawAttackPowerBar(const AttackPowerGauge& gauge, const Rectangle& panel, const MeterRenderer* meter_renderer);
 void drawAttackPowerOverlay(const LiveGameState& state, const Rectangle& panel, const MeterRenderer* meter_renderer);

@@ -147,82 +147,121 @@ void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width) {
   }
 }
 
+namespace {
+
+constexpr float kButtonFirstRowY = 238.0f;
+constexpr int kButtonRowCount = kLastButton - kFirstButton + 1;
+constexpr int kPanelBottomInset = 8;
+// The widest value an axis row prints (values are clamped to -1 .. 1 by the device layer).
+constexpr const char* kWidestAxisValue = "-1.000";
+constexpr int kAxisValueFontSize = 20;
+constexpr float kAxisValueGap = 12.0f;
+constexpr float kAxisPanelRightInset = 20.0f;
+
+}  // namespace
+
 PadViewerLayout computePadViewerLayout(int width, int height) {
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   const float left_width = 0.36f * w > 320.0f ? 0.36f * w : 320.0f;
   const float right_x = 40.0f + left_width + 24.0f;
-  return PadViewerLayout{Rectangle{40.0f, 180.0f, left_width, h - 230.0f},
+  PadViewerLayout layout{Rectangle{40.0f, 180.0f, left_width, h - 230.0f},
                          Rectangle{right_x, 180.0f, w - right_x - 40.0f, h - 230.0f}};
+  // Sixteen pitches and the last row (two pixels less than a pitch high) fit the panel under the first
+  // row's top.
+  const int room = static_cast<int>(layout.buttons_panel.y + layout.buttons_panel.height - kButtonFirstRowY) -
+                   kPanelBottomInset;
+  layout.button_pitch = std::clamp((room + 2) / kButtonRowCount, 12, 28);
+  layout.button_font_size = std::min(20, layout.button_pitch - 2);
+  return layout;
 }
 
 PadViewerAxisBar padViewerAxisBar(const PadViewerLayout& layout, int axis, float value) {
   const float y = 238.0f + 52.0f * static_cast<float>(axis);
   const float bar_x = layout.axes_panel.x + 150.0f;
-  const float bar_width = layout.axes_panel.width - 210.0f;
+  // The value after the bar keeps inside the panel, at its widest.
+  const float value_width = static_cast<float>(MeasureText(kWidestAxisValue, kAxisValueFontSize));
+  const float bar_width = std::max(
+      layout.axes_panel.width - 150.0f - kAxisValueGap - value_width - kAxisPanelRightInset, 0.0f);
   const float half = bar_width / 2.0f;
   const float centre = bar_x + half;
   const float amount = std::fabs(std::clamp(value, -1.0f, 1.0f)) * half;
   const float fill_x = value >= 0.0f ? centre : centre - amount;
   return PadViewerAxisBar{Rectangle{bar_x, y + 4.0f, bar_width, 18.0f}, Rectangle{fill_x, y + 4.0f, amount, 18.0f},
                           Vector2{centre, y + 2.0f}, Vector2{centre, y + 24.0f},
-                          static_cast<int>(bar_x + bar_width + 12.0f)};
+                          static_cast<int>(bar_x + bar_width + kAxisValueGap)};
 }
 
-Vector2 padViewerButtonRowPosition(int button) {
-  return Vector2{60.0f, static_cast<float>(210 + 28 * button)};
+Vector2 padViewerButtonRowPosition(const PadViewerLayout& layout, int button) {
+  return Vector2{60.0f, kButtonFirstRowY + static_cast<float>(layout.button_pitch * (button - kFirstButton))};
 }
 
 int padViewerGamepad(const FrameInput& frame, int preferred_gamepad) {
   return resolveGamepad(frame, preferred_gamepad);
 }
 
-void drawPadViewer(const FrameInput& frame, int preferred_gamepad, int width, int height) {
-  drawText("PAD VIEWER", 40, 32, 40, kViewerTitle);
-  drawText("ESC exits", 40, 74, 18, kViewerMuted);
+std::vector<PadViewerText> padViewerTexts(const FrameInput& frame, int preferred_gamepad, int width, int height) {
+  const Rectangle window{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
+  std::vector<PadViewerText> texts = {{"PAD VIEWER", {40, 32}, 40, kViewerTitle, window},
+                                      {"ESC exits", {40, 74}, 18, kViewerMuted, window}};
   const int pad = padViewerGamepad(frame, preferred_gamepad);
   if (pad < 0) {
-    drawText("no gamepad detected", 40, 132, 28, kViewerWarning);
-    drawText("use `pad_viewer on <index|auto>` after connecting a device", 40, 172, 20, kViewerMuted);
-    return;
+    texts.push_back({"no gamepad detected", {40, 132}, 28, kViewerWarning, window});
+    texts.push_back({"use `pad_viewer on <index|auto>` after connecting a device", {40, 172}, 20, kViewerMuted, window});
+    return texts;
   }
   const GamepadFrameState& state = frame.gamepad(pad);
-  drawText("device " + std::to_string(pad) + ": " + state.name, 40, 118, 24, kViewerDevice);
+  texts.push_back({"device " + std::to_string(pad) + ": " + state.name, {40, 118}, 24, kViewerDevice, window});
   const int last = frame.last_gamepad_button_pressed;
-  drawText("axis_count " + std::to_string(state.axis_count) + "   last_button " +
-               std::string(last > 0 ? gamepadButtonName(last) : "none"),
-           40, 146, 18, kViewerMuted);
+  texts.push_back({"axis_count " + std::to_string(state.axis_count) + "   last_button " +
+                       std::string(last > 0 ? gamepadButtonName(last) : "none"),
+                   {40, 146}, 18, kViewerMuted, window});
 
   const PadViewerLayout layout = computePadViewerLayout(width, height);
-  DrawRectangleRounded(layout.buttons_panel, 0.03f, 10, kViewerPanelFill);
-  DrawRectangleRounded(layout.axes_panel, 0.03f, 10, kViewerPanelFill);
-  DrawRectangleRoundedLinesEx(layout.buttons_panel, 0.03f, 10, 1.0f, kViewerPanelLine);
-  DrawRectangleRoundedLinesEx(layout.axes_panel, 0.03f, 10, 1.0f, kViewerPanelLine);
-
-  drawText("buttons", 60, 198, 24, kViewerTitle);
+  texts.push_back({"buttons", {60, 198}, 24, kViewerTitle, layout.buttons_panel});
   for (int button = kFirstButton; button <= kLastButton; ++button) {
     const bool held = state.buttonDown(button);
-    const Vector2 at = padViewerButtonRowPosition(button);
-    drawText(std::string(gamepadButtonName(button)) + (held ? "  down" : ""), static_cast<int>(at.x),
-             static_cast<int>(at.y), 20, held ? kButtonHeld : kButtonIdle);
+    const Vector2 at = padViewerButtonRowPosition(layout, button);
+    texts.push_back({std::string(gamepadButtonName(button)) + (held ? "  down" : ""),
+                     {static_cast<int>(at.x), static_cast<int>(at.y)}, layout.button_font_size,
+                     held ? kButtonHeld : kButtonIdle,
+                     layout.buttons_panel});
   }
 
   const int axes_x = static_cast<int>(layout.axes_panel.x) + 20;
-  drawText("axes", axes_x, 198, 24, kViewerTitle);
+  texts.push_back({"axes", {axes_x, 198}, 24, kViewerTitle, layout.axes_panel});
   if (state.axis_count <= 0) {
-    drawText("no axes reported", axes_x, 238, 20, kViewerMuted);
-    return;
+    texts.push_back({"no axes reported", {axes_x, 238}, 20, kViewerMuted, layout.axes_panel});
+    return texts;
   }
-  // A pad with more axes than fit draws the extra rows below the panel; nothing clips them.
   for (int axis = 0; axis < state.axis_count; ++axis) {
     const float value = state.axis(axis);
     const PadViewerAxisBar bar = padViewerAxisBar(layout, axis, value);
     const int row_y = static_cast<int>(238.0f + 52.0f * static_cast<float>(axis));
-    drawText(std::string(gamepadAxisName(axis)), axes_x, row_y, 20, kAxisName);
-    DrawRectangleRec(bar.track, kAxisTrack);
-    DrawLineEx(bar.centre_top, bar.centre_bottom, 1.0f, kAxisCentre);
-    DrawRectangleRec(bar.fill, axis <= 3 ? kStickFill : kTriggerFill);
-    drawText(threeDecimals(value), bar.value_x, row_y, 20, kViewerMuted);
+    texts.push_back({std::string(gamepadAxisName(axis)), {axes_x, row_y}, 20, kAxisName, layout.axes_panel});
+    texts.push_back({threeDecimals(value), {bar.value_x, row_y}, kAxisValueFontSize, kViewerMuted, layout.axes_panel});
+  }
+  return texts;
+}
+
+void drawPadViewer(const FrameInput& frame, int preferred_gamepad, int width, int height) {
+  const int pad = padViewerGamepad(frame, preferred_gamepad);
+  if (pad >= 0) {
+    const GamepadFrameState& state = frame.gamepad(pad);
+    const PadViewerLayout layout = computePadViewerLayout(width, height);
+    DrawRectangleRounded(layout.buttons_panel, 0.03f, 10, kViewerPanelFill);
+    DrawRectangleRounded(layout.axes_panel, 0.03f, 10, kViewerPanelFill);
+    DrawRectangleRoundedLinesEx(layout.buttons_panel, 0.03f, 10, 1.0f, kViewerPanelLine);
+    DrawRectangleRoundedLinesEx(layout.axes_panel, 0.03f, 10, 1.0f, kViewerPanelLine);
+    for (int axis = 0; axis < state.axis_count; ++axis) {
+      const PadViewerAxisBar bar = padViewerAxisBar(layout, axis, state.axis(axis));
+      DrawRectangleRec(bar.track, kAxisTrack);
+      DrawLineEx(bar.centre_top, bar.centre_bottom, 1.0f, kAxisCentre);
+      DrawRectangleRec(bar.fill, axis <= 3 ? kStickFill : kTriggerFill);
+    }
+  }
+  for (const PadViewerText& text : padViewerTexts(frame, preferred_gamepad, width, height)) {
+    drawText(text.text, text.at.x, text.at.y, text.font_size, text.color);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "frame_input.h"
 #include "profiler/frame_profiler.h"
 #include "raylib.h"
+#include "screen_layout.h"
 
 namespace quorvantile {
 
@@ -43,6 +44,10 @@ void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width);
 struct PadViewerLayout {
   Rectangle buttons_panel;
   Rectangle axes_panel;
+  // The 17 button rows: 28 pixels apart in font size 20 where the panel is high enough, closer and
+  // smaller where it is not, so that the last row stays inside it.
+  int button_pitch = 28;
+  int button_font_size = 20;
 };
 
 PadViewerLayout computePadViewerLayout(int width, int height);
@@ -57,11 +62,24 @@ struct PadViewerAxisBar {
 };
 
 PadViewerAxisBar padViewerAxisBar(const PadViewerLayout& layout, int axis, float value);
-// Where button b's row is written (b from 1 to 17).
-Vector2 padViewerButtonRowPosition(int button);
+// Where button b's row is written (b from 1 to 17), in the layout's button font size.
+Vector2 padViewerButtonRowPosition(const PadViewerLayout& layout, int button);
 
 // The pad shown: the preferred one when available, else the lowest available, else none (-1).
 int padViewerGamepad(const FrameInput& frame, int preferred_gamepad);
+
+// One of the viewer's texts, with the rectangle it stands in: the window, or the buttons or axes panel.
+struct PadViewerText {
+  std::string text;
+  TextPosition at;
+  int font_size;
+  Color color;
+  Rectangle within;
+};
+
+// Every text of the viewer: its title and hint; without a pad the note saying so; with one, the
+// device lines, each button's row and each axis's name and value.
+std::vector<PadViewerText> padViewerTexts(const FrameInput& frame, int preferred_gamepad, int width, int height);
 void drawPadViewer(const FrameInput& frame, int preferred_gamepad, int width, int height);
 
 }  // namespace quorvantile

@@ -139,6 +139,14 @@ void drawNetworkPanel(const NetworkPanelText& text, const MatchLayout& layout) {
   draw_rows(rows.views, placed.views_y, kTextMuted);
 }
 
+// A note in an arena panel's top-left corner, `inset` pixels in, smaller in a panel too narrow for it.
+void drawPanelNote(std::string_view note, const Rectangle& panel, float inset, int font_size, Color color) {
+  const PanelNote placed = panelNote(note, panel, inset, font_size);
+  if (placed.font_size > 0) {
+    drawTextView(note, placed.at.x, placed.at.y, placed.font_size, color);
+  }
+}
+
 void drawPracticeEnd(const MatchScreenInputs& inputs, int width, int height) {
   DrawRectangle(0, 0, width, height, Color{3, 5, 9, 150});
   const Rectangle panel = practiceEndPanel(width, height);
@@ -237,6 +245,15 @@ void drawOverlayMenu(const OverlayMenuContent& content, int width, int height, c
       }
       break;
   }
+}
+
+PanelNote panelNote(std::string_view note, const Rectangle& panel, float inset, int font_size) {
+  return {{static_cast<int>(panel.x + inset), static_cast<int>(panel.y + inset)},
+          fittedFontSize(note, font_size, panel.width - 2.0f * inset)};
+}
+
+std::string_view secondaryArenaNote(bool networked) {
+  return networked ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);
 }
 
 InputDisplayLabels inputDisplayLabels(bool practice, bool networked) {
@@ -354,8 +371,7 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   const Rectangle& primary_panel = layout.primary_panel;
   timeStage(profiler, ProfilerMetric::RenderArenaPrimary, [&] {
     if (inputs.primary == nullptr) {
-      drawTextView(tr(TextId::LiveGameInitializing), static_cast<int>(primary_panel.x + 24.0f),
-                   static_cast<int>(primary_panel.y + 24.0f), 20, kTextMuted);
+      drawPanelNote(tr(TextId::LiveGameInitializing), primary_panel, 24.0f, 20, kTextMuted);
     } else if (inputs.primary_is_playback) {
       drawArenaSimulation(*inputs.primary, primary_panel, sprites, inputs.bullet_telegraph_enabled, false,
                           playback_time);
@@ -382,10 +398,7 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
                           playback_time);
       drawArenaHud(*inputs.secondary, secondary_panel, inputs.meters);
     } else {
-      const std::string_view note =
-          inputs.network_panel ? "no secondary arena yet" : tr(TextId::LiveGameInitializing);
-      drawTextView(note, static_cast<int>(secondary_panel.x + 20.0f), static_cast<int>(secondary_panel.y + 20.0f),
-                   18, kSecondaryNote);
+      drawPanelNote(secondaryArenaNote(inputs.network_panel.has_value()), secondary_panel, 20.0f, 18, kSecondaryNote);
     }
   });
 

@@ -145,6 +145,17 @@ struct MatchScreenInputs {
 // networked match the information panel as high as its wrapped lines need.
 MatchLayout layoutMatchScreen(const MatchScreenInputs& inputs, int width, int height);
 
+// A note in an arena panel's corner (the arena not started yet): where it goes, and its size, smaller
+// where the panel is narrow; a size of 0 leaves it out.
+struct PanelNote {
+  TextPosition at;
+  int font_size = 0;
+};
+
+PanelNote panelNote(std::string_view note, const Rectangle& panel, float inset, int font_size);
+// What the secondary panel says while it has no arena to show.
+std::string_view secondaryArenaNote(bool networked);
+
 // The input display panel's title and its two column headers.
 struct InputDisplayLabels {
   std::string_view title;

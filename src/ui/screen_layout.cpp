@@ -345,7 +345,7 @@ NetworkPanelPlacement placeNetworkPanelRows(const NetworkPanelRowCounts& rows, f
 
 void growNetworkPanel(MatchLayout& layout, float needed_height) {
   // The secondary arena stays big enough to follow; below that the panel takes no more.
-  constexpr float kSmallestSecondaryHeight = 96.0f;
+  constexpr float kSmallestSecondaryHeight = 80.0f;
   const float spare = std::max(layout.secondary_box.height - kSmallestSecondaryHeight, 0.0f);
   const float taken = std::min(needed_height - layout.network_panel.height, spare);
   if (taken <= 0.0f) {

@@ -212,7 +212,7 @@ int networkPanelTextWidth(const Rectangle& panel);
 NetworkPanelPlacement placeNetworkPanelRows(const NetworkPanelRowCounts& rows, float panel_height);
 
 // Lets the network panel grow up to `needed_height` by taking height from the secondary arena above it
-// (whose panel shrinks to fit its box, but not below 96 pixels); the panel keeps ending at the bottom
+// (whose panel shrinks to fit its box, but not below 80 pixels); the panel keeps ending at the bottom
 // margin. Nothing moves when the panel is already high enough.
 void growNetworkPanel(MatchLayout& layout, float needed_height);
 

@@ -20,61 +20,25 @@
 #include "screen_layout.h"
 #include "screen_text.h"
 #include "net/client_session.h"
+#include "ui/text_fit_support.h"
 
 namespace quorvantile {
 namespace {
 
 using platform_test::nearRgb;
 
-constexpr Color kMuted{140, 151, 173, 255};
+using testing_support::contains;
+using testing_support::PlacedText;
+using testing_support::textBox;
 
-struct PlacedText {
-  std::string name;
-  std::string text;
-  TextPosition at;
-  int font_size;
-  // Where the text must stay: the window, or its slot row or button.
-  Rectangle within;
-  Color color;
-};
-
-Rectangle textBox(const PlacedText& placed) {
-  return {static_cast<float>(placed.at.x), static_cast<float>(placed.at.y),
-          static_cast<float>(MeasureText(placed.text.c_str(), placed.font_size)), static_cast<float>(placed.font_size)};
-}
-
-bool contains(const Rectangle& outer, const Rectangle& inner) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
+constexpr Color kMuted = testing_support::kLobbyMuted;
 
 bool overlap(const Rectangle& a, const Rectangle& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Every text of a lobby with no players and a session in `state`, where the layout puts it.
 std::vector<PlacedText> lobbyTexts(int width, int height, std::optional<net::SessionState> state) {
-  const LobbyLayout layout = computeLobbyLayout(height);
-  const Rectangle window{0, 0, static_cast<float>(width), static_cast<float>(height)};
-  std::vector<PlacedText> texts = {
-      {"title", std::string(tr(TextId::LobbyTitle)), layout.title, kLobbyTitleFontSize, window, {245, 245, 245, 255}},
-      {"connected players", std::string(tr(TextId::LobbyConnectedPlayers)), layout.connected_players,
-       kLobbyConnectedFontSize, window, {125, 205, 255, 255}},
-      {"start label", std::string(tr(TextId::LobbyStartGame)), layout.start_label, kLobbyStartLabelFontSize,
-       layout.start_button, {9, 17, 25, 255}},
-      {"add bot label", std::string(kLobbyAddBotLabel), layout.add_bot_label, kLobbyAddBotLabelFontSize,
-       layout.add_bot_button, {22, 14, 7, 255}},
-      {"add bot hint", std::string(kLobbyAddBotHint), layout.add_bot_hint, kLobbyAddBotHintFontSize, window, kMuted},
-      {"start hint", std::string(tr(TextId::LobbyStartHint)), layout.start_hint, kLobbyStartHintFontSize, window,
-       kMuted},
-      {"network line", lobbyNetworkLine(net::sessionStateName(state)), layout.network_line, kLobbyNetworkFontSize, window, kMuted},
-  };
-  for (int i = 0; i < kLobbySlotCount; ++i) {
-    texts.push_back({"slot " + std::to_string(i), std::string(tr(TextId::LobbyEmptySlot)),
-                     lobbySlotText(i, layout.player_panel), 20, lobbySlotRow(i, layout.player_panel),
-                     {112, 121, 136, 255}});
-  }
-  return texts;
+  return testing_support::lobbyPlacedTexts(width, height, net::sessionStateName(state));
 }
 
 struct Window {

@@ -123,9 +123,9 @@ TEST_F(PadCommandsAppTest, ViewerDrawsThePressedButtonAndTheStickWhereTheLayoutP
   const PadViewerLayout layout = computePadViewerLayout(width, height);
 
   // Button 6 is "b": its row reads "b  down" in the held colour; button 7 ("a") is not held.
-  const Vector2 b_row = padViewerButtonRowPosition(6);
+  const Vector2 b_row = padViewerButtonRowPosition(layout, 6);
   EXPECT_TRUE(anyPixelOf(*screen, Rectangle{b_row.x, b_row.y, 120, 20}, kButtonHeld));
-  const Vector2 a_row = padViewerButtonRowPosition(7);
+  const Vector2 a_row = padViewerButtonRowPosition(layout, 7);
   EXPECT_FALSE(anyPixelOf(*screen, Rectangle{a_row.x, a_row.y, 120, 20}, kButtonHeld));
 
   // Left x at -0.5 fills the half of the bar's left half next to the centre; the rest is bare track.

@@ -13,6 +13,7 @@
 #include "app_console_support.h"
 #include "app_test_support.h"
 #include "diagnostic_screens.h"
+#include "ui/text_fit_support.h"
 
 namespace quorvantile {
 namespace {
@@ -50,10 +51,7 @@ Rectangle rowBox(const ProfilerPanelRow& row) {
           static_cast<float>(kProfilerRowFontSize)};
 }
 
-bool contains(const Rectangle& outer, const Rectangle& inner) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
+using testing_support::contains;
 
 // Every row and the title inside the panel, the panel inside a window `width` x `height`.
 void expectPanelFits(const ProfilerPanel& panel, int width, int height, const std::string& where) {
