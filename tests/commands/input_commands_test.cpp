@@ -17,7 +17,6 @@
 #include "gamepad_commands.h"
 #include "gamepad_mapping_presets.h"
 #include "input_config.h"
-#include "pad_viewer.h"
 #include "raylib.h"
 
 namespace quorvantile {
@@ -101,10 +100,16 @@ class InputCommandsTest : public ::testing::Test {
   ControlMap controls_player_two_{true};
   GamepadInputConfig gamepad_ = defaultPlayerTwoGamepadConfig();
   FrameInput frame_;
-  // The viewer as the application has it, over a state machine of its own.
-  OverlayMenu menu_;
-  AppStateMachine states_{menu_, {}};
-  PadViewer viewer_{states_};
+  // The viewer as the command set sees it; the application's keeps and restores its state around it.
+  struct Viewer final : PadViewerControl {
+    bool active() const override { return active_; }
+    std::int32_t gamepadIndex() const override { return index_; }
+    void setGamepadIndex(std::int32_t index) override { index_ = index; }
+    void enter() override { active_ = true; }
+    void leave() override { active_ = false; }
+    bool active_ = false;
+    std::int32_t index_ = -1;
+  } viewer_;
 };
 
 TEST_F(InputCommandsTest, KeyBindingsAreCheckedByWordCountThenActionThenKeyAndSavedAtOnce) {
