@@ -336,21 +336,25 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
 
 void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
   const shared::ArenaId controlled = views_.controlledArenaId();
+  if (ArenaPlaybackState* own = controlledRecord()) {
+    processArenaHashSamples(*own, local);
+    own->pending_inputs.clear();
+  }
+  // The view the player chose spends the budget first and the other view has what is left. Spent in
+  // record order instead, a secondary view created earlier took its real-time share first, so a newly
+  // chosen view only kept pace on a client drawing 30 frames a second, and fell behind below 16; this
+  // way it catches up on any client drawing more than 15.
   const shared::ArenaId primary = views_.selectedPrimaryArenaId();
-  const shared::ArenaId secondary = views_.selectedSecondaryArenaId(primary);
   std::uint32_t budget = kPlaybackStepBudget;
-  for (ArenaPlaybackState& record : playbacks_) {
-    if (controlled != 0 && record.arena_id == controlled) {
-      processArenaHashSamples(record, local);
-      record.pending_inputs.clear();
-      continue;
-    }
-    if (record.arena_id == 0 || (record.arena_id != primary && record.arena_id != secondary) || budget == 0) continue;
+  for (const shared::ArenaId viewed : {primary, views_.selectedSecondaryArenaId(primary)}) {
+    if (viewed == 0 || viewed == controlled || budget == 0) continue;
+    ArenaPlaybackState* record = findArenaPlaybackState(viewed);
+    if (record == nullptr) continue;
     const std::uint32_t target =
-        netplay::playbackTargetFrame(record.highest_frame_received, record.startFrame(), kPlaybackDelayFrames);
-    const std::uint32_t steps = stepArenaPlayback(record, target, budget);
+        netplay::playbackTargetFrame(record->highest_frame_received, record->startFrame(), kPlaybackDelayFrames);
+    const std::uint32_t steps = stepArenaPlayback(*record, target, budget);
     budget -= std::min(budget, steps);
-    if (steps == 0) warnOfStalledPlayback(record, target);
+    if (steps == 0) warnOfStalledPlayback(*record, target);
   }
 }
 

@@ -58,7 +58,7 @@ class NetworkMatch {
  public:
   // Remote arenas are shown this many frames behind the newest input received.
   static constexpr std::uint32_t kPlaybackDelayFrames = 90;
-  // Steps of remote playback per frame, shared by every viewed arena.
+  // Steps of remote playback per frame: the primary view's first, the secondary view's what is left.
   static constexpr std::uint32_t kPlaybackStepBudget = 4;
   // Bounds of what the server can make this client hold. Remote arenas that nobody views are not
   // replayed, so their queues would otherwise grow for the whole match. Three minutes of inputs per
@@ -121,8 +121,8 @@ class NetworkMatch {
 
   // ---- The per-frame pass ----
   // The controlled arena's samples are checked against its history and its relayed inputs dropped;
-  // then the primary and secondary views are replayed, kPlaybackStepBudget steps in all, in record
-  // order, each kPlaybackDelayFrames behind its newest input; a viewed arena that cannot step toward
+  // then the primary and secondary views are replayed, kPlaybackStepBudget steps in all, the primary
+  // first, each kPlaybackDelayFrames behind its newest input; a viewed arena that cannot step toward
   // its target warns once per frame it is stuck at.
   void runPlaybackPass(const LiveGameState* local);
   void emitDiagnostics(float dt, const MatchDiagnosticsContext& context);

@@ -130,20 +130,97 @@ TEST(NetworkMatchPlayback, RemoteArenasPlayNinetyFramesBehindTheNewestInput) {
   }
 }
 
-TEST(NetworkMatchPlayback, FourStepsPerFrameAreSharedInRecordOrderByTheViewedArenasOnly) {
+TEST(NetworkMatchPlayback, FourStepsPerFrameGoToTheViewedArenasOnlyThePrimaryViewFirst) {
   NetworkMatch match;
-  watch(match, {7, 8});
+  watch(match, {8, 7});  // the primary view's record comes after the secondary's
   for (shared::ArenaId arena : {6u, 7u, 8u}) {
     match.handleArenaBootstrap(bootstrapFor(arena, arena));
     for (std::uint32_t frame = 0; frame < 200; ++frame) match.handleArenaInputFrame(scriptedInputFrame(arena, frame));
   }
   match.runPlaybackPass(nullptr);
   EXPECT_EQ(match.findArenaPlaybackState(6)->next_frame_to_simulate, 0u);  // not viewed
-  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 4u);
-  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 0u);
+  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 4u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 0u);
   for (int pass = 0; pass < 40; ++pass) match.runPlaybackPass(nullptr);
-  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 111u);
-  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 53u);
+  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 111u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 53u);
+}
+
+// A client drawing `fps` frames a second while the server relays every arena's inputs at 60 frames a
+// second: one playback pass per drawn frame, after the inputs that arrived since the last one.
+class SlowClient {
+ public:
+  SlowClient(NetworkMatch& match, std::vector<shared::ArenaId> relayed, int fps)
+      : match_(match), relayed_(std::move(relayed)), fps_(static_cast<std::uint32_t>(fps)) {}
+
+  // The match has run this long before the client looks.
+  void serverAhead(std::uint32_t frames) {
+    while (server_frame_ < frames) relayOne();
+    first_drawn_at_ = server_frame_;
+  }
+  void drawSeconds(std::uint32_t seconds) {
+    for (std::uint32_t frame = 0; frame < seconds * fps_; ++frame) {
+      ++frames_drawn_;
+      while (server_frame_ < first_drawn_at_ + frames_drawn_ * 60 / fps_) relayOne();
+      match_.runPlaybackPass(nullptr);
+    }
+  }
+  // How many frames a viewed arena has yet to step to be shown where it should: at the frame 90 frames
+  // behind its newest input, that is with that frame's input stepped.
+  std::int64_t lag(shared::ArenaId arena) const {
+    const ArenaPlaybackState& record = *match_.findArenaPlaybackState(arena);
+    return std::int64_t{record.highest_frame_received} - NetworkMatch::kPlaybackDelayFrames + 1 -
+           record.next_frame_to_simulate;
+  }
+
+ private:
+  void relayOne() {
+    for (shared::ArenaId arena : relayed_) match_.handleArenaInputFrame(scriptedInputFrame(arena, server_frame_));
+    ++server_frame_;
+  }
+
+  NetworkMatch& match_;
+  std::vector<shared::ArenaId> relayed_;
+  std::uint32_t fps_;
+  std::uint32_t server_frame_ = 0;
+  std::uint32_t first_drawn_at_ = 0;
+  std::uint32_t frames_drawn_ = 0;
+};
+
+// The player of arena 103 among three bots' arenas has watched bot 100's arena as the secondary view
+// all along (it keeps pace). 25 s in, Tab three times makes bot 102's arena, never shown so far and
+// 1411 frames behind, the primary view; bot 100's stays the secondary. The chosen view takes the four
+// steps of each drawn frame first and catches up by 4 x fps - 60 frames a second, so on any client
+// drawing more than 15 frames a second; the secondary gets what is left, here nothing until the
+// primary is there.
+TEST(NetworkMatchPlayback, TheChosenViewTakesTheStepsFirstAndCatchesUpOnASlowClient) {
+  struct Case {
+    int fps;
+    std::int64_t primary_lag;    // after 10 s
+    std::int64_t secondary_lag;  // after 10 s
+  };
+  for (auto [fps, primary_lag, secondary_lag] :
+       {Case{120, 0, 0}, {30, 811, 600}, {20, 1211, 600}, {16, 1371, 600}, {15, 1411, 600}}) {
+    NetworkMatch match;
+    match.handleArenaAssignment({103, 103});
+    match.handleSpectateNotice({103, {100, 101, 102, 103}});
+    match.startMatch(0);
+    for (shared::ArenaId arena : {100u, 101u, 102u, 103u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    ASSERT_EQ(match.selectedSecondaryArenaId(match.selectedPrimaryArenaId()), 100u);
+    SlowClient client(match, {100, 101, 102}, fps);
+    client.serverAhead(1500);
+    ArenaPlaybackState& secondary = *match.findArenaPlaybackState(100);
+    match.stepArenaPlayback(secondary, 1500 - NetworkMatch::kPlaybackDelayFrames, 1500);
+    ASSERT_EQ(client.lag(100), 0);
+
+    for (int tab = 0; tab < 3; ++tab) match.cyclePrimaryArenaView(+1);
+    ASSERT_EQ(match.selectedPrimaryArenaId(), 102u);
+    ASSERT_EQ(match.selectedSecondaryArenaId(102), 100u);
+    ASSERT_EQ(client.lag(102), 1411);
+    client.drawSeconds(10);
+    EXPECT_NEAR(client.lag(102), primary_lag, 4) << fps;
+    EXPECT_NEAR(client.lag(100), secondary_lag, 4) << fps;
+  }
 }
 
 TEST(NetworkMatchPlayback, AGapHaltsTheArenaWithOneWarningUntilItsNextBootstrap) {
