@@ -1,9 +1,13 @@
-// Audio device and one-shot sounds on SDL2_mixer.
+// Audio device and one-shot sounds. SDL2_mixer opens the device and decodes sound files into
+// the device format; the mixing itself is this layer's own, in one callback on SDL_mixer's
+// music hook: every playing sound and music stream is summed in floating point and handed to
+// the master bus, which applies the master volume and limits the sum below full scale, so loud
+// moments turn down instead of clipping.
 //
-// Every loaded sound owns one mixer channel, so playing a sound that is already playing
-// restarts it instead of layering a second copy (raylib's behaviour). Volume and pitch are
-// applied through SDL_mixer calls that lock the mixing thread out while they change state.
+// Every loaded sound is one voice, so playing a sound that is already playing restarts it
+// instead of layering a second copy (raylib's behaviour).
 #include "audio_internal.h"
+#include "master_bus.h"
 #include "platform_internal.h"
 
 #include <SDL_mixer.h>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 // The record behind Sound.stream.buffer.
@@ -18,9 +23,11 @@ struct rAudioBuffer {
     Mix_Chunk *chunk = nullptr;
     Mix_Chunk *pitched = nullptr;  // the chunk resampled for `pitched_for`, when the pitch is not 1
     float pitched_for = 1.0f;
-    int channel = -1;
-    float volume = 1.0f;
     float pitch = 1.0f;
+    // Shared with the mixing thread, under voicesMutex().
+    float volume = 1.0f;
+    const Mix_Chunk *playing = nullptr;  // the chunk being played, null while silent
+    size_t position = 0;                 // samples of it already mixed
 };
 
 namespace quorvantile::platform {
@@ -36,31 +43,64 @@ constexpr int kDeviceFrequency = 44100;
 constexpr int kDeviceChannels = 2;
 constexpr int kDeviceChunkFrames = 1024;
 
-std::vector<bool> &channelsInUse() {
-    static std::vector<bool> in_use;
-    return in_use;
+// The voices of the loaded sounds, and what the mixing thread reads of them, are guarded by one
+// mutex: the main thread holds it only to add, start, stop, set the volume of or drop a voice.
+std::mutex &voicesMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
-int claimChannel() {
-    std::vector<bool> &in_use = channelsInUse();
-    for (size_t i = 0; i < in_use.size(); ++i) {
-        if (!in_use[i]) {
-            in_use[i] = true;
-            return static_cast<int>(i);
-        }
+std::vector<rAudioBuffer *> &loadedSounds() {
+    static std::vector<rAudioBuffer *> sounds;
+    return sounds;
+}
+
+// Touched by the mixing thread only (and by the device code while no mixing runs).
+struct DeviceMix {
+    std::vector<float> sum;
+    MasterBus master_bus;
+};
+
+DeviceMix &deviceMix() {
+    static DeviceMix mix;
+    return mix;
+}
+
+void mixSoundsInto(float *mix, size_t samples) {
+    std::lock_guard<std::mutex> lock(voicesMutex());
+    for (rAudioBuffer *sound : loadedSounds()) {
+        if (sound->playing == nullptr) continue;
+        const auto *source = reinterpret_cast<const Sint16 *>(sound->playing->abuf);
+        const size_t length = sound->playing->alen / sizeof(Sint16);
+        const size_t take = std::min(samples, length - sound->position);
+        for (size_t i = 0; i < take; ++i) mix[i] += static_cast<float>(source[sound->position + i]) * sound->volume;
+        sound->position += take;
+        if (sound->position >= length) sound->playing = nullptr;
     }
-    in_use.push_back(true);
-    Mix_AllocateChannels(static_cast<int>(in_use.size()));
-    return static_cast<int>(in_use.size()) - 1;
 }
 
-void releaseChannel(int channel) {
-    std::vector<bool> &in_use = channelsInUse();
-    if (channel >= 0 && static_cast<size_t>(channel) < in_use.size()) in_use[static_cast<size_t>(channel)] = false;
+// The device's callback (on SDL_mixer's music hook, which has the whole output buffer to itself
+// since no SDL_mixer channel is allocated).
+void mixDevice(void *, Uint8 *output, int length) {
+    DeviceMix &mix = deviceMix();
+    const size_t samples = static_cast<size_t>(length) / sizeof(Sint16);
+    mix.sum.assign(samples, 0.0f);
+    mixSoundsInto(mix.sum.data(), samples);
+    mixMusicInto(mix.sum.data(), samples);
+    const float master = std::clamp(audioDevice().master_volume.load(std::memory_order_relaxed), 0.0f, 1.0f);
+    mix.master_bus.finish(mix.sum.data(), reinterpret_cast<Sint16 *>(output), samples, master);
 }
 
-int mixVolume(float volume) {
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+void silenceEverySound() {
+    std::lock_guard<std::mutex> lock(voicesMutex());
+    for (rAudioBuffer *sound : loadedSounds()) sound->playing = nullptr;
+}
+
+// Points a sound's voice at `chunk` from its start, or silences it with null.
+void setVoice(rAudioBuffer &sound, const Mix_Chunk *chunk) {
+    std::lock_guard<std::mutex> lock(voicesMutex());
+    sound.playing = chunk;
+    sound.position = 0;
 }
 
 // Resamples a chunk in the device format by linear interpolation so it plays `pitch` times
@@ -123,21 +163,19 @@ void InitAudioDevice(void) {
     device.frequency = frequency;
     device.format = format;
     device.channels = channels;
-    channelsInUse().clear();
     Mix_AllocateChannels(0);
-    Mix_MasterVolume(mixVolume(device.master_volume.load()));
-    musicAttachToDevice();
+    deviceMix().master_bus.reset(channels, frequency);
+    Mix_HookMusic(mixDevice, nullptr);
     TraceLog(LOG_INFO, "AUDIO: device opened (%d Hz, %d channels)", frequency, channels);
 }
 
 void CloseAudioDevice(void) {
     AudioDevice &device = audioDevice();
     if (!device.ready) return;
-    musicDetachFromDevice();
-    Mix_HaltChannel(-1);
+    Mix_HookMusic(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    channelsInUse().clear();
+    silenceEverySound();
     device.ready = false;
 }
 
@@ -148,7 +186,6 @@ bool IsAudioDeviceReady(void) {
 void SetMasterVolume(float volume) {
     AudioDevice &device = audioDevice();
     device.master_volume.store(std::max(volume, 0.0f));
-    if (device.ready) Mix_MasterVolume(mixVolume(device.master_volume.load()));
 }
 
 float GetMasterVolume(void) {
@@ -175,8 +212,10 @@ Sound LoadSound(const char *fileName) {
     }
     auto *buffer = new rAudioBuffer{};
     buffer->chunk = chunk;
-    buffer->channel = claimChannel();
-    Mix_Volume(buffer->channel, MIX_MAX_VOLUME);
+    {
+        std::lock_guard<std::mutex> lock(voicesMutex());
+        loadedSounds().push_back(buffer);
+    }
     sound.stream.buffer = buffer;
     sound.stream.sampleRate = static_cast<unsigned int>(device.frequency);
     sound.stream.sampleSize = SDL_AUDIO_BITSIZE(device.format);
@@ -193,9 +232,10 @@ bool IsSoundValid(Sound sound) {
 void UnloadSound(Sound sound) {
     rAudioBuffer *buffer = sound.stream.buffer;
     if (buffer == nullptr) return;
-    if (audioDevice().ready && buffer->channel >= 0) {
-        Mix_HaltChannel(buffer->channel);
-        releaseChannel(buffer->channel);
+    {
+        std::lock_guard<std::mutex> lock(voicesMutex());
+        auto &sounds = loadedSounds();
+        sounds.erase(std::remove(sounds.begin(), sounds.end(), buffer), sounds.end());
     }
     if (buffer->pitched != nullptr) Mix_FreeChunk(buffer->pitched);
     if (buffer->chunk != nullptr) Mix_FreeChunk(buffer->chunk);
@@ -208,33 +248,35 @@ void PlaySound(Sound sound) {
     Mix_Chunk *chunk = buffer->chunk;
     if (buffer->pitch != 1.0f) {
         if (buffer->pitched == nullptr || buffer->pitched_for != buffer->pitch) {
-            // The channel may be playing the old resampled chunk: stop it before freeing.
-            Mix_HaltChannel(buffer->channel);
+            // The voice may be playing the old resampled chunk: stop it before freeing.
+            setVoice(*buffer, nullptr);
             if (buffer->pitched != nullptr) Mix_FreeChunk(buffer->pitched);
             buffer->pitched = resampleChunk(buffer->chunk, buffer->pitch);
             buffer->pitched_for = buffer->pitch;
         }
         if (buffer->pitched != nullptr) chunk = buffer->pitched;
     }
-    // Playing on the sound's own channel cuts off the previous playback: a restart.
-    Mix_PlayChannel(buffer->channel, chunk, 0);
+    // The sound's one voice starts over: a restart, not a second copy.
+    setVoice(*buffer, chunk);
 }
 
 void StopSound(Sound sound) {
     rAudioBuffer *buffer = sound.stream.buffer;
-    if (buffer != nullptr && audioDevice().ready) Mix_HaltChannel(buffer->channel);
+    if (buffer != nullptr) setVoice(*buffer, nullptr);
 }
 
 bool IsSoundPlaying(Sound sound) {
     rAudioBuffer *buffer = sound.stream.buffer;
-    return buffer != nullptr && audioDevice().ready && Mix_Playing(buffer->channel) != 0;
+    if (buffer == nullptr || !audioDevice().ready) return false;
+    std::lock_guard<std::mutex> lock(voicesMutex());
+    return buffer->playing != nullptr;
 }
 
 void SetSoundVolume(Sound sound, float volume) {
     rAudioBuffer *buffer = sound.stream.buffer;
     if (buffer == nullptr) return;
+    std::lock_guard<std::mutex> lock(voicesMutex());
     buffer->volume = std::clamp(volume, 0.0f, 1.0f);
-    if (audioDevice().ready) Mix_Volume(buffer->channel, mixVolume(buffer->volume));
 }
 
 // Takes effect from the next PlaySound.

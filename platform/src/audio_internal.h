@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstddef>
 
 namespace quorvantile::platform {
 
@@ -19,9 +20,8 @@ struct AudioDevice {
 
 AudioDevice &audioDevice();
 
-// Music streams are mixed by a hook on SDL_mixer's music slot; these are called by the device
-// code when it opens and closes.
-void musicAttachToDevice();
-void musicDetachFromDevice();
+// Called by the mixing thread: adds the playing music streams to `mix`, `samples` interleaved
+// samples in the device's layout on the 16-bit scale.
+void mixMusicInto(float *mix, std::size_t samples);
 
 }  // namespace quorvantile::platform

@@ -1,6 +1,6 @@
 // Streamed music: WAV files decoded a piece at a time on the main thread (UpdateMusicStream)
-// into a ring buffer in the device format, which the mixing thread drains through
-// SDL_mixer's music hook. Looping seeks back to the start of the sample data while filling,
+// into a ring buffer in the device format, which the mixing thread drains into the device's
+// mix (audio.cpp). Looping seeks back to the start of the sample data while filling,
 // so the loop point has no gap; a stream that is not updated simply runs dry into silence.
 #include "audio_internal.h"
 #include "platform_internal.h"
@@ -153,40 +153,26 @@ void appendToRing(MusicStream &stream, const Sint16 *samples, size_t count) {
     stream.ring_count += count;
 }
 
-// Adds the playing streams to the mixer's output (signed 16-bit, device channels).
-void mixMusic(void *, Uint8 *output, int length) {
-    auto *out = reinterpret_cast<Sint16 *>(output);
-    const size_t samples = static_cast<size_t>(length) / sizeof(Sint16);
+}  // namespace
+
+// Adds the playing streams, each at its own volume, to the device's mix.
+void mixMusicInto(float *mix, size_t samples) {
     const int channels = std::max(audioDevice().channels, 1);
-    const float master = audioDevice().master_volume.load(std::memory_order_relaxed);
     std::lock_guard<std::mutex> registry(registryMutex());
     for (MusicStream *stream : activeStreams()) {
         std::lock_guard<std::mutex> lock(stream->mutex);
         if (!stream->playing) continue;
-        const float gain = stream->volume * master;
         const size_t take = std::min(samples, stream->ring_count);
         const size_t capacity = stream->ring.size();
         size_t read = stream->ring_read;
         for (size_t i = 0; i < take; ++i) {
-            const float sample = static_cast<float>(stream->ring[read]) * gain;
-            const float mixed = static_cast<float>(out[i]) + sample;
-            out[i] = static_cast<Sint16>(std::clamp(mixed, -32768.0f, 32767.0f));
+            mix[i] += static_cast<float>(stream->ring[read]) * stream->volume;
             if (++read == capacity) read = 0;
         }
         stream->ring_read = read;
         stream->ring_count -= take;
         stream->frames_played += take / static_cast<size_t>(channels);
     }
-}
-
-}  // namespace
-
-void musicAttachToDevice() {
-    Mix_HookMusic(mixMusic, nullptr);
-}
-
-void musicDetachFromDevice() {
-    Mix_HookMusic(nullptr, nullptr);
 }
 
 }  // namespace quorvantile::platform

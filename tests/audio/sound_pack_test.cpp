@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_director.h"
 #include "audio/audio_system.h"
 #include "common/disk_audio_capture.h"
 #include "common/temp_directory.h"
@@ -152,6 +153,43 @@ TEST(SoundPack, LoadsWholeAndTheMusicIsHeard) {
   EXPECT_TRUE(level.complete);
   EXPECT_GT(level.rms, 1000.0);
   audio.shutdown();
+}
+
+TEST(SoundPack, TheMusicAloneKeepsItsLevelAtTheLoudestDefaultGain) {
+  // The mix's headroom must not cost the music its level: at the loudest gain the defaults give it (a
+  // live game with the menu closed) it comes out as loud as the file at that gain, peak and RMS.
+  AudioDirector director;
+  director.reset();
+  director.setMode(AudioMode::LiveGame);
+  director.setOverlayMenuVisible(false);
+  const AudioMixSnapshot mix = director.targetMix();
+  const double gain = static_cast<double>(mix.master_gain) * mix.music_gain;
+  const PcmWav music = readWav(kAssetRoot / kBackgroundMusicAssetPath);
+  ASSERT_FALSE(music.samples.empty());
+  double sum = 0;
+  int peak = 0;
+  for (const std::int16_t sample : music.samples) {
+    sum += static_cast<double>(sample) * sample;
+    peak = std::max(peak, std::abs(static_cast<int>(sample)));
+  }
+  const double file_rms = std::sqrt(sum / static_cast<double>(music.samples.size()));
+
+  testing_support::DiskAudioCapture capture;
+  AudioSystem audio;
+  std::string error;
+  ASSERT_TRUE(audio.init(kAssetRoot, error)) << error;
+  audio.setMix(mix);
+  // One whole loop, so the level does not depend on where in the loop the window starts.
+  const testing_support::SignalLevel level =
+      capture.listen(0.2, music.seconds(), [&] { audio.update(1.0f / 60.0f); });
+  audio.shutdown();
+  ASSERT_TRUE(level.complete);
+  const double rms_db = 20 * std::log10(level.rms / (file_rms * gain));
+  const double peak_db = 20 * std::log10(level.peak / (peak * gain));
+  EXPECT_NEAR(rms_db, 0.0, 1.0) << level.rms;
+  EXPECT_NEAR(peak_db, 0.0, 1.0) << level.peak;
+  RecordProperty("music_rms", std::to_string(level.rms));
+  RecordProperty("music_peak", level.peak);
 }
 
 }  // namespace

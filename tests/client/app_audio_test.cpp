@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "app_console_support.h"
 #include "app_test_support.h"
 #include "client_app.h"
 #include "common/audio_test_pack.h"
@@ -45,11 +48,15 @@ class AppAudioTest : public ::testing::Test {
     if (!with_player_hit) {
       std::filesystem::remove(assets_.path() / "audio/sfx/player_hit.wav");
     }
+    startOn(assets_.path(), audio_settings);
+  }
+  // The same on the asset pack at `asset_root`.
+  void startOn(const std::filesystem::path& asset_root, const char* audio_settings = nullptr) {
     if (audio_settings != nullptr) {
       testing_support::writeWholeFile(config_home_.file("audio_settings.cfg"), audio_settings);
     }
     app_ = std::make_unique<ClientApp>();
-    app_->setAssetRootOverride(assets_.path());
+    app_->setAssetRootOverride(asset_root);
     testing_support::StreamCapture streams(config_home_.path());
     const bool started = app_->init();
     streams.stop();
@@ -75,6 +82,7 @@ class AppAudioTest : public ::testing::Test {
   }
 
   void frame() { app_->tickFrame(); }
+  testing_support::ConsoleReply command(const std::string& line) { return testing_support::runAppCommand(*app_, line); }
   void tap(SDL_Scancode scancode) {
     testing_support::tapKey(scancode, [this] { frame(); });
   }
@@ -223,6 +231,66 @@ TEST_F(AppAudioTest, PracticeSoundsEnemyHitsButNotDeathsAndSpeaksTheCountdown) {
   ASSERT_NE(countdown_position, 0u);
   expectLevel(capture_.levelAfter(countdown_position, 0.05, 0.1, [this] { frame(); }),
               scaled(Pack::countdown(10), kPracticeUi));
+}
+
+// What the players do in the busiest fight the tests script: both fire all the time, send garbage
+// and use their abilities (player one's second is the bomb) whenever they can.
+void pressEverythingBothPlayersHave(FrameInput& input) {
+  input.hold(KEY_Z).hold(KEY_LEFT_CONTROL);
+  for (const int key : {KEY_F, KEY_X, KEY_C, KEY_V, KEY_G, KEY_Q, KEY_E, KEY_R}) {
+    input.press(key);
+  }
+}
+
+TEST_F(AppAudioTest, TheBusiestPracticeFightNeverReachesFullScale) {
+  // The real sound pack at the default gains.
+  startOn(QV_ASSET_DIR);
+  tap(SDL_SCANCODE_Z);
+  ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+  ASSERT_TRUE(command("rank 255").success);
+  ASSERT_TRUE(command("pattern fan_vortex").success);
+  ASSERT_TRUE(command("debug_auto_garbage on").success);
+  app_->setFrameTimeOverride(1.0f / 60.0f);
+  app_->setFrameInputHook(pressEverythingBothPlayersHave);
+  frame();
+  // The update alone runs the round into the thick of it: waves on screen, emitters from both sides.
+  for (int step = 0; step < 1200; ++step) {
+    app_->updateAppState();
+  }
+
+  // Then whole frames, one step each, over ten seconds of output.
+  constexpr double kSeconds = 10.0;
+  LiveGameAudioFrame heard;
+  const auto fightFrame = [&] {
+    frame();
+    for (const LiveGameState* arena : {&app_->liveGame(), &app_->remoteLiveGame()}) {
+      const LiveGameAudioFrame& step = arena->recentAudioFrame();
+      heard.player_ability_activated_count += step.player_ability_activated_count;
+      heard.player_hit_count += step.player_hit_count;
+      heard.enemy_hit_count += step.enemy_hit_count;
+    }
+  };
+  const std::uintmax_t start_position = capture_.position();
+  capture_.waitPast(start_position, kSeconds, fightFrame);
+  app_->setFrameInputHook({});
+  app_->setFrameTimeOverride(0.0f);
+  const std::uintmax_t end_position = start_position + DiskAudioCapture::bytesFor(kSeconds);
+  ASSERT_GE(capture_.position(), end_position);
+
+  // It was a busy fight: abilities, hits taken and hits given all sounded.
+  EXPECT_GT(heard.player_ability_activated_count, 0u);
+  EXPECT_GT(heard.player_hit_count, 0u);
+  EXPECT_GT(heard.enemy_hit_count, 0u);
+  std::size_t at_full_scale = 0;
+  int peak = 0;
+  for (const std::int16_t sample : capture_.samplesBetween(start_position, end_position)) {
+    const int level = std::abs(static_cast<int>(sample));
+    peak = std::max(peak, level);
+    at_full_scale += level >= 32767 ? 1 : 0;
+  }
+  EXPECT_EQ(at_full_scale, 0u) << "peak " << peak;
+  RecordProperty("peak", peak);
+  RecordProperty("samples_at_full_scale", static_cast<int>(at_full_scale));
 }
 
 }  // namespace

@@ -27,4 +27,16 @@ inline ConsoleReply runAppCommand(ClientApp& app, const std::string& line,
   return reply;
 }
 
+// One frame of `app` whose input also holds what `add` puts into it.
+inline void frameWithInput(ClientApp& app, const std::function<void(FrameInput&)>& add) {
+  app.setFrameInputHook(add);
+  app.tickFrame();
+  app.setFrameInputHook({});
+}
+
+// The same command, each frame run by `frameWithInput`.
+inline ConsoleReply runAppCommand(ClientApp& app, const std::string& line) {
+  return runAppCommand(app, line, [&app](const auto& add) { frameWithInput(app, add); });
+}
+
 }  // namespace quorvantile::testing_support

@@ -116,16 +116,25 @@ class DiskAudioCapture {
 
  private:
   static constexpr std::uintmax_t kFrameBytes = kChannels * sizeof(std::int16_t);
-  // Far beyond any window a test asks for: a driver that stopped writing ends the wait, and the
-  // short measurement then fails the test instead of hanging it.
-  static constexpr double kWaitLimitSeconds = 10.0;
+  // Far beyond any pause of a driver that is writing: a driver that stopped writing for this long
+  // ends the wait, and the short measurement then fails the test instead of hanging it.
+  static constexpr double kStallLimitSeconds = 10.0;
 
   template <typename Pump>
   void waitForPosition(std::uintmax_t target, Pump pump) const {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitLimitSeconds);
-    while (position() < target && std::chrono::steady_clock::now() < give_up) {
+    const auto stallLimit = [] {
+      return std::chrono::steady_clock::now() + std::chrono::duration<double>(kStallLimitSeconds);
+    };
+    std::uintmax_t reached = position();
+    auto give_up = stallLimit();
+    while (reached < target && std::chrono::steady_clock::now() < give_up) {
       pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      const std::uintmax_t now_at = position();
+      if (now_at > reached) {
+        reached = now_at;
+        give_up = stallLimit();
+      }
     }
   }
 

@@ -203,6 +203,34 @@ TEST_F(AudioTest, SoundAndMasterVolumesScaleTheOutput) {
   UnloadSound(sound);
 }
 
+TEST_F(AudioTest, SoundsAndMusicThatSumPastFullScaleAreTurnedDownNotClipped) {
+  // Two sounds and the music at 12000 each sum to 36000, past the output's 32767. The mix turns the
+  // whole sum down, steadily, to 1 dB under full scale, where clipping would flatten it at 32767.
+  writeWav(file("tone.wav"), 0.6, 12000);
+  writeWav(file("music.wav"), 1.0, 12000);
+  Sound first = LoadSound(file("tone.wav").c_str());
+  Sound second = LoadSound(file("tone.wav").c_str());
+  Music music = LoadMusicStream(file("music.wav").c_str());
+  ASSERT_TRUE(IsSoundValid(first) && IsSoundValid(second) && IsMusicValid(music));
+  auto update = [&] { UpdateMusicStream(music); };
+  PlayMusicStream(music);
+  PlaySound(first);
+  PlaySound(second);
+  peakOver(0.05, update);
+  const int limited = peakOver(0.2, update);
+  EXPECT_LT(limited, 32767);
+  EXPECT_NEAR(limited, 29204, 100);
+  EXPECT_NEAR(g_quietest.load(), limited, 100);
+  // Once the sounds have ended, the music alone comes back at its own level.
+  peakOver(0.6, update);
+  EXPECT_FALSE(IsSoundPlaying(first));
+  EXPECT_NEAR(peakOver(0.2, update), 12000, 120);
+  EXPECT_NEAR(g_quietest.load(), 12000, 120);
+  UnloadMusicStream(music);
+  UnloadSound(second);
+  UnloadSound(first);
+}
+
 TEST_F(AudioTest, PitchChangesHowLongASoundPlays) {
   writeWav(file("long.wav"), 1.0, 8000);
   Sound sound = LoadSound(file("long.wav").c_str());
