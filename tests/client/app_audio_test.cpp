@@ -263,7 +263,7 @@ TEST_F(AppAudioTest, TheBusiestPracticeFightNeverReachesFullScale) {
   LiveGameAudioFrame heard;
   const auto fightFrame = [&] {
     frame();
-    for (const LiveGameState* arena : {&app_->liveGame(), &app_->remoteLiveGame()}) {
+    for (const LiveGameState* arena : {&app_->liveGame(), &app_->secondLiveGame()}) {
       const LiveGameAudioFrame& step = arena->recentAudioFrame();
       heard.player_ability_activated_count += step.player_ability_activated_count;
       heard.player_hit_count += step.player_hit_count;
