@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "diagnostic_screens.h"
 #include "frame_input.h"
 #include "hud/arena_hud.h"
+#include "hud/input_display.h"
 #include "input_config.h"
 #include "localization.h"
 #include "profiler/frame_profiler.h"
@@ -188,6 +190,37 @@ void addHeaderTexts(ScreenTexts& texts, const MatchScreenInputs& inputs, const M
   texts.add("fps", header.fps, layout.header.fps, kMatchHeaderFontSize, layout.header_bar);
 }
 
+// The input display between the arenas: its panel's title, and each column's header and axis values
+// (at their widest) inside the column.
+void addInputDisplayTexts(ScreenTexts& texts, const MatchLayout& layout, int height, bool practice, bool networked) {
+  const InputDisplayLayout inputs = resolveInputDisplayLayout(layout.primary_panel, layout.secondary_panel,
+                                                              layout.header_height,
+                                                              static_cast<float>(height) - kMatchOuterMargin);
+  const InputDisplayLabels labels = inputDisplayLabels(practice, networked);
+  const Rectangle& panel = inputs.gutter_bounds;
+  texts.panel("input display", panel);
+  texts.add("input display title", labels.title,
+            at(panel.x + (panel.width - static_cast<float>(measure(labels.title, 18))) / 2.0f, panel.y + 8.0f), 18,
+            panel);
+  const std::pair<std::string_view, const InputDisplayColumnLayout*> columns[] = {{labels.left, &inputs.left},
+                                                                                  {labels.right, &inputs.right}};
+  bool left_column = true;
+  for (const auto& [header, column] : columns) {
+    // Texts start on whole pixels, truncated: the column as its pixels cover it.
+    const Rectangle& exact = column->bounds;
+    const Rectangle bounds{std::floor(exact.x), std::floor(exact.y), std::ceil(exact.x + exact.width) - std::floor(exact.x),
+                           std::ceil(exact.y + exact.height) - std::floor(exact.y)};
+    texts.panel("input column", bounds);
+    texts.add("input column header", header, at(exact.x, exact.y), 16, bounds);
+    // The left column's values start at its left edge, the right column's end at its right edge.
+    for (const auto& [axis, dy] : {std::pair{"x -1.00", 20.0f}, {"y -1.00", 32.0f}}) {
+      const float x = left_column ? exact.x : exact.x + exact.width - static_cast<float>(measure("x -1.00", 11));
+      texts.add("input column axis", axis, at(x, exact.y + dy), 11, bounds);
+    }
+    left_column = false;
+  }
+}
+
 const LiveGameState& arenaOne() {
   static const LiveGameState arena(makeDefaultLiveGameConfig());
   return arena;
@@ -198,9 +231,10 @@ const LiveGameState& arenaTwo() {
   return arena;
 }
 
-ScreenTexts practiceTexts(Window window, bool finished) {
+ScreenTexts practiceTexts(Window window, bool finished, bool input_display = false) {
   MatchScreenInputs inputs;
   inputs.practice = true;
+  inputs.input_display_enabled = input_display;
   inputs.fps = 144;
   inputs.primary = &arenaOne();
   inputs.secondary = &arenaTwo();
@@ -216,6 +250,9 @@ ScreenTexts practiceTexts(Window window, bool finished) {
   addHeaderTexts(texts, inputs, layout);
   addArenaHudTexts(texts, "primary", layout.primary_panel);
   addArenaHudTexts(texts, "secondary", layout.secondary_panel);
+  if (input_display) {
+    addInputDisplayTexts(texts, layout, window.height, true, false);
+  }
   if (finished) {
     const Rectangle panel = practiceEndPanel(window.width, window.height);
     texts.panel("end panel", panel);
@@ -252,9 +289,11 @@ void addPanelNote(ScreenTexts& texts, const char* name, std::string_view note, c
   }
 }
 
-ScreenTexts networkedMatchTexts(Window window, bool spectator, bool secondary_shown, bool primary_shown = true) {
+ScreenTexts networkedMatchTexts(Window window, bool spectator, bool secondary_shown, bool primary_shown = true,
+                                bool input_display = false) {
   MatchScreenInputs inputs;
   inputs.fps = 144;
+  inputs.input_display_enabled = input_display;
   inputs.primary = primary_shown ? &arenaOne() : nullptr;
   inputs.primary_is_playback = spectator;
   inputs.secondary = secondary_shown ? &arenaTwo() : nullptr;
@@ -265,6 +304,9 @@ ScreenTexts networkedMatchTexts(Window window, bool spectator, bool secondary_sh
   texts.panel("secondary arena", layout.secondary_panel);
   texts.panel("network panel", layout.network_panel);
   addHeaderTexts(texts, inputs, layout);
+  if (input_display) {
+    addInputDisplayTexts(texts, layout, window.height, false, true);
+  }
   if (primary_shown) {
     addArenaHudTexts(texts, "primary", layout.primary_panel);
   } else {
@@ -353,10 +395,12 @@ std::vector<ScreenCase> screenCases() {
       {"lobby", lobbyTexts},
       {"practice", [](Window w) { return practiceTexts(w, false); }},
       {"practice ended", [](Window w) { return practiceTexts(w, true); }},
+      {"practice with the input display", [](Window w) { return practiceTexts(w, false, true); }},
       {"networked match, player", [](Window w) { return networkedMatchTexts(w, false, true); }},
       {"networked match, player before the second arena", [](Window w) { return networkedMatchTexts(w, false, false); }},
       {"networked match, spectator", [](Window w) { return networkedMatchTexts(w, true, true); }},
       {"networked match before its arenas start", [](Window w) { return networkedMatchTexts(w, false, false, false); }},
+      {"networked match with the input display", [](Window w) { return networkedMatchTexts(w, false, true, true, true); }},
       {"profiler over the title", [](Window w) { return profilerTexts(w, false); }},
       {"profiler in play", [](Window w) { return profilerTexts(w, true); }},
       {"pad viewer without a pad", [](Window w) { return padViewerScreen(w, false); }},
