@@ -217,7 +217,8 @@ void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInpu
   // The input of this frame has arrived, so the arena's state at this frame is confirmed: hash it
   // before the garbage due now is applied and the input is stepped.
   if (options_.hash_interval_frames != 0 && (frame - start) % options_.hash_interval_frames == 0) {
-    shared::ArenaHashSample sample{slot.arena.id(), frame, slot.arena.hash(), frame};
+    shared::ArenaHashSample sample{slot.arena.id(), frame, slot.arena.hash(),
+                                   frame - std::min(frame, options_.confirmed_input_lag_frames)};
     if (const auto wrong = std::find(corrupt_next_sample_.begin(), corrupt_next_sample_.end(), slot.arena.id());
         wrong != corrupt_next_sample_.end()) {
       sample.state_hash ^= 0x5a5a5a5a5a5a5a5aull;

@@ -37,6 +37,10 @@ class MatchHost {
     std::uint32_t start_frame = 0;
     // A hash sample for each wire frame F with (F - start_frame) % hash_interval_frames == 0.
     std::uint32_t hash_interval_frames = 60;
+    // The sample of frame F names F minus this as its confirmed input frame: 0, since this server hashes
+    // once the input of F has arrived, or 1, the least a server may claim (the inputs that made the
+    // state at F); a client compares both.
+    std::uint32_t confirmed_input_lag_frames = 0;
     // A garbage attack is due this many frames after the target arena's next input frame. Every copy
     // applies it the arena's start-up delay (48 frames) before that, so the owner, who is ahead of the
     // server by the round trip, has 30 frames of slack to receive it in time.

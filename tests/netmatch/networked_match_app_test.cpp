@@ -792,9 +792,13 @@ namespace {
 
 // A player's own match: the lobby's Start carries the equipment chosen in the menu; the spectator's view
 // keys leave a flying player's views alone while Tab moves them; what other players say and what the
-// server reports reach the console during the match.
-TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentOnlyTabMovesItsViewsAndChatReachesItsConsole) {
-  TestGameServer server;
+// server reports reach the console during the match; and samples that confirm only the inputs that made
+// their frame, as this server sends them, are compared.
+TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViewsChatIsEchoedAndSamplesConfirmedAFrameBackAreCompared) {
+  TestGameServer::Options options;
+  options.match.hash_interval_frames = 10;
+  options.match.confirmed_input_lag_frames = 1;
+  TestGameServer server(options);
   ScriptedClient player;
   ASSERT_TRUE(player.initialized());
   // Through the title's menu: equipment, the wide shot, the gap in the first slot and garbage in the
@@ -861,6 +865,19 @@ TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentOnlyTabMovesItsViewsA
   };
   EXPECT_EQ(echoed("rival: good luck"), 1);
   EXPECT_EQ(echoed("pong"), 1);
+
+  // The bot's arena, replayed on screen beside the player's own: each sample names the frame before its
+  // own as the last input the server holds, the least it may, and each is compared all the same.
+  const ArenaPlaybackState& replayed = player.record(other);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return replayed.hash_samples_compared + replayed.hash_samples_unchecked >= 3; }));
+  EXPECT_GE(replayed.hash_samples_compared, 3u);
+  EXPECT_EQ(replayed.hash_samples_unchecked, 0u);
+  EXPECT_EQ(replayed.hash_samples_mismatched, 0u);
+  for (const shared::ArenaHashSample& sample : server.sentHashSamples()) {
+    if (sample.frame_index > 0) {
+      EXPECT_EQ(sample.confirmed_input_frame, sample.frame_index - 1);
+    }
+  }
 }
 
 }  // namespace
