@@ -794,7 +794,8 @@ namespace {
 // keys leave a flying player's views alone while Tab moves them; what other players say and what the
 // server reports reach the console during the match; and samples that confirm only the inputs that made
 // their frame, as this server sends them, are compared.
-TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViewsChatIsEchoedAndSamplesConfirmedAFrameBackAreCompared) {
+TEST_F(NetworkedMatchTest,
+       APlayersStartCarriesItsEquipmentTabAloneMovesItsViewsChatIsEchoedAndSamplesConfirmedAFrameBackAreCompared) {
   TestGameServer::Options options;
   options.match.hash_interval_frames = 10;
   options.match.confirmed_input_lag_frames = 1;
@@ -803,15 +804,16 @@ TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViews
   ASSERT_TRUE(player.initialized());
   // Through the title's menu: equipment, the wide shot, the gap in the first slot and garbage in the
   // third (the second slot offers only the bomb); every choice differs from the default but the bomb.
-  for (int key : {KEY_DOWN, KEY_Z,                // the equipment page, on the primary shot
-                  KEY_Z, KEY_DOWN, KEY_DOWN, KEY_Z,  // straight, homing, wide
-                  KEY_DOWN, KEY_Z, KEY_DOWN, KEY_Z,  // first slot: dodge roll, gap
+  for (int key : {KEY_DOWN, KEY_Z,                                // the equipment page, on the primary shot
+                  KEY_Z, KEY_DOWN, KEY_DOWN, KEY_Z,               // straight, homing, wide
+                  KEY_DOWN, KEY_Z, KEY_DOWN, KEY_Z,               // first slot: dodge roll, gap
                   KEY_DOWN, KEY_DOWN, KEY_Z, KEY_DOWN, KEY_Z}) {  // third slot: attack boost, garbage
     player.press(key);
   }
   ASSERT_EQ(player.app().equippedPrimaryShot(), PlayerPrimaryShotKind::Wide);
-  ASSERT_EQ(player.app().equippedPlayerAbilities(),
-            (ClientApp::AbilityLoadout{PlayerAbilityKind::Gap, PlayerAbilityKind::Bomb, PlayerAbilityKind::GarbageAttack}));
+  ASSERT_EQ(
+      player.app().equippedPlayerAbilities(),
+      (ClientApp::AbilityLoadout{PlayerAbilityKind::Gap, PlayerAbilityKind::Bomb, PlayerAbilityKind::GarbageAttack}));
 
   connect(player, server);
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
@@ -819,7 +821,8 @@ TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViews
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
   player.clickLobbyStart();
   ASSERT_TRUE(server.waitForPackets(PacketType::StartGameRequest, 1));
-  const auto start = std::get<shared::StartGameRequest>(server.received(PacketType::StartGameRequest)[0].packet.payload);
+  const auto start =
+      std::get<shared::StartGameRequest>(server.received(PacketType::StartGameRequest)[0].packet.payload);
   EXPECT_EQ(start.equipped_primary_shot, static_cast<std::uint8_t>(PlayerPrimaryShotKind::Wide));
   EXPECT_EQ(start.equipped_player_abilities,
             (std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(PlayerAbilityKind::Gap),
@@ -845,8 +848,14 @@ TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViews
     int key;
     shared::ArenaId viewed;
   };
-  for (const Step step : {Step{KEY_RIGHT, own}, {KEY_LEFT, own}, {other_digit, own}, {KEY_TAB, other},
-                          {KEY_RIGHT, other}, {KEY_LEFT, other}, {own_digit, other}, {KEY_TAB, own}}) {
+  for (const Step step : {Step{KEY_RIGHT, own},
+                          {KEY_LEFT, own},
+                          {other_digit, own},
+                          {KEY_TAB, other},
+                          {KEY_RIGHT, other},
+                          {KEY_LEFT, other},
+                          {own_digit, other},
+                          {KEY_TAB, own}}) {
     player.press(step.key);
     EXPECT_EQ(player.app().selectedPrimaryArenaId(), step.viewed) << "after key " << step.key;
   }
@@ -856,8 +865,9 @@ TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViews
   server.broadcast(shared::ChatMessage{"rival", "good luck"});
   server.broadcast(shared::Pong{});
   server.broadcast(shared::LobbyStateSnapshot{{"rival", "marker"}});
-  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2 &&
-                                                player.app().lobbyPlayers()[1] == "marker"; }));
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.app().lobbyPlayers().size() == 2 && player.app().lobbyPlayers()[1] == "marker";
+  }));
   EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
   const auto echoed = [&](const std::string& text) {
     const auto& lines = player.app().consoleBufferSink()->lines();
@@ -868,8 +878,10 @@ TEST_F(NetworkedMatchTest, APlayersStartCarriesItsEquipmentTabAloneMovesItsViews
 
   // The bot's arena, replayed on screen beside the player's own: each sample names the frame before its
   // own as the last input the server holds, the least it may, and each is compared all the same.
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.record(other).hash_samples_compared + player.record(other).hash_samples_unchecked >= 3;
+  }));
   const ArenaPlaybackState& replayed = player.record(other);
-  ASSERT_TRUE(tickUntil({&player}, [&] { return replayed.hash_samples_compared + replayed.hash_samples_unchecked >= 3; }));
   EXPECT_GE(replayed.hash_samples_compared, 3u);
   EXPECT_EQ(replayed.hash_samples_unchecked, 0u);
   EXPECT_EQ(replayed.hash_samples_mismatched, 0u);
