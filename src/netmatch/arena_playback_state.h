@@ -80,6 +80,9 @@ struct ArenaPlaybackState {
   bool playback_abandoned = false;
   // One warning per bootstrap for samples or events dropped over their bound.
   bool overflow_warned = false;
+  // How many inputs, samples and arena events of any arena the match had received at this record's
+  // bootstrap: unchanged at a start notice, the bootstrap was sent for the match that notice starts.
+  std::uint64_t play_received_at_bootstrap = 0;
   std::deque<shared::ArenaInputFrame> pending_inputs;
   std::deque<netplay::PendingArenaEvent> pending_events;
   std::deque<shared::ArenaHashSample> pending_hashes;

@@ -34,7 +34,26 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
   const bool already_running = live_game_active_;
-  playbacks_.clear();
+  // A match's bootstraps may come before its start notice or after it; its play (inputs, samples and
+  // garbage) only after it. So a record bootstrapped since the last play this client received was
+  // started for this match: it is kept, but whatever it held from before its bootstrap (and adopted
+  // there) belongs to an earlier match, so it starts again from its bootstrap with nothing queued.
+  // Every other record belongs to an earlier match and goes.
+  std::erase_if(playbacks_, [this](const ArenaPlaybackState& record) {
+    return !record.initialized || record.play_received_at_bootstrap != play_received_;
+  });
+  for (ArenaPlaybackState& record : playbacks_) {
+    record.pending_inputs.clear();
+    record.pending_events.clear();
+    record.pending_hashes.clear();
+    if (record.arena_id == views_.controlledArenaId()) {
+      // The local arena already started from this bootstrap and may have stepped since.
+      record.highest_frame_received = record.startFrame();
+    } else {
+      const shared::ArenaBootstrap bootstrap = *record.bootstrap;
+      resetArenaPlaybackState(record, bootstrap);
+    }
+  }
   arena_limit_warned_ = false;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
@@ -70,6 +89,7 @@ bool NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap)
 }
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
+  ++play_received_;
   ArenaPlaybackState* record = ensureArenaPlaybackState(frame.arena_id);
   if (record == nullptr) return;
   if (!record->initialized) {
@@ -113,6 +133,7 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
 }
 
 void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
+  ++play_received_;
   if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
   ArenaPlaybackState* record = ensureArenaPlaybackState(event.arena_id);
   if (record == nullptr) return;
@@ -128,6 +149,7 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
 }
 
 void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) {
+  ++play_received_;
   ArenaPlaybackState* record = ensureArenaPlaybackState(sample.arena_id);
   if (record == nullptr) return;
   if (!record->initialized) {
@@ -206,6 +228,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   }
   record.playback_abandoned = false;
   record.overflow_warned = false;
+  record.play_received_at_bootstrap = play_received_;
   // The hash of the start frame is the arena's before any garbage due at it, as every frame's is.
   record.hash_history.clear();
   recordHash(record, record.wireFrame(), record.sim);

@@ -77,8 +77,10 @@ class NetworkMatch {
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
   // ---- Match life cycle ----
-  // A start-of-match notice: nothing of an earlier match survives (its records, queues and samples
-  // are dropped), the diagnostics restart, and the first start seeds the player's view from the server.
+  // A start-of-match notice: the records bootstrapped for this match (a server may send the bootstraps
+  // before the notice) are kept with nothing queued from before their bootstrap; every other record,
+  // of an earlier match, is dropped. The diagnostics restart, and the first start seeds the player's
+  // view from the server.
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();
@@ -176,6 +178,9 @@ class NetworkMatch {
   std::vector<ArenaPlaybackState> playbacks_;
   bool live_game_active_ = false;
   bool arena_limit_warned_ = false;
+  // Inputs, hash samples and arena events received, of any arena: what tells a start notice which
+  // records were bootstrapped for the match it starts.
+  std::uint64_t play_received_ = 0;
   bool debug_desync_enabled_ = false;
   float diagnostic_log_seconds_ = 0.0f;
   float local_stall_seconds_ = 0.0f;

@@ -252,6 +252,30 @@ TEST(GameServerTest, LobbyStartAssignmentsBootstrapsAndSpectating) {
   for (std::size_t i = 0; i < bot_inputs.size(); ++i) EXPECT_EQ(bot_inputs[i].frame_index, 30 + i);
 }
 
+TEST(GameServerTest, CanSendAMatchsAssignmentAndBootstrapsBeforeItsStartNotice) {
+  TestGameServer::Options options;
+  options.match.bootstraps_before_notice = true;
+  TestGameServer server(options);
+  LiveSession ann;
+  ASSERT_TRUE(ann.connect(server.port(), "ann"));
+  ASSERT_TRUE(ann.waitFor(Type::Connected));
+  ann->requestStartGame(0, {1, 2, 4});
+  ASSERT_TRUE(ann.waitFor(Type::StartGame));
+  std::vector<Type> order;
+  for (const SessionEvent& event : ann.events()) {
+    if (event.type != Type::Info && event.type != Type::LobbySnapshot && event.type != Type::Connected) {
+      order.push_back(event.type);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<Type>{Type::ArenaAssignment, Type::ArenaBootstrap, Type::SpectateNotice, Type::StartGame}));
+  // A client joining the running match gets it in the same order, then what was sent so far.
+  LiveSession late;
+  ASSERT_TRUE(late.connect(server.port(), "late"));
+  ASSERT_TRUE(late.waitFor(Type::StartGame));
+  ASSERT_NE(late.find(Type::SpectateNotice), nullptr);
+  EXPECT_LT(late.find(Type::SpectateNotice), late.find(Type::StartGame));
+}
+
 TEST_F(GameServerMatchTest, RelaysInputsAndHashesItsOwnArenasOnlyOnceAFramesInputHasArrived) {
   start();
 

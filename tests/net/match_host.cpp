@@ -174,7 +174,7 @@ void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lob
 void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
   started_by_ = cut(started_by, shared::kMaxNameBytes);
   arenas_.clear();
-  out.toAll(shared::StartGameNotice{started_by_});
+  if (!options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
   for (Member& member : members_) {
     member.arena_id = 0;
     if (member.spectator) continue;
@@ -197,13 +197,16 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     member.primary_view = member.arena_id != 0 ? member.arena_id : first;
     if (member.connection != 0) sendMatchTo(out, member, false);
   }
+  if (options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
 }
 
 void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history) {
-  if (with_history) out.to(member.connection, shared::StartGameNotice{started_by_});
+  const bool notice_first = !options_.bootstraps_before_notice;
+  if (with_history && notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
   out.to(member.connection, shared::ArenaAssignment{member.arena_id, member.primary_view});
   for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
   out.to(member.connection, spectateNotice(member.primary_view));
+  if (with_history && !notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
   if (!with_history) return;
   for (const ArenaSlot& slot : arenas_) {
     for (const shared::PacketPayload& payload : slot.stream) out.to(member.connection, payload);

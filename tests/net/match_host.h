@@ -53,6 +53,9 @@ class MatchHost {
     std::uint32_t initial_rank = 1;
     // Frames each bot plays per tick: 1 is real time; more lets a test play a long stretch quickly.
     std::uint32_t bot_frames_per_tick = 1;
+    // A match's assignment, bootstraps and spectate notice go out before its start notice instead of
+    // after it (a client may not rely on either order).
+    bool bootstraps_before_notice = false;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";

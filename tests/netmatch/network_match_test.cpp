@@ -628,6 +628,54 @@ TEST(NetworkMatchLifecycle, NothingOfAnEarlierMatchReachesTheNextOne) {
   EXPECT_EQ(match.selectedPrimaryArenaId(), 0u);
 }
 
+// A server may send a match's assignment and bootstraps before its start notice or after it. Either
+// way the match plays: the local arena steps and the remote ones replay. And a second match, even one
+// that reuses the arena ids, starts from its bootstraps with nothing of the first: neither its
+// inputs, samples and garbage, nor its arenas.
+TEST(NetworkMatchLifecycle, AMatchPlaysWhetherItsNoticeOrItsBootstrapsComeFirstAndTheNextStartsAfresh) {
+  for (const bool notice_first : {true, false}) {
+    SCOPED_TRACE(notice_first ? "notice first" : "bootstraps first");
+    NetworkMatch match;
+    const auto begin = [&](std::uint64_t seed, std::vector<shared::ArenaId> arenas) {
+      if (notice_first) match.startMatch(0);
+      match.handleArenaAssignment({7, 7});
+      match.handleSpectateNotice({7, arenas});
+      for (shared::ArenaId arena : arenas) match.handleArenaBootstrap(bootstrapFor(arena, seed + arena));
+      if (!notice_first) match.startMatch(0);
+    };
+    begin(1, {7, 8, 9});
+    ASSERT_TRUE(match.controlledArenaReady());
+    LiveGameState local = startArena(netplay::arenaStartOf(bootstrapFor(7, 8)));
+    for (int step = 0; step < 3; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
+    EXPECT_EQ(local.simulationFrame(), 3u);
+    for (std::uint32_t frame = 0; frame < 200; ++frame) {
+      for (shared::ArenaId arena : {8u, 9u}) match.handleArenaInputFrame(scriptedInputFrame(arena, frame));
+    }
+    match.handleArenaHashSample({8, 150, 1, 150});
+    match.handleArenaEvent({8, 150, shared::ArenaEventKind::GarbageAttackScheduled, 9, 0});
+    for (int pass = 0; pass < 10; ++pass) match.runPlaybackPass(&local);
+    EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 40u);
+
+    // The second match reuses arenas 7 and 8; arena 9 is not in it.
+    begin(100, {7, 8});
+    ASSERT_TRUE(match.controlledArenaReady());
+    EXPECT_EQ(match.findArenaPlaybackState(9), nullptr);
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
+    EXPECT_TRUE(record.pending_inputs.empty());
+    EXPECT_TRUE(record.pending_hashes.empty());
+    EXPECT_TRUE(record.pending_events.empty());
+    EXPECT_EQ(record.next_frame_to_simulate, 0u);
+    EXPECT_EQ(record.highest_frame_received, 0u);
+    EXPECT_EQ(record.sim.deterministicStateHash(),
+              startArena(netplay::arenaStartOf(bootstrapFor(8, 108))).deterministicStateHash());
+    match.takeNotices();
+    for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+    match.runPlaybackPass(&local);
+    EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 4u);
+    EXPECT_TRUE(echoedTexts(match).empty());
+  }
+}
+
 TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt) {
   NetworkMatch match;
   match.handleArenaAssignment({7, 7});

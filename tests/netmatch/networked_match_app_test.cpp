@@ -645,6 +645,61 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
 namespace quorvantile {
 namespace {
 
+// A server may send a match's assignment and bootstraps before its start notice or after it: either
+// way the player's arena steps from the start and the bot's replays and checks out, and a second match
+// started in the same session plays the same way, with nothing of the first.
+TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFirstAndSoDoesTheNext) {
+  for (const bool bootstraps_first : {false, true}) {
+    SCOPED_TRACE(bootstraps_first ? "bootstraps first" : "notice first");
+    TestGameServer::Options options;
+    options.match.bootstraps_before_notice = bootstraps_first;
+    options.match.hash_interval_frames = 10;
+    options.match.spectator_names = {"starter"};
+    TestGameServer server(options);
+    ScriptedClient player;
+    connect(player, server);
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+    // The matches are started by a spectator of the test's own, so that each can start during the last.
+    net::testing::LiveSession starter;
+    ASSERT_TRUE(starter.connect(server.port(), "starter"));
+    ASSERT_TRUE(starter.waitFor(net::SessionEventType::Connected));
+    server.addBots(1);
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 3; }));
+
+    std::set<shared::ArenaId> earlier_arenas;
+    for (int match = 0; match < 2; ++match) {
+      SCOPED_TRACE("match " + std::to_string(match + 1));
+      const std::size_t assignments = starter.all(net::SessionEventType::ArenaAssignment).size();
+      starter->requestStartGame(0, {1, 2, 4});
+      ASSERT_TRUE(starter.waitFor(net::SessionEventType::StartGame));
+      ASSERT_TRUE(waitUntil([&] {
+        starter.pump();
+        return starter.all(net::SessionEventType::ArenaAssignment).size() > assignments;
+      }));
+      const std::vector<shared::ArenaId> arenas = server.arenaIds();
+      ASSERT_EQ(arenas.size(), 2u);
+      ASSERT_TRUE(tickUntil({&player}, [&] {
+        return player.match().views().controlledArenaId() == arenas[0] && player.match().controlledArenaReady();
+      }));
+      const shared::ArenaId bot = arenas[1];
+      const std::uint64_t local_start = player.app().liveGame().simulationFrame();
+      ASSERT_TRUE(tickUntil({&player}, [&] {
+        return player.app().liveGame().simulationFrame() >= local_start + 120 &&
+               player.record(bot).hash_samples_compared >= 3;
+      })) << "local=" << player.app().liveGame().simulationFrame() << " bot next=" << player.record(bot).next_frame_to_simulate;
+      EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
+      EXPECT_EQ(player.record(bot).hash_samples_mismatched, 0u);
+      EXPECT_EQ(player.record(bot).hash_samples_unchecked, 0u);
+      // The records are this match's arenas only.
+      for (const ArenaPlaybackState& record : player.match().playbacks()) {
+        EXPECT_EQ(earlier_arenas.count(record.arena_id), 0u) << record.arena_id;
+      }
+      earlier_arenas.insert(arenas.begin(), arenas.end());
+    }
+    EXPECT_TRUE(player.consoleLinesContaining("network playback warning").empty());
+  }
+}
+
 // The server starts every arena with the starter's loadout: the player's arena flies it, but the
 // player's own equipment stays as chosen, in the application and in the saved input configuration.
 TEST_F(NetworkedMatchTest, AMatchFliesTheServersLoadoutAndLeavesThePlayersOwnEquipmentAndItsFileAlone) {
