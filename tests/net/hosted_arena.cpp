@@ -30,11 +30,11 @@ std::uint32_t HostedArena::garbageApplyFrame(const shared::ArenaEvent& event) co
 
 bool HostedArena::scheduleGarbage(const shared::ArenaEvent& event) {
   const std::uint32_t apply = garbageApplyFrame(event);
-  if (apply < nextInputFrame()) return false;
+  if (netplay::frameBefore(apply, nextInputFrame())) return false;
   // Apply order, arrival order among equals; never before one already applied.
   const auto position = std::upper_bound(garbage_.begin() + static_cast<std::ptrdiff_t>(garbage_applied_),
                                          garbage_.end(), apply, [this](std::uint32_t frame, const shared::ArenaEvent& queued) {
-                                           return frame < garbageApplyFrame(queued);
+                                           return netplay::frameBefore(frame, garbageApplyFrame(queued));
                                          });
   garbage_.insert(position, event);
   return true;
@@ -42,7 +42,8 @@ bool HostedArena::scheduleGarbage(const shared::ArenaEvent& event) {
 
 bool HostedArena::step(const shared::ArenaInputFrame& input) {
   if (input.arena_id != id() || input.frame_index != nextInputFrame()) return false;
-  while (garbage_applied_ < garbage_.size() && garbageApplyFrame(garbage_[garbage_applied_]) <= input.frame_index) {
+  while (garbage_applied_ < garbage_.size() &&
+         netplay::frameAtOrBefore(garbageApplyFrame(garbage_[garbage_applied_]), input.frame_index)) {
     netplay::applyArenaEventToSim(sim_, garbage_[garbage_applied_], bootstrap_.start_frame);
     ++garbage_applied_;
   }
@@ -52,15 +53,18 @@ bool HostedArena::step(const shared::ArenaInputFrame& input) {
 }
 
 std::optional<LiveGameState> HostedArena::replayTo(std::uint32_t frame) const {
-  if (frame < bootstrap_.start_frame || frame > nextInputFrame()) return std::nullopt;
+  // Counted from the start, so that frame numbers running on past 2^32 to 0 count on too.
+  const std::uint32_t steps = frame - bootstrap_.start_frame;
+  if (steps > inputs_.size()) return std::nullopt;
   LiveGameState sim = startArena(netplay::arenaStartOf(bootstrap_));
   std::size_t applied = 0;
-  for (std::uint32_t f = bootstrap_.start_frame; f < frame; ++f) {
-    while (applied < garbage_.size() && garbageApplyFrame(garbage_[applied]) <= f) {
+  for (std::uint32_t step = 0; step < steps; ++step) {
+    const std::uint32_t f = bootstrap_.start_frame + step;
+    while (applied < garbage_.size() && netplay::frameAtOrBefore(garbageApplyFrame(garbage_[applied]), f)) {
       netplay::applyArenaEventToSim(sim, garbage_[applied], bootstrap_.start_frame);
       ++applied;
     }
-    stepSim(sim, bootstrap_, inputs_[f - bootstrap_.start_frame]);
+    stepSim(sim, bootstrap_, inputs_[step]);
   }
   return sim;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "arena_rules.h"
 #include "bot_script.h"
 
 namespace quorvantile::net::testing {
@@ -238,7 +239,7 @@ void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInpu
   const std::uint32_t next = frame + 1;
   std::vector<shared::ArenaEvent> due;
   std::erase_if(slot.held_garbage, [&](const shared::ArenaEvent& event) {
-    if (slot.arena.garbageApplyFrame(event) > next) return false;
+    if (netplay::frameBefore(next, slot.arena.garbageApplyFrame(event))) return false;
     due.push_back(event);
     return true;
   });
@@ -246,7 +247,8 @@ void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInpu
 }
 
 void MatchHost::requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame) {
-  if (source.last_garbage_frame && client_frame < *source.last_garbage_frame + options_.garbage_cooldown_frames) {
+  if (source.last_garbage_frame &&
+      netplay::frameBefore(client_frame, *source.last_garbage_frame + options_.garbage_cooldown_frames)) {
     return;
   }
   if (arenas_.size() < 2) return;

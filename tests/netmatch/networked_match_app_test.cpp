@@ -205,6 +205,16 @@ class NetworkedMatchTest : public ::testing::Test {
               "connecting as " + client.app().clientProfile().nickname() + " on port " + std::to_string(server.port()));
   }
 
+  // Connects, adds one bot from the lobby and starts the match, until the player's arena runs.
+  void startWithOneBot(ScriptedClient& player, const TestGameServer& server) {
+    connect(player, server);
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+    player.clickLobbyAddBot();
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
+    player.clickLobbyStart();
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  }
+
   // Ticks every client until `done` holds (or a timeout).
   bool tickUntil(std::vector<ScriptedClient*> clients, const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = kSlowWait) {
@@ -519,12 +529,7 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
 TEST_F(NetworkedMatchTest, MessagesThatCannotBeReadEndTheMatchWithOneErrorLine) {
   TestGameServer server;
   ScriptedClient player;
-  connect(player, server);
-  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
-  player.clickLobbyAddBot();
-  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
-  player.clickLobbyStart();
-  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
   const int connection = server.received(PacketType::ConnectRequest).at(0).connection;
   for (int i = 0; i < 300; ++i) server.sockets().send(connection, "not a packet");
   ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().networkSession() == nullptr; }));
@@ -532,6 +537,37 @@ TEST_F(NetworkedMatchTest, MessagesThatCannotBeReadEndTheMatchWithOneErrorLine) 
   EXPECT_EQ(player.consoleLinesContaining("transport"),
             (std::vector<std::string>{"transport opened", "transport error: decode failed: invalid magic"}));
   EXPECT_EQ(player.app().appState(), ClientAppState::Title);
+}
+
+// A server may start its arenas high in the frame range: within seconds their frame numbers run past
+// 2^32 to 0, and the match plays on, the player's arena and the bot's replay both checked against every
+// hash sample, with no warning.
+TEST_F(NetworkedMatchTest, AMatchStartedHighInTheFrameRangePlaysOnPastTheLastFrameNumber) {
+  constexpr std::uint32_t kStartFrame = 4294967000u;  // 296 frames before the numbers run on from 0
+  TestGameServer::Options options;
+  options.match.start_frame = kStartFrame;
+  options.match.hash_interval_frames = 10;
+  TestGameServer server(options);
+  ScriptedClient player;
+  ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().views().visibleArenaIds().size() == 2; }));
+  const shared::ArenaId own = player.match().views().controlledArenaId();
+  const std::vector<std::uint32_t> visible = player.match().views().visibleArenaIds();
+  const shared::ArenaId bot = visible[0] == own ? visible[1] : visible[0];
+  ASSERT_EQ(player.record(bot).bootstrap->start_frame, kStartFrame);
+
+  // Both arenas well past the wrap: 40 samples of each compared lie 400 frames beyond the start.
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.record(own).hash_samples_compared >= 40 && player.record(bot).hash_samples_compared >= 40;
+  })) << "own next=" << player.match().controlledWireFrame(player.app().liveGame())
+      << " bot next=" << player.record(bot).next_frame_to_simulate;
+  EXPECT_LT(player.match().controlledWireFrame(player.app().liveGame()), kStartFrame);
+  EXPECT_LT(player.record(bot).next_frame_to_simulate, kStartFrame);
+  for (shared::ArenaId arena : {own, bot}) {
+    EXPECT_EQ(player.record(arena).hash_samples_mismatched, 0u) << arena;
+    EXPECT_EQ(player.record(arena).hash_samples_unchecked, 0u) << arena;
+  }
+  EXPECT_EQ(player.consoleLinesContaining("network playback"), std::vector<std::string>{});
 }
 
 TEST_F(NetworkedMatchTest, TheFlownArenaSoundsItsEnemyDeathsWhileReplayedArenasStaySilent) {
