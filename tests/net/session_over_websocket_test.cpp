@@ -1,5 +1,6 @@
 // The session on the real WebSocket transport against the test game server, over loopback sockets.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,7 +91,10 @@ TEST(SessionOverWebSocketTest, PlaysALobbyAndAMatchWithTheTestServer) {
 
   ann->disconnect("client shutdown");
   EXPECT_EQ(ann->state(), SessionState::Disconnecting);
-  ASSERT_TRUE(ann.waitFor(Type::Disconnected, "transport closed: Normal closure"));
+  ASSERT_TRUE(ann.waitFor(Type::Disconnected));
+  // The client's own close, or the server's answer to the notice when that came first.
+  EXPECT_THAT(ann.find(Type::Disconnected)->text,
+              ::testing::AnyOf("transport closed: Normal closure", "transport closed: client left"));
   EXPECT_EQ(ann->state(), SessionState::Disconnected);
   // The close goes on in the background; the notice reaches the server soon after.
   ASSERT_TRUE(server.waitForPackets(PacketType::DisconnectNotice, 1));
