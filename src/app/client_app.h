@@ -48,7 +48,9 @@
 #include "console.h"
 #include "controls.h"
 #include "debug_settings.h"
+#include "debug_switches.h"
 #include "input_config.h"
+#include "input_settings.h"
 #include "log.h"
 #include "net/client_session.h"
 #include "network_commands.h"
@@ -191,19 +193,19 @@ class ClientApp {
   }
   // What happened during the last frame, in order.
   const AppEventList& frameEvents() const { return frame_events_; }
-  PlayerPrimaryShotKind equippedPrimaryShot() const { return equipped_primary_shot_; }
+  PlayerPrimaryShotKind equippedPrimaryShot() const { return input_settings_.primaryShot(); }
   const AbilityLoadout& equippedPlayerAbilities() const { return equipped_player_abilities_; }
   bool padViewerActive() const { return pad_viewer_.active(); }
   ClientAppState padViewerReturnState() const { return pad_viewer_.returnState(); }
   std::int32_t padViewerGamepadIndex() const { return pad_viewer_.gamepadIndex(); }
-  bool inputDisplayEnabled() const { return input_display_enabled_; }
-  bool profilerOverlayEnabled() const { return profiler_overlay_enabled_; }
-  bool bulletTelegraphEnabled() const { return bullet_telegraph_enabled_; }
-  bool debugAutoGarbageEnabled() const { return debug_auto_garbage_enabled_; }
+  bool inputDisplayEnabled() const { return debug_switches_.input_display; }
+  bool profilerOverlayEnabled() const { return debug_switches_.profiler_overlay; }
+  bool bulletTelegraphEnabled() const { return debug_switches_.bullet_telegraph; }
+  bool debugAutoGarbageEnabled() const { return debug_switches_.auto_garbage; }
   const ClientProfile& clientProfile() const { return client_profile_; }
-  const ControlMap& controls() const { return *controls_; }
-  const ControlMap& controlsPlayerTwo() const { return *controls_player_two_; }
-  const GamepadInputConfig& playerTwoGamepadConfig() const { return player_two_gamepad_config_; }
+  const ControlMap& controls() const { return input_settings_.controls(); }
+  const ControlMap& controlsPlayerTwo() const { return input_settings_.controlsPlayerTwo(); }
+  const GamepadInputConfig& playerTwoGamepadConfig() const { return input_settings_.playerTwoGamepad(); }
   const InGameConsole* console() const { return console_.get(); }
   const AudioDirector& audioDirector() const { return audio_director_; }
   const AudioSystem& audioSystem() const { return audio_system_; }
@@ -285,9 +287,6 @@ class ClientApp {
   // cleared in every other state.
   void tickHudWidgets(float dt);
   void leaveGameFromMenu();
-  DebugSettingsSnapshot debugSettingsSnapshot() const;
-  // Saves the debug toggles; a failure with an error text is logged as a warning and passed over.
-  void saveDebugSettingsOrWarn() const;
   void handleNetworkConnectedEvent(const net::SessionEvent& event);
   void handleNetworkLobbySnapshotEvent(const net::SessionEvent& event);
   void handleNetworkStartGameEvent(const net::SessionEvent& event);
@@ -322,9 +321,10 @@ class ClientApp {
 
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> console_buffer_sink_;
-  std::shared_ptr<ControlMap> controls_;
-  std::shared_ptr<ControlMap> controls_player_two_;
-  GamepadInputConfig player_two_gamepad_config_;
+  // Both key maps, player two's pad and the equipped shot, with their file.
+  InputSettings input_settings_{logger_};
+  // The input display, automatic garbage, profiler panel and bullet telegraph, with their file.
+  DebugSwitches debug_switches_{logger_};
   std::unique_ptr<InGameConsole> console_;
   AudioDirector audio_director_;
   AudioSystem audio_system_;
@@ -334,10 +334,8 @@ class ClientApp {
   // Player names of the last lobby snapshot.
   std::vector<std::string> lobby_players_;
   AbilityLoadout equipped_player_abilities_ = kDefaultPlayerAbilityLoadout;
-  PlayerPrimaryShotKind equipped_primary_shot_ = kDefaultPlayerPrimaryShot;
   // Both local arenas with their session, the fixed-step clock and the practice round's clock.
   LocalMatch local_match_;
-  bool debug_auto_garbage_enabled_ = false;
   // Visibility, page stack and equipment picker of the overlay menu.
   OverlayMenu overlay_menu_;
   // The application state; it and the menu's visibility change only through it, the audio following.
@@ -355,9 +353,6 @@ class ClientApp {
   NetworkMatch network_match_;
   // Vsync and the frame cap the window is created with and that the console changes.
   FramePacing frame_pacing_;
-  bool profiler_overlay_enabled_ = false;
-  bool bullet_telegraph_enabled_ = false;
-  bool input_display_enabled_ = false;
   InputDisplayState primary_input_display_;
   InputDisplayState secondary_input_display_;
   replay::ReplayRecorder replay_recorder_;
@@ -374,8 +369,6 @@ class ClientApp {
 
   // The user's own settings files, kept aside before a save would lose what they hold (a file that did
   // not parse, comments, other spellings).
-  mutable SettingsFileGuard input_config_guard_;
-  mutable SettingsFileGuard debug_settings_guard_;
   mutable SettingsFileGuard audio_settings_guard_;
   mutable SettingsFileGuard profile_guard_;
 

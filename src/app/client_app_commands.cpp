@@ -18,10 +18,10 @@ void ClientApp::registerGameplayConsoleCommands() {
   GameplayCommandTargets targets;
   targets.in_game = [this] { return state_machine_.inGame(); };
   targets.networked_match = [this] { return network_live_game_active_; };
-  targets.primary_shot = [this] { return equipped_primary_shot_; };
+  targets.primary_shot = [this] { return input_settings_.primaryShot(); };
   targets.abilities = [this] { return equipped_player_abilities_; };
   targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot) {
-    equipped_primary_shot_ = shot;
+    input_settings_.setPrimaryShot(shot);
     local_match_.applyPrimaryShot(shot);
     return persistInputConfig();
   };
@@ -55,13 +55,7 @@ void ClientApp::registerGameplayConsoleCommands() {
 }
 
 void ClientApp::registerDebugConsoleCommands() {
-  DebugSwitchTargets targets;
-  targets.input_display = &input_display_enabled_;
-  targets.auto_garbage = &debug_auto_garbage_enabled_;
-  targets.profiler_overlay = &profiler_overlay_enabled_;
-  targets.bullet_telegraph = &bullet_telegraph_enabled_;
-  targets.persist_debug_settings = [this] { return persistDebugSettings(); };
-  quorvantile::registerDebugConsoleCommands(*console_, targets);
+  quorvantile::registerDebugConsoleCommands(*console_, debug_switches_);
 }
 
 }  // namespace quorvantile

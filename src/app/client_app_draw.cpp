@@ -35,7 +35,7 @@ void ClientApp::drawAppState() const {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderGui);
     drawOverlayMenu(width, height);
   }
-  if (profiler_overlay_enabled_) {
+  if (debug_switches_.profiler_overlay) {
     drawProfilerOverlay(width, height);
   }
 }
@@ -64,8 +64,8 @@ void ClientApp::drawLobbyState(int width, int height) const {
 void ClientApp::drawLiveGameState(int width, int height) const {
   MatchScreenInputs inputs;
   inputs.practice = appState() == ClientAppState::Practice;
-  inputs.input_display_enabled = input_display_enabled_;
-  inputs.bullet_telegraph_enabled = bullet_telegraph_enabled_;
+  inputs.input_display_enabled = debug_switches_.input_display;
+  inputs.bullet_telegraph_enabled = debug_switches_.bullet_telegraph;
   inputs.focus_held = frame_input_.keyDown(KEY_LEFT_SHIFT) || frame_input_.keyDown(KEY_RIGHT_SHIFT);
   inputs.time_seconds = GetTime();
   // The replayed arena is animated its delay of fixed steps in the past.
@@ -147,10 +147,10 @@ void ClientApp::drawOverlayMenu(int width, int height) const {
   inputs.state = appState();
   inputs.networked_live_game = appState() == ClientAppState::LiveGame && network_live_game_active_;
   inputs.picker = overlay_menu_.picker() ? &*overlay_menu_.picker() : nullptr;
-  inputs.primary_shot = equipped_primary_shot_;
+  inputs.primary_shot = input_settings_.primaryShot();
   inputs.abilities = equipped_player_abilities_;
-  inputs.controls = controls_.get();
-  inputs.controls_player_two = controls_player_two_.get();
+  inputs.controls = &input_settings_.controls();
+  inputs.controls_player_two = &input_settings_.controlsPlayerTwo();
   inputs.gains = {audio_director_.userGain(AudioBus::Master), audio_director_.userGain(AudioBus::Music),
                   audio_director_.userGain(AudioBus::Sfx)};
   inputs.audio_pack_present = audio_system_.hasCue(AudioCueSlot::BgmMainLoop);

@@ -31,7 +31,7 @@ void ClientApp::tickFrame() {
   frame_events_.clear();
   console_visible_at_frame_start_ = console_ && console_->isVisible();
   if (console_) {
-    console_->handleInput(consoleFrameInput(frame_input_, *controls_, console_visible_at_frame_start_));
+    console_->handleInput(consoleFrameInput(frame_input_, input_settings_.controls(), console_visible_at_frame_start_));
   }
 
   {
@@ -85,11 +85,11 @@ float ClientApp::frameTimeSeconds() const {
 }
 
 LocalInputProfile ClientApp::playerOneInputProfile() const {
-  return LocalInputProfile{*controls_, KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, true, nullptr};
+  return LocalInputProfile{input_settings_.controls(), KEY_LEFT_SHIFT, KEY_RIGHT_SHIFT, true, nullptr};
 }
 
 LocalInputProfile ClientApp::playerTwoInputProfile() const {
-  return LocalInputProfile{*controls_player_two_, KEY_SPACE, KEY_RIGHT_SHIFT, false, &player_two_gamepad_config_};
+  return LocalInputProfile{input_settings_.controlsPlayerTwo(), KEY_SPACE, KEY_RIGHT_SHIFT, false, &input_settings_.playerTwoGamepad()};
 }
 
 void ClientApp::tickHudWidgets(float dt) {
@@ -153,8 +153,8 @@ void ClientApp::updateAppState() {
   }
 
   if (!console_visible && frame_input_.keyPressed(KEY_I)) {
-    input_display_enabled_ = !input_display_enabled_;
-    saveDebugSettingsOrWarn();
+    debug_switches_.input_display = !debug_switches_.input_display;
+    debug_switches_.saveOrWarn();
   }
   if (!console_visible) {
     handleArenaViewKeys();
@@ -290,7 +290,7 @@ void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
 
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
   equipped_player_abilities_ = abilities;
-  startLocalSession(seed, rank, LocalLoadout{abilities, equipped_primary_shot_});
+  startLocalSession(seed, rank, LocalLoadout{abilities, input_settings_.primaryShot()});
 }
 
 void ClientApp::startLocalSession(std::uint64_t seed, std::uint32_t rank, const LocalLoadout& loadout) {
@@ -300,7 +300,7 @@ void ClientApp::startLocalSession(std::uint64_t seed, std::uint32_t rank, const 
 }
 
 void ClientApp::initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
-  local_match_.startSecondArena(seed, rank, abilities, equipped_primary_shot_);
+  local_match_.startSecondArena(seed, rank, abilities, input_settings_.primaryShot());
 }
 
 std::uint32_t ClientApp::practiceRoundFramesRemaining() const { return local_match_.roundFramesRemaining(); }

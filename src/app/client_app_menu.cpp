@@ -69,7 +69,7 @@ void ClientApp::nudgeAudioUserGain(AudioBus bus, float delta) {
 }
 
 bool ClientApp::updateOverlayMenu() {
-  const OverlayMenuUpdate update = overlay_menu_.update(frame_input_, *controls_, overlayMenuContext());
+  const OverlayMenuUpdate update = overlay_menu_.update(frame_input_, input_settings_.controls(), overlayMenuContext());
   for (int i = 0; i < update.navigations; ++i) {
     frame_events_.push(AppEventKind::MenuNavigated);
   }
@@ -147,7 +147,7 @@ void ClientApp::leaveGameFromMenu() {
 }
 
 void ClientApp::openEquipmentSelectionModal(std::size_t row) {
-  overlay_menu_.openPicker(row, equipped_primary_shot_, equipped_player_abilities_);
+  overlay_menu_.openPicker(row, input_settings_.primaryShot(), equipped_player_abilities_);
 }
 
 void ClientApp::confirmEquipmentSelectionModal() {
@@ -158,7 +158,7 @@ void ClientApp::confirmEquipmentSelectionModal() {
   const std::size_t row = *overlay_menu_.pickerRow();
   if (row == 0) {
     if (const std::optional<PlayerPrimaryShotKind> shot = primaryShotKindFromSelectionId(option->id)) {
-      equipped_primary_shot_ = *shot;
+      input_settings_.setPrimaryShot(*shot);
       local_match_.applyPrimaryShot(*shot);
     }
   } else if (row <= equipped_player_abilities_.size()) {

@@ -276,7 +276,7 @@ void ClientApp::handleLobbyButtons() {
     for (std::size_t slot = 0; slot < abilities.size(); ++slot) {
       abilities[slot] = static_cast<std::uint8_t>(equipped_player_abilities_[slot]);
     }
-    network_session_->requestStartGame(static_cast<std::uint8_t>(equipped_primary_shot_), abilities);
+    network_session_->requestStartGame(static_cast<std::uint8_t>(input_settings_.primaryShot()), abilities);
     echo("start game requested", LogLevel::Info);
   } else if (inside(frame_input_, layout.add_bot_button)) {
     network_session_->requestAddBot(1);

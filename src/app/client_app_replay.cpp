@@ -13,7 +13,7 @@ ClientApp::LocalLoadout ClientApp::activeLoadout() const {
   if (const std::optional<replay::ReplayDocument>& document = replay_playback_.document()) {
     return LocalLoadout{document->session.equipped_player_abilities, document->session.equipped_primary_shot};
   }
-  return LocalLoadout{equipped_player_abilities_, equipped_primary_shot_};
+  return LocalLoadout{equipped_player_abilities_, input_settings_.primaryShot()};
 }
 
 void ClientApp::restartPracticeRound() {
@@ -43,7 +43,7 @@ std::optional<std::pair<LiveGameInput, LiveGameInput>> ClientApp::takeStepInputs
   LiveGameInput step_two{};
   if (!network_live_game_active_) {
     step_two = pending_secondary_gameplay_triggers_.takeStepInput(player_two);
-    if (appState() == ClientAppState::Practice && debug_auto_garbage_enabled_ && local_match_.secondArenaStarted()) {
+    if (appState() == ClientAppState::Practice && debug_switches_.auto_garbage && local_match_.secondArenaStarted()) {
       applyAutomaticGarbage(local_match_.secondArena(), step_two);
     }
   }
@@ -99,7 +99,7 @@ void ClientApp::startReplayRecording(const std::filesystem::path& path, std::uin
   session.random_seed = local_match_.seed();
   session.initial_rank = arena.stats().rank;
   session.enemy_pattern_preset = arena.enemyPatternPreset();
-  session.equipped_primary_shot = equipped_primary_shot_;
+  session.equipped_primary_shot = input_settings_.primaryShot();
   session.equipped_player_abilities = equipped_player_abilities_;
   replay_recorder_.begin(session);
   replay_record_frame_ = 0;

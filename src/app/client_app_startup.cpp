@@ -51,12 +51,7 @@ int runClientApp(ClientApp& app, const std::function<void()>& before_each_frame)
   return 0;
 }
 
-ClientApp::ClientApp()
-    : controls_(std::make_shared<ControlMap>()),
-      controls_player_two_(std::make_shared<ControlMap>(true)),
-      player_two_gamepad_config_(defaultPlayerTwoGamepadConfig()) {
-  client_profile_.setNickname("pilot");
-}
+ClientApp::ClientApp() { client_profile_.setNickname("pilot"); }
 
 // Members release in reverse order; services are shut down only by shutdown().
 ClientApp::~ClientApp() = default;
@@ -106,7 +101,7 @@ bool ClientApp::init() {
   }
 
   // 6. Console: the one service whose failure stops start-up.
-  console_ = std::make_unique<InGameConsole>(logger_, console_buffer_sink_, controls_);
+  console_ = std::make_unique<InGameConsole>(logger_, console_buffer_sink_, input_settings_.sharedControls());
   if (!console_->init()) {
     return false;
   }
@@ -144,16 +139,10 @@ bool ClientApp::init() {
   }
 
   // 12. Debug settings. A file that fails to parse still applies what the load left in the snapshot.
-  DebugSettingsSnapshot debug_settings;
   error.clear();
-  const bool debug_settings_loaded = DebugSettingsStore{}.load(debugSettingsFilePath(), debug_settings, error);
-  if (!debug_settings_loaded && !error.empty()) {
+  if (!debug_switches_.load(error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "debug", "Failed to load debug settings: " + error);
   }
-  debug_settings_guard_.noteLoad(debugSettingsFilePath(), debug_settings_loaded, formatDebugSettings(debug_settings));
-  input_display_enabled_ = debug_settings.input_display_enabled;
-  bullet_telegraph_enabled_ = debug_settings.bullet_telegraph_enabled;
-  debug_auto_garbage_enabled_ = debug_settings.auto_p2_garbage_enabled;
 
   // 13. The network profile, session, arena and spectate console commands.
   registerNetworkConsoleCommands();
@@ -191,7 +180,7 @@ void ClientApp::shutdown() {
   if (!saveInputConfig(error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "input", "Failed to save input config: " + error);
   }
-  saveDebugSettingsOrWarn();
+  debug_switches_.saveOrWarn();
   error.clear();
   keepUserFileBeforeSave(audio_settings_guard_, "audio");
   if (!AudioSettingsStore{}.save(audioSettingsFilePath(), audio_director_.userMix(), error) && !error.empty()) {
@@ -216,49 +205,13 @@ void ClientApp::shutdown() {
   CloseWindow();
 }
 
-bool ClientApp::loadInputConfig(std::string& error) {
-  InputConfigSnapshot snapshot = captureInputConfigSnapshot(*controls_, *controls_player_two_,
-                                                            player_two_gamepad_config_, equipped_primary_shot_);
-  const bool loaded = InputConfigStore{}.load(inputConfigFilePath(), snapshot, error);
-  input_config_guard_.noteLoad(inputConfigFilePath(), loaded, formatInputConfig(snapshot));
-  if (loaded) {
-    applyInputConfigSnapshot(snapshot, *controls_, *controls_player_two_, player_two_gamepad_config_,
-                             equipped_primary_shot_);
-  }
-  return loaded;
-}
+bool ClientApp::loadInputConfig(std::string& error) { return input_settings_.load(error); }
 
-bool ClientApp::saveInputConfig(std::string& error) const {
-  const InputConfigSnapshot snapshot = captureInputConfigSnapshot(
-      *controls_, *controls_player_two_, player_two_gamepad_config_, equipped_primary_shot_);
-  keepUserFileBeforeSave(input_config_guard_, "input");
-  return InputConfigStore{}.save(inputConfigFilePath(), snapshot, error);
-}
+bool ClientApp::saveInputConfig(std::string& error) const { return input_settings_.save(error); }
 
-std::optional<std::string> ClientApp::persistInputConfig() const {
-  std::string error;
-  if (saveInputConfig(error)) {
-    return std::nullopt;
-  }
-  return error;
-}
+std::optional<std::string> ClientApp::persistInputConfig() const { return input_settings_.persist(); }
 
-DebugSettingsSnapshot ClientApp::debugSettingsSnapshot() const {
-  DebugSettingsSnapshot snapshot;
-  snapshot.input_display_enabled = input_display_enabled_;
-  snapshot.bullet_telegraph_enabled = bullet_telegraph_enabled_;
-  snapshot.auto_p2_garbage_enabled = debug_auto_garbage_enabled_;
-  return snapshot;
-}
-
-std::optional<std::string> ClientApp::persistDebugSettings() const {
-  std::string error;
-  keepUserFileBeforeSave(debug_settings_guard_, "debug");
-  if (DebugSettingsStore{}.save(debugSettingsFilePath(), debugSettingsSnapshot(), error)) {
-    return std::nullopt;
-  }
-  return error;
-}
+std::optional<std::string> ClientApp::persistDebugSettings() const { return debug_switches_.persist(); }
 
 std::optional<std::string> ClientApp::persistProfile() const {
   keepUserFileBeforeSave(profile_guard_, "profile");
@@ -272,12 +225,6 @@ std::optional<std::string> ClientApp::persistProfile() const {
 void ClientApp::keepUserFileBeforeSave(SettingsFileGuard& guard, const char* channel) const {
   if (const std::optional<std::string> kept = guard.keepBeforeSave()) {
     logger_.log(LogLevel::Warning, channel, *kept);
-  }
-}
-
-void ClientApp::saveDebugSettingsOrWarn() const {
-  if (const std::optional<std::string> error = persistDebugSettings(); error && !error->empty()) {
-    logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *error);
   }
 }
 

@@ -27,7 +27,7 @@ std::string bindingLines(std::string heading, const ControlMap& controls, std::s
 }
 
 CommandResult bindKey(const Tokens& tokens, ControlMap& controls, std::string_view usage, std::string_view prefix,
-                      const BindingCommandTargets& targets) {
+                      const InputSettings& settings) {
   if (!argumentCountWithin(tokens, 2, 2)) {
     return usageFailure(usage);
   }
@@ -40,7 +40,7 @@ CommandResult bindKey(const Tokens& tokens, ControlMap& controls, std::string_vi
     return {false, "unknown key"};
   }
   controls.bind(*action, *key);
-  if (const std::optional<std::string> error = targets.persist_input_config()) {
+  if (const std::optional<std::string> error = settings.persist()) {
     return {false, *error};
   }
   return {true, std::string(prefix) + std::string(ControlMap::actionName(*action)) + " = " +
@@ -73,29 +73,28 @@ std::string describePlayerTwoBindings(const ControlMap& controls, const GamepadI
   return text;
 }
 
-void registerBindingConsoleCommands(InGameConsole& console, const BindingCommandTargets& targets) {
+void registerBindingConsoleCommands(InGameConsole& console, InputSettings& settings) {
   constexpr std::string_view kBindUsage = "bind <action> <key>";
   constexpr std::string_view kBindPlayerTwoUsage = "bind_p2 <action> <key>";
   console.registerCommand({"bind", std::string(kBindUsage),
-                           [targets, kBindUsage](const Tokens& tokens) {
-                             return bindKey(tokens, *targets.controls, kBindUsage, "", targets);
+                           [&settings, kBindUsage](const Tokens& tokens) {
+                             return bindKey(tokens, settings.controls(), kBindUsage, "", settings);
                            },
                            {}});
   console.registerCommand({"bind_p2", std::string(kBindPlayerTwoUsage),
-                           [targets, kBindPlayerTwoUsage](const Tokens& tokens) {
-                             return bindKey(tokens, *targets.controls_player_two, kBindPlayerTwoUsage, "p2 ",
-                                            targets);
+                           [&settings, kBindPlayerTwoUsage](const Tokens& tokens) {
+                             return bindKey(tokens, settings.controlsPlayerTwo(), kBindPlayerTwoUsage, "p2 ", settings);
                            },
                            {}});
   console.registerCommand({"binds", "List current control bindings.",
-                           [targets](const Tokens&) {
-                             return CommandResult{true, describeBindings(*targets.controls)};
+                           [&settings](const Tokens&) {
+                             return CommandResult{true, describeBindings(settings.controls())};
                            },
                            {}});
   console.registerCommand({"binds_p2", "List current player 2 control bindings.",
-                           [targets](const Tokens&) {
-                             return CommandResult{true, describePlayerTwoBindings(*targets.controls_player_two,
-                                                                                  *targets.player_two_gamepad)};
+                           [&settings](const Tokens&) {
+                             return CommandResult{true, describePlayerTwoBindings(settings.controlsPlayerTwo(),
+                                                                                  settings.playerTwoGamepad())};
                            },
                            {}});
 }

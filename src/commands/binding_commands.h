@@ -1,7 +1,7 @@
 #pragma once
 
 // The keyboard binding console commands: bind, bind_p2, binds, binds_p2, registered in that order.
-// Every change is saved at once through the persist target.
+// Every change is saved at once.
 
 #include <functional>
 #include <optional>
@@ -10,19 +10,12 @@
 #include "console.h"
 #include "controls.h"
 #include "input_config.h"
+#include "input_settings.h"
 
 namespace quorvantile {
 
-struct BindingCommandTargets {
-  ControlMap* controls = nullptr;
-  ControlMap* controls_player_two = nullptr;
-  // Read by binds_p2, which lists player two's pad settings after the keys.
-  const GamepadInputConfig* player_two_gamepad = nullptr;
-  // Saves the input configuration; an error text when that failed.
-  std::function<std::optional<std::string>()> persist_input_config;
-};
-
-void registerBindingConsoleCommands(InGameConsole& console, const BindingCommandTargets& targets);
+// The commands change the settings' key maps (binds_p2 also lists player two's pad) and save them.
+void registerBindingConsoleCommands(InGameConsole& console, InputSettings& settings);
 
 // The reply of binds: "bindings" and one line per action of player one's map.
 std::string describeBindings(const ControlMap& controls);

@@ -34,14 +34,14 @@ ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool
   return command;
 }
 
-void registerDebugConsoleCommands(InGameConsole& console, const DebugSwitchTargets& targets) {
-  console.registerCommand(makeSwitchCommand("input_display", "input_display [on|off]", *targets.input_display,
-                                            targets.persist_debug_settings));
-  console.registerCommand(makeSwitchCommand("debug_auto_garbage", "debug_auto_garbage [on|off]",
-                                            *targets.auto_garbage, targets.persist_debug_settings));
-  console.registerCommand(makeSwitchCommand("profiler", "profiler [on|off]", *targets.profiler_overlay));
-  console.registerCommand(makeSwitchCommand("bullet_telegraph", "bullet_telegraph [on|off]",
-                                            *targets.bullet_telegraph, targets.persist_debug_settings));
+void registerDebugConsoleCommands(InGameConsole& console, DebugSwitches& switches) {
+  const auto persist = [&switches] { return switches.persist(); };
+  console.registerCommand(makeSwitchCommand("input_display", "input_display [on|off]", switches.input_display, persist));
+  console.registerCommand(
+      makeSwitchCommand("debug_auto_garbage", "debug_auto_garbage [on|off]", switches.auto_garbage, persist));
+  console.registerCommand(makeSwitchCommand("profiler", "profiler [on|off]", switches.profiler_overlay));
+  console.registerCommand(
+      makeSwitchCommand("bullet_telegraph", "bullet_telegraph [on|off]", switches.bullet_telegraph, persist));
 }
 
 }  // namespace quorvantile

@@ -53,7 +53,7 @@ std::string fixed(float value, int decimals) {
 
 // A saved change replies with its text; a failed save is the command's failure (the change stays).
 CommandResult persisted(const GamepadCommandTargets& targets, std::string reply) {
-  if (const std::optional<std::string> error = targets.persist_input_config()) {
+  if (const std::optional<std::string> error = targets.settings->persist()) {
     return {false, *error};
   }
   return ok(std::move(reply));
@@ -61,7 +61,7 @@ CommandResult persisted(const GamepadCommandTargets& targets, std::string reply)
 
 std::string describePads(const FrameInput& frame, const GamepadCommandTargets& targets) {
   std::string text = "gamepads";
-  const int player_two = resolveGamepad(frame, targets.player_two_gamepad->preferred_gamepad);
+  const int player_two = resolveGamepad(frame, targets.settings->playerTwoGamepad().preferred_gamepad);
   const int viewer = resolveGamepad(frame, targets.pad_viewer->gamepadIndex());
   bool any = false;
   for (int pad = 0; pad < kFrameInputGamepadCount; ++pad) {
@@ -170,7 +170,7 @@ CommandResult padDevice(const Tokens& tokens, const GamepadCommandTargets& targe
   if (!argumentCountWithin(tokens, 1, 1)) {
     return usageFailure(kDeviceUsage);
   }
-  GamepadInputConfig& config = *targets.player_two_gamepad;
+  GamepadInputConfig& config = targets.settings->playerTwoGamepad();
   const std::string& word = tokens[1];
   if (word == "auto") {
     config.preferred_gamepad = -1;
@@ -215,7 +215,7 @@ CommandResult padBind(const Tokens& tokens, const GamepadCommandTargets& targets
   if (!binding) {
     return fail("unknown pad binding; use button names like a/b/x/y/l1/r1 or axes like +rt/-ly");
   }
-  GamepadBinding* target = playerTwoPadAction(*targets.player_two_gamepad, tokens[1]);
+  GamepadBinding* target = playerTwoPadAction(targets.settings->playerTwoGamepad(), tokens[1]);
   if (target == nullptr) {
     return fail("unknown p2 pad action");
   }
@@ -231,7 +231,7 @@ CommandResult padAxis(const Tokens& tokens, const GamepadCommandTargets& targets
   if (!axis) {
     return fail("unknown axis; use left_x, left_y, right_x, right_y, lt, rt, or none");
   }
-  GamepadInputConfig& config = *targets.player_two_gamepad;
+  GamepadInputConfig& config = targets.settings->playerTwoGamepad();
   if (tokens[1] == "move_x") {
     config.move_x_axis = *axis;
   } else if (tokens[1] == "move_y") {
@@ -261,7 +261,7 @@ void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommand
                if (active < 0) {
                  return fail(kNoActivePad);
                }
-               targets.player_two_gamepad->preferred_gamepad = active;
+               targets.settings->playerTwoGamepad().preferred_gamepad = active;
                return persisted(targets, "p2 gamepad device = " + padLabel(frame, active));
              });
   addCommand(console, "pad_status", kStatusUsage,
@@ -300,15 +300,15 @@ void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommand
              [targets](const Tokens& tokens) { return padAxis(tokens, targets); });
   addCommand(console, "pad_bind_defaults_p2", "Reset player 2 gamepad bindings to defaults.",
              [targets](const Tokens&) {
-               *targets.player_two_gamepad = defaultPlayerTwoGamepadConfig();
+               targets.settings->playerTwoGamepad() = defaultPlayerTwoGamepadConfig();
                return persisted(targets, "p2 gamepad bindings reset to defaults");
              });
   addCommand(console, "bind_defaults", "Reset control bindings to defaults.", [targets](const Tokens&) {
-    targets.controls->resetDefaults();
+    targets.settings->controls().resetDefaults();
     return persisted(targets, "bindings reset to defaults");
   });
   addCommand(console, "bind_defaults_p2", "Reset player 2 control bindings to defaults.", [targets](const Tokens&) {
-    targets.controls_player_two->resetDefaultsPlayerTwo();
+    targets.settings->controlsPlayerTwo().resetDefaultsPlayerTwo();
     return persisted(targets, "p2 bindings reset to defaults");
   });
 }

@@ -16,6 +16,7 @@
 #include "controls.h"
 #include "frame_input.h"
 #include "input_config.h"
+#include "input_settings.h"
 
 namespace quorvantile {
 
@@ -34,15 +35,12 @@ class PadViewerControl {
 };
 
 struct GamepadCommandTargets {
-  ControlMap* controls = nullptr;
-  ControlMap* controls_player_two = nullptr;
-  GamepadInputConfig* player_two_gamepad = nullptr;
+  // The key maps the resets restore and player two's pad, saved after every change.
+  InputSettings* settings = nullptr;
   // The input of the frame the command runs in.
   std::function<const FrameInput&()> frame_input;
   // Hands SDL game-controller mapping lines to the window layer; the number of mappings taken.
   std::function<int(const std::string&)> set_gamepad_mappings;
-  // Saves the input configuration; an error text when that failed.
-  std::function<std::optional<std::string>()> persist_input_config;
   PadViewerControl* pad_viewer = nullptr;
 };
 

@@ -31,30 +31,14 @@ class InputCommandsTest : public ::testing::Test {
  protected:
   InputCommandsTest() {
     logger_.addSink(sink_);
-    BindingCommandTargets binding;
-    binding.controls = controls_.get();
-    binding.controls_player_two = &controls_player_two_;
-    binding.player_two_gamepad = &gamepad_;
-    binding.persist_input_config = [this] { return persist(); };
-    registerBindingConsoleCommands(console_, binding);
+    registerBindingConsoleCommands(console_, settings_);
     GamepadCommandTargets pads;
-    pads.controls = controls_.get();
-    pads.controls_player_two = &controls_player_two_;
-    pads.player_two_gamepad = &gamepad_;
+    pads.settings = &settings_;
     pads.frame_input = [this]() -> const FrameInput& { return frame_; };
     pads.set_gamepad_mappings = [](const std::string& mappings) { return SetGamepadMappings(mappings.c_str()); };
-    pads.persist_input_config = [this] { return persist(); };
     pads.pad_viewer = &viewer_;
     registerGamepadConsoleCommands(console_, pads);
     console_.toggleVisible();
-  }
-
-  std::optional<std::string> persist() {
-    std::string error;
-    const InputConfigSnapshot snapshot =
-        captureInputConfigSnapshot(*controls_, controls_player_two_, gamepad_, PlayerPrimaryShotKind::Straight);
-    if (InputConfigStore{}.save(inputConfigFilePath(), snapshot, error)) return std::nullopt;
-    return error;
   }
 
   // What the file on disk holds, read into fresh defaults.
@@ -95,10 +79,13 @@ class InputCommandsTest : public ::testing::Test {
   testing_support::TemporaryConfigHome config_home_;
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
-  std::shared_ptr<ControlMap> controls_ = std::make_shared<ControlMap>();
+  // The settings as the application holds them, saved to the input configuration file of the
+  // temporary configuration home after every change.
+  InputSettings settings_{logger_};
+  const std::shared_ptr<ControlMap>& controls_ = settings_.sharedControls();
   InGameConsole console_{logger_, sink_, controls_};
-  ControlMap controls_player_two_{true};
-  GamepadInputConfig gamepad_ = defaultPlayerTwoGamepadConfig();
+  ControlMap& controls_player_two_ = settings_.controlsPlayerTwo();
+  GamepadInputConfig& gamepad_ = settings_.playerTwoGamepad();
   FrameInput frame_;
   // The viewer as the command set sees it; the application's keeps and restores its state around it.
   struct Viewer final : PadViewerControl {
