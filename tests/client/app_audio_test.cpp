@@ -39,6 +39,9 @@ void expectLevel(const SignalLevel& level, int expected) {
   EXPECT_NEAR(level.peak, expected, 80 + expected / 40);
 }
 
+// The practice rounds here start from this seed, so that their arenas do the same on every run.
+constexpr std::uint64_t kRoundSeed = 1;
+
 class AppAudioTest : public ::testing::Test {
  protected:
   // Starts the application on the test pack, after writing `audio_settings` (when given) as the
@@ -176,6 +179,7 @@ TEST_F(AppAudioTest, PracticeSoundsEnemyHitsButNotDeathsAndSpeaksTheCountdown) {
   start("music=0\n", /*with_player_hit=*/false);
   tap(SDL_SCANCODE_Z);
   ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+  testing_support::restartRoundWithSeed(*app_, kRoundSeed);
   capture_.waitPast(capture_.position(), 0.4, [this] { frame(); });  // the confirm cue ends
 
   // Player one holds fire. The update alone (no drawing, no sound) runs on until enemies are being hit
@@ -247,16 +251,21 @@ TEST_F(AppAudioTest, TheBusiestPracticeFightNeverReachesFullScale) {
   startOn(QV_ASSET_DIR);
   tap(SDL_SCANCODE_Z);
   ASSERT_EQ(app_->appState(), ClientAppState::Practice);
+  testing_support::restartRoundWithSeed(*app_, kRoundSeed);
   ASSERT_TRUE(command("rank 255").success);
   ASSERT_TRUE(command("pattern fan_vortex").success);
   ASSERT_TRUE(command("debug_auto_garbage on").success);
   app_->setFrameTimeOverride(1.0f / 60.0f);
   app_->setFrameInputHook(pressEverythingBothPlayersHave);
   frame();
-  // The update alone runs the round into the thick of it: waves on screen, emitters from both sides.
-  for (int step = 0; step < 1200; ++step) {
+  // The update alone runs the round into the thick of it, waves on screen and emitters from both sides,
+  // up to a step where player one's fire hits an enemy: the measured seconds start in a fight, however
+  // few frames a loaded machine draws in them.
+  for (int step = 0; step < 3000 && (step < 1200 || app_->liveGame().recentAudioFrame().enemy_hit_count == 0);
+       ++step) {
     app_->updateAppState();
   }
+  ASSERT_GT(app_->liveGame().recentAudioFrame().enemy_hit_count, 0u);
 
   // Then whole frames, one step each, over ten seconds of output.
   constexpr double kSeconds = 10.0;

@@ -123,6 +123,12 @@ class StreamCapture {
   int saved_err_ = -1;
 };
 
+// Starts the running round over from `seed` at rank 1 with the equipped loadout: a round started from
+// the menu draws its seed at random, and what its arenas do then differs from run to run.
+inline void restartRoundWithSeed(ClientApp& app, std::uint64_t seed) {
+  app.initializeLiveGameSession(seed, 1, app.equippedPlayerAbilities());
+}
+
 // A ClientApp started in a real window, with its own empty configuration directory and a frame time of
 // zero; it is shut down after the test.
 class RunningClientAppTest : public ::testing::Test {
@@ -158,11 +164,7 @@ class RunningClientAppTest : public ::testing::Test {
   void tap(SDL_Scancode scancode) {
     tapKey(scancode, [this] { frame(); });
   }
-  // Starts the running round over from `seed` at rank 1 with the equipped loadout: a round started from
-  // the menu draws its seed at random, and what its arenas do then differs from run to run.
-  void restartRoundWithSeed(std::uint64_t seed) {
-    app_->initializeLiveGameSession(seed, 1, app_->equippedPlayerAbilities());
-  }
+  void restartRoundWithSeed(std::uint64_t seed) { testing_support::restartRoundWithSeed(*app_, seed); }
 
   TemporaryConfigHome config_home_;
   std::unique_ptr<ClientApp> app_;
