@@ -267,10 +267,15 @@ TEST_F(AppAudioTest, TheBusiestPracticeFightNeverReachesFullScale) {
   }
   ASSERT_GT(app_->liveGame().recentAudioFrame().enemy_hit_count, 0u);
 
-  // Then whole frames, one step each, over ten seconds of output.
-  constexpr double kSeconds = 10.0;
+  // Then whole frames, one step each, until the output holds ten seconds of the fight and abilities,
+  // hits taken and hits given have all sounded in it (however slowly the frames run).
   LiveGameAudioFrame heard;
-  const auto fightFrame = [&] {
+  const auto busy = [&heard] {
+    return heard.player_ability_activated_count > 0 && heard.player_hit_count > 0 && heard.enemy_hit_count > 0;
+  };
+  const std::uintmax_t start_position = capture_.position();
+  const std::uintmax_t least_end = start_position + DiskAudioCapture::bytesFor(10.0);
+  for (int i = 0; i < 1800 && (capture_.position() < least_end || !busy()); ++i) {
     frame();
     for (const LiveGameState* arena : {&app_->liveGame(), &app_->secondLiveGame()}) {
       const LiveGameAudioFrame& step = arena->recentAudioFrame();
@@ -278,18 +283,14 @@ TEST_F(AppAudioTest, TheBusiestPracticeFightNeverReachesFullScale) {
       heard.player_hit_count += step.player_hit_count;
       heard.enemy_hit_count += step.enemy_hit_count;
     }
-  };
-  const std::uintmax_t start_position = capture_.position();
-  capture_.waitPast(start_position, kSeconds, fightFrame);
+  }
   app_->setFrameInputHook({});
   app_->setFrameTimeOverride(0.0f);
-  const std::uintmax_t end_position = start_position + DiskAudioCapture::bytesFor(kSeconds);
-  ASSERT_GE(capture_.position(), end_position);
+  const std::uintmax_t end_position = capture_.position();
+  ASSERT_GE(end_position, least_end);
+  ASSERT_TRUE(busy()) << "abilities " << heard.player_ability_activated_count << ", hits taken "
+                      << heard.player_hit_count << ", hits given " << heard.enemy_hit_count;
 
-  // It was a busy fight: abilities, hits taken and hits given all sounded.
-  EXPECT_GT(heard.player_ability_activated_count, 0u);
-  EXPECT_GT(heard.player_hit_count, 0u);
-  EXPECT_GT(heard.enemy_hit_count, 0u);
   std::size_t at_full_scale = 0;
   int peak = 0;
   for (const std::int16_t sample : capture_.samplesBetween(start_position, end_position)) {
