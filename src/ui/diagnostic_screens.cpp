@@ -152,7 +152,7 @@ namespace {
 constexpr float kButtonFirstRowY = 238.0f;
 constexpr int kButtonRowCount = kLastButton - kFirstButton + 1;
 constexpr int kPanelBottomInset = 8;
-// The widest value an axis row prints (values are clamped to -1 .. 1 by the device layer).
+// The widest value an axis row prints for a pad whose axes read -1 .. 1, as the device layer reports them.
 constexpr const char* kWidestAxisValue = "-1.000";
 constexpr int kAxisValueFontSize = 20;
 constexpr float kAxisValueGap = 12.0f;
