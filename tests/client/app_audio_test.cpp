@@ -33,7 +33,7 @@ constexpr float kMenuMusicDuck = 0.42f;
 
 int scaled(int level, float gain) { return static_cast<int>(static_cast<float>(level) * gain); }
 
-// Levels match within the rounding of the mixer's 128 volume steps and a little noise.
+// Levels match within a little rounding and noise.
 void expectLevel(const SignalLevel& level, int expected) {
   EXPECT_TRUE(level.complete);
   EXPECT_NEAR(level.peak, expected, 80 + expected / 40);

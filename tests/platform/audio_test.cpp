@@ -206,7 +206,7 @@ TEST_F(AudioTest, SoundAndMasterVolumesScaleTheOutput) {
 TEST_F(AudioTest, SoundsAndMusicThatSumPastFullScaleAreTurnedDownNotClipped) {
   // Two sounds and the music at 12000 each sum to 36000, past the output's 32767. The mix turns the
   // whole sum down, steadily, to 1 dB under full scale, where clipping would flatten it at 32767.
-  writeWav(file("tone.wav"), 0.6, 12000);
+  writeWav(file("tone.wav"), 2.0, 12000);
   writeWav(file("music.wav"), 1.0, 12000);
   Sound first = LoadSound(file("tone.wav").c_str());
   Sound second = LoadSound(file("tone.wav").c_str());
@@ -221,9 +221,13 @@ TEST_F(AudioTest, SoundsAndMusicThatSumPastFullScaleAreTurnedDownNotClipped) {
   EXPECT_LT(limited, 32767);
   EXPECT_NEAR(limited, 29204, 100);
   EXPECT_NEAR(g_quietest.load(), limited, 100);
-  // Once the sounds have ended, the music alone comes back at its own level.
-  peakOver(0.6, update);
-  EXPECT_FALSE(IsSoundPlaying(first));
+  // Once the sounds have ended (however late the device runs), the music alone comes back at its own
+  // level.
+  for (int wait = 0; wait < 1000 && (IsSoundPlaying(first) || IsSoundPlaying(second)); ++wait) {
+    peakOver(0.01, update);
+  }
+  ASSERT_FALSE(IsSoundPlaying(first) || IsSoundPlaying(second));
+  peakOver(0.1, update);
   EXPECT_NEAR(peakOver(0.2, update), 12000, 120);
   EXPECT_NEAR(g_quietest.load(), 12000, 120);
   UnloadMusicStream(music);
