@@ -2,7 +2,7 @@
 
 namespace quorvantile {
 
-LocalMatch::LocalMatch() : live_game_(makeDefaultLiveGameConfig()), remote_live_game_(makeDefaultLiveGameConfig()) {}
+LocalMatch::LocalMatch() : live_game_(makeDefaultLiveGameConfig()), second_arena_(makeDefaultLiveGameConfig()) {}
 
 void LocalMatch::start(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities,
                        PlayerPrimaryShotKind shot) {
@@ -20,15 +20,15 @@ void LocalMatch::start(std::uint64_t seed, std::uint32_t rank, const AbilityLoad
 
 void LocalMatch::startSecondArena(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities,
                                   PlayerPrimaryShotKind shot) {
-  remote_live_game_seed_ = seed == 0 ? 1 : seed;
-  startArena(remote_live_game_, ArenaStart{.loadout = abilities,
+  second_arena_seed_ = seed == 0 ? 1 : seed;
+  startArena(second_arena_, ArenaStart{.loadout = abilities,
                                            .shot = shot,
                                            .preset = live_game_.enemyPatternPreset(),
-                                           .seed = remote_live_game_seed_,
+                                           .seed = second_arena_seed_,
                                            .rank = rank});
-  remote_live_game_initialized_ = true;
-  remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
-  remote_live_game_input_delay_queue_.clear();
+  second_arena_started_ = true;
+  second_arena_delay_frames_ = kSecondArenaDelayFrames;
+  second_arena_delayed_inputs_.clear();
 }
 
 void LocalMatch::startNextRound(std::uint64_t seed, const AbilityLoadout& abilities, PlayerPrimaryShotKind shot) {
@@ -65,7 +65,7 @@ void LocalMatch::stop() {
 }
 
 void LocalMatch::applyEquipment(const AbilityLoadout& abilities, PlayerPrimaryShotKind shot) {
-  for (LiveGameState* arena : {&live_game_, &remote_live_game_}) {
+  for (LiveGameState* arena : {&live_game_, &second_arena_}) {
     arena->setPlayerAbilityLoadout(abilities);
     arena->setPlayerPrimaryShotKind(shot);
   }
@@ -73,16 +73,16 @@ void LocalMatch::applyEquipment(const AbilityLoadout& abilities, PlayerPrimarySh
 
 void LocalMatch::applyPrimaryShot(PlayerPrimaryShotKind shot) {
   live_game_.setPlayerPrimaryShotKind(shot);
-  remote_live_game_.setPlayerPrimaryShotKind(shot);
+  second_arena_.setPlayerPrimaryShotKind(shot);
 }
 
 std::optional<LiveGameInput> LocalMatch::takeDelayedInput(const LiveGameInput& player_one) {
-  remote_live_game_input_delay_queue_.push_back(player_one);
-  if (!remote_live_game_initialized_ || remote_live_game_input_delay_queue_.size() <= remote_live_game_delay_frames_) {
+  second_arena_delayed_inputs_.push_back(player_one);
+  if (!second_arena_started_ || second_arena_delayed_inputs_.size() <= second_arena_delay_frames_) {
     return std::nullopt;
   }
-  const LiveGameInput delayed = remote_live_game_input_delay_queue_.front();
-  remote_live_game_input_delay_queue_.pop_front();
+  const LiveGameInput delayed = second_arena_delayed_inputs_.front();
+  second_arena_delayed_inputs_.pop_front();
   return delayed;
 }
 
@@ -103,7 +103,7 @@ PracticeStepOutcome LocalMatch::advanceRoundClock() {
   }
   practice_round_finished_ = true;
   const std::optional<std::uint64_t> second_score =
-      remote_live_game_initialized_ ? std::optional<std::uint64_t>(remote_live_game_.stats().score) : std::nullopt;
+      second_arena_started_ ? std::optional<std::uint64_t>(second_arena_.stats().score) : std::nullopt;
   practice_round_winner_ = decidePracticeRoundWinner(live_game_.stats().score, second_score);
   accumulator_seconds_ = 0.0f;
   outcome.round_ended = true;

@@ -77,7 +77,7 @@ class LocalMatch {
   template <typename AroundUpdate = RunUpdate>
   PracticeStepOutcome stepPractice(const LiveGameInput& player_one, const LiveGameInput& player_two,
                                    bool player_two_auto_garbage, AroundUpdate&& around_update = {}) {
-    stepPracticeArenas(live_game_, remote_live_game_, player_one, player_two, player_two_auto_garbage,
+    stepPracticeArenas(live_game_, second_arena_, player_one, player_two, player_two_auto_garbage,
                        around_update);
     return advanceRoundClock();
   }
@@ -94,10 +94,10 @@ class LocalMatch {
     outcome.delayed_input_stepped = takeDelayedInput(player_one);
     if (outcome.delayed_input_stepped) {
       around_update(PracticeArena::PlayerTwo, [&] {
-        remote_live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
+        second_arena_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
                                  *outcome.delayed_input_stepped);
       });
-      applyOfflineRankRule(remote_live_game_);
+      applyOfflineRankRule(second_arena_);
     }
     return outcome;
   }
@@ -105,13 +105,13 @@ class LocalMatch {
   // ---- Reading ----
   LiveGameState& playerOneArena() { return live_game_; }
   const LiveGameState& playerOneArena() const { return live_game_; }
-  LiveGameState& secondArena() { return remote_live_game_; }
-  const LiveGameState& secondArena() const { return remote_live_game_; }
+  LiveGameState& secondArena() { return second_arena_; }
+  const LiveGameState& secondArena() const { return second_arena_; }
   bool started() const { return live_game_initialized_; }
-  bool secondArenaStarted() const { return remote_live_game_initialized_; }
+  bool secondArenaStarted() const { return second_arena_started_; }
   float accumulatorSeconds() const { return accumulator_seconds_; }
   std::uint64_t seed() const { return live_game_seed_; }
-  std::uint32_t secondArenaDelayFrames() const { return remote_live_game_delay_frames_; }
+  std::uint32_t secondArenaDelayFrames() const { return second_arena_delay_frames_; }
   bool roundFinished() const { return practice_round_finished_; }
   PracticeRoundWinner roundWinner() const { return practice_round_winner_; }
   std::uint64_t roundStartFrame() const { return practice_round_start_frame_; }
@@ -135,11 +135,11 @@ class LocalMatch {
   bool practice_round_finished_ = false;
   PracticeRoundWinner practice_round_winner_ = PracticeRoundWinner::None;
   std::optional<std::uint32_t> last_announced_countdown_seconds_;
-  LiveGameState remote_live_game_;
-  bool remote_live_game_initialized_ = false;
-  std::uint64_t remote_live_game_seed_ = 1;
-  std::deque<LiveGameInput> remote_live_game_input_delay_queue_;
-  std::uint32_t remote_live_game_delay_frames_ = kSecondArenaDelayFrames;
+  LiveGameState second_arena_;
+  bool second_arena_started_ = false;
+  std::uint64_t second_arena_seed_ = 1;
+  std::deque<LiveGameInput> second_arena_delayed_inputs_;
+  std::uint32_t second_arena_delay_frames_ = kSecondArenaDelayFrames;
 };
 
 }  // namespace quorvantile
