@@ -14,9 +14,10 @@ configure_and_build() {
   cmake -S . -B "$build_dir" "$@" >/dev/null
   cmake --build "$build_dir" --target quorvantile
 }
-# The time stamp of the version text that the program carries.
-program_timestamp() {
-  grep -aoE '[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} UTC' "$program" | head -n 1
+# The time stamp of the version text the build compiles into the program (an optimised build may
+# not keep it in the program as one string).
+stamped_timestamp() {
+  sed -n 's/^#define QV_BUILD_TIMESTAMP "\(.*\)"$/\1/p' "$version_header"
 }
 
 configure_and_build "$@" >/dev/null
@@ -27,15 +28,20 @@ if ! grep -q "^ninja: no work to do.$" <<<"$output"; then
   exit 1
 fi
 
-before=$(program_timestamp)
-grep -qF "\"$before\"" "$version_header" || { echo "error: the program's version text is not the stamped one" >&2; exit 1; }
+before=$(stamped_timestamp)
+[ -n "$before" ] || { echo "error: no version stamp in $version_header" >&2; exit 1; }
+program_before=$(stat -c %Y.%y "$program")
 # The stamp counts seconds: let the clock pass the one it holds before changing a source.
 while [ "$(date -u '+%Y-%m-%d %H:%M:%S UTC')" == "$before" ]; do sleep 0.2; done
 touch src/app/main.cpp
 configure_and_build "$@" >/dev/null
-after=$(program_timestamp)
+after=$(stamped_timestamp)
 if [ "$after" == "$before" ]; then
   echo "error: the version text stayed \"$before\" after a source changed" >&2
+  exit 1
+fi
+if [ "$(stat -c %Y.%y "$program")" == "$program_before" ]; then
+  echo "error: the program was not relinked with the new version text" >&2
   exit 1
 fi
 echo "rebuild check: nothing rebuilt when nothing changed; version text $before -> $after after a source changed"
