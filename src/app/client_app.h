@@ -167,6 +167,8 @@ class ClientApp {
   std::uint64_t generateSessionSeed() const;
   void stopReplayPlayback();
   bool finishReplayRecording(std::string& error);
+  // Saves a recording whose save failed to another path (which becomes its path if this save fails too).
+  bool saveUnsavedReplayRecording(const std::filesystem::path& path, std::string& error);
   void finalizeNetworkReplayState();
 
   // ---- Read access for the screens and for tests ----

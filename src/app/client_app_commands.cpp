@@ -48,6 +48,9 @@ void ClientApp::registerGameplayConsoleCommands() {
     startReplayRecording(path, seed);
   };
   targets.finish_recording = [this](std::string& error) { return finishReplayRecording(error); };
+  targets.save_unsaved_recording = [this](const std::filesystem::path& path, std::string& error) {
+    return saveUnsavedReplayRecording(path, error);
+  };
   targets.start_playback = [this](replay::ReplayDocument document) { startReplayPlayback(std::move(document)); };
   targets.background = &background_shader_;
   targets.pacing = &frame_pacing_;

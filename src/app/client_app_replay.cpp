@@ -144,16 +144,24 @@ void ClientApp::restartWithPattern(pattern::Preset preset) {
 void ClientApp::stopReplayPlayback() { replay_playback_.stop(); }
 
 bool ClientApp::finishReplayRecording(std::string& error) {
-  if (replay_record_path_ && replay_recorder_.isRecording()) {
-    const std::filesystem::path path = *replay_record_path_;
-    replay_record_path_.reset();
+  if (replay_record_path_ && (replay_recorder_.isRecording() || replay_recorder_.hasUnsavedRecording())) {
     // The recording's own frame count: it goes on across round restarts, where the arena's goes back to 0.
-    return replay_recorder_.finishAndSave(path, replay_record_frame_,
-                                          local_match_.playerOneArena().deterministicStateHash(), error);
+    // A recording whose save failed keeps its path and stays with the recorder for another try.
+    if (!replay_recorder_.finishAndSave(*replay_record_path_, replay_record_frame_,
+                                        local_match_.playerOneArena().deterministicStateHash(), error)) {
+      return false;
+    }
+    replay_record_path_.reset();
+    return true;
   }
   replay_record_path_.reset();
   replay_recorder_.cancel();
   return true;
+}
+
+bool ClientApp::saveUnsavedReplayRecording(const std::filesystem::path& path, std::string& error) {
+  replay_record_path_ = path;
+  return finishReplayRecording(error);
 }
 
 void ClientApp::finalizeNetworkReplayState() {

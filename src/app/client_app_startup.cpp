@@ -1,5 +1,6 @@
 // Construction, start-up, the close test, shutdown, and the settings the application persists.
 
+#include <csignal>
 #include <random>
 #include <system_error>
 
@@ -57,6 +58,10 @@ ClientApp::ClientApp() { client_profile_.setNickname("pilot"); }
 ClientApp::~ClientApp() = default;
 
 bool ClientApp::init() {
+  // A save over the file-size limit must fail as a write error that keeps the old file, not end the
+  // program: with the limit's signal ignored the write returns an error instead.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   // 1. Window. Escape belongs to the menu and the console, never to closing the window.
   SetConfigFlags(FLAG_WINDOW_RESIZABLE | frame_pacing_.windowFlags());
   InitWindow(kWindowWidth, kWindowHeight, "quorvantile");

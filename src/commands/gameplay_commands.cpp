@@ -112,6 +112,12 @@ CommandResult rankCommand(const GameplayCommandTargets& t, const std::vector<std
   return reply("rank set to " + std::to_string(t.local_arena()->stats().rank));
 }
 
+// A save of the recording failed: the error, and where the recording went.
+CommandResult unsavedRecordingFailure(std::string error) {
+  return failure(std::move(error) +
+                 "\nthe recording is kept: replay_stop tries again, replay_record <path> saves it elsewhere");
+}
+
 CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
   if (!argumentCountWithin(tokens, 1, 2)) {
     return usageFailure("replay_record <path> [seed]");
@@ -121,6 +127,15 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
   }
   if (t.recorder->isRecording()) {
     return failure("replay recording is already active");
+  }
+  if (t.recorder->hasUnsavedRecording()) {
+    // The recording whose save failed goes to this path first; a new one is started by the next call.
+    std::string error;
+    const std::filesystem::path path = tokens[1];
+    if (!t.save_unsaved_recording(path, error)) {
+      return unsavedRecordingFailure(std::move(error));
+    }
+    return reply("kept replay recording saved to " + path.string());
   }
   std::uint64_t seed = t.generate_seed();
   if (tokens.size() == 3) {
@@ -157,12 +172,12 @@ CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<
 }
 
 CommandResult replayStopCommand(const GameplayCommandTargets& t) {
-  if (!t.recorder->isRecording()) {
+  if (!t.recorder->isRecording() && !t.recorder->hasUnsavedRecording()) {
     return failure("no replay recording is active");
   }
   std::string error;
   if (!t.finish_recording(error)) {
-    return failure(std::move(error));
+    return unsavedRecordingFailure(std::move(error));
   }
   return reply("replay saved");
 }
@@ -197,6 +212,10 @@ CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
     const std::optional<std::filesystem::path> path = t.record_path();
     return reply("recording replay to " + (path ? path->string() : std::string()) +
                  " frame=" + std::to_string(arena.simulationFrame()) + hash);
+  }
+  if (t.recorder->hasUnsavedRecording()) {
+    const std::optional<std::filesystem::path> path = t.record_path();
+    return reply("replay recording kept, not saved to " + (path ? path->string() : std::string()) + hash);
   }
   if (const std::optional<replay::ReplayDocument>& document = t.playback->document()) {
     const std::uint32_t total = document->total_frames;

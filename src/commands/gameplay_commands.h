@@ -55,8 +55,10 @@ struct GameplayCommandTargets {
   // Stops playback, starts a session with the seed and begins recording into the path (Practice,
   // menu closed).
   std::function<void(const std::filesystem::path&, std::uint64_t)> start_recording;
-  // Finishes the recording and writes its file.
+  // Finishes the recording and writes its file; a recording that could not be written is kept.
   std::function<bool(std::string&)> finish_recording;
+  // Writes the kept recording to another path.
+  std::function<bool(const std::filesystem::path&, std::string&)> save_unsaved_recording;
   // Starts playing a loaded replay (Practice, menu closed).
   std::function<void(replay::ReplayDocument)> start_playback;
 

@@ -31,6 +31,7 @@ void appendAxisIfAnalog(std::vector<ReplayInputEvent>& events, std::uint32_t fra
 
 void ReplayRecorder::begin(const ReplaySessionConfig& session) {
   document_ = ReplayDocument{};
+  finished_ = false;
   document_->session = session;
   previous_input_ = {};
   previous_player_two_input_ = {};
@@ -38,7 +39,7 @@ void ReplayRecorder::begin(const ReplaySessionConfig& session) {
 }
 
 void ReplayRecorder::appendInputState(std::uint32_t frame, const LiveGameInput& input) {
-  if (!document_) {
+  if (!isRecording()) {
     return;
   }
   if (!has_previous_input_) {
@@ -49,7 +50,7 @@ void ReplayRecorder::appendInputState(std::uint32_t frame, const LiveGameInput& 
 }
 
 void ReplayRecorder::appendPlayerTwoInputState(std::uint32_t frame, const LiveGameInput& input) {
-  if (document_) {
+  if (isRecording()) {
     appendPlayerInput(frame, input, previous_player_two_input_, ReplayPlayer::Two);
   }
 }
@@ -78,7 +79,7 @@ void ReplayRecorder::appendPlayerInput(std::uint32_t frame, const LiveGameInput&
 }
 
 void ReplayRecorder::appendRoundRestart(std::uint32_t frame) {
-  if (!document_) {
+  if (!isRecording()) {
     return;
   }
   document_->input_events.push_back({frame, ReplayInputId::RoundRestart, true});
@@ -86,6 +87,7 @@ void ReplayRecorder::appendRoundRestart(std::uint32_t frame) {
 
 void ReplayRecorder::cancel() {
   document_.reset();
+  finished_ = false;
   previous_input_ = {};
   previous_player_two_input_ = {};
   has_previous_input_ = false;
@@ -93,15 +95,24 @@ void ReplayRecorder::cancel() {
 
 bool ReplayRecorder::finishAndSave(const std::filesystem::path& path, std::uint32_t total_frames,
                                    std::uint64_t final_state_hash, std::string& error) {
-  if (!document_) {
+  if (isRecording()) {
+    document_->total_frames = total_frames;
+    document_->final_state_hash = final_state_hash;
+    finished_ = true;
+  }
+  return saveUnsaved(path, error);
+}
+
+bool ReplayRecorder::saveUnsaved(const std::filesystem::path& path, std::string& error) {
+  if (!hasUnsavedRecording()) {
     error = "replay recorder is not active";
     return false;
   }
-  document_->total_frames = total_frames;
-  document_->final_state_hash = final_state_hash;
-  const bool saved = saveReplayToFile(path, *document_, error);
+  if (!saveReplayToFile(path, *document_, error)) {
+    return false;
+  }
   cancel();
-  return saved;
+  return true;
 }
 
 }  // namespace quorvantile::replay

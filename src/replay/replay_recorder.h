@@ -16,7 +16,9 @@ class ReplayRecorder {
  public:
   // Starts a new document (dropping any being recorded); the previous inputs count as all zero.
   void begin(const ReplaySessionConfig& session);
-  bool isRecording() const { return document_.has_value(); }
+  bool isRecording() const { return document_.has_value() && !finished_; }
+  // A recording that ended but could not be written is kept, so that a later save can still write it.
+  bool hasUnsavedRecording() const { return document_.has_value() && finished_; }
   // Player one's input of one frame; does nothing when not recording.
   void appendInputState(std::uint32_t frame, const LiveGameInput& input);
   // Player two's input of one frame, for a practice round with two players.
@@ -24,17 +26,22 @@ class ReplayRecorder {
   // A new practice round starts before the step of `frame`. Held inputs carry on across it.
   void appendRoundRestart(std::uint32_t frame);
   void cancel();
-  // Stores the footer, saves, and ends the recording whatever the save's result.
+  // Ends the recording with its footer and saves it (saveUnsaved). A recording that ended unsaved
+  // before is saved as it was, whatever the footer given now.
   bool finishAndSave(const std::filesystem::path& path, std::uint32_t total_frames, std::uint64_t final_state_hash,
                      std::string& error);
+  // Writes the recording that ended; forgotten once written, kept when the save fails.
+  bool saveUnsaved(const std::filesystem::path& path, std::string& error);
 
-  // The document being recorded, for tests and benchmarks.
+  // The document being recorded or kept unsaved, for tests and benchmarks.
   const std::optional<ReplayDocument>& document() const { return document_; }
 
  private:
   void appendPlayerInput(std::uint32_t frame, const LiveGameInput& input, LiveGameInput& previous, ReplayPlayer player);
 
   std::optional<ReplayDocument> document_;
+  // The document's footer is stored and no frame is added any more; it waits to be saved.
+  bool finished_ = false;
   LiveGameInput previous_input_;
   bool has_previous_input_ = false;
   LiveGameInput previous_player_two_input_;

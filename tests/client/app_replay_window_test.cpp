@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -373,6 +375,151 @@ TEST_F(AppReplayTest, APlaybackThatMissesItsFinalHashSaysSoInTheConsole) {
   ASSERT_TRUE(replay::saveReplayToFile(files_.path() / "30.qvr", other_rate, error)) << error;
   EXPECT_EQ(runConsoleCommand(*app_, "replay_play " + (files_.path() / "30.qvr").string()),
             std::vector<std::string>{"replay fps does not match current sim fps"});
+}
+
+constexpr const char* kRecordingKeptNote =
+    "the recording is kept: replay_stop tries again, replay_record <path> saves it elsewhere";
+
+TEST_F(AppReplayTest, AStopThatCannotSaveKeepsTheRecordingForAnotherTryOrAnotherPath) {
+  // The folder of the path is a regular file: no save there can succeed.
+  testing_support::writeWholeFile(files_.path() / "blocked", "a file");
+  const std::filesystem::path blocked = files_.path() / "blocked" / "run.qvr";
+  ASSERT_EQ(runConsoleCommand(*app_, "replay_record " + blocked.string() + " 5"),
+            std::vector<std::string>{"recording replay to " + blocked.string() + " with seed 5"});
+  KeyMasher masher(21);
+  const std::uint32_t steps = playRecordedSteps(masher, 200, false);
+  masher.releaseAll();
+  const std::uint64_t hash = app_->liveGame().deterministicStateHash();
+  const std::size_t events = app_->replayRecorder().document()->input_events.size();
+  ASSERT_GT(events, 0u);
+
+  const std::vector<std::string> failed = runConsoleCommand(*app_, "replay_stop");
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_FALSE(failed[0].empty());
+  EXPECT_EQ(failed[1], kRecordingKeptNote);
+  EXPECT_FALSE(app_->replayRecorder().isRecording());
+  EXPECT_TRUE(app_->replayRecorder().hasUnsavedRecording());
+  EXPECT_EQ(runConsoleCommand(*app_, "replay_status"),
+            std::vector<std::string>{"replay recording kept, not saved to " + blocked.string() +
+                                     " hash=" + std::to_string(app_->liveGame().deterministicStateHash())});
+  // The game goes on without adding to the ended recording; a second stop fails the same way.
+  masher.mash();
+  app_->setFrameTimeOverride(0.1f);
+  frame();
+  masher.releaseAll();
+  EXPECT_EQ(runConsoleCommand(*app_, "replay_stop"), failed);
+
+  // replay_record writes the kept recording to another path, as it ended, and starts nothing new.
+  const std::filesystem::path other = files_.path() / "other.qvr";
+  EXPECT_EQ(runConsoleCommand(*app_, "replay_record " + other.string()),
+            std::vector<std::string>{"kept replay recording saved to " + other.string()});
+  replay::ReplayDocument saved;
+  std::string error;
+  ASSERT_TRUE(replay::loadReplayFromFile(other, saved, error)) << error;
+  EXPECT_EQ(saved.total_frames, steps);
+  EXPECT_EQ(saved.final_state_hash, hash);
+  EXPECT_EQ(saved.session.random_seed, 5u);
+  EXPECT_EQ(saved.input_events.size(), events);
+  EXPECT_FALSE(app_->replayRecorder().hasUnsavedRecording());
+  EXPECT_FALSE(app_->replayRecorder().isRecording());
+  EXPECT_EQ(runConsoleCommand(*app_, "replay_stop"), std::vector<std::string>{"no replay recording is active"});
+}
+
+// What the program did when a replay save met the file-size limit, as the process that ran it saw it.
+struct FileSizeLimitReport {
+  std::vector<std::string> stop_over_the_limit;
+  std::vector<std::string> names_after_it;
+  bool old_file_kept = false;
+  std::vector<std::string> stop_under_no_limit;
+  std::uint32_t recorded_steps = 0;
+  std::uint32_t saved_frames = 0;
+};
+
+// In a child process (the limit is the process's): records a practice round, stops it under a 1 KB
+// file-size limit over an older replay, then stops it again once the limit is lifted. The child writes
+// its report as lines: a kind letter, a blank, the text.
+FileSizeLimitReport stopUnderAFileSizeLimit(const std::filesystem::path& folder) {
+  const std::filesystem::path report_path = folder / "report.txt";
+  const std::filesystem::path replays = folder / "replays";
+  const std::filesystem::path path = replays / "run.qvr";
+  const pid_t child = fork();
+  if (child == 0) {
+    testing_support::TemporaryConfigHome config_home;
+    std::filesystem::create_directories(replays);
+    testing_support::writeWholeFile(path, "an older replay");
+    std::ofstream report(report_path);
+    ClientApp app;
+    if (!app.init()) {
+      _exit(3);
+    }
+    app.backgroundShader().setPreset(BackgroundPreset::Off);
+    runConsoleCommand(app, "replay_record " + path.string() + " 8");
+    KeyMasher masher(5);
+    std::uint32_t steps = 0;
+    app.setFrameTimeOverride(0.1f);
+    while (steps < 600) {
+      const std::uint64_t before = app.liveGame().simulationFrame();
+      masher.mash();
+      app.tickFrame();
+      steps += static_cast<std::uint32_t>(app.liveGame().simulationFrame() - before);
+    }
+    masher.releaseAll();
+    report << "n " << steps << "\n";
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    for (const std::string& line : runConsoleCommand(app, "replay_stop")) {
+      report << "a " << line << "\n";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(replays)) {
+      report << "f " << entry.path().filename().string() << "\n";
+    }
+    report << "o " << (testing_support::readWholeFile(path) == "an older replay" ? "kept" : "lost") << "\n";
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    for (const std::string& line : runConsoleCommand(app, "replay_stop")) {
+      report << "b " << line << "\n";
+    }
+    replay::ReplayDocument saved;
+    std::string error;
+    report << "t " << (replay::loadReplayFromFile(path, saved, error) ? saved.total_frames : 0) << "\n";
+    report.close();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "exit status " +
+                                                                                           std::to_string(status));
+  FileSizeLimitReport result;
+  std::ifstream in(report_path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string text = line.size() > 2 ? line.substr(2) : std::string();
+    switch (line.empty() ? ' ' : line[0]) {
+      case 'a': result.stop_over_the_limit.push_back(text); break;
+      case 'f': result.names_after_it.push_back(text); break;
+      case 'o': result.old_file_kept = text == "kept"; break;
+      case 'b': result.stop_under_no_limit.push_back(text); break;
+      case 'n': result.recorded_steps = static_cast<std::uint32_t>(std::stoul(text)); break;
+      case 't': result.saved_frames = static_cast<std::uint32_t>(std::stoul(text)); break;
+      default: break;
+    }
+  }
+  return result;
+}
+
+TEST(AppReplayFileSizeLimit, AStopOverTheLimitReportsTheWriteErrorKeepsTheOldFileAndTheRecording) {
+  TempDirectory folder;
+  const FileSizeLimitReport report = stopUnderAFileSizeLimit(folder.path());
+  EXPECT_EQ(report.stop_over_the_limit, (std::vector<std::string>{"failed to write replay file", kRecordingKeptNote}));
+  EXPECT_EQ(report.names_after_it, std::vector<std::string>{"run.qvr"}) << "the temporary file stayed";
+  EXPECT_TRUE(report.old_file_kept);
+  EXPECT_EQ(report.stop_under_no_limit, std::vector<std::string>{"replay saved"});
+  EXPECT_GE(report.recorded_steps, 600u);
+  EXPECT_EQ(report.saved_frames, report.recorded_steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(PracticeRounds, AppReplayRoundTripTest,

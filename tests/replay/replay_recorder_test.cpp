@@ -89,7 +89,7 @@ TEST(ReplayRecorder, DoesNothingWhenNotRecordingAndFinishingUnstartedFails) {
   EXPECT_FALSE(recorder.isRecording());
 }
 
-TEST(ReplayRecorder, FinishWritesTheFooterAndEndsTheRecordingEvenWhenTheSaveFails) {
+TEST(ReplayRecorder, FinishWritesTheFooterAndEndsTheRecordingKeepingItWhenTheSaveFails) {
   TempDirectory dir;
   ReplayRecorder recorder;
   ReplaySessionConfig session;
@@ -107,10 +107,23 @@ TEST(ReplayRecorder, FinishWritesTheFooterAndEndsTheRecordingEvenWhenTheSaveFail
   EXPECT_EQ(loaded.input_events.size(), 1u);
 
   recorder.begin(session);
+  recorder.appendInputState(0, moving(1.0f));
   std::filesystem::create_directory(dir.path() / "dir-in-the-way");
-  EXPECT_FALSE(recorder.finishAndSave(dir.path() / "dir-in-the-way", 1, 1, error));
+  EXPECT_FALSE(recorder.finishAndSave(dir.path() / "dir-in-the-way", 30, 0x55, error));
   EXPECT_EQ(error, "failed to write replay file");
   EXPECT_FALSE(recorder.isRecording());
+  ASSERT_TRUE(recorder.hasUnsavedRecording());
+  // The ended recording takes no more frames, and a second finish keeps its own footer.
+  recorder.appendInputState(1, moving(-1.0f));
+  EXPECT_FALSE(recorder.finishAndSave(dir.path() / "dir-in-the-way", 99, 0x99, error));
+  ASSERT_TRUE(recorder.saveUnsaved(dir.path() / "elsewhere.qvr", error)) << error;
+  EXPECT_FALSE(recorder.hasUnsavedRecording());
+  ASSERT_TRUE(loadReplayFromFile(dir.path() / "elsewhere.qvr", loaded, error)) << error;
+  EXPECT_EQ(loaded.total_frames, 30u);
+  EXPECT_EQ(loaded.final_state_hash, 0x55u);
+  EXPECT_EQ(loaded.input_events, (std::vector<ReplayInputEvent>{{0, ReplayInputId::Right, true}}));
+  EXPECT_FALSE(recorder.saveUnsaved(dir.path() / "again.qvr", error));
+  EXPECT_EQ(error, "replay recorder is not active");
 }
 
 TEST(ReplayRecorder, BeginDropsTheDocumentAndForgetsThePreviousInput) {
