@@ -162,8 +162,9 @@ class ClientApp {
   std::optional<std::string> persistInputConfig() const;
   std::optional<std::string> persistDebugSettings() const;
   std::optional<std::string> persistProfile() const;
-  // Before a save: copies the user's file aside when the save would lose it, and warns on `channel`.
-  void keepUserFileBeforeSave(SettingsFileGuard& guard, const char* channel) const;
+  // Before a save: false when the user's file could not be read at start-up (the save is then skipped);
+  // otherwise copies the file aside when the save would lose it, warning on `channel`, and true.
+  bool prepareUserFileSave(SettingsFileGuard& guard, const char* channel) const;
   std::uint64_t generateSessionSeed() const;
   void stopReplayPlayback();
   bool finishReplayRecording(std::string& error);

@@ -187,8 +187,8 @@ void ClientApp::shutdown() {
   }
   debug_switches_.saveOrWarn();
   error.clear();
-  keepUserFileBeforeSave(audio_settings_guard_, "audio");
-  if (!AudioSettingsStore{}.save(audioSettingsFilePath(), audio_director_.userMix(), error) && !error.empty()) {
+  if (prepareUserFileSave(audio_settings_guard_, "audio") &&
+      !AudioSettingsStore{}.save(audioSettingsFilePath(), audio_director_.userMix(), error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "audio", "Failed to save audio settings: " + error);
   }
 
@@ -219,18 +219,22 @@ std::optional<std::string> ClientApp::persistInputConfig() const { return input_
 std::optional<std::string> ClientApp::persistDebugSettings() const { return debug_switches_.persist(); }
 
 std::optional<std::string> ClientApp::persistProfile() const {
-  keepUserFileBeforeSave(profile_guard_, "profile");
   std::string error;
-  if (client_profile_.save(error)) {
+  if (!prepareUserFileSave(profile_guard_, "profile") || client_profile_.save(error)) {
     return std::nullopt;
   }
   return error;
 }
 
-void ClientApp::keepUserFileBeforeSave(SettingsFileGuard& guard, const char* channel) const {
+bool ClientApp::prepareUserFileSave(SettingsFileGuard& guard, const char* channel) const {
+  // A file that could not be read was warned about at start-up and is left as it is: the save is skipped.
+  if (!guard.mayReplace()) {
+    return false;
+  }
   if (const std::optional<std::string> kept = guard.keepBeforeSave()) {
     logger_.log(LogLevel::Warning, channel, *kept);
   }
+  return true;
 }
 
 std::uint64_t ClientApp::generateSessionSeed() const {

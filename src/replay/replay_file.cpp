@@ -1,8 +1,11 @@
 #include "replay/replay_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <system_error>
 
 #include "file_replace.h"
@@ -63,6 +66,24 @@ bool fail(std::string& error, const char* text) {
   return false;
 }
 
+// Reads until `limit` bytes, the end of the file or an error, whichever comes first.
+std::string readUpTo(int descriptor, std::uint64_t limit) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (bytes.size() < limit) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - bytes.size()));
+    const ssize_t got = read(descriptor, buffer, wanted);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 std::string encodeReplay(const ReplayDocument& document) {
@@ -92,14 +113,19 @@ std::string encodeReplay(const ReplayDocument& document) {
   return out;
 }
 
-bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string& error) {
+namespace {
+
+// The fields up to and including the event count, from the start of `bytes`; `reader` is left at the
+// first event.
+bool readReplayHeader(ByteReader& reader, std::string_view bytes, ReplayDocument& document,
+                      std::uint32_t& event_count, std::string& error) {
   if (bytes.size() < kReplayMagic.size()) {
     return fail(error, "failed to read replay header");
   }
   if (!std::equal(kReplayMagic.begin(), kReplayMagic.end(), bytes.begin())) {
     return fail(error, "invalid replay magic");
   }
-  ByteReader reader(bytes.substr(kReplayMagic.size()));
+  reader = ByteReader(bytes.substr(kReplayMagic.size()));
   std::uint16_t schema = 0;
   if (!reader.read(schema)) {
     return fail(error, "failed to read replay schema");
@@ -128,9 +154,19 @@ bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string&
   if (!reader.read(reserved) || !reader.read(document.total_frames)) {
     return fail(error, "failed to read replay header payload");
   }
-  std::uint32_t event_count = 0;
   if (!reader.read(event_count)) {
     return fail(error, "failed to read replay event count");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string& error) {
+  ByteReader reader(bytes);
+  std::uint32_t event_count = 0;
+  if (!readReplayHeader(reader, bytes, document, event_count, error)) {
+    return false;
   }
 
   // A corrupt count must not ask for more memory than the rest of the file could hold.
@@ -171,13 +207,29 @@ bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& d
 }
 
 bool loadReplayFromFile(const std::filesystem::path& path, ReplayDocument& document, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
+  // Opening does not wait for a writer (a named pipe); what it opened must be a regular file.
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
     return fail(error, "failed to open replay file");
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return decodeReplay(bytes.view(), document, error);
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(descriptor);
+    return fail(error, "replay file is not a regular file");
+  }
+  // The header first: a file that is no replay is refused before anything more is read, and the rest is
+  // read only as far as the header's event count says the file goes.
+  std::string bytes = readUpTo(descriptor, kReplayHeaderSize);
+  std::uint32_t event_count = 0;
+  ByteReader header(bytes);
+  if (!readReplayHeader(header, bytes, document, event_count, error)) {
+    close(descriptor);
+    return false;
+  }
+  const std::uint64_t rest = std::uint64_t{kReplayEventSize} * event_count + kReplayFooterSize;
+  bytes += readUpTo(descriptor, rest);
+  close(descriptor);
+  return decodeReplay(bytes, document, error);
 }
 
 }  // namespace quorvantile::replay

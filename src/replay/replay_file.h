@@ -36,6 +36,8 @@ bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string&
 
 // Writes through a temporary file and a rename: a failed save leaves any previous file untouched.
 bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error);
+// Refuses what is not a regular file ("replay file is not a regular file") without waiting on it, reads
+// the header first, then no more than the header's event count says the file holds.
 bool loadReplayFromFile(const std::filesystem::path& path, ReplayDocument& document, std::string& error);
 
 }  // namespace quorvantile::replay

@@ -24,16 +24,12 @@ bool ClientProfile::setNickname(const std::string& name) {
 }
 
 bool ClientProfile::load(std::string& error) {
-  error.clear();
-  if (!settingsFileReadable(profileFilePath(), "profile", error)) {
+  std::optional<std::ifstream> in = openSettingsFile(profileFilePath(), "profile", error);
+  if (!in) {
     return error.empty();
   }
-  std::ifstream in(profileFilePath());
-  if (!in.is_open()) {
-    return true;
-  }
   std::string first_line;
-  if (std::getline(in, first_line)) {
+  if (std::getline(*in, first_line)) {
     setNickname(first_line);
   }
   return true;

@@ -1,6 +1,9 @@
 #include "console.h"
 
+#include <deque>
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "file_replace.h"
 #include "settings_file.h"
@@ -8,6 +11,49 @@
 #include "user_paths.h"
 
 namespace quorvantile {
+
+namespace {
+
+// One line of the history file, trimmed, into `command`; false at the end of the file. The line is read
+// a character at a time and only what can be kept is stored: a line longer than the console takes
+// (kConsoleMaxInputLength, blanks inside it counted) comes back empty, however long it is.
+bool readHistoryLine(std::streambuf& in, std::string& command) {
+  command.clear();
+  std::string blanks;  // white space after the text so far: it counts only if more text follows
+  bool blanks_beyond_limit = false;
+  bool too_long = false;
+  bool any = false;
+  for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+    any = true;
+    if (c == '\n') {
+      break;
+    }
+    const char character = static_cast<char>(c);
+    if (too_long || (command.empty() && isSettingsWhitespace(character))) {
+      continue;
+    }
+    if (isSettingsWhitespace(character)) {
+      if (command.size() + blanks.size() < kConsoleMaxInputLength) {
+        blanks.push_back(character);
+      } else {
+        blanks_beyond_limit = true;
+      }
+      continue;
+    }
+    if (blanks_beyond_limit || command.size() + blanks.size() + 1 > kConsoleMaxInputLength) {
+      too_long = true;
+      continue;
+    }
+    command.append(blanks).push_back(character);
+    blanks.clear();
+  }
+  if (too_long) {
+    command.clear();
+  }
+  return any;
+}
+
+}  // namespace
 
 InGameConsole::InGameConsole(Logger& logger, std::shared_ptr<ConsoleBufferSink> buffer_sink,
                              std::shared_ptr<ControlMap> controls)
@@ -218,31 +264,34 @@ std::vector<std::string> InGameConsole::tokenize(std::string_view text) {
 void InGameConsole::loadHistory() {
   command_history_.clear();
   std::string error;
-  if (!settingsFileReadable(historyFilePath(), "console history", error)) {
+  std::optional<std::ifstream> in = openSettingsFile(historyFilePath(), "console history", error);
+  // A history file that is there but cannot be read (or is no file) is left as it is at shutdown too.
+  keep_history_file_ = !error.empty();
+  if (!in) {
     if (!error.empty()) {
       logger_.log(LogLevel::Warning, "console", error);
     }
     return;
   }
-  std::ifstream in(historyFilePath());
-  if (!in.is_open()) {
-    return;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string command = trim(line);
-    // A line longer than anyone can type here is no command of this console's; it is left out.
-    if (!command.empty() && command.size() <= kConsoleMaxInputLength) {
-      command_history_.push_back(std::move(command));
+  // Only the newest lines are kept while reading, so a huge file costs no more memory than they do.
+  std::deque<std::string> newest;
+  std::string command;
+  while (readHistoryLine(*in->rdbuf(), command)) {
+    if (command.empty()) {
+      continue;
+    }
+    newest.push_back(std::move(command));
+    if (newest.size() > kConsoleMaxCommandHistory) {
+      newest.pop_front();
     }
   }
-  if (command_history_.size() > kConsoleMaxCommandHistory) {
-    command_history_.erase(command_history_.begin(),
-                           command_history_.end() - static_cast<std::ptrdiff_t>(kConsoleMaxCommandHistory));
-  }
+  command_history_.assign(std::make_move_iterator(newest.begin()), std::make_move_iterator(newest.end()));
 }
 
 void InGameConsole::saveHistory() const {
+  if (keep_history_file_) {
+    return;
+  }
   std::string contents;
   for (const std::string& command : command_history_) {
     contents.append(command).append("\n");

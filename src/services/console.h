@@ -150,6 +150,8 @@ class InGameConsole {
   std::shared_ptr<ControlMap> controls_;
   std::unordered_map<std::string, ConsoleCommand> commands_;
   std::vector<std::string> registration_order_;
+  // The history file was there but could not be read: shutdown leaves it as it is.
+  bool keep_history_file_ = false;
   std::vector<std::string> command_history_;
   std::string input_;
   std::string draft_input_;

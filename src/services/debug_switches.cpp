@@ -22,6 +22,10 @@ bool DebugSwitches::load(std::string& error) {
 
 std::optional<std::string> DebugSwitches::persist() const {
   std::string error;
+  // A file that could not be read was warned about at start-up and is left as it is.
+  if (!guard_.mayReplace()) {
+    return std::nullopt;
+  }
   if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
     logger_.log(LogLevel::Warning, "debug", *kept);
   }

@@ -19,6 +19,10 @@ bool InputSettings::load(std::string& error) {
 }
 
 bool InputSettings::save(std::string& error) const {
+  // A file that could not be read was warned about at start-up and is left as it is.
+  if (!guard_.mayReplace()) {
+    return true;
+  }
   const InputConfigSnapshot saved = snapshot();
   if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
     logger_.log(LogLevel::Warning, "input", *kept);

@@ -1,5 +1,6 @@
 #include "settings_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -28,6 +29,11 @@ std::optional<std::ifstream> openSettingsFile(const std::filesystem::path& path,
   }
   std::ifstream in(path);
   if (!in.is_open()) {
+    const int reason = errno;
+    // The file is there but this user cannot read it: its values are unknown, so it is never written over.
+    error = std::string(subject) + " file cannot be read: " +
+            (reason != 0 ? std::generic_category().message(reason) : std::string("unknown error")) +
+            "; it is left as it is";
     return std::nullopt;
   }
   return in;
@@ -42,17 +48,22 @@ std::filesystem::path settingsBackupPath(const std::filesystem::path& path) {
 void SettingsFileGuard::noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form) {
   path_ = path;
   keep_pending_ = false;
+  unreadable_ = false;
   std::string ignored;
   if (!settingsFileReadable(path, "", ignored)) {
     return;
   }
   std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    unreadable_ = true;
+    return;
+  }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   keep_pending_ = !parsed || text != written_form;
 }
 
 std::optional<std::string> SettingsFileGuard::keepBeforeSave() {
-  if (!keep_pending_) {
+  if (!keep_pending_ || unreadable_) {
     return std::nullopt;
   }
   keep_pending_ = false;

@@ -18,8 +18,8 @@ namespace quorvantile {
 bool settingsFileReadable(const std::filesystem::path& path, std::string_view subject, std::string& error);
 
 // Opens a settings file for a load: empties `error` first, then gives the open stream, or nothing when
-// the file is missing, cannot be opened or is skipped (then `error` holds the reason, or is empty when
-// the defaults simply stay). A load returns `error.empty()` when it gets nothing.
+// the file is missing, is skipped or cannot be read (then `error` holds the reason, or is empty when the
+// defaults simply stay). A load returns `error.empty()` when it gets nothing.
 std::optional<std::ifstream> openSettingsFile(const std::filesystem::path& path, std::string_view subject,
                                               std::string& error);
 
@@ -36,10 +36,14 @@ class SettingsFileGuard {
   void noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form);
   // Before a save: the warning text when the user's file was just copied aside (or could not be).
   std::optional<std::string> keepBeforeSave();
+  // False when the file was there but could not be read: nothing of this run may write over it, since
+  // its values were never known (the load said so once).
+  bool mayReplace() const { return !unreadable_; }
 
  private:
   std::filesystem::path path_;
   bool keep_pending_ = false;
+  bool unreadable_ = false;
 };
 
 }  // namespace quorvantile

@@ -10,6 +10,7 @@
 
 #include "app_test_support.h"
 #include "client_app.h"
+#include "common/file_permissions_enforced.h"
 #include "common/temp_directory.h"
 #include "debug_settings.h"
 #include "file_replace.h"
@@ -144,6 +145,48 @@ TEST_F(UserSettingsFilesTest, ANamedPipeIsSkippedWithAWarningAndNeverReplaced) {
   }
   for (const char* name : {"debug_settings.cfg", "input_config.txt"}) {
     EXPECT_TRUE(std::filesystem::is_fifo(configFile(name))) << name << " was replaced";
+  }
+}
+
+TEST_F(UserSettingsFilesTest, AFileThatCannotBeReadIsWarnedAboutOnceAndNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    const char* warning;  // the one warning of the run that names the file
+    const char* command;  // a command whose success would save the file
+  };
+  for (const Case c :
+       {Case{"audio_settings.cfg", "[warn][audio] Failed to load audio settings: audio settings file cannot be read: "
+                                   "Permission denied; it is left as it is\n", ""},
+        Case{"input_config.txt", "[warn][input] Failed to load input config: input config file cannot be read: "
+                                 "Permission denied; it is left as it is\n", "bind primary q"},
+        Case{"debug_settings.cfg", "[warn][debug] Failed to load debug settings: debug settings file cannot be read: "
+                                   "Permission denied; it is left as it is\n", "bullet_telegraph on"},
+        Case{"profile.txt", "[warn][profile] Failed to load client profile: profile file cannot be read: "
+                            "Permission denied; it is left as it is\n", "nick bolt"},
+        Case{"console_history.txt", "[warn][console] console history file cannot be read: "
+                                    "Permission denied; it is left as it is\n", "version"}}) {
+    const std::string text = std::string("# the user's own ") + c.name + "\n";
+    writeWholeFile(configFile(c.name), text);
+    std::filesystem::permissions(configFile(c.name), std::filesystem::perms::none);
+    {
+      testing_support::FilePermissionsEnforced enforced;
+      runOnce(c.command);
+    }
+    EXPECT_EQ(std::filesystem::status(configFile(c.name)).permissions(), std::filesystem::perms::none) << c.name;
+    EXPECT_EQ(readWholeFile(configFile(c.name)), text) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(configFile(c.name)))) << c.name;
+    const std::size_t first = standard_error_.find(c.warning);
+    EXPECT_NE(first, std::string::npos) << c.name << "\n" << standard_error_;
+    // Once: no save warns about it again, at a command or at shutdown, and nothing is kept aside.
+    std::size_t warnings = 0;
+    for (std::size_t at = standard_error_.find("cannot be read"); at != std::string::npos;
+         at = standard_error_.find("cannot be read", at + 1)) {
+      ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u) << standard_error_;
+    EXPECT_EQ(standard_error_.find("Failed to save"), std::string::npos) << standard_error_;
+    EXPECT_EQ(standard_error_.find("keep"), std::string::npos) << standard_error_;
+    std::filesystem::remove(configFile(c.name));
   }
 }
 

@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/file_permissions_enforced.h"
@@ -217,6 +224,77 @@ TEST(ReplayFile, ACountFarLargerThanTheFileReservesNoMoreThanTheFileHolds) {
     // 24 bytes follow the count: room for three events at most.
     EXPECT_LE(document.input_events.capacity(), 3u) << count;
   }
+}
+
+// The bytes this process has read so far, as the kernel counts them.
+std::uint64_t bytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  return 0;
+}
+
+TEST(ReplayFile, ALoadRefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+  TempDirectory dir;
+  const std::filesystem::path pipe = dir.path() / "pipe.qvr";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "folder.qvr");
+  for (const std::filesystem::path& path : {pipe, std::filesystem::path("/dev/zero"), dir.path() / "folder.qvr"}) {
+    auto load = std::async(std::launch::async, [&path] {
+      ReplayDocument document;
+      std::string error;
+      const bool loaded = loadReplayFromFile(path, document, error);
+      return std::pair{loaded, error};
+    });
+    // A generous bound that only a load blocked on the path reaches; it is then let go with a writer.
+    if (load.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << path << ": the load waits on it";
+      const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) {
+        close(writer);
+      }
+    }
+    const auto [loaded, error] = load.get();
+    EXPECT_FALSE(loaded) << path;
+    EXPECT_EQ(error, "replay file is not a regular file") << path;
+  }
+}
+
+TEST(ReplayFile, ALoadReadsTheHeaderFirstAndNoFurtherThanItsEventCountReaches) {
+  TempDirectory dir;
+  constexpr std::uintmax_t kLargeFile = 64u << 20;
+  // A large file that is no replay, and a replay followed by a large tail (holes: nothing on the disk).
+  const std::filesystem::path not_a_replay = dir.path() / "large.bin";
+  writeBytes(not_a_replay, "NOTAREPLAY");
+  std::filesystem::resize_file(not_a_replay, kLargeFile);
+  const std::filesystem::path with_tail = dir.path() / "tail.qvr";
+  writeBytes(with_tail, encodeReplay(sampleDocument()));
+  std::filesystem::resize_file(with_tail, kLargeFile);
+
+  struct Case {
+    std::filesystem::path path;
+    bool loads;
+    const char* error;
+  };
+  for (const Case& c : {Case{not_a_replay, false, "invalid replay magic"}, Case{with_tail, true, ""}}) {
+    ReplayDocument document;
+    std::string error;
+    const std::uint64_t before = bytesReadByThisProcess();
+    EXPECT_EQ(loadReplayFromFile(c.path, document, error), c.loads) << c.path;
+    const std::uint64_t read = bytesReadByThisProcess() - before;
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_LT(read, 1u << 20) << c.path << ": bytes read";
+  }
+  ReplayDocument document;
+  std::string error;
+  ASSERT_TRUE(loadReplayFromFile(with_tail, document, error)) << error;
+  EXPECT_EQ(document.input_events, sampleDocument().input_events);
+  EXPECT_EQ(document.final_state_hash, sampleDocument().final_state_hash);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -307,6 +308,55 @@ TEST_F(ConsoleTest, HistoryFileLoadsTheNewest64TrimmedLines) {
   EXPECT_EQ(history[61], "line67");
   EXPECT_EQ(history[62], "twice");
   EXPECT_EQ(history[63], "twice");
+}
+
+// The most memory this process has held since the last reset, and what it holds now, in kilobytes.
+struct ResidentMemory {
+  long peak = 0;
+  long now = 0;
+};
+ResidentMemory residentMemory() {
+  std::ifstream status("/proc/self/status");
+  ResidentMemory memory;
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) memory.peak = std::stol(line.substr(6));
+    if (line.starts_with("VmRSS:")) memory.now = std::stol(line.substr(6));
+  }
+  return memory;
+}
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(ConsoleTest, AHugeHistoryFileIsReadInMemoryBoundedByTheNewest64Lines) {
+  constexpr std::size_t kFileBytes = 32u << 20;
+  for (const bool short_lines : {true, false}) {
+    std::vector<std::string> expected;
+    {
+      std::string contents;
+      contents.reserve(kFileBytes + 64);
+      if (short_lines) {
+        for (int i = 0; contents.size() < kFileBytes; ++i) {
+          contents += "c" + std::to_string(i) + "\n";
+          expected.push_back("c" + std::to_string(i));
+        }
+        expected.erase(expected.begin(), expected.end() - 64);
+      } else {
+        contents.assign(kFileBytes, 'x');
+        contents += "\nlast\n";
+        expected = {"last"};
+      }
+      writeWholeFile(historyFile(), contents);
+    }
+    resetPeakMemory();
+    const ResidentMemory before = residentMemory();
+    InGameConsole console(logger_, sink_, controls_);
+    console.init();
+    const ResidentMemory after = residentMemory();
+    ASSERT_GT(before.now, 0) << "no resident memory figures";
+    const long grown_kb = after.peak - before.now;
+    EXPECT_LT(grown_kb, 8 * 1024) << (short_lines ? "short lines" : "one long line");
+    EXPECT_EQ(console.commandHistory(), expected);
+  }
 }
 
 TEST_F(ConsoleTest, ShutdownWritesTheHistoryAndTheNextConsoleReadsIt) {
