@@ -65,4 +65,12 @@ std::uint64_t nextRoundSeed(std::uint64_t seed) {
   return z == 0 ? 1 : z;
 }
 
+ArenaStart arenaStartOf(const ReplaySessionConfig& session) {
+  return ArenaStart{.loadout = session.equipped_player_abilities,
+                    .shot = session.equipped_primary_shot,
+                    .preset = session.enemy_pattern_preset,
+                    .seed = session.random_seed,
+                    .rank = session.initial_rank};
+}
+
 }  // namespace quorvantile::replay

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quorvantile/sim/live_game_state.h"
+#include "quorvantile/sim/match_rules.h"
 #include "quorvantile/sim/pattern_runtime_fwd.h"
 
 namespace quorvantile::replay {
@@ -83,6 +84,9 @@ bool inputStateForId(const LiveGameInput& input, ReplayInputId id);
 // Applies a press or release of a direction or flag id to `input`: Left pressed sets move_x to -1 and
 // released clears it only while negative, and so on; flags take `pressed`. Other ids change nothing.
 void setInputById(LiveGameInput& input, ReplayInputId id, bool pressed);
+
+// How a replay's arenas start: with its loadout, shot, pattern preset, seed and rank.
+ArenaStart arenaStartOf(const ReplaySessionConfig& session);
 
 // The seed of the practice round that starts after a round of seed `seed` while a replay records or
 // plays: derived, not drawn, so that playback starts the same round.

@@ -253,11 +253,7 @@ replay::ReplayDocument originalFormatReplay() {
 std::uint64_t originalFormatReplayFinalHash() {
   const replay::ReplayDocument document = originalFormatReplay();
   const replay::ReplaySessionConfig& session = document.session;
-  const ArenaStart start{.loadout = session.equipped_player_abilities,
-                         .shot = session.equipped_primary_shot,
-                         .preset = session.enemy_pattern_preset,
-                         .seed = session.random_seed,
-                         .rank = session.initial_rank};
+  const ArenaStart start = replay::arenaStartOf(session);
   LiveGameState one = startArena(start);
   LiveGameState two = startArena(start);
   replay::ReplayInputTimeline timeline(document.input_events);
