@@ -99,9 +99,11 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   }
   if (views_.controlledArenaId() != 0 && frame.arena_id == views_.controlledArenaId()) return;
   if (record->playback_abandoned) return;
-  if (record->pending_inputs.size() >= kMaxPendingInputFrames) {
-    abandonPlayback(*record);
-    return;
+  if (pendingInputFramesInAll() >= kMaxPendingInputFramesInAll) {
+    ArenaPlaybackState* given_up = unviewedRecordWithMostInputs();
+    if (given_up == nullptr) given_up = record;
+    abandonPlayback(*given_up);
+    if (given_up == record) return;
   }
   const std::optional<std::uint32_t> expected =
       netplay::expectedInputFrame(record->pending_inputs, record->initialized, record->next_frame_to_simulate);
@@ -564,10 +566,31 @@ void NetworkMatch::warnOfOverflow(ArenaPlaybackState& record, std::string text) 
   echo(MatchNoticeLevel::Warning, arenaWarning(record.arena_id, text));
 }
 
+std::size_t NetworkMatch::pendingInputFramesInAll() const {
+  std::size_t count = 0;
+  for (const ArenaPlaybackState& record : playbacks_) count += record.pending_inputs.size();
+  return count;
+}
+
+ArenaPlaybackState* NetworkMatch::unviewedRecordWithMostInputs() {
+  const shared::ArenaId primary = views_.selectedPrimaryArenaId();
+  const shared::ArenaId secondary = views_.selectedSecondaryArenaId(primary);
+  ArenaPlaybackState* most = nullptr;
+  for (ArenaPlaybackState& record : playbacks_) {
+    if (record.arena_id == primary || record.arena_id == secondary || record.arena_id == views_.controlledArenaId()) {
+      continue;
+    }
+    if (!record.pending_inputs.empty() && (most == nullptr || record.pending_inputs.size() > most->pending_inputs.size())) {
+      most = &record;
+    }
+  }
+  return most;
+}
+
 void NetworkMatch::abandonPlayback(ArenaPlaybackState& record) {
   echo(MatchNoticeLevel::Warning,
-       arenaWarning(record.arena_id, " stopped replaying: more than " + decimal(kMaxPendingInputFrames) +
-                                         " input frames were waiting; it resumes at its next bootstrap"));
+       arenaWarning(record.arena_id, " stopped replaying: " + decimal(kMaxPendingInputFramesInAll) +
+                                         " input frames were waiting in all arenas; it resumes at its next bootstrap"));
   record.playback_abandoned = true;
   record.hash_samples_unchecked += record.pending_hashes.size();
   record.pending_inputs = {};

@@ -61,12 +61,15 @@ class NetworkMatch {
   // Steps of remote playback per frame: the primary view's first, the secondary view's what is left.
   static constexpr std::uint32_t kPlaybackStepBudget = 4;
   // Bounds of what the server can make this client hold. Remote arenas that nobody views are not
-  // replayed, so their queues would otherwise grow for the whole match. Three minutes of inputs per
-  // arena (an arena further behind than that is given up until its next bootstrap), a minute of
-  // per-frame hash samples, and 256 arenas (four times the largest spectate list the protocol
-  // carries) bound the playback memory of even a hostile server to a few tens of megabytes.
+  // replayed, so their queues grow for the whole match, and a client that joins a running match is
+  // sent every arena's inputs from its first frame. So the inputs are bounded in all, not per arena:
+  // 2^21 of them (32 MB) are nine hours of one arena, or over three hours of each of the three arenas
+  // a player of a five-arena match does not view. Past that the unviewed arena with the most waiting
+  // gives them up until its next bootstrap. With a minute of per-frame hash samples per arena and 256
+  // arenas (four times the largest spectate list the protocol carries), even a hostile server makes
+  // this client hold no more than a few tens of megabytes.
   static constexpr std::size_t kMaxArenaRecords = 256;
-  static constexpr std::size_t kMaxPendingInputFrames = 3 * 60 * 60;
+  static constexpr std::size_t kMaxPendingInputFramesInAll = std::size_t{1} << 21;
   static constexpr std::size_t kMaxPendingHashSamples = 60 * 60;
   static constexpr std::size_t kMaxPendingArenaEvents = 1024;
   // Automatic desync dumps a session writes, per arena and in all: a server that sends a wrong hash
@@ -167,6 +170,9 @@ class NetworkMatch {
   bool withinAutoDumpBounds(shared::ArenaId arena_id);
   void warnOfOverflow(ArenaPlaybackState& record, std::string text);
   void abandonPlayback(ArenaPlaybackState& record);
+  std::size_t pendingInputFramesInAll() const;
+  // The arena neither controlled nor viewed with the most inputs waiting; none when no such arena has any.
+  ArenaPlaybackState* unviewedRecordWithMostInputs();
   void recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim);
   void compareSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample, const LiveGameState& sim);
   void warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target);

@@ -82,6 +82,7 @@ class MatchHost {
   // Test hooks.
   void corruptNextHashSample(shared::ArenaId arena_id);
   void setHostile(bool hostile) { hostile_ = hostile; }
+  void setBotFramesPerTick(std::uint32_t frames) { options_.bot_frames_per_tick = frames; }
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }

@@ -73,6 +73,11 @@ void TestGameServer::setHostile(bool hostile) {
   host_.setHostile(hostile);
 }
 
+void TestGameServer::setBotFramesPerTick(std::uint32_t frames) {
+  std::lock_guard lock(mutex_);
+  host_.setBotFramesPerTick(frames);
+}
+
 std::vector<shared::ArenaId> TestGameServer::arenaIds() const {
   std::lock_guard lock(mutex_);
   return host_.arenaIds();

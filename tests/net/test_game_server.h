@@ -66,6 +66,8 @@ class TestGameServer {
   // Bots joining the lobby, as a client's AddBotRequest adds them.
   void addBots(std::uint8_t count);
   void setHostile(bool hostile);
+  // Frames each bot plays per tick from now on (see MatchHost::Options).
+  void setBotFramesPerTick(std::uint32_t frames);
 
   // What the match host knows and sent; see MatchHost.
   std::vector<shared::ArenaId> arenaIds() const;

@@ -704,32 +704,33 @@ TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt
 TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning) {
   struct Case {
     const char* name;
-    std::size_t bound;
+    std::size_t sent;
+    std::size_t kept;
     void (*send)(NetworkMatch&, std::uint32_t);
     std::string warning;
   };
   const std::vector<Case> cases = {
-      {"hash samples", NetworkMatch::kMaxPendingHashSamples,
+      {"hash samples", NetworkMatch::kMaxPendingHashSamples + 50, NetworkMatch::kMaxPendingHashSamples,
        [](NetworkMatch& match, std::uint32_t frame) { match.handleArenaHashSample({8, frame, frame, frame}); },
        "network playback warning: arena 8 dropped hash frame 3600: 3600 hash samples already waiting"},
-      {"garbage events", NetworkMatch::kMaxPendingArenaEvents,
+      {"garbage events", NetworkMatch::kMaxPendingArenaEvents + 50, NetworkMatch::kMaxPendingArenaEvents,
        [](NetworkMatch& match, std::uint32_t frame) {
          match.handleArenaEvent({8, frame + 100, shared::ArenaEventKind::GarbageAttackScheduled, 1, 0});
        },
        "network playback warning: arena 8 dropped garbage attack for frame 1124: 1024 arena events already waiting"},
-      {"input frames", 0,
+      {"input frames", NetworkMatch::kMaxPendingInputFramesInAll + 50, 0,
        [](NetworkMatch& match, std::uint32_t frame) { match.handleArenaInputFrame(inputFrame(8, frame)); },
-       "network playback warning: arena 8 stopped replaying: more than 10800 input frames were waiting; it resumes "
-       "at its next bootstrap"},
+       "network playback warning: arena 8 stopped replaying: 2097152 input frames were waiting in all arenas; it "
+       "resumes at its next bootstrap"},
   };
   for (const Case& c : cases) {
     NetworkMatch match;
     watch(match, {7});
     match.handleArenaBootstrap(bootstrapFor(8, 1));
-    for (std::uint32_t frame = 0; frame < NetworkMatch::kMaxPendingInputFrames + 50; ++frame) c.send(match, frame);
+    for (std::uint32_t frame = 0; frame < c.sent; ++frame) c.send(match, frame);
     const ArenaPlaybackState& unviewed = *match.findArenaPlaybackState(8);
     EXPECT_EQ(unviewed.pending_hashes.size() + unviewed.pending_events.size() + unviewed.pending_inputs.size(),
-              c.bound)
+              c.kept)
         << c.name;
     EXPECT_EQ(echoedTexts(match), std::vector<std::string>{c.warning}) << c.name;
   }
@@ -737,7 +738,7 @@ TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning
   // An arena given up on collects nothing more until a bootstrap starts it again.
   NetworkMatch match;
   match.handleArenaBootstrap(bootstrapFor(8, 1));
-  for (std::uint32_t frame = 0; frame <= NetworkMatch::kMaxPendingInputFrames + 5; ++frame) {
+  for (std::uint32_t frame = 0; frame <= NetworkMatch::kMaxPendingInputFramesInAll + 5; ++frame) {
     match.handleArenaInputFrame(inputFrame(8, frame));
   }
   EXPECT_TRUE(match.findArenaPlaybackState(8)->playback_abandoned);
@@ -746,6 +747,27 @@ TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning
   match.handleArenaInputFrame(inputFrame(8, 20000));
   EXPECT_FALSE(match.findArenaPlaybackState(8)->playback_abandoned);
   EXPECT_EQ(match.findArenaPlaybackState(8)->pending_inputs.size(), 1u);
+}
+
+// The waiting inputs are bounded in all arenas together, so that a client joining a long match, or
+// one viewing two of many arenas for hours, keeps every arena's inputs. Past the bound the arena
+// nobody views with the most waiting gives them up, whichever arena's input went over it.
+TEST(NetworkMatchBounds, PastTheBoundOfAllWaitingInputsTheUnviewedArenaWithTheMostGivesThemUp) {
+  NetworkMatch match;
+  watch(match, {7});
+  for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+  const std::size_t bound = NetworkMatch::kMaxPendingInputFramesInAll;
+  for (std::uint32_t frame = 0; frame < bound / 2; ++frame) match.handleArenaInputFrame(inputFrame(8, frame));
+  for (std::uint32_t frame = 0; frame < bound / 4; ++frame) match.handleArenaInputFrame(inputFrame(9, frame));
+  for (std::uint32_t frame = 0; frame < bound / 4; ++frame) match.handleArenaInputFrame(inputFrame(7, frame));
+  EXPECT_TRUE(echoedTexts(match).empty());
+  match.handleArenaInputFrame(inputFrame(7, bound / 4));
+  EXPECT_EQ(echoedTexts(match),
+            std::vector<std::string>{"network playback warning: arena 8 stopped replaying: 2097152 input frames were "
+                                     "waiting in all arenas; it resumes at its next bootstrap"});
+  EXPECT_TRUE(match.findArenaPlaybackState(8)->playback_abandoned);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->pending_inputs.size(), bound / 4 + 1);
+  EXPECT_EQ(match.findArenaPlaybackState(9)->pending_inputs.size(), bound / 4);
 }
 
 TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStopsAtTheRecordBound) {

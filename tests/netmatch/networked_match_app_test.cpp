@@ -505,11 +505,13 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   const std::vector<ArenaPlaybackState>& records = watcher.match().playbacks();
   EXPECT_GT(records.size(), 20u);
   EXPECT_LE(records.size(), NetworkMatch::kMaxArenaRecords);
+  std::size_t inputs = 0;
   for (const ArenaPlaybackState& record : records) {
-    EXPECT_LE(record.pending_inputs.size(), NetworkMatch::kMaxPendingInputFrames);
+    inputs += record.pending_inputs.size();
     EXPECT_LE(record.pending_hashes.size(), NetworkMatch::kMaxPendingHashSamples);
     EXPECT_LE(record.pending_events.size(), NetworkMatch::kMaxPendingArenaEvents);
   }
+  EXPECT_LE(inputs, NetworkMatch::kMaxPendingInputFramesInAll);
   std::vector<std::string> warnings = watcher.consoleLinesContaining("network playback warning");
   EXPECT_FALSE(warnings.empty());
   std::sort(warnings.begin(), warnings.end());
@@ -734,6 +736,59 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
     }
     EXPECT_TRUE(player.consoleLinesContaining("network playback warning").empty());
   }
+}
+
+// A player who leaves a match more than three minutes old and connects again watches it as a spectator,
+// from its first frame: the server sends each arena's bootstrap and everything since. Every arena keeps
+// all of it, and the views replay from there, at four steps a drawn frame, checking out against the
+// server's samples.
+TEST_F(NetworkedMatchTest, APlayerWhoReconnectsToALongMatchWatchesItFromItsFirstFrameWithNothingGivenUp) {
+  TestGameServer server;
+  ScriptedClient player;
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  server.addBots(2);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 3; }));
+  player.clickLobbyStart();
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  const std::vector<shared::ArenaId> arenas = server.arenaIds();
+  ASSERT_EQ(arenas.size(), 3u);
+  const shared::ArenaId own = arenas[0];
+  for (int i = 0; i < 100; ++i) playFrame(player, static_cast<std::uint32_t>(i), 0);
+
+  // The bots play three minutes and more in a few seconds, then on in real time.
+  constexpr std::uint32_t kMatchFrames = 3 * 60 * 60 + 400;
+  server.setBotFramesPerTick(120);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return server.arenaFrame(arenas[2]).value_or(0) >= kMatchFrames; }));
+  server.setBotFramesPerTick(1);
+
+  EXPECT_EQ(player.command("disconnect"), "disconnect requested");
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().networkSession() == nullptr; }));
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.app().networkLiveGameActive() && player.match().views().visibleArenaIds().size() == 3 &&
+           player.record(arenas[2]).highest_frame_received >= kMatchFrames;
+  }));
+  ASSERT_TRUE(player.match().views().spectating());
+  ASSERT_EQ(player.app().selectedPrimaryArenaId(), own);
+  ASSERT_EQ(player.app().selectedSecondaryArenaId(own), arenas[1]);
+
+  // Its old arena, stopped where it left it, is the primary view and soon caught up; the first bot's,
+  // the secondary, then has the steps. Forty seconds of it are replayed and checked.
+  constexpr std::uint32_t kReplayed = 40 * 60;
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.record(arenas[1]).next_frame_to_simulate >= kReplayed; }))
+      << "next=" << player.record(arenas[1]).next_frame_to_simulate
+      << " recv=" << player.record(arenas[1]).highest_frame_received;
+  EXPECT_GE(player.record(arenas[1]).hash_samples_compared, kReplayed / 60);
+  // Every arena holds every input from where it stands to the newest: none was given up.
+  for (const shared::ArenaId arena : {arenas[1], arenas[2]}) {
+    const ArenaPlaybackState& record = player.record(arena);
+    EXPECT_FALSE(record.playback_abandoned) << arena;
+    EXPECT_EQ(record.pending_inputs.size(), record.highest_frame_received - record.next_frame_to_simulate) << arena;
+    EXPECT_EQ(record.hash_samples_unchecked, 0u) << arena;
+    EXPECT_EQ(record.hash_samples_mismatched, 0u) << arena;
+  }
+  EXPECT_TRUE(player.consoleLinesContaining("stopped replaying").empty());
 }
 
 // The server starts every arena with the starter's loadout: the player's arena flies it, but the

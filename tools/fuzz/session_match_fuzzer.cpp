@@ -379,13 +379,15 @@ class Client {
     }
     if (dump_requests_ > NetworkMatch::kMaxAutoDumps) fail("more automatic dumps than the session allows");
     if (match_.playbacks().size() > NetworkMatch::kMaxArenaRecords) fail("more arena records than the bound");
+    std::size_t inputs = 0;
     for (const ArenaPlaybackState& record : match_.playbacks()) {
-      if (record.pending_inputs.size() > NetworkMatch::kMaxPendingInputFrames ||
-          record.pending_hashes.size() > NetworkMatch::kMaxPendingHashSamples ||
+      inputs += record.pending_inputs.size();
+      if (record.pending_hashes.size() > NetworkMatch::kMaxPendingHashSamples ||
           record.pending_events.size() > NetworkMatch::kMaxPendingArenaEvents) {
         fail("a playback queue grew past its bound");
       }
     }
+    if (inputs > NetworkMatch::kMaxPendingInputFramesInAll) fail("the waiting input frames grew past their bound");
   }
 
   ScriptedTransport* transport_ = nullptr;
