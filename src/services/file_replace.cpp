@@ -37,8 +37,14 @@ std::filesystem::path throughLinks(const std::filesystem::path& path) {
 std::optional<int> createTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary_path) {
   static std::atomic<std::uint64_t> saves{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
+    // Appended piece by piece: GCC 12 at -O3 falsely flags "." + std::string as an overlapping copy
+    // (-Wrestrict).
     temporary_path = path;
-    temporary_path += "." + std::to_string(getpid()) + "-" + std::to_string(saves.fetch_add(1)) + ".tmp";
+    temporary_path += ".";
+    temporary_path += std::to_string(getpid());
+    temporary_path += "-";
+    temporary_path += std::to_string(saves.fetch_add(1));
+    temporary_path += ".tmp";
     const int descriptor = open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0) {
       return descriptor;
