@@ -1,8 +1,7 @@
 #include "console.h"
 
-#include <deque>
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "file_replace.h"
@@ -273,19 +272,20 @@ void InGameConsole::loadHistory() {
     }
     return;
   }
-  // Only the newest lines are kept while reading, so a huge file costs no more memory than they do.
-  std::deque<std::string> newest;
+  // Only the newest lines are kept while reading, in a ring whose strings are reused (nothing is freed
+  // per line), so a huge file costs no more memory than the kept lines do.
+  std::vector<std::string> newest(kConsoleMaxCommandHistory);
+  std::size_t read = 0;
   std::string command;
   while (readHistoryLine(*in->rdbuf(), command)) {
-    if (command.empty()) {
-      continue;
-    }
-    newest.push_back(std::move(command));
-    if (newest.size() > kConsoleMaxCommandHistory) {
-      newest.pop_front();
+    if (!command.empty()) {
+      newest[read++ % newest.size()].swap(command);
     }
   }
-  command_history_.assign(std::make_move_iterator(newest.begin()), std::make_move_iterator(newest.end()));
+  const std::size_t oldest = read > newest.size() ? read % newest.size() : 0;
+  for (std::size_t i = 0; i < std::min(read, newest.size()); ++i) {
+    command_history_.push_back(std::move(newest[(oldest + i) % newest.size()]));
+  }
 }
 
 void InGameConsole::saveHistory() const {
