@@ -71,6 +71,8 @@ std::filesystem::path resolveAssetRoot(const std::filesystem::path& executable_d
 
 // A 64-bit session seed from two 32-bit draws, high half first; 0 is never a seed.
 std::uint64_t combineSessionSeed(std::uint32_t high, std::uint32_t low);
+// A fresh session seed from the system's random device.
+std::uint64_t randomSessionSeed();
 
 class ClientApp {
  public:
@@ -286,6 +288,19 @@ class ClientApp {
   bool runPracticeStep(const LiveGameInput& player_one, const LiveGameInput& player_two);
   void runOfflineLiveGameStep(const LiveGameInput& player_one);
   void handleEscapePress();
+  // The frame's inputs of player one and player two.
+  using PlayerInputs = std::pair<LiveGameInput, LiveGameInput>;
+  // Hot keys, the pad viewer and the open menu; true when one of them took the rest of the frame.
+  bool frameTakenBeforeTheState(bool console_visible);
+  // Practice and a live game: display keys, the local session, both players' input and the steps.
+  void updateGame(bool console_visible, float dt);
+  // Both players' input built from the frame, presses latched for the next step, displays and the
+  // cooldown notice fed.
+  PlayerInputs readPlayerInputs(const FrameInput& gameplay_input);
+  // A finished practice round waits for either player's primary control to start the next.
+  void holdFinishedRound(const FrameInput& gameplay_input);
+  // The fixed-step loop over the frame's time, then the network arenas' pass and diagnostics.
+  void runFixedSteps(const PlayerInputs& frame_inputs, float dt);
   // The HUD widgets run in the practice and live-game states, also under the open menu, and are
   // cleared in every other state.
   void tickHudWidgets(float dt);

@@ -18,22 +18,15 @@ void ClientApp::registerGameplayConsoleCommands() {
   GameplayCommandTargets targets;
   targets.in_game = [this] { return state_machine_.inGame(); };
   targets.networked_match = [this] { return network_live_game_active_; };
-  targets.primary_shot = [this] { return input_settings_.primaryShot(); };
+  targets.input_settings = &input_settings_;
   targets.abilities = [this] { return equipped_player_abilities_; };
   targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot) {
     input_settings_.setPrimaryShot(shot);
     local_match_.applyPrimaryShot(shot);
     return persistInputConfig();
   };
-  targets.player_one_arena = [this]() -> const LiveGameState& { return local_match_.playerOneArena(); };
-  targets.local_arena = [this]() -> const LiveGameState* {
-    return local_match_.started() ? &local_match_.playerOneArena() : nullptr;
-  };
-  targets.second_arena = [this]() -> const LiveGameState* {
-    return local_match_.secondArenaStarted() ? &local_match_.secondArena() : nullptr;
-  };
-  targets.session_seed = [this] { return local_match_.seed(); };
-  targets.generate_seed = [this] { return generateSessionSeed(); };
+  targets.local_match = &local_match_;
+  targets.generate_seed = randomSessionSeed;
   targets.ensure_local_session = [this] {
     if (!local_match_.started()) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);

@@ -116,32 +116,9 @@ void ClientApp::updateAppState() {
   const float dt = frameTimeSeconds();
 
   tickHudWidgets(dt);
-
-  if (!console_visible) {
-    if (frame_input_.keyPressed(KEY_P)) {
-      screenshot_requested_ = true;
-    }
-
-    // An Escape that the console used this frame (to close itself) is not the menu's as well.
-    const bool escape_pressed = frame_input_.keyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
-    if (pad_viewer_.active()) {
-      if (escape_pressed) {
-        leavePadViewer();
-      }
-      return;
-    }
-    if (escape_pressed) {
-      handleEscapePress();
-    }
-    // With the console hidden, an open menu takes the whole frame in every state.
-    if (overlay_menu_.visible()) {
-      updateOverlayMenu();
-      return;
-    }
-  } else if (pad_viewer_.active()) {
+  if (frameTakenBeforeTheState(console_visible)) {
     return;
   }
-
   if (appState() == ClientAppState::Title) {
     return;
   }
@@ -151,15 +128,43 @@ void ClientApp::updateAppState() {
     }
     return;
   }
+  updateGame(console_visible, dt);
+}
 
-  if (!console_visible && frame_input_.keyPressed(KEY_I)) {
-    debug_switches_.input_display = !debug_switches_.input_display;
-    debug_switches_.saveOrWarn();
+bool ClientApp::frameTakenBeforeTheState(bool console_visible) {
+  if (console_visible) {
+    return pad_viewer_.active();
   }
+  if (frame_input_.keyPressed(KEY_P)) {
+    screenshot_requested_ = true;
+  }
+  // An Escape that the console used this frame (to close itself) is not the menu's as well.
+  const bool escape_pressed = frame_input_.keyPressed(KEY_ESCAPE) && !console_visible_at_frame_start_;
+  if (pad_viewer_.active()) {
+    if (escape_pressed) {
+      leavePadViewer();
+    }
+    return true;
+  }
+  if (escape_pressed) {
+    handleEscapePress();
+  }
+  // With the console hidden, an open menu takes the whole frame in every state.
+  if (overlay_menu_.visible()) {
+    updateOverlayMenu();
+    return true;
+  }
+  return false;
+}
+
+void ClientApp::updateGame(bool console_visible, float dt) {
   if (!console_visible) {
+    if (frame_input_.keyPressed(KEY_I)) {
+      debug_switches_.input_display = !debug_switches_.input_display;
+      debug_switches_.saveOrWarn();
+    }
     handleArenaViewKeys();
   }
-
   if (!network_live_game_active_) {
     if (!local_match_.started()) {
       initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
@@ -172,9 +177,7 @@ void ClientApp::updateAppState() {
   // While the console is open the keyboard is the console's: neither arena sees a key (so nothing typed
   // moves, fires or is latched for later), while the mouse and player two's gamepad still play.
   const FrameInput gameplay_input = console_visible ? withoutKeyboard(frame_input_) : frame_input_;
-
-  LiveGameInput player_one{};
-  LiveGameInput player_two{};
+  PlayerInputs inputs{};
   if (replay_playback_.active()) {
     // The replay drives both players; nothing typed reaches the arenas, and the displays stay dark.
     pending_primary_gameplay_triggers_.clear();
@@ -182,41 +185,53 @@ void ClientApp::updateAppState() {
     primary_input_display_.capture(LiveGameInput{});
     secondary_input_display_.capture(LiveGameInput{});
   } else {
-    player_one = buildLocalInput(playerOneInputProfile(), gameplay_input);
-    pending_primary_gameplay_triggers_.latch(player_one);
-    primary_input_display_.capture(player_one);
-    if (network_live_game_active_) {
-      pending_secondary_gameplay_triggers_.clear();
-    } else {
-      player_two = buildLocalInput(playerTwoInputProfile(), gameplay_input);
-      pending_secondary_gameplay_triggers_.latch(player_two);
-    }
-    // Beside a networked match the second column stays dark; the delayed copy's is captured as it steps.
-    if (network_live_game_active_ || appState() == ClientAppState::Practice) {
-      secondary_input_display_.capture(player_two);
-    }
-
-    if (local_match_.started()) {
-      if (const std::optional<CooldownFeedbackNotice> notice =
-              buildCooldownFeedbackNotice(local_match_.playerOneArena(), player_one)) {
-        cooldown_feedback_.show(notice->slot_index, notice->seconds_remaining,
-                                CooldownFeedbackState::kDefaultDisplaySeconds);
-      }
-    }
+    inputs = readPlayerInputs(gameplay_input);
     if (appState() == ClientAppState::Practice && local_match_.roundFinished()) {
-      // A finished round stays frozen until either player presses their primary control.
-      if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
-          primaryPressedForProfile(playerTwoInputProfile(), gameplay_input)) {
-        restartPracticeRound();
-      }
-      local_match_.dropFrameTime();
+      holdFinishedRound(gameplay_input);
       return;
     }
   }
+  runFixedSteps(inputs, dt);
+}
 
+ClientApp::PlayerInputs ClientApp::readPlayerInputs(const FrameInput& gameplay_input) {
+  PlayerInputs inputs{};
+  inputs.first = buildLocalInput(playerOneInputProfile(), gameplay_input);
+  pending_primary_gameplay_triggers_.latch(inputs.first);
+  primary_input_display_.capture(inputs.first);
+  if (network_live_game_active_) {
+    pending_secondary_gameplay_triggers_.clear();
+  } else {
+    inputs.second = buildLocalInput(playerTwoInputProfile(), gameplay_input);
+    pending_secondary_gameplay_triggers_.latch(inputs.second);
+  }
+  // Beside a networked match the second column stays dark; the delayed copy's is captured as it steps.
+  if (network_live_game_active_ || appState() == ClientAppState::Practice) {
+    secondary_input_display_.capture(inputs.second);
+  }
+  if (local_match_.started()) {
+    if (const std::optional<CooldownFeedbackNotice> notice =
+            buildCooldownFeedbackNotice(local_match_.playerOneArena(), inputs.first)) {
+      cooldown_feedback_.show(notice->slot_index, notice->seconds_remaining,
+                              CooldownFeedbackState::kDefaultDisplaySeconds);
+    }
+  }
+  return inputs;
+}
+
+void ClientApp::holdFinishedRound(const FrameInput& gameplay_input) {
+  // A finished round stays frozen until either player presses their primary control.
+  if (primaryPressedForProfile(playerOneInputProfile(), gameplay_input) ||
+      primaryPressedForProfile(playerTwoInputProfile(), gameplay_input)) {
+    restartPracticeRound();
+  }
+  local_match_.dropFrameTime();
+}
+
+void ClientApp::runFixedSteps(const PlayerInputs& frame_inputs, float dt) {
   local_match_.addFrameTime(dt);
   while (local_match_.stepDue()) {
-    const std::optional<std::pair<LiveGameInput, LiveGameInput>> inputs = takeStepInputs(player_one, player_two);
+    const std::optional<PlayerInputs> inputs = takeStepInputs(frame_inputs.first, frame_inputs.second);
     if (!inputs) {
       break;
     }

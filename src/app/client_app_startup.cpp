@@ -237,11 +237,13 @@ bool ClientApp::prepareUserFileSave(SettingsFileGuard& guard, const char* channe
   return true;
 }
 
-std::uint64_t ClientApp::generateSessionSeed() const {
+std::uint64_t randomSessionSeed() {
   std::random_device device("default");
   const std::uint32_t high = device();
   const std::uint32_t low = device();
   return combineSessionSeed(high, low);
 }
+
+std::uint64_t ClientApp::generateSessionSeed() const { return randomSessionSeed(); }
 
 }  // namespace quorvantile

@@ -43,6 +43,15 @@ ConsoleCommand command(std::string name, std::string description, ConsoleCommand
   return ConsoleCommand{std::move(name), std::move(description), std::move(handler), std::move(completer)};
 }
 
+// The local arenas while they hold a started session, else null.
+const LiveGameState* localArena(const GameplayCommandTargets& t) {
+  return t.local_match->started() ? &t.local_match->playerOneArena() : nullptr;
+}
+
+const LiveGameState* secondArena(const GameplayCommandTargets& t) {
+  return t.local_match->secondArenaStarted() ? &t.local_match->secondArena() : nullptr;
+}
+
 // A replay records or plays: a rank or pattern changed now would be in the arena but not in the file.
 bool replayRunning(const GameplayCommandTargets& t) {
   return t.recorder->isRecording() || (t.playback->active() && !t.playback->finished());
@@ -50,7 +59,7 @@ bool replayRunning(const GameplayCommandTargets& t) {
 
 std::string equipmentText(const GameplayCommandTargets& t) {
   std::string text = "equipment\n - primary_shot: ";
-  const PlayerPrimaryShotKind shot = t.primary_shot();
+  const PlayerPrimaryShotKind shot = t.input_settings->primaryShot();
   const bool known_shot = shot == PlayerPrimaryShotKind::Straight || shot == PlayerPrimaryShotKind::Homing ||
                           shot == PlayerPrimaryShotKind::Wide;
   text += known_shot ? primaryShotDisplayName(shot) : "unknown";
@@ -88,12 +97,12 @@ CommandResult rankCommand(const GameplayCommandTargets& t, const std::vector<std
   if (!t.in_game()) {
     return failure("rank is only available during practice or live game");
   }
-  if (t.networked_match() && (tokens.size() == 2 || t.local_arena() == nullptr)) {
+  if (t.networked_match() && (tokens.size() == 2 || localArena(t) == nullptr)) {
     return failure("rank cannot change during a networked match");
   }
   t.ensure_local_session();
   if (tokens.size() == 1) {
-    return reply("rank: " + std::to_string(t.local_arena()->stats().rank));
+    return reply("rank: " + std::to_string(localArena(t)->stats().rank));
   }
   if (tokens.size() != 2) {
     return usageFailure("rank [1-255]");
@@ -109,7 +118,7 @@ CommandResult rankCommand(const GameplayCommandTargets& t, const std::vector<std
     return failure("rank must be between 1 and 255");
   }
   t.set_rank(static_cast<std::uint32_t>(*value));
-  return reply("rank set to " + std::to_string(t.local_arena()->stats().rank));
+  return reply("rank set to " + std::to_string(localArena(t)->stats().rank));
 }
 
 // A save of the recording failed: the error, and where the recording went.
@@ -147,12 +156,12 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
   }
   const std::filesystem::path path = tokens[1];
   t.start_recording(path, seed);
-  return reply("recording replay to " + path.string() + " with seed " + std::to_string(t.session_seed()));
+  return reply("recording replay to " + path.string() + " with seed " + std::to_string(t.local_match->seed()));
 }
 
 CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
   if (tokens.size() == 1) {
-    return reply("pattern: " + std::string(pattern::presetName(t.player_one_arena().enemyPatternPreset())));
+    return reply("pattern: " + std::string(pattern::presetName(t.local_match->playerOneArena().enemyPatternPreset())));
   }
   if (tokens.size() != 2) {
     return usageFailure("pattern [off|fan_vortex|orbit_split|drift_sandbox]");
@@ -168,7 +177,7 @@ CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<
     return failure("unknown pattern preset");
   }
   t.restart_with_pattern(preset);
-  return reply("pattern set to " + std::string(pattern::presetName(t.local_arena()->enemyPatternPreset())));
+  return reply("pattern set to " + std::string(pattern::presetName(localArena(t)->enemyPatternPreset())));
 }
 
 CommandResult replayStopCommand(const GameplayCommandTargets& t) {
@@ -206,7 +215,7 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
 }
 
 CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
-  const LiveGameState& arena = t.player_one_arena();
+  const LiveGameState& arena = t.local_match->playerOneArena();
   const std::string hash = " hash=" + std::to_string(arena.deterministicStateHash());
   if (t.recorder->isRecording()) {
     const std::optional<std::filesystem::path> path = t.record_path();
@@ -222,7 +231,7 @@ CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
     return reply("replay playback frame=" + std::to_string(std::min(t.playback->frame(), total)) + "/" +
                  std::to_string(total) + hash);
   }
-  return reply("replay idle seed=" + std::to_string(t.session_seed()) + hash);
+  return reply("replay idle seed=" + std::to_string(t.local_match->seed()) + hash);
 }
 
 CommandResult simdumpCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
@@ -230,10 +239,10 @@ CommandResult simdumpCommand(const GameplayCommandTargets& t, const std::vector<
     return usageFailure("simdump [local|remote]");
   }
   if (tokens.size() == 2 && tokens[1] == "remote") {
-    const LiveGameState* arena = t.second_arena();
+    const LiveGameState* arena = secondArena(t);
     return arena ? reply(arena->deterministicStateDump()) : failure("remote sim not initialized");
   }
-  const LiveGameState* arena = t.local_arena();
+  const LiveGameState* arena = localArena(t);
   return arena ? reply(arena->deterministicStateDump()) : failure("local sim not initialized");
 }
 

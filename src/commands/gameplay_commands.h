@@ -16,6 +16,8 @@
 #include "background_shader.h"
 #include "console.h"
 #include "frame_pacing.h"
+#include "input_settings.h"
+#include "local_match.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/pattern_runtime_fwd.h"
 #include "replay/replay_playback.h"
@@ -29,18 +31,15 @@ struct GameplayCommandTargets {
   // A networked match is running: commands that rebuild the local arena are refused.
   std::function<bool()> networked_match;
 
-  std::function<PlayerPrimaryShotKind()> primary_shot;
+  // The equipped primary shot, read from the input settings it is saved with.
+  const InputSettings* input_settings = nullptr;
   std::function<std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>()> abilities;
   // Equips the shot on the player and both local arenas, then saves the input configuration;
   // returns the save's error text on failure.
   std::function<std::optional<std::string>(PlayerPrimaryShotKind)> equip_primary_shot;
 
-  // Player one's arena, started or not (its hash is reported either way).
-  std::function<const LiveGameState&()> player_one_arena;
-  // The local arenas while they hold a started session, else null.
-  std::function<const LiveGameState*()> local_arena;
-  std::function<const LiveGameState*()> second_arena;
-  std::function<std::uint64_t()> session_seed;
+  // Both local arenas and their session's seed; player one's arena is reported started or not.
+  const LocalMatch* local_match = nullptr;
   std::function<std::uint64_t()> generate_seed;
   // Starts a local session (fresh seed, rank 1) unless one exists.
   std::function<void()> ensure_local_session;
