@@ -109,21 +109,40 @@ def out_of_line_definitions():
     return result
 
 
-def command_handles():
-    """Every `targets.x = ...` assignment in src/app and how each reaches the application."""
-    total = pointers = this_lambdas = 0
+PLAIN_DATA = re.compile(r"^(mutable\s+)?(bool|int|float|std::u?int\d+_t|std::unique_ptr<.*>|std::optional<.*>)\s")
+
+
+def member_types(declarations):
+    """Member name -> its declared type, for the data members of the class."""
+    types = {}
+    for d in declarations:
+        m = re.match(r"(.*?)\s+(\w+_)\s*(=.*|\{.*\})?;$", d)
+        if m:
+            types[m.group(2)] = m.group(1)
+    return types
+
+
+def command_handles(types):
+    """Every `targets.x = ...` assignment and every set handed a member directly (`(*console_, x_)`) in
+    src/app, and how each reaches the application: a pointer into a member (and of those, how many
+    into plain data such as a flag or the session slot rather than a component), or a `[this]` lambda."""
+    total = pointers = plain = this_lambdas = 0
     for path in sorted(APP.glob("*.cpp")):
         for line in path.read_text().splitlines():
+            handed = re.match(r"\s*quorvantile::register\w+\(\*console_, (\w+_)\);", line)
             m = re.match(r"\s*targets\.\w+\s*=\s*(.*)", line)
-            if not m:
+            if not m and not handed:
                 continue
             total += 1
-            value = m.group(1)
-            if re.match(r"&\w+_\b", value) or re.match(r"\w+_\.get\(\)", value):
+            value = "&" + handed.group(1) if handed else m.group(1)
+            member = re.match(r"&(\w+_)\b", value) or re.match(r"(\w+_)\.get\(\)", value)
+            if member:
                 pointers += 1
+                if PLAIN_DATA.match(types.get(member.group(1), "") + " "):
+                    plain += 1
             if value.startswith("[this]") or value.startswith("[this,"):
                 this_lambdas += 1
-    return total, pointers, this_lambdas
+    return total, pointers, plain, this_lambdas
 
 
 def count_in_app(pattern):
@@ -145,7 +164,7 @@ def main():
     logic = sum(d[2] for d in definitions)
     all_body = sum(d[3] for d in definitions)
     longest = max(definitions, key=lambda d: d[2]) if definitions else ("-", "-", 0, 0)
-    total, pointers, this_lambdas = command_handles()
+    total, pointers, plain, this_lambdas = command_handles(member_types(declarations))
     state_writes = count_in_app(r"\bapp_state_\s*=[^=]")
     sync_calls = count_in_app(r"(?<!::)\bsyncAudioState\(\)\s*;")
 
@@ -155,7 +174,8 @@ def main():
     print(f"longest function: ClientApp::{longest[1]} ({longest[0]}), {longest[2]} lines ({longest[3]} with blanks and comments)")
     over = [f"{d[1]} ({d[2]})" for d in definitions if d[2] > 40]
     print(f"methods over 40 lines: {len(over)} {' '.join(over)}")
-    print(f"command set handles: {total}; pointers into ClientApp members: {pointers}; [this] lambdas: {this_lambdas}")
+    print(f"command set handles: {total}; pointers into ClientApp members: {pointers}"
+          f" (into plain data: {plain}, the rest components); [this] lambdas: {this_lambdas}")
     print(f"app_state_ written: {len(state_writes)} ({' '.join(state_writes)})")
     print(f"syncAudioState() called: {len(sync_calls)} ({' '.join(sync_calls)})")
     if "--list" in sys.argv:

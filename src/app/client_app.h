@@ -251,6 +251,9 @@ class ClientApp {
   std::optional<NetworkPanelText> networkPanelText() const;
 
  private:
+  // Start-up's reading of the profile, the audio settings, the input configuration and the debug
+  // settings, in that order; a file that cannot be used leaves its defaults with a warning.
+  void loadUserSettings();
   float frameTimeSeconds() const;
   // The state machine's effect: the audio director follows the state and the menu.
   void followAppStateWithAudio(ClientAppState state, bool menu_visible);

@@ -119,6 +119,28 @@ bool ClientApp::init() {
     logger_.log(LogLevel::Info, "input", "Loaded built-in gamepad mapping preset for INNEX SNES Controller");
   }
 
+  // 9.-12. The user's settings files.
+  loadUserSettings();
+
+  // 13. The network profile, session, arena and spectate console commands.
+  registerNetworkConsoleCommands();
+
+  // 14. Boot lines: one per stream, and the error one also shows in the console.
+  logger_.log(LogLevel::Info, "boot", "Client app initialized.");
+  logger_.log(LogLevel::Warning, "boot", "Console currently buffers errors only by default.");
+  logger_.log(LogLevel::Error, "boot", "Sample error line to validate in-game console visibility.");
+
+  // 15. First mix: the director starts afresh but keeps the user's gains, then follows the state.
+  const AudioMixSnapshot loaded_user_mix = audio_director_.userMix();
+  audio_director_.reset();
+  audio_director_.setUserMix(loaded_user_mix);
+  state_machine_.settle();
+
+  // 16. A close request that arrived during start-up ends the program.
+  return !WindowShouldClose();
+}
+
+void ClientApp::loadUserSettings() {
   // 9. Profile.
   std::string error;
   const bool profile_loaded = client_profile_.load(error);
@@ -148,23 +170,6 @@ bool ClientApp::init() {
   if (!debug_switches_.load(error) && !error.empty()) {
     logger_.log(LogLevel::Warning, "debug", "Failed to load debug settings: " + error);
   }
-
-  // 13. The network profile, session, arena and spectate console commands.
-  registerNetworkConsoleCommands();
-
-  // 14. Boot lines: one per stream, and the error one also shows in the console.
-  logger_.log(LogLevel::Info, "boot", "Client app initialized.");
-  logger_.log(LogLevel::Warning, "boot", "Console currently buffers errors only by default.");
-  logger_.log(LogLevel::Error, "boot", "Sample error line to validate in-game console visibility.");
-
-  // 15. First mix: the director starts afresh but keeps the user's gains, then follows the state.
-  const AudioMixSnapshot loaded_user_mix = audio_director_.userMix();
-  audio_director_.reset();
-  audio_director_.setUserMix(loaded_user_mix);
-  state_machine_.settle();
-
-  // 16. A close request that arrived during start-up ends the program.
-  return !WindowShouldClose();
 }
 
 bool ClientApp::shouldClose() const {
