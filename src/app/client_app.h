@@ -255,6 +255,10 @@ class ClientApp {
   // settings, in that order; a file that cannot be used leaves its defaults with a warning.
   void loadUserSettings();
   float frameTimeSeconds() const;
+  // The frame's one read of keyboard, mouse and pads, and the console's part of it.
+  void readFrameAndConsole();
+  // The state's screen and the console over it, then the screenshot asked for, before presenting.
+  void drawFrame();
   // The state machine's effect: the audio director follows the state and the menu.
   void followAppStateWithAudio(ClientAppState state, bool menu_visible);
   // The frame's audio stage: the mix glides and is applied, the frame's events sound, the music is fed.

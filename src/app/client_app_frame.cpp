@@ -23,17 +23,7 @@ void ClientApp::tickFrame() {
   frame_profiler_.beginFrame();
   const auto frame_start = std::chrono::steady_clock::now();
 
-  // The one read of keyboard, mouse and pads this frame; everything after takes this value.
-  frame_input_ = readFrameInput();
-  if (frame_input_hook_) {
-    frame_input_hook_(frame_input_);
-  }
-  frame_events_.clear();
-  console_visible_at_frame_start_ = console_ && console_->isVisible();
-  if (console_) {
-    console_->handleInput(consoleFrameInput(frame_input_, input_settings_.controls(), console_visible_at_frame_start_));
-  }
-
+  readFrameAndConsole();
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::NetworkPump);
     pumpNetworkSession();
@@ -53,17 +43,7 @@ void ClientApp::tickFrame() {
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::RenderCpu);
-    BeginDrawing();
-    ClearBackground(kFrameClearColor);
-    drawAppState();
-    if (console_) {
-      console_->draw(GetScreenWidth(), GetScreenHeight());
-    }
-    // The frame is saved while it is still the one drawn: after the swap the back buffer is undefined.
-    if (screenshot_requested_) {
-      screenshot_requested_ = false;
-      captureScreenshot();
-    }
+    drawFrame();
   }
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::Present);
@@ -71,6 +51,33 @@ void ClientApp::tickFrame() {
   }
   frame_profiler_.addCurrentMs(ProfilerMetric::FrameTotal, millisecondsSince(frame_start));
   frame_profiler_.finalizeFrame();
+}
+
+void ClientApp::readFrameAndConsole() {
+  // The one read of keyboard, mouse and pads this frame; everything after takes this value.
+  frame_input_ = readFrameInput();
+  if (frame_input_hook_) {
+    frame_input_hook_(frame_input_);
+  }
+  frame_events_.clear();
+  console_visible_at_frame_start_ = console_ && console_->isVisible();
+  if (console_) {
+    console_->handleInput(consoleFrameInput(frame_input_, input_settings_.controls(), console_visible_at_frame_start_));
+  }
+}
+
+void ClientApp::drawFrame() {
+  BeginDrawing();
+  ClearBackground(kFrameClearColor);
+  drawAppState();
+  if (console_) {
+    console_->draw(GetScreenWidth(), GetScreenHeight());
+  }
+  // The frame is saved while it is still the one drawn: after the swap the back buffer is undefined.
+  if (screenshot_requested_) {
+    screenshot_requested_ = false;
+    captureScreenshot();
+  }
 }
 
 void ClientApp::updateAudio(float dt) {
