@@ -340,6 +340,8 @@ class ClientApp {
   void drawTitleState(int width, int height) const;
   void drawLobbyState(int width, int height) const;
   void drawLiveGameState(int width, int height) const;
+  // In a networked match: which arena each panel shows, and the network information panel.
+  void showNetworkArenas(MatchScreenInputs& inputs) const;
   void drawOverlayMenu(int width, int height) const;
   void drawProfilerOverlay(int width, int height) const;
   void drawPadViewerState(int width, int height) const;

@@ -80,23 +80,7 @@ void ClientApp::drawLiveGameState(int width, int height) const {
   inputs.practice_scores[0] = local_match_.playerOneArena().stats().score;
   inputs.practice_scores[1] = local_match_.secondArena().stats().score;
   if (network_live_game_active_) {
-    // The primary panel shows the primary view's replay unless that is the arena played here; the
-    // secondary shows the local arena, else the secondary view's replay, else the second local arena.
-    const shared::ArenaId controlled = network_match_.views().controlledArenaId();
-    const shared::ArenaId primary = selectedPrimaryArenaId();
-    const shared::ArenaId secondary = selectedSecondaryArenaId(primary);
-    const ArenaPlaybackState* primary_record = network_match_.findArenaPlaybackState(primary);
-    if (primary != controlled && primary_record != nullptr && primary_record->initialized) {
-      inputs.primary = &primary_record->sim;
-      inputs.primary_is_playback = true;
-    }
-    const ArenaPlaybackState* secondary_record = network_match_.findArenaPlaybackState(secondary);
-    if (secondary != 0 && secondary == controlled && local_match_.started()) {
-      inputs.secondary = &local_match_.playerOneArena();
-    } else if (secondary_record != nullptr && secondary_record->initialized) {
-      inputs.secondary = &secondary_record->sim;
-    }
-    inputs.network_panel = networkPanelText();
+    showNetworkArenas(inputs);
   }
   inputs.profiler = &frame_profiler_;
   // The shader fills each arena panel; where it declines, the panel takes its flat fill.
@@ -109,6 +93,26 @@ void ClientApp::drawLiveGameState(int width, int height) const {
     inputs.cooldown_notice = cooldown_feedback_.notice();
   }
   drawMatchScreen(inputs, width, height);
+}
+
+void ClientApp::showNetworkArenas(MatchScreenInputs& inputs) const {
+  // The primary panel shows the primary view's replay unless that is the arena played here; the
+  // secondary shows the local arena, else the secondary view's replay, else the second local arena.
+  const shared::ArenaId controlled = network_match_.views().controlledArenaId();
+  const shared::ArenaId primary = selectedPrimaryArenaId();
+  const shared::ArenaId secondary = selectedSecondaryArenaId(primary);
+  const ArenaPlaybackState* primary_record = network_match_.findArenaPlaybackState(primary);
+  if (primary != controlled && primary_record != nullptr && primary_record->initialized) {
+    inputs.primary = &primary_record->sim;
+    inputs.primary_is_playback = true;
+  }
+  const ArenaPlaybackState* secondary_record = network_match_.findArenaPlaybackState(secondary);
+  if (secondary != 0 && secondary == controlled && local_match_.started()) {
+    inputs.secondary = &local_match_.playerOneArena();
+  } else if (secondary_record != nullptr && secondary_record->initialized) {
+    inputs.secondary = &secondary_record->sim;
+  }
+  inputs.network_panel = networkPanelText();
 }
 
 std::optional<NetworkPanelText> ClientApp::networkPanelText() const {
