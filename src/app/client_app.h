@@ -254,6 +254,8 @@ class ClientApp {
   // Start-up's reading of the profile, the audio settings, the input configuration and the debug
   // settings, in that order; a file that cannot be used leaves its defaults with a warning.
   void loadUserSettings();
+  // Start-up's asset loaders, all from one asset root; each failure is a warning of its own.
+  void loadAssets();
   float frameTimeSeconds() const;
   // The frame's one read of keyboard, mouse and pads, and the console's part of it.
   void readFrameAndConsole();

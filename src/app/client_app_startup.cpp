@@ -85,25 +85,8 @@ bool ClientApp::init() {
     logger_.log(LogLevel::Warning, "background", "Background shader failed to initialize.");
   }
 
-  // 4. The asset root, shared by every loader below.
-  std::error_code cwd_error;
-  const std::filesystem::path asset_root =
-      asset_root_override_ ? *asset_root_override_
-                           : resolveAssetRoot(GetApplicationDirectory(), std::filesystem::current_path(cwd_error));
-
-  // 5. Assets; each may fail with its own warning without stopping start-up. The meter renderer loads
-  // before the projectile renderer, the audio system after it.
-  std::string asset_error;
-  if (!meter_renderer_.init(asset_root, asset_error)) {
-    logger_.log(LogLevel::Warning, "meters", "Meter skins unavailable: " + asset_error);
-  }
-  asset_error.clear();
-  if (!projectile_renderer_.init(asset_root, asset_error)) {
-    logger_.log(LogLevel::Warning, "projectiles", "Projectile atlas unavailable: " + asset_error);
-  }
-  if (!audio_system_.init(asset_root, asset_error) && !asset_error.empty()) {
-    logger_.log(LogLevel::Warning, "audio", "Audio unavailable: " + asset_error);
-  }
+  // 4.-5. The asset root and the assets.
+  loadAssets();
 
   // 6. Console: the one service whose failure stops start-up.
   console_ = std::make_unique<InGameConsole>(logger_, console_buffer_sink_, input_settings_.sharedControls());
@@ -138,6 +121,28 @@ bool ClientApp::init() {
 
   // 16. A close request that arrived during start-up ends the program.
   return !WindowShouldClose();
+}
+
+void ClientApp::loadAssets() {
+  // 4. The asset root, shared by every loader below.
+  std::error_code cwd_error;
+  const std::filesystem::path asset_root =
+      asset_root_override_ ? *asset_root_override_
+                           : resolveAssetRoot(GetApplicationDirectory(), std::filesystem::current_path(cwd_error));
+
+  // 5. Assets; each may fail with its own warning without stopping start-up. The meter renderer loads
+  // before the projectile renderer, the audio system after it.
+  std::string asset_error;
+  if (!meter_renderer_.init(asset_root, asset_error)) {
+    logger_.log(LogLevel::Warning, "meters", "Meter skins unavailable: " + asset_error);
+  }
+  asset_error.clear();
+  if (!projectile_renderer_.init(asset_root, asset_error)) {
+    logger_.log(LogLevel::Warning, "projectiles", "Projectile atlas unavailable: " + asset_error);
+  }
+  if (!audio_system_.init(asset_root, asset_error) && !asset_error.empty()) {
+    logger_.log(LogLevel::Warning, "audio", "Audio unavailable: " + asset_error);
+  }
 }
 
 void ClientApp::loadUserSettings() {
