@@ -46,7 +46,7 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
     record.pending_inputs.clear();
     record.pending_events.clear();
     record.pending_hashes.clear();
-    if (record.arena_id == views_.controlledArenaId()) {
+    if (views_.controlledArenaId() != 0 && record.arena_id == views_.controlledArenaId()) {
       // The local arena already started from this bootstrap and may have stepped since.
       record.highest_frame_received = record.startFrame();
     } else {

@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
   }
   std::printf("match started: controlled arena %u, %zu arenas visible\n", app.networkMatch().views().controlledArenaId(),
               app.networkMatch().views().visibleArenaIds().size());
+  std::fflush(stdout);
 
   driver.play(true);
   const Clock::time_point match_start = Clock::now();
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
   // Each arena in turn as the primary view (Tab), until its replay has caught up with what it was
   // sent: then every sample it was sent is compared or waits for the last frames.
   std::printf("checking every arena: each becomes the primary view until it has caught up\n");
+  std::fflush(stdout);
   const std::vector<std::uint32_t> visible = app.networkMatch().views().visibleArenaIds();
   for (std::size_t turn = 0; turn < visible.size(); ++turn) {
     driver.pressKey(KEY_TAB);
@@ -256,6 +258,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(record.hash_samples_compared),
                 static_cast<unsigned long long>(record.hash_samples_unchecked),
                 static_cast<unsigned long long>(record.hash_samples_mismatched), record.pending_hashes.size());
+    std::fflush(stdout);
   }
   driver.play(false);
   printReport(app, secondsSince(match_start));
