@@ -4,6 +4,8 @@
 // in a fixed order, runs one frame per tickFrame and shuts them down in a fixed order. Its operations
 // are thin: the work is done by the components it owns (docs/architecture.md):
 //   overlay_menu_   the overlay menu (page stack, highlights, the equipment picker)      ui/overlay_menu.h
+//   menu_actions_   what the menu's rows and picker do, the sound page's gains           app/menu_controller.h
+//   audio_mix_      the audio mix following the state and the menu                       app/app_audio_mix.h
 //   local_match_    player one's arena, the second local arena, step and round clocks   match/local_match.h
 //   frame_input_    the frame's keyboard, mouse and pads, read once                     input/frame_input.h
 //   frame_events_   what happened this frame, for the services that react                app/app_events.h
@@ -11,7 +13,7 @@
 // The implementation is split by concern:
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, settings persistence, seeds
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
-//   client_app_menu.cpp     the menu's operations and the main-page actions
+//   client_app_menu.cpp     the menu's operations and the targets of its actions
 //   client_app_draw.cpp     the screen of each state with the overlay menu over it
 
 #include <array>
@@ -25,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_audio_mix.h"
 #include "app_events.h"
 #include "app_state_machine.h"
 #include "audio/audio_director.h"
@@ -41,6 +44,7 @@
 #include "hud/meter_renderer.h"
 #include "local_input.h"
 #include "local_match.h"
+#include "menu_controller.h"
 #include "overlay_menu.h"
 #include "overlay_menu_rules.h"
 #include "pad_viewer.h"
@@ -181,7 +185,7 @@ class ClientApp {
   const std::vector<OverlayMenuState>& overlayMenuStack() const { return overlay_menu_.stack(); }
   const std::optional<SelectionModalModel>& activeSelectionModal() const { return overlay_menu_.picker(); }
   std::optional<std::size_t> activeEquipmentSelectionRow() const { return overlay_menu_.pickerRow(); }
-  bool exitRequested() const { return exit_requested_; }
+  bool exitRequested() const { return menu_actions_.exitRequested(); }
   const LocalMatch& localMatch() const { return local_match_; }
   // Player one's arena, and the second local arena (player two's in practice, the delayed copy offline).
   const LiveGameState& liveGame() const { return local_match_.playerOneArena(); }
@@ -261,13 +265,12 @@ class ClientApp {
   void readFrameAndConsole();
   // The state's screen and the console over it, then the screenshot asked for, before presenting.
   void drawFrame();
-  // The state machine's effect: the audio director follows the state and the menu.
-  void followAppStateWithAudio(ClientAppState state, bool menu_visible);
   // The frame's audio stage: the mix glides and is applied, the frame's events sound, the music is fed.
   void updateAudio(float dt);
   LocalInputProfile playerOneInputProfile() const;
   LocalInputProfile playerTwoInputProfile() const;
-  OverlayMenuContext overlayMenuContext() const;
+  // What the menu's actions reach beyond the menu, the state, the mix, the equipment and the local match.
+  MenuTargets menuTargets();
   // The shot and abilities the local arenas play with: the replay's during playback, else the equipped.
   struct LocalLoadout {
     AbilityLoadout abilities;
@@ -313,7 +316,6 @@ class ClientApp {
   // The HUD widgets run in the practice and live-game states, also under the open menu, and are
   // cleared in every other state.
   void tickHudWidgets(float dt);
-  void leaveGameFromMenu();
   void handleNetworkConnectedEvent(const net::SessionEvent& event);
   void handleNetworkLobbySnapshotEvent(const net::SessionEvent& event);
   void handleNetworkStartGameEvent(const net::SessionEvent& event);
@@ -357,6 +359,7 @@ class ClientApp {
   std::unique_ptr<InGameConsole> console_;
   AudioDirector audio_director_;
   AudioSystem audio_system_;
+  AppAudioMix audio_mix_{audio_director_, audio_system_};
   BackgroundShader background_shader_;
   MeterRenderer meter_renderer_;
   ProjectileRenderer projectile_renderer_;
@@ -368,11 +371,10 @@ class ClientApp {
   // Visibility, page stack and equipment picker of the overlay menu.
   OverlayMenu overlay_menu_;
   // The application state; it and the menu's visibility change only through it, the audio following.
-  AppStateMachine state_machine_{overlay_menu_, [this](ClientAppState state, bool menu_visible) {
-                                   followAppStateWithAudio(state, menu_visible);
+  AppStateMachine state_machine_{overlay_menu_, [&mix = audio_mix_](ClientAppState state, bool menu_visible) {
+                                   mix.follow(state, menu_visible);
                                  }};
   PadViewer pad_viewer_{state_machine_};
-  bool exit_requested_ = false;
   CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;
   ClientProfile client_profile_;
@@ -405,6 +407,9 @@ class ClientApp {
   FrameInput frame_input_;
   // What happened this frame; cleared at its start, read by the services after the update.
   AppEventList frame_events_;
+  // What the menu's rows and picker do (exit included), and the sound page's gain steps.
+  MenuController menu_actions_{overlay_menu_, state_machine_, audio_mix_, frame_events_, input_settings_,
+                               equipped_player_abilities_, local_match_, menuTargets()};
 
   // The console was open when this frame began: an Escape press of this frame belongs to the console
   // (which may have just closed on it) and must not also open or pop the menu.

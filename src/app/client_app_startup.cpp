@@ -180,7 +180,7 @@ void ClientApp::loadUserSettings() {
 bool ClientApp::shouldClose() const {
   // Escape never closes the window (it belongs to the menu and the console), so a close request comes
   // from the desktop or from a signal, and it ends the program whether or not the console is shown.
-  return exit_requested_ || WindowShouldClose();
+  return exitRequested() || WindowShouldClose();
 }
 
 void ClientApp::shutdown() {
