@@ -26,6 +26,8 @@ class ArenaViews {
   shared::ArenaId playerPrimaryViewArenaId() const { return ui_primary_view_arena_id_; }
   const std::vector<std::uint32_t>& visibleArenaIds() const { return visible_arena_ids_; }
   bool spectating() const { return controlled_arena_id_ == 0; }
+  // Whether the arena is the one this client plays. Arena 0 is none, so never, spectating or not.
+  bool isControlled(shared::ArenaId arena_id) const { return arena_id != 0 && arena_id == controlled_arena_id_; }
 
   // The first of the player's view, the controlled arena and the server's view that is set; else the
   // first visible arena; else 0.

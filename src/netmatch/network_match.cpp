@@ -46,7 +46,7 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
     record.pending_inputs.clear();
     record.pending_events.clear();
     record.pending_hashes.clear();
-    if (views_.controlledArenaId() != 0 && record.arena_id == views_.controlledArenaId()) {
+    if (views_.isControlled(record.arena_id)) {
       // The local arena already started from this bootstrap and may have stepped since.
       record.highest_frame_received = record.startFrame();
     } else {
@@ -85,7 +85,7 @@ bool NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap)
   ArenaPlaybackState* record = ensureArenaPlaybackState(bootstrap.arena_id);
   if (record == nullptr) return false;
   resetArenaPlaybackState(*record, bootstrap);
-  return views_.controlledArenaId() != 0 && bootstrap.arena_id == views_.controlledArenaId();
+  return views_.isControlled(bootstrap.arena_id);
 }
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
@@ -97,7 +97,7 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
                                               " before bootstrap; deferring playback startup"));
   }
-  if (views_.controlledArenaId() != 0 && frame.arena_id == views_.controlledArenaId()) return;
+  if (views_.isControlled(frame.arena_id)) return;
   if (record->playback_abandoned) return;
   if (pendingInputFramesInAll() >= kMaxPendingInputFramesInAll) {
     ArenaPlaybackState* given_up = unviewedRecordWithMostInputs();
@@ -237,7 +237,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(inputs), bootstrap.start_frame,
                                     record.highest_frame_received);
   netplay::adoptDeferredArenaHashes(record.pending_hashes, std::move(hashes), bootstrap.start_frame);
-  if (views_.controlledArenaId() != 0 && record.arena_id == views_.controlledArenaId()) {
+  if (views_.isControlled(record.arena_id)) {
     // The controlled arena is the local one: its first local step applies whatever is due by then.
     for (const netplay::PendingArenaEvent& pending : events) {
       netplay::queueArenaEvent(record.pending_events, pending.event, pending.apply_after_frame);
@@ -330,7 +330,7 @@ void NetworkMatch::controlledArenaStarted(const LiveGameState& local) {
 }
 
 void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput& input, bool session_present) {
-  if (views_.controlledArenaId() == 0) {
+  if (views_.spectating()) {
     local.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
     return;
   }
@@ -360,7 +360,6 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
 // ---- The per-frame pass ----
 
 void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
-  const shared::ArenaId controlled = views_.controlledArenaId();
   if (ArenaPlaybackState* own = controlledRecord()) {
     processArenaHashSamples(*own, local);
     own->pending_inputs.clear();
@@ -372,7 +371,7 @@ void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
   const shared::ArenaId primary = views_.selectedPrimaryArenaId();
   std::uint32_t budget = kPlaybackStepBudget;
   for (const shared::ArenaId viewed : {primary, views_.selectedSecondaryArenaId(primary)}) {
-    if (viewed == 0 || viewed == controlled || budget == 0) continue;
+    if (viewed == 0 || views_.isControlled(viewed) || budget == 0) continue;
     ArenaPlaybackState* record = findArenaPlaybackState(viewed);
     if (record == nullptr) continue;
     const std::uint32_t target =
@@ -438,7 +437,7 @@ std::string NetworkMatch::summaryLine() const {
   std::string line = " controlled=" + decimal(controlled) + " primary=" + decimal(primary) +
                      " secondary=" + decimal(secondary) + " visible=" + decimal(views_.visibleArenaIds().size());
   for (const ArenaPlaybackState& record : playbacks_) {
-    if (controlled != 0 && record.arena_id == controlled) {
+    if (views_.isControlled(record.arena_id)) {
       line += " | arena " + decimal(record.arena_id) + " recv=" + decimal(record.highest_frame_received) +
               " hash=" + decimal(record.last_verified_hash_frame);
     } else if (record.arena_id == primary || record.arena_id == secondary) {
@@ -505,7 +504,7 @@ std::filesystem::path NetworkMatch::dumpDirectory() const {
 }
 
 const LiveGameState* NetworkMatch::arenaSimulation(shared::ArenaId arena_id, const LiveGameState* local) const {
-  if (arena_id != 0 && arena_id == views_.controlledArenaId() && local != nullptr) return local;
+  if (views_.isControlled(arena_id) && local != nullptr) return local;
   const ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
   return record != nullptr && record->initialized ? &record->sim : nullptr;
 }
@@ -577,7 +576,7 @@ ArenaPlaybackState* NetworkMatch::unviewedRecordWithMostInputs() {
   const shared::ArenaId secondary = views_.selectedSecondaryArenaId(primary);
   ArenaPlaybackState* most = nullptr;
   for (ArenaPlaybackState& record : playbacks_) {
-    if (record.arena_id == primary || record.arena_id == secondary || record.arena_id == views_.controlledArenaId()) {
+    if (record.arena_id == primary || record.arena_id == secondary || views_.isControlled(record.arena_id)) {
       continue;
     }
     if (!record.pending_inputs.empty() && (most == nullptr || record.pending_inputs.size() > most->pending_inputs.size())) {

@@ -45,6 +45,17 @@ TEST(ArenaViews, PrimaryAndSecondarySelection) {
   }
 }
 
+// Arena 0 is none: a spectator controls no arena, not "arena 0", whatever the server numbers.
+TEST(ArenaViews, OnlyTheAssignedArenaIsControlledAndArenaZeroNever) {
+  struct Case {
+    shared::ArenaId controlled, asked;
+    bool is_controlled;
+  };
+  for (auto [controlled, asked, expected] : {Case{3, 3, true}, {3, 5, false}, {3, 0, false}, {0, 0, false}, {0, 4, false}}) {
+    EXPECT_EQ(viewsOf(controlled, 4, 0, {}).isControlled(asked), expected) << controlled << " " << asked;
+  }
+}
+
 TEST(ArenaViews, CyclingWrapsThroughTheVisibleListAndSlotsJumpWithinIt) {
   struct Case {
     shared::ArenaId player_view;

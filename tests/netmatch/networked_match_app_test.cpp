@@ -317,7 +317,7 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
       const ArenaPlaybackState& record = client->record(arena);
       EXPECT_EQ(record.hash_samples_unchecked, 0u) << arena;
       EXPECT_EQ(record.hash_samples_mismatched, 0u) << arena;
-      const bool own = arena == client->match().views().controlledArenaId();
+      const bool own = client->match().views().isControlled(arena);
       // Own samples trail the arena by the round trip; a replay runs 90 frames behind its newest input.
       EXPECT_GE(record.hash_samples_compared, own ? 1800u : 1700u) << arena;
       EXPECT_LE(record.pending_hashes.size(), own ? 10u : 100u) << arena;

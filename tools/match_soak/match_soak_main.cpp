@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     driver.pressKey(KEY_TAB);
     app.tickFrame();
     const quorvantile::shared::ArenaId viewed = app.selectedPrimaryArenaId();
-    if (viewed == app.networkMatch().views().controlledArenaId()) continue;
+    if (viewed == 0 || app.networkMatch().views().isControlled(viewed)) continue;
     const Clock::time_point catch_up_start = Clock::now();
     const bool caught_up = runUntil(
         app,
