@@ -11,7 +11,7 @@
 //   frame_events_   what happened this frame, for the services that react                app/app_events.h
 //
 // The implementation is split by concern:
-//   client_app_startup.cpp  construction, init, shouldClose, shutdown, settings persistence, seeds
+//   client_app_startup.cpp  construction, init, shouldClose, shutdown, seeds
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
 //   client_app_menu.cpp     the menu's operations and the targets of its actions
 //   client_app_draw.cpp     the screen of each state with the overlay menu over it
@@ -32,6 +32,7 @@
 #include "app_state_machine.h"
 #include "audio/audio_director.h"
 #include "audio/audio_system.h"
+#include "audio/user_mix_settings.h"
 #include "background_shader.h"
 #include "fixed_step.h"
 #include "frame_pacing.h"
@@ -49,6 +50,7 @@
 #include "overlay_menu_rules.h"
 #include "pad_viewer.h"
 #include "client_profile.h"
+#include "profile_settings.h"
 #include "console.h"
 #include "controls.h"
 #include "debug_settings.h"
@@ -64,7 +66,6 @@
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 #include "selection_modal.h"
-#include "settings_file.h"
 
 namespace quorvantile {
 
@@ -162,15 +163,7 @@ class ClientApp {
   void registerGameplayConsoleCommands();
   void registerDebugConsoleCommands();
 
-  // ---- Settings persistence, seeds and replay hooks ----
-  bool loadInputConfig(std::string& error);
-  bool saveInputConfig(std::string& error) const;
-  std::optional<std::string> persistInputConfig() const;
-  std::optional<std::string> persistDebugSettings() const;
-  std::optional<std::string> persistProfile() const;
-  // Before a save: false when the user's file could not be read at start-up (the save is then skipped);
-  // otherwise copies the file aside when the save would lose it, warning on `channel`, and true.
-  bool prepareUserFileSave(SettingsFileGuard& guard, const char* channel) const;
+  // ---- Seeds and replay hooks ----
   std::uint64_t generateSessionSeed() const;
   void stopReplayPlayback();
   bool finishReplayRecording(std::string& error);
@@ -211,7 +204,7 @@ class ClientApp {
   bool profilerOverlayEnabled() const { return debug_switches_.profiler_overlay; }
   bool bulletTelegraphEnabled() const { return debug_switches_.bullet_telegraph; }
   bool debugAutoGarbageEnabled() const { return debug_switches_.auto_garbage; }
-  const ClientProfile& clientProfile() const { return client_profile_; }
+  const ClientProfile& clientProfile() const { return profile_settings_.profile(); }
   const ControlMap& controls() const { return input_settings_.controls(); }
   const ControlMap& controlsPlayerTwo() const { return input_settings_.controlsPlayerTwo(); }
   const GamepadInputConfig& playerTwoGamepadConfig() const { return input_settings_.playerTwoGamepad(); }
@@ -356,6 +349,10 @@ class ClientApp {
   InputSettings input_settings_{logger_};
   // The input display, automatic garbage, profiler panel and bullet telegraph, with their file.
   DebugSwitches debug_switches_{logger_};
+  // The player's nickname, with its file.
+  ProfileSettings profile_settings_{logger_};
+  // The user's four gains, with their file; the audio director keeps them while the program runs.
+  UserMixSettings user_mix_settings_{logger_};
   std::unique_ptr<InGameConsole> console_;
   AudioDirector audio_director_;
   AudioSystem audio_system_;
@@ -377,7 +374,6 @@ class ClientApp {
   PadViewer pad_viewer_{state_machine_};
   CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;
-  ClientProfile client_profile_;
   // A networked match is running: set by its start notice, cleared when the session's state is reset.
   bool network_live_game_active_ = false;
   // The networked match: playback records, views, hash checks and diagnostics.
@@ -397,11 +393,6 @@ class ClientApp {
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.
   mutable FrameProfiler frame_profiler_;
-
-  // The user's own settings files, kept aside before a save would lose what they hold (a file that did
-  // not parse, comments, other spellings).
-  mutable SettingsFileGuard audio_settings_guard_;
-  mutable SettingsFileGuard profile_guard_;
 
   // Keyboard, mouse and pads as this frame read them, once, at its start.
   FrameInput frame_input_;

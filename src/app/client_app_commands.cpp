@@ -20,10 +20,10 @@ void ClientApp::registerGameplayConsoleCommands() {
   targets.networked_match = [this] { return network_live_game_active_; };
   targets.input_settings = &input_settings_;
   targets.abilities = [this] { return equipped_player_abilities_; };
-  targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot) {
+  targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot, std::string& error) {
     input_settings_.setPrimaryShot(shot);
     local_match_.applyPrimaryShot(shot);
-    return persistInputConfig();
+    return input_settings_.persist(error);
   };
   targets.local_match = &local_match_;
   targets.generate_seed = randomSessionSeed;

@@ -289,8 +289,8 @@ void ClientApp::handleLobbyButtons() {
 NetworkCommandTargets ClientApp::networkCommandTargets() {
   NetworkCommandTargets targets;
   targets.session = &network_session_;
-  targets.profile = &client_profile_;
-  targets.persist_profile = [this] { return persistProfile(); };
+  targets.profile = &profile_settings_.profile();
+  targets.persist_profile = [this](std::string& error) { return profile_settings_.persist(error); };
   targets.match = &network_match_;
   targets.local_arena = [this]() -> const LiveGameState* { return local_match_.started() ? &local_match_.playerOneArena() : nullptr; };
   return targets;

@@ -1,12 +1,10 @@
-// Construction, start-up, the close test, shutdown, and the settings the application persists.
+// Construction, start-up, the close test, shutdown and seeds.
 
 #include <csignal>
 #include <random>
 #include <system_error>
 
-#include "audio/audio_settings.h"
 #include "client_app.h"
-#include "debug_settings.h"
 #include "gamepad_mapping_presets.h"
 #include "raylib.h"
 #include "screen_layout.h"
@@ -52,7 +50,7 @@ int runClientApp(ClientApp& app, const std::function<void()>& before_each_frame)
   return 0;
 }
 
-ClientApp::ClientApp() { client_profile_.setNickname("pilot"); }
+ClientApp::ClientApp() = default;
 
 // Members release in reverse order; services are shut down only by shutdown().
 ClientApp::~ClientApp() = default;
@@ -146,35 +144,11 @@ void ClientApp::loadAssets() {
 }
 
 void ClientApp::loadUserSettings() {
-  // 9. Profile.
-  std::string error;
-  const bool profile_loaded = client_profile_.load(error);
-  if (!profile_loaded) {
-    logger_.log(LogLevel::Warning, "profile", "Failed to load client profile: " + error);
-  }
-  profile_guard_.noteLoad(profileFilePath(), profile_loaded, formatProfile(client_profile_.nickname()));
-
-  // 10. Audio settings: the user's gains, as far as the file could be read.
-  AudioMixSnapshot user_mix;
-  error.clear();
-  const bool audio_settings_loaded = AudioSettingsStore{}.load(audioSettingsFilePath(), user_mix, error);
-  if (!audio_settings_loaded && !error.empty()) {
-    logger_.log(LogLevel::Warning, "audio", "Failed to load audio settings: " + error);
-  }
-  audio_settings_guard_.noteLoad(audioSettingsFilePath(), audio_settings_loaded, formatAudioSettings(user_mix));
-  audio_director_.setUserMix(user_mix);
-
-  // 11. Input configuration: bindings, player two's gamepad and the equipped shot.
-  error.clear();
-  if (!loadInputConfig(error) && !error.empty()) {
-    logger_.log(LogLevel::Warning, "input", "Failed to load input config: " + error);
-  }
-
-  // 12. Debug settings. A file that fails to parse still applies what the load left in the snapshot.
-  error.clear();
-  if (!debug_switches_.load(error) && !error.empty()) {
-    logger_.log(LogLevel::Warning, "debug", "Failed to load debug settings: " + error);
-  }
+  // 9.-12. Each component reads its file and warns on its own channel when the file cannot be used.
+  profile_settings_.loadOrWarn();
+  audio_director_.setUserMix(user_mix_settings_.loadOrWarn());
+  input_settings_.loadOrWarn();
+  debug_switches_.loadOrWarn();
 }
 
 bool ClientApp::shouldClose() const {
@@ -191,16 +165,9 @@ void ClientApp::shutdown() {
   }
 
   // 2.-4. Settings; a failure is logged and shutdown goes on.
-  error.clear();
-  if (!saveInputConfig(error) && !error.empty()) {
-    logger_.log(LogLevel::Warning, "input", "Failed to save input config: " + error);
-  }
+  input_settings_.saveOrWarn();
   debug_switches_.saveOrWarn();
-  error.clear();
-  if (prepareUserFileSave(audio_settings_guard_, "audio") &&
-      !AudioSettingsStore{}.save(audioSettingsFilePath(), audio_director_.userMix(), error) && !error.empty()) {
-    logger_.log(LogLevel::Warning, "audio", "Failed to save audio settings: " + error);
-  }
+  user_mix_settings_.saveOrWarn(audio_director_.userMix());
 
   // 5. A network session says goodbye, is pumped once so that the notice goes out, and is destroyed.
   if (network_session_) {
@@ -218,33 +185,6 @@ void ClientApp::shutdown() {
   projectile_renderer_.shutdown();
   background_shader_.shutdown();
   CloseWindow();
-}
-
-bool ClientApp::loadInputConfig(std::string& error) { return input_settings_.load(error); }
-
-bool ClientApp::saveInputConfig(std::string& error) const { return input_settings_.save(error); }
-
-std::optional<std::string> ClientApp::persistInputConfig() const { return input_settings_.persist(); }
-
-std::optional<std::string> ClientApp::persistDebugSettings() const { return debug_switches_.persist(); }
-
-std::optional<std::string> ClientApp::persistProfile() const {
-  std::string error;
-  if (!prepareUserFileSave(profile_guard_, "profile") || client_profile_.save(error)) {
-    return std::nullopt;
-  }
-  return error;
-}
-
-bool ClientApp::prepareUserFileSave(SettingsFileGuard& guard, const char* channel) const {
-  // A file that could not be read was warned about at start-up and is left as it is: the save is skipped.
-  if (!guard.mayReplace()) {
-    return false;
-  }
-  if (const std::optional<std::string> kept = guard.keepBeforeSave()) {
-    logger_.log(LogLevel::Warning, channel, *kept);
-  }
-  return true;
 }
 
 std::uint64_t randomSessionSeed() {

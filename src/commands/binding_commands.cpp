@@ -40,8 +40,8 @@ CommandResult bindKey(const Tokens& tokens, ControlMap& controls, std::string_vi
     return {false, "unknown key"};
   }
   controls.bind(*action, *key);
-  if (const std::optional<std::string> error = settings.persist()) {
-    return {false, *error};
+  if (std::string error; !settings.persist(error)) {
+    return {false, std::move(error)};
   }
   return {true, std::string(prefix) + std::string(ControlMap::actionName(*action)) + " = " +
                     std::string(ControlMap::keyName(*key))};

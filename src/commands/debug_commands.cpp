@@ -7,7 +7,7 @@
 namespace quorvantile {
 
 ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool& flag,
-                                 std::function<std::optional<std::string>()> persist,
+                                 std::function<bool(std::string& error)> persist,
                                  std::function<std::string(bool)> describe) {
   ConsoleCommand command;
   command.name = name;
@@ -21,10 +21,8 @@ ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool
       return usageFailure(description);
     }
     flag = tokens[1] == "on";
-    if (persist) {
-      if (std::optional<std::string> error = persist()) {
-        return {false, std::move(*error)};
-      }
+    if (std::string error; persist && !persist(error)) {
+      return {false, std::move(error)};
     }
     if (describe) {
       return {true, describe(flag)};
@@ -35,7 +33,7 @@ ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool
 }
 
 void registerDebugConsoleCommands(InGameConsole& console, DebugSwitches& switches) {
-  const auto persist = [&switches] { return switches.persist(); };
+  const auto persist = [&switches](std::string& error) { return switches.persist(error); };
   console.registerCommand(makeSwitchCommand("input_display", "input_display [on|off]", switches.input_display, persist));
   console.registerCommand(
       makeSwitchCommand("debug_auto_garbage", "debug_auto_garbage [on|off]", switches.auto_garbage, persist));

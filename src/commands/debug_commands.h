@@ -4,7 +4,6 @@
 // that order, each an on/off command over one of the debug switches.
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "console.h"
@@ -13,9 +12,10 @@
 namespace quorvantile {
 
 // One switch: NAME alone tells its state, NAME on|off sets it, runs `persist` (a failure fails the
-// command, the flag keeping its new value) and replies with `describe`'s text or NAME enabled|disabled.
+// command with its error text, the flag keeping its new value) and replies with `describe`'s text or
+// NAME enabled|disabled.
 ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool& flag,
-                                 std::function<std::optional<std::string>()> persist = {},
+                                 std::function<bool(std::string& error)> persist = {},
                                  std::function<std::string(bool)> describe = {});
 
 // Each command switches one of the switches; all but profiler are saved at once.

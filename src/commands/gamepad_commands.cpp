@@ -53,8 +53,8 @@ std::string fixed(float value, int decimals) {
 
 // A saved change replies with its text; a failed save is the command's failure (the change stays).
 CommandResult persisted(const GamepadCommandTargets& targets, std::string reply) {
-  if (const std::optional<std::string> error = targets.settings->persist()) {
-    return {false, *error};
+  if (std::string error; !targets.settings->persist(error)) {
+    return {false, std::move(error)};
   }
   return ok(std::move(reply));
 }

@@ -87,8 +87,8 @@ CommandResult equipmentSelectCommand(const GameplayCommandTargets& t, const std:
   if (!shot) {
     return failure("unknown primary shot; use straight, homing, or wide");
   }
-  if (std::optional<std::string> error = t.equip_primary_shot(*shot)) {
-    return failure(std::move(*error));
+  if (std::string error; !t.equip_primary_shot(*shot, error)) {
+    return failure(std::move(error));
   }
   return reply("primary_shot = " + std::string(primaryShotDisplayName(*shot)));
 }

@@ -34,9 +34,9 @@ struct GameplayCommandTargets {
   // The equipped primary shot, read from the input settings it is saved with.
   const InputSettings* input_settings = nullptr;
   std::function<std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>()> abilities;
-  // Equips the shot on the player and both local arenas, then saves the input configuration;
-  // returns the save's error text on failure.
-  std::function<std::optional<std::string>(PlayerPrimaryShotKind)> equip_primary_shot;
+  // Equips the shot on the player and both local arenas, then saves the input configuration; false
+  // with the save's error text on failure.
+  std::function<bool(PlayerPrimaryShotKind, std::string& error)> equip_primary_shot;
 
   // Both local arenas and their session's seed; player one's arena is reported started or not.
   const LocalMatch* local_match = nullptr;

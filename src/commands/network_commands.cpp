@@ -121,7 +121,7 @@ void registerNetworkProfileConsoleCommands(InGameConsole& console, const Network
                   " bytes");
     }
     if (!targets.profile->setNickname(tokens[1])) return fail("nickname must not be empty");
-    if (const std::optional<std::string> error = targets.persist_profile()) return fail(*error);
+    if (std::string error; !targets.persist_profile(error)) return fail(error);
     return ok("nickname saved: " + targets.profile->nickname());
   });
 }

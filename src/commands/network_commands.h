@@ -25,8 +25,8 @@ struct NetworkCommandTargets {
   // The application's session slot: empty while no session exists.
   std::unique_ptr<net::ClientSession>* session = nullptr;
   ClientProfile* profile = nullptr;
-  // Saves the profile file; returns the error text on failure.
-  std::function<std::optional<std::string>()> persist_profile;
+  // Saves the profile file; false with the error text on failure.
+  std::function<bool(std::string& error)> persist_profile;
   NetworkMatch* match = nullptr;
   // The local arena while it holds a started session, else null.
   std::function<const LiveGameState*()> local_arena;

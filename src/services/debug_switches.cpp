@@ -13,32 +13,26 @@ DebugSettingsSnapshot DebugSwitches::snapshot() const {
 bool DebugSwitches::load(std::string& error) {
   DebugSettingsSnapshot loaded;
   const bool parsed = DebugSettingsStore{}.load(debugSettingsFilePath(), loaded, error);
-  guard_.noteLoad(debugSettingsFilePath(), parsed, formatDebugSettings(loaded));
+  file_.noteLoad(debugSettingsFilePath(), parsed, formatDebugSettings(loaded));
   input_display = loaded.input_display_enabled;
   bullet_telegraph = loaded.bullet_telegraph_enabled;
   auto_garbage = loaded.auto_p2_garbage_enabled;
   return parsed;
 }
 
-std::optional<std::string> DebugSwitches::persist() const {
+void DebugSwitches::loadOrWarn() {
   std::string error;
-  // A file that could not be read was warned about at start-up and is left as it is.
-  if (!guard_.mayReplace()) {
-    return std::nullopt;
-  }
-  if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
-    logger_.log(LogLevel::Warning, "debug", *kept);
-  }
-  if (DebugSettingsStore{}.save(debugSettingsFilePath(), snapshot(), error)) {
-    return std::nullopt;
-  }
-  return error;
+  file_.warnOnFailure(load(error), "load", error);
+}
+
+bool DebugSwitches::persist(std::string& error) const {
+  error.clear();
+  return !file_.prepareSave() || DebugSettingsStore{}.save(debugSettingsFilePath(), snapshot(), error);
 }
 
 void DebugSwitches::saveOrWarn() const {
-  if (const std::optional<std::string> error = persist(); error && !error->empty()) {
-    logger_.log(LogLevel::Warning, "debug", "Failed to save debug settings: " + *error);
-  }
+  std::string error;
+  file_.warnOnFailure(persist(error), "save", error);
 }
 
 }  // namespace quorvantile

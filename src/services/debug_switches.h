@@ -5,25 +5,27 @@
 // and saved after every change; before a save would lose something of the user's own file, that file is
 // copied aside with a warning on the "debug" channel.
 
-#include <optional>
 #include <string>
 
 #include "debug_settings.h"
+#include "guarded_settings_file.h"
 #include "log.h"
-#include "settings_file.h"
 
 namespace quorvantile {
 
 class DebugSwitches {
  public:
-  explicit DebugSwitches(const Logger& logger) : logger_(logger) {}
+  explicit DebugSwitches(const Logger& logger) : file_(logger, "debug", "debug settings") {}
 
   // Reads the file; a file that fails to parse still applies what the load left. False with the error
   // text when the file could not be used.
   bool load(std::string& error);
-  // Saves the three saved switches; the error text when that failed.
-  std::optional<std::string> persist() const;
-  // Saves; a failure with an error text is logged as a warning and passed over.
+  // Start-up's load; a failure is a warning.
+  void loadOrWarn();
+  // Saves the three saved switches, unless the file could not be read at start-up; false with the
+  // error text when that failed.
+  bool persist(std::string& error) const;
+  // Shutdown's save; a failure is a warning.
   void saveOrWarn() const;
 
   bool input_display = false;
@@ -34,8 +36,7 @@ class DebugSwitches {
  private:
   DebugSettingsSnapshot snapshot() const;
 
-  const Logger& logger_;
-  mutable SettingsFileGuard guard_;
+  GuardedSettingsFile file_;
 };
 
 }  // namespace quorvantile

@@ -2,7 +2,7 @@
 
 namespace quorvantile {
 
-InputSettings::InputSettings(const Logger& logger) : logger_(logger) {}
+InputSettings::InputSettings(const Logger& logger) : file_(logger, "input", "input config") {}
 
 InputConfigSnapshot InputSettings::snapshot() const {
   return captureInputConfigSnapshot(*controls_, controls_player_two_, player_two_gamepad_, primary_shot_);
@@ -11,31 +11,26 @@ InputConfigSnapshot InputSettings::snapshot() const {
 bool InputSettings::load(std::string& error) {
   InputConfigSnapshot loaded = snapshot();
   const bool parsed = InputConfigStore{}.load(inputConfigFilePath(), loaded, error);
-  guard_.noteLoad(inputConfigFilePath(), parsed, formatInputConfig(loaded));
+  file_.noteLoad(inputConfigFilePath(), parsed, formatInputConfig(loaded));
   if (parsed) {
     applyInputConfigSnapshot(loaded, *controls_, controls_player_two_, player_two_gamepad_, primary_shot_);
   }
   return parsed;
 }
 
-bool InputSettings::save(std::string& error) const {
-  // A file that could not be read was warned about at start-up and is left as it is.
-  if (!guard_.mayReplace()) {
-    return true;
-  }
-  const InputConfigSnapshot saved = snapshot();
-  if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
-    logger_.log(LogLevel::Warning, "input", *kept);
-  }
-  return InputConfigStore{}.save(inputConfigFilePath(), saved, error);
+void InputSettings::loadOrWarn() {
+  std::string error;
+  file_.warnOnFailure(load(error), "load", error);
 }
 
-std::optional<std::string> InputSettings::persist() const {
+bool InputSettings::persist(std::string& error) const {
+  error.clear();
+  return !file_.prepareSave() || InputConfigStore{}.save(inputConfigFilePath(), snapshot(), error);
+}
+
+void InputSettings::saveOrWarn() const {
   std::string error;
-  if (save(error)) {
-    return std::nullopt;
-  }
-  return error;
+  file_.warnOnFailure(persist(error), "save", error);
 }
 
 }  // namespace quorvantile

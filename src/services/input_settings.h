@@ -6,14 +6,13 @@
 // file is copied aside with a warning on the "input" channel.
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "controls.h"
+#include "guarded_settings_file.h"
 #include "input_config.h"
 #include "log.h"
 #include "quorvantile/sim/live_game_state.h"
-#include "settings_file.h"
 
 namespace quorvantile {
 
@@ -34,19 +33,21 @@ class InputSettings {
 
   // Reads the file over the current settings; false with the error text when it could not be used.
   bool load(std::string& error);
-  bool save(std::string& error) const;
-  // Saves; the error text when that failed.
-  std::optional<std::string> persist() const;
+  // Start-up's load; a failure is a warning and the settings stay as they were.
+  void loadOrWarn();
+  // Saves, unless the file could not be read at start-up; false with the error text when that failed.
+  bool persist(std::string& error) const;
+  // Shutdown's save; a failure is a warning.
+  void saveOrWarn() const;
 
  private:
   InputConfigSnapshot snapshot() const;
 
-  const Logger& logger_;
   std::shared_ptr<ControlMap> controls_ = std::make_shared<ControlMap>();
   ControlMap controls_player_two_{true};
   GamepadInputConfig player_two_gamepad_ = defaultPlayerTwoGamepadConfig();
   PlayerPrimaryShotKind primary_shot_ = kDefaultPlayerPrimaryShot;
-  mutable SettingsFileGuard guard_;
+  GuardedSettingsFile file_;
 };
 
 }  // namespace quorvantile

@@ -5,99 +5,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "binding_commands.h"
-#include "common/config_home.h"
-#include "console.h"
-#include "common/console_reply.h"
-#include "gamepad_commands.h"
 #include "gamepad_mapping_presets.h"
+#include "input_commands_fixture.h"
 #include "input_config.h"
 #include "raylib.h"
 
 namespace quorvantile {
 namespace {
 
-using Reply = testing_support::ConsoleReply;
-
 constexpr std::string_view kNoActivePad =
     "no active gamepad detected; move an axis or hold a button while running the command";
-
-class InputCommandsTest : public ::testing::Test {
- protected:
-  InputCommandsTest() {
-    logger_.addSink(sink_);
-    registerBindingConsoleCommands(console_, settings_);
-    GamepadCommandTargets pads;
-    pads.settings = &settings_;
-    pads.frame_input = [this]() -> const FrameInput& { return frame_; };
-    pads.set_gamepad_mappings = [](const std::string& mappings) { return SetGamepadMappings(mappings.c_str()); };
-    pads.pad_viewer = &viewer_;
-    registerGamepadConsoleCommands(console_, pads);
-    console_.toggleVisible();
-  }
-
-  // What the file on disk holds, read into fresh defaults.
-  InputConfigSnapshot savedConfig() const {
-    InputConfigSnapshot snapshot = captureInputConfigSnapshot(ControlMap(), ControlMap(true), GamepadInputConfig{},
-                                                              PlayerPrimaryShotKind::Straight);
-    std::string error;
-    EXPECT_TRUE(InputConfigStore{}.load(inputConfigFilePath(), snapshot, error)) << error;
-    return snapshot;
-  }
-
-  // Runs one line; the reply is every line the console echoed for it, joined, and whether it succeeded.
-  Reply run(std::string_view line) {
-    const std::size_t before = sink_->lines().size();
-    ConsoleFrameInput input;
-    for (char c : line) input.characters.push_back(static_cast<unsigned char>(c));
-    input.enter_pressed = true;
-    console_.handleInput(input);
-    return testing_support::consoleReplyAfter(sink_->lines(), before);
-  }
-
-  void expectReplies(const std::vector<std::pair<std::string, Reply>>& cases) {
-    for (const auto& [line, expected] : cases) {
-      const Reply reply = run(line);
-      EXPECT_EQ(reply.output, expected.output) << line;
-      EXPECT_EQ(reply.success, expected.success) << line;
-    }
-  }
-
-  GamepadFrameState& plugPad(int index, const char* name) {
-    GamepadFrameState& pad = frame_.gamepads[static_cast<std::size_t>(index)];
-    pad.available = true;
-    pad.name = name;
-    pad.axis_count = 6;
-    return pad;
-  }
-
-  testing_support::TemporaryConfigHome config_home_;
-  Logger logger_;
-  std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
-  // The settings as the application holds them, saved to the input configuration file of the
-  // temporary configuration home after every change.
-  InputSettings settings_{logger_};
-  const std::shared_ptr<ControlMap>& controls_ = settings_.sharedControls();
-  InGameConsole console_{logger_, sink_, controls_};
-  ControlMap& controls_player_two_ = settings_.controlsPlayerTwo();
-  GamepadInputConfig& gamepad_ = settings_.playerTwoGamepad();
-  FrameInput frame_;
-  // The viewer as the command set sees it; the application's keeps and restores its state around it.
-  struct Viewer final : PadViewerControl {
-    bool active() const override { return active_; }
-    std::int32_t gamepadIndex() const override { return index_; }
-    void setGamepadIndex(std::int32_t index) override { index_ = index; }
-    void enter() override { active_ = true; }
-    void leave() override { active_ = false; }
-    bool active_ = false;
-    std::int32_t index_ = -1;
-  } viewer_;
-};
 
 TEST_F(InputCommandsTest, KeyBindingsAreCheckedByWordCountThenActionThenKeyAndSavedAtOnce) {
   expectReplies({
@@ -284,24 +205,6 @@ TEST_F(InputCommandsTest, MappingPresetsAreFoundByAnyOfTheirNormalisedAliases) {
     EXPECT_TRUE(mapping->ends_with(",platform:Mac OS X,")) << name;
   }
   EXPECT_TRUE(builtInMappingPreset(kStartupMappingPreset));
-}
-
-TEST_F(InputCommandsTest, MappingCommandsHandTheLinesToTheWindowLayerAndEchoTheWordAsTyped) {
-  // The window owns SDL's game-controller subsystem, which takes the mappings, and closes it after.
-  InitWindow(320, 240, "gamepad mappings");
-  ASSERT_TRUE(IsWindowReady());
-  expectReplies({
-      {"pad_mapping_preset INNEX_SNES", {true, "loaded preset INNEX_SNES (1 mapping(s))"}},
-      {"pad_mapping_preset innex-snes", {true, "loaded preset innex-snes (1 mapping(s))"}},
-      {"pad_mapping_preset snes", {false, "unknown mapping preset"}},
-      {"pad_mapping_preset", {false, "usage: pad_mapping_preset <2in1|innexsnes|greenasia|twinusb|retrolink|ibuffalo>"}},
-      {"pad_mapping not-a-mapping", {false, "mapping was not accepted"}},
-      {"pad_mapping 03000000aa0000001100000001000000,Pad,a:b0,platform:Linux,", {true, "loaded 1 gamepad mapping(s)"}},
-      // A device name with a blank splits the line into more words than the command takes.
-      {"pad_mapping 03000000aa0000001100000001000000,My Pad,a:b0,",
-       {false, "usage: pad_mapping <sdl_mapping_string>"}},
-  });
-  CloseWindow();
 }
 
 }  // namespace

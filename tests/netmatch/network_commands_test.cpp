@@ -30,11 +30,7 @@ class NetworkCommandsTest : public ::testing::Test {
     match_.setDumpDirectory(dumps_.path());
     targets_.session = &session_;
     targets_.profile = &profile_;
-    targets_.persist_profile = [this]() -> std::optional<std::string> {
-      std::string error;
-      if (profile_.save(error)) return std::nullopt;
-      return error;
-    };
+    targets_.persist_profile = [this](std::string& error) { return profile_.save(error); };
     targets_.match = &match_;
     targets_.local_arena = [this]() -> const LiveGameState* { return local_started_ ? &local_ : nullptr; };
     registerNetworkProfileConsoleCommands(console_, targets_);

@@ -1,4 +1,5 @@
-// The input settings and the debug switches with their real files in a temporary configuration home:
+// The input settings, the debug switches and the profile with their real files in a temporary
+// configuration home:
 // what a load takes from the file, what a save writes, and the user's own file kept aside first.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "debug_switches.h"
 #include "input_settings.h"
 #include "log.h"
+#include "profile_settings.h"
 #include "raylib.h"
 
 namespace quorvantile {
@@ -44,9 +46,9 @@ TEST_F(SettingsComponentsTest, DebugSwitchesLoadTheSavedThreeAndLeaveTheProfiler
   saved.input_display = true;
   saved.auto_garbage = true;
   saved.profiler_overlay = true;
-  ASSERT_EQ(saved.persist(), std::nullopt);
-  DebugSwitches loaded(logger_);
   std::string error;
+  ASSERT_TRUE(saved.persist(error)) << error;
+  DebugSwitches loaded(logger_);
   ASSERT_TRUE(loaded.load(error)) << error;
   EXPECT_TRUE(loaded.input_display);
   EXPECT_TRUE(loaded.auto_garbage);
@@ -62,7 +64,7 @@ TEST_F(SettingsComponentsTest, DebugSwitchesKeepAHandWrittenFileAsideBeforeTheFi
   std::string error;
   ASSERT_TRUE(switches.load(error)) << error;
   EXPECT_TRUE(switches.bullet_telegraph);
-  ASSERT_EQ(switches.persist(), std::nullopt);
+  ASSERT_TRUE(switches.persist(error)) << error;
   EXPECT_EQ(readFile(home_.file("debug_settings.cfg.bak")), hand_written);
   ASSERT_EQ(warnings_->lines().size(), 1u);
   EXPECT_NE(warnings_->lines().front().text.find("debug"), std::string::npos) << warnings_->lines().front().text;
@@ -74,10 +76,10 @@ TEST_F(SettingsComponentsTest, InputSettingsSaveAndLoadBothMapsThePadAndTheShot)
   saved.controlsPlayerTwo().bind(ControlAction::Ability1, KEY_TAB);
   saved.playerTwoGamepad().preferred_gamepad = 2;
   saved.setPrimaryShot(PlayerPrimaryShotKind::Wide);
-  ASSERT_EQ(saved.persist(), std::nullopt);
+  std::string error;
+  ASSERT_TRUE(saved.persist(error)) << error;
 
   InputSettings loaded(logger_);
-  std::string error;
   ASSERT_TRUE(loaded.load(error)) << error;
   EXPECT_EQ(loaded.controls().keyFor(ControlAction::Primary), KEY_LEFT_CONTROL);
   EXPECT_EQ(loaded.controlsPlayerTwo().keyFor(ControlAction::Ability1), KEY_TAB);
@@ -96,11 +98,30 @@ TEST_F(SettingsComponentsTest, InputSettingsKeepAFileTheSaveWouldRewriteAsideOnc
   std::string error;
   ASSERT_TRUE(settings.load(error)) << error;
   EXPECT_EQ(settings.controls(), ControlMap());
-  ASSERT_EQ(settings.persist(), std::nullopt);
-  ASSERT_EQ(settings.persist(), std::nullopt);
+  ASSERT_TRUE(settings.persist(error)) << error;
+  ASSERT_TRUE(settings.persist(error)) << error;
   EXPECT_EQ(readFile(home_.file("input_config.txt.bak")), hand_written);
   ASSERT_EQ(warnings_->lines().size(), 1u);
   EXPECT_NE(readFile(home_.file("input_config.txt")), hand_written);
+}
+
+TEST_F(SettingsComponentsTest, TheProfileStartsAsPilotAndKeepsAHandWrittenFileAsideOnce) {
+  EXPECT_EQ(ProfileSettings(logger_).profile().nickname(), "pilot");
+
+  const std::string hand_written = "  ace  \nmy second line\n";
+  writeFile(home_.file("profile.txt"), hand_written);
+  ProfileSettings settings(logger_);
+  settings.loadOrWarn();
+  EXPECT_EQ(settings.profile().nickname(), "ace");
+  ASSERT_TRUE(settings.profile().setNickname("bolt"));
+  std::string error;
+  ASSERT_TRUE(settings.persist(error)) << error;
+  ASSERT_TRUE(settings.persist(error)) << error;
+  EXPECT_EQ(readFile(home_.file("profile.txt.bak")), hand_written);
+  EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
+  ASSERT_EQ(warnings_->lines().size(), 1u);
+  EXPECT_EQ(warnings_->lines().front().text,
+            "[warn][profile] kept your profile.txt as profile.txt.bak before writing a new one");
 }
 
 }  // namespace

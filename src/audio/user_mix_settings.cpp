@@ -1,0 +1,32 @@
+#include "audio/user_mix_settings.h"
+
+#include "audio/audio_settings.h"
+
+namespace quorvantile {
+
+UserMixSettings::UserMixSettings(const Logger& logger) : file_(logger, "audio", "audio settings") {}
+
+bool UserMixSettings::load(AudioMixSnapshot& mix, std::string& error) {
+  const bool loaded = AudioSettingsStore{}.load(audioSettingsFilePath(), mix, error);
+  file_.noteLoad(audioSettingsFilePath(), loaded, formatAudioSettings(mix));
+  return loaded;
+}
+
+AudioMixSnapshot UserMixSettings::loadOrWarn() {
+  AudioMixSnapshot mix;
+  std::string error;
+  file_.warnOnFailure(load(mix, error), "load", error);
+  return mix;
+}
+
+bool UserMixSettings::persist(const AudioMixSnapshot& mix, std::string& error) const {
+  error.clear();
+  return !file_.prepareSave() || AudioSettingsStore{}.save(audioSettingsFilePath(), mix, error);
+}
+
+void UserMixSettings::saveOrWarn(const AudioMixSnapshot& mix) const {
+  std::string error;
+  file_.warnOnFailure(persist(mix, error), "save", error);
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,31 @@
+#include "guarded_settings_file.h"
+
+#include <optional>
+
+namespace quorvantile {
+
+GuardedSettingsFile::GuardedSettingsFile(const Logger& logger, std::string_view channel, std::string_view subject)
+    : logger_(logger), channel_(channel), subject_(subject) {}
+
+void GuardedSettingsFile::noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form) {
+  guard_.noteLoad(path, parsed, written_form);
+}
+
+bool GuardedSettingsFile::prepareSave() const {
+  // A file that could not be read was warned about at start-up and is left as it is.
+  if (!guard_.mayReplace()) {
+    return false;
+  }
+  if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
+    logger_.log(LogLevel::Warning, channel_, *kept);
+  }
+  return true;
+}
+
+void GuardedSettingsFile::warnOnFailure(bool succeeded, std::string_view action, const std::string& error) const {
+  if (!succeeded && !error.empty()) {
+    logger_.log(LogLevel::Warning, channel_, "Failed to " + std::string(action) + " " + subject_ + ": " + error);
+  }
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,44 @@
+#pragma once
+
+// One of the user's settings files as a settings component keeps it: the guard over the user's own text
+// and the log channel its warnings go to. The input settings, the debug switches, the profile and the
+// audio settings share these rules through it:
+//   - a file that was there but could not be read at start-up was warned about then, and no save of
+//     this run writes over it;
+//   - before the first save that would lose something of the user's own file, the file is copied aside
+//     with a warning;
+//   - a load or a save that failed with an error text is a warning, "Failed to load <subject>: ...".
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "log.h"
+#include "settings_file.h"
+
+namespace quorvantile {
+
+class GuardedSettingsFile {
+ public:
+  // `subject` names the file in the warnings ("input config", "audio settings").
+  GuardedSettingsFile(const Logger& logger, std::string_view channel, std::string_view subject);
+
+  // After a load: `written_form` is what a save would write from what the load left; ignored when not
+  // parsed.
+  void noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form);
+  // Before a save: false when the save is skipped; otherwise the user's file is kept aside first when
+  // the save would lose it, and true.
+  bool prepareSave() const;
+  // The failure of a load or save ("load", "save") as a warning; nothing when it succeeded or failed
+  // without an error text.
+  void warnOnFailure(bool succeeded, std::string_view action, const std::string& error) const;
+
+ private:
+  const Logger& logger_;
+  std::string channel_;
+  std::string subject_;
+  // Saves are const operations of the components; only the guard's keep-aside note changes.
+  mutable SettingsFileGuard guard_;
+};
+
+}  // namespace quorvantile
