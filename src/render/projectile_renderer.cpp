@@ -6,7 +6,6 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <optional>
 
 #include "rlgl.h"
 
@@ -27,22 +26,24 @@ bool assetPathExists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, error);
 }
 
-// The whole file, or nothing when it cannot be opened or read through (a directory opens but throws
-// on the first read).
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+// The manifest's whole text; false with the error text when the file cannot be opened or read through
+// (a directory opens but throws on the first read).
+bool readOptionAtlasManifest(const std::filesystem::path& path, std::string& text, std::string& error) {
+  error.clear();
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    return std::nullopt;
-  }
-  try {
-    std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-      return std::nullopt;
+  bool read = false;
+  if (file) {
+    try {
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      read = !file.bad();
+    } catch (const std::exception&) {
+      read = false;
     }
-    return contents;
-  } catch (const std::exception&) {
-    return std::nullopt;
   }
+  if (!read) {
+    error = "failed to read option atlas manifest " + path.native();
+  }
+  return read;
 }
 
 std::filesystem::path optionAtlasImagePath(const std::filesystem::path& asset_root) {
@@ -180,12 +181,10 @@ bool ProjectileRenderer::init(const std::filesystem::path& asset_root, std::stri
     return failAfterLoading("failed to load option atlas " + option_path.native());
   }
 
-  const std::optional<std::string> manifest = readWholeFile(manifest_path);
-  if (!manifest) {
-    return failAfterLoading("failed to read option atlas manifest " + manifest_path.native());
-  }
+  std::string manifest;
   std::string manifest_error;
-  if (!parseOptionAtlasManifest(*manifest, option_atlas_.entries, manifest_error)) {
+  if (!readOptionAtlasManifest(manifest_path, manifest, manifest_error) ||
+      !parseOptionAtlasManifest(manifest, option_atlas_.entries, manifest_error)) {
     return failAfterLoading(std::move(manifest_error));
   }
   atlas_.loaded = true;
