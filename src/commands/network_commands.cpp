@@ -58,7 +58,7 @@ std::optional<DumpTarget> dumpTarget(std::string_view word, const NetworkCommand
   const std::optional<shared::ArenaId> arena_id = parseArenaConsoleTarget(word, *targets.match, error);
   if (!arena_id) return std::nullopt;
   const LiveGameState* local = targets.local_arena ? targets.local_arena() : nullptr;
-  const LiveGameState* sim = targets.match->arenaSimulation(*arena_id, local);
+  const LiveGameState* sim = targets.match->arenaState(*arena_id, local);
   if (sim == nullptr) {
     error = "arena playback not initialized";
     return std::nullopt;

@@ -1,8 +1,9 @@
 #pragma once
 
 // One playback record per arena a networked match has named, the controlled arena included: the arena's
-// start parameters, its replayed simulation, the queues of inputs, garbage events and hash samples that
-// the server sent for it, and the recent per-frame hashes its samples are compared against.
+// start parameters, its replayed simulation (none for the controlled arena, which the local arena
+// plays), the queues of inputs, garbage events and hash samples that the server sent for it, and the
+// recent per-frame hashes its samples are compared against.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +62,12 @@ struct ArenaPlaybackState {
   shared::ArenaId arena_id = 0;
   std::optional<shared::ArenaBootstrap> bootstrap;
   LiveGameState sim{makeDefaultLiveGameConfig()};
+  // The bootstrap came.
   bool initialized = false;
+  // `sim` replays the arena from its bootstrap. Every bootstrapped record's does but the controlled
+  // arena's: that one is played by the local arena, and its record starts a replay only once this
+  // client no longer controls it. Read the arena through NetworkMatch::arenaState, never `sim` alone.
+  bool sim_started = false;
   std::uint32_t next_frame_to_simulate = 0;
   std::uint32_t highest_frame_received = 0;
   std::uint32_t last_verified_hash_frame = 0;
@@ -95,8 +101,10 @@ struct ArenaPlaybackState {
 
   // The start frame of the bootstrap, 0 before one: the wire frame of the arena's simulation frame 0.
   std::uint32_t startFrame() const { return bootstrap ? bootstrap->start_frame : 0; }
-  // The wire frame the arena's simulation stands at.
-  std::uint32_t wireFrame() const { return startFrame() + static_cast<std::uint32_t>(sim.simulationFrame()); }
+  // The wire frame the arena's replay stands at; the start frame while it has none.
+  std::uint32_t wireFrame() const {
+    return startFrame() + (sim_started ? static_cast<std::uint32_t>(sim.simulationFrame()) : 0);
+  }
 };
 
 }  // namespace quorvantile

@@ -173,6 +173,11 @@ void NetworkMatch::handleArenaAssignment(const shared::ArenaAssignment& assignme
   if (std::optional<ArenaViewNotice> notice = views_.applyAssignment(assignment, live_game_active_)) {
     echo(notice->warning ? MatchNoticeLevel::Warning : MatchNoticeLevel::Info, std::move(notice->text));
   }
+  // An arena this client played and no longer controls gets the replay every other arena has, from
+  // its bootstrap.
+  for (ArenaPlaybackState& record : playbacks_) {
+    if (record.initialized && !record.sim_started && !views_.isControlled(record.arena_id)) startReplay(record);
+  }
 }
 
 void NetworkMatch::handleSpectateNotice(const shared::SpectateNotice& notice) { views_.applySpectateNotice(notice); }
@@ -214,8 +219,11 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
   record.arena_id = bootstrap.arena_id;
   record.bootstrap = bootstrap;
-  startArena(record.sim, netplay::arenaStartOf(bootstrap));
   record.initialized = true;
+  // The controlled arena is played by the local arena, which the owner starts from this bootstrap: a
+  // replay of it would never step.
+  record.sim_started = false;
+  if (!views_.isControlled(record.arena_id)) startReplay(record);
   record.next_frame_to_simulate = bootstrap.start_frame;
   record.highest_frame_received = bootstrap.start_frame;
   record.last_verified_hash_frame = 0;
@@ -231,9 +239,10 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   record.playback_abandoned = false;
   record.overflow_warned = false;
   record.play_received_at_bootstrap = play_received_;
-  // The hash of the start frame is the arena's before any garbage due at it, as every frame's is.
+  // The hash of the start frame is the arena's before any garbage due at it, as every frame's is (the
+  // controlled arena's is recorded once the local arena started).
   record.hash_history.clear();
-  recordHash(record, record.wireFrame(), record.sim);
+  if (record.sim_started) recordHash(record, record.wireFrame(), record.sim);
   netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(inputs), bootstrap.start_frame,
                                     record.highest_frame_received);
   netplay::adoptDeferredArenaHashes(record.pending_hashes, std::move(hashes), bootstrap.start_frame);
@@ -249,7 +258,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
 
 std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame,
                                               std::uint32_t max_steps) {
-  if (!record.initialized) return 0;
+  if (!record.sim_started) return 0;
   std::uint32_t steps = 0;
   while (steps < max_steps) {
     if (netplay::frameBefore(target_frame, record.next_frame_to_simulate) || record.pending_inputs.empty()) break;
@@ -300,6 +309,19 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
     }
     compareSample(record, sample, *local);
   }
+}
+
+// ---- Which state shows an arena ----
+
+const LiveGameState* NetworkMatch::arenaState(shared::ArenaId arena_id, const LiveGameState* local) const {
+  if (views_.isControlled(arena_id) && local != nullptr) return local;
+  const ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
+  return record != nullptr && record->sim_started ? &record->sim : nullptr;
+}
+
+void NetworkMatch::startReplay(ArenaPlaybackState& record) {
+  startArena(record.sim, netplay::arenaStartOf(*record.bootstrap));
+  record.sim_started = true;
 }
 
 // ---- The controlled arena ----
@@ -501,12 +523,6 @@ std::filesystem::path NetworkMatch::dumpDirectory() const {
   if (dump_directory_) return *dump_directory_;
   std::error_code ignored;
   return std::filesystem::current_path(ignored) / "debug_dumps";
-}
-
-const LiveGameState* NetworkMatch::arenaSimulation(shared::ArenaId arena_id, const LiveGameState* local) const {
-  if (views_.isControlled(arena_id) && local != nullptr) return local;
-  const ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
-  return record != nullptr && record->initialized ? &record->sim : nullptr;
 }
 
 void NetworkMatch::triggerDesyncDebugDump(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim,

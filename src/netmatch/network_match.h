@@ -109,8 +109,14 @@ class NetworkMatch {
   // Replays up to max_steps frames of a remote arena, never past target_frame; returns the steps taken.
   std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps);
   // Compares every due sample with the arena's hash at the sample's own frame. `local` is the
-  // controlled arena's simulation (none while it has not started); remote records use their own.
+  // controlled arena's simulation (none while it has not started: the due samples go unchecked);
+  // remote records use their replay.
   void processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local);
+
+  // ---- Which state shows an arena ----
+  // The simulation that shows the arena, for drawing and dumps: the local arena (`local`, none while
+  // it is not started) for the controlled arena, else the arena's replay once it has one; none otherwise.
+  const LiveGameState* arenaState(shared::ArenaId arena_id, const LiveGameState* local) const;
 
   // ---- The controlled arena ----
   // The arena is ready to step once its bootstrap of this match has started it.
@@ -149,9 +155,6 @@ class NetworkMatch {
   // Where dump files go; the working directory's debug_dumps unless set.
   std::filesystem::path dumpDirectory() const;
   void setDumpDirectory(std::filesystem::path directory) { dump_directory_ = std::move(directory); }
-  // The simulation of an arena for a dump: the local one for the controlled arena once started, else
-  // the arena's started record; none otherwise.
-  const LiveGameState* arenaSimulation(shared::ArenaId arena_id, const LiveGameState* local) const;
   // The automatic dump of a desync, at most once per arena and frame and within the session's bounds:
   // the client's dump file and a request for the server's dump of the same arena and frame. The first
   // dump skipped over a bound says so in one line.
@@ -168,6 +171,8 @@ class NetworkMatch {
   // Counts one more automatic dump of the arena when both bounds allow it; otherwise tells, once per
   // bound, that further dumps are skipped.
   bool withinAutoDumpBounds(shared::ArenaId arena_id);
+  // The record replays its arena from the bootstrap, as every arena but the controlled one does.
+  void startReplay(ArenaPlaybackState& record);
   void warnOfOverflow(ArenaPlaybackState& record, std::string text);
   void abandonPlayback(ArenaPlaybackState& record);
   std::size_t pendingInputFramesInAll() const;

@@ -51,7 +51,8 @@ TEST(ArenaViews, OnlyTheAssignedArenaIsControlledAndArenaZeroNever) {
     shared::ArenaId controlled, asked;
     bool is_controlled;
   };
-  for (auto [controlled, asked, expected] : {Case{3, 3, true}, {3, 5, false}, {3, 0, false}, {0, 0, false}, {0, 4, false}}) {
+  for (auto [controlled, asked, expected] :
+       {Case{3, 3, true}, {3, 5, false}, {3, 0, false}, {0, 0, false}, {0, 4, false}}) {
     EXPECT_EQ(viewsOf(controlled, 4, 0, {}).isControlled(asked), expected) << controlled << " " << asked;
   }
 }

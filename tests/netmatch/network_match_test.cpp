@@ -701,6 +701,28 @@ TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt
   EXPECT_TRUE(match.takeRequests().empty());
 }
 
+// The controlled arena is shown by the local arena alone; once this client no longer controls it,
+// it is replayed from its bootstrap as every other arena is.
+TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLost) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3, 40);
+  NetworkMatch match;
+  match.handleArenaAssignment({7, 7});
+  match.startMatch(0);
+  ASSERT_TRUE(match.handleArenaBootstrap(bootstrap));
+  LiveGameState local = startArena(netplay::arenaStartOf(bootstrap));
+  match.controlledArenaStarted(local);
+  for (int step = 0; step < 5; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
+  EXPECT_EQ(match.arenaState(7, &local), &local);
+  EXPECT_EQ(match.arenaState(7, nullptr), nullptr);
+
+  match.handleArenaAssignment({0, 7});
+  const LiveGameState* replay = match.arenaState(7, &local);
+  ASSERT_NE(replay, nullptr);
+  ASSERT_NE(replay, &local);
+  EXPECT_EQ(replay->simulationFrame(), 0u);
+  EXPECT_EQ(replay->deterministicStateHash(), startArena(netplay::arenaStartOf(bootstrap)).deterministicStateHash());
+}
+
 TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning) {
   struct Case {
     const char* name;
