@@ -9,6 +9,7 @@
 //   local_match_    player one's arena, the second local arena, step and round clocks   match/local_match.h
 //   frame_input_    the frame's keyboard, mouse and pads, read once                     input/frame_input.h
 //   frame_events_   what happened this frame, for the services that react                app/app_events.h
+//   replay_session_ recording and playing back the local arenas' replays                 app/replay_session.h
 //
 // The implementation is split by concern:
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, seeds
@@ -37,8 +38,6 @@
 #include "fixed_step.h"
 #include "frame_pacing.h"
 #include "profiler/frame_profiler.h"
-#include "replay/replay_playback.h"
-#include "replay/replay_recorder.h"
 #include "frame_input.h"
 #include "hud/cooldown_feedback.h"
 #include "hud/input_display.h"
@@ -49,6 +48,7 @@
 #include "overlay_menu.h"
 #include "overlay_menu_rules.h"
 #include "pad_viewer.h"
+#include "replay_session.h"
 #include "client_profile.h"
 #include "profile_settings.h"
 #include "console.h"
@@ -163,13 +163,8 @@ class ClientApp {
   void registerGameplayConsoleCommands();
   void registerDebugConsoleCommands();
 
-  // ---- Seeds and replay hooks ----
+  // ---- Seeds ----
   std::uint64_t generateSessionSeed() const;
-  void stopReplayPlayback();
-  bool finishReplayRecording(std::string& error);
-  // Saves a recording whose save failed to another path (which becomes its path if this save fails too).
-  bool saveUnsavedReplayRecording(const std::filesystem::path& path, std::string& error);
-  void finalizeNetworkReplayState();
 
   // ---- Read access for the screens and for tests ----
   ClientAppState appState() const { return state_machine_.state(); }
@@ -223,8 +218,8 @@ class ClientApp {
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
-  const replay::ReplayRecorder& replayRecorder() const { return replay_recorder_; }
-  const replay::ReplayPlayback& replayPlayback() const { return replay_playback_; }
+  const replay::ReplayRecorder& replayRecorder() const { return replay_session_.recorder(); }
+  const replay::ReplayPlayback& replayPlayback() const { return replay_session_.playback(); }
   std::int32_t renderFpsCap() const { return frame_pacing_.fpsCap(); }
   bool vsyncEnabled() const { return frame_pacing_.vsync(); }
   const net::ClientSession* networkSession() const { return network_session_.get(); }
@@ -265,11 +260,13 @@ class ClientApp {
   // What the menu's actions reach beyond the menu, the state, the mix, the equipment and the local match.
   MenuTargets menuTargets();
   // The shot and abilities the local arenas play with: the replay's during playback, else the equipped.
-  struct LocalLoadout {
-    AbilityLoadout abilities;
-    PlayerPrimaryShotKind shot;
-  };
   LocalLoadout activeLoadout() const;
+  LocalLoadout equippedLoadout() const;
+  // What the replay session asks of the application: a fresh local session, the latched presses
+  // dropped, a console line.
+  ReplaySessionHooks replaySessionHooks();
+  // Drops the presses of both players latched for the next step.
+  void clearLatchedPresses();
   // Both local arenas start a session on that loadout; the player's equipment is left as it is.
   void startLocalSession(std::uint64_t seed, std::uint32_t rank, const LocalLoadout& loadout);
   // A finished practice round starts over: while recording with a seed derived from the last one,
@@ -279,12 +276,6 @@ class ClientApp {
   // included); none once the replay has fed its last frame.
   std::optional<std::pair<LiveGameInput, LiveGameInput>> takeStepInputs(const LiveGameInput& player_one,
                                                                          const LiveGameInput& player_two);
-  void recordReplayStep(const LiveGameInput& player_one, const LiveGameInput& player_two);
-  // After a played-back step: the end of the replay is checked against its recorded final hash.
-  void advanceReplayPlayback();
-  void completeReplayPlayback();
-  void startReplayRecording(const std::filesystem::path& path, std::uint64_t seed);
-  void startReplayPlayback(replay::ReplayDocument document);
   void setLocalRank(std::uint32_t rank);
   void restartWithPattern(pattern::Preset preset);
   // Each local arena's update timed under its own profiler stage (used by the steps below).
@@ -382,13 +373,8 @@ class ClientApp {
   FramePacing frame_pacing_;
   InputDisplayState primary_input_display_;
   InputDisplayState secondary_input_display_;
-  replay::ReplayRecorder replay_recorder_;
-  std::optional<std::filesystem::path> replay_record_path_;
-  // Fixed steps recorded so far: the recording's own frame count, which goes on across a round restart
-  // (the arena's frame goes back to 0 there).
-  std::uint32_t replay_record_frame_ = 0;
-  // The replay being played back (document, timeline, next frame, finished).
-  replay::ReplayPlayback replay_playback_;
+  // The replay recorder and player of the local arenas, and the switching between them.
+  ReplaySession replay_session_{local_match_, state_machine_, logger_, replaySessionHooks()};
   PendingGameplayTriggers pending_primary_gameplay_triggers_;
   PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.

@@ -185,10 +185,9 @@ void ClientApp::updateGame(bool console_visible, float dt) {
   // moves, fires or is latched for later), while the mouse and player two's gamepad still play.
   const FrameInput gameplay_input = console_visible ? withoutKeyboard(frame_input_) : frame_input_;
   PlayerInputs inputs{};
-  if (replay_playback_.active()) {
+  if (replay_session_.playing()) {
     // The replay drives both players; nothing typed reaches the arenas, and the displays stay dark.
-    pending_primary_gameplay_triggers_.clear();
-    pending_secondary_gameplay_triggers_.clear();
+    clearLatchedPresses();
     primary_input_display_.capture(LiveGameInput{});
     secondary_input_display_.capture(LiveGameInput{});
   } else {
@@ -243,7 +242,8 @@ void ClientApp::runFixedSteps(const PlayerInputs& frame_inputs, float dt) {
       break;
     }
     const auto& [step_one, step_two] = *inputs;
-    recordReplayStep(step_one, step_two);
+    replay_session_.recordStep(step_one, step_two,
+                               appState() == ClientAppState::Practice && !network_live_game_active_);
     bool round_goes_on = true;
     if (network_live_game_active_) {
       runNetworkLocalStep(step_one);
@@ -252,7 +252,7 @@ void ClientApp::runFixedSteps(const PlayerInputs& frame_inputs, float dt) {
     } else {
       runOfflineLiveGameStep(step_one);
     }
-    advanceReplayPlayback();
+    replay_session_.stepTaken();
     if (!round_goes_on) {
       return;
     }
@@ -312,13 +312,12 @@ void ClientApp::runOfflineLiveGameStep(const LiveGameInput& player_one) {
 
 void ClientApp::initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
   equipped_player_abilities_ = abilities;
-  startLocalSession(seed, rank, LocalLoadout{abilities, input_settings_.primaryShot()});
+  startLocalSession(seed, rank, equippedLoadout());
 }
 
 void ClientApp::startLocalSession(std::uint64_t seed, std::uint32_t rank, const LocalLoadout& loadout) {
   local_match_.start(seed, rank, loadout.abilities, loadout.shot);
-  pending_primary_gameplay_triggers_.clear();
-  pending_secondary_gameplay_triggers_.clear();
+  clearLatchedPresses();
 }
 
 void ClientApp::initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
@@ -329,7 +328,7 @@ std::uint32_t ClientApp::practiceRoundFramesRemaining() const { return local_mat
 
 void ClientApp::enterPracticeState() {
   local_match_.enterPractice();
-  stopReplayPlayback();
+  replay_session_.stopPlayback();
   state_machine_.enter(ClientAppState::Practice, AppStateMachine::Menu::Close);
 }
 

@@ -9,7 +9,7 @@ MenuTargets ClientApp::menuTargets() {
   MenuTargets targets;
   targets.networked_match = [this] { return network_live_game_active_; };
   targets.enter_practice = [this] { enterPracticeState(); };
-  targets.end_replay = [this] { finalizeNetworkReplayState(); };
+  targets.end_replay = [this] { replay_session_.endSession(); };
   targets.disconnect = [this](const std::string& reason) {
     if (network_session_) {
       network_session_->disconnect(reason);

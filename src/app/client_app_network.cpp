@@ -116,7 +116,7 @@ void ClientApp::handleNetworkLobbySnapshotEvent(const net::SessionEvent& event) 
 void ClientApp::handleNetworkStartGameEvent(const net::SessionEvent& event) {
   // A new match starts from nothing of the previous one; the player's chosen view survives. A local
   // replay recording or playback ends here.
-  finalizeNetworkReplayState();
+  replay_session_.endSession();
   network_match_.startMatch(local_match_.playerOneArena().simulationFrame());
   network_live_game_active_ = true;
   local_match_.dropFrameTime();
@@ -157,7 +157,7 @@ void ClientApp::handleNetworkSpectateNoticeEvent(const net::SessionEvent& event)
 
 void ClientApp::handleNetworkDisconnectedEvent(const net::SessionEvent& event) {
   // The link is gone: a recording made while connected is written, a playback stops.
-  finalizeNetworkReplayState();
+  replay_session_.endSession();
   echo(event.text, LogLevel::Warning);
   resetNetworkSessionState();
 }
@@ -167,7 +167,7 @@ void ClientApp::handleNetworkErrorEvent(const net::SessionEvent& event) {
   // Errors of a live session (a refused request, a server notice) only print; an error that ended the
   // link ends a replay as a disconnection does.
   if (network_session_ && network_session_->state() == net::SessionState::Disconnected) {
-    finalizeNetworkReplayState();
+    replay_session_.endSession();
     resetNetworkSessionState();
   }
 }

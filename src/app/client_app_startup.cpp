@@ -159,10 +159,7 @@ bool ClientApp::shouldClose() const {
 
 void ClientApp::shutdown() {
   // 1. An active replay recording is finished and written.
-  std::string error;
-  if (!finishReplayRecording(error) && !error.empty()) {
-    logger_.log(LogLevel::Warning, "replay", error);
-  }
+  replay_session_.finishRecordingOrWarn();
 
   // 2.-4. Settings; a failure is logged and shutdown goes on.
   input_settings_.saveOrWarn();

@@ -16,6 +16,12 @@
 
 namespace quorvantile {
 
+// The shot and abilities the local arenas play with.
+struct LocalLoadout {
+  std::array<PlayerAbilityKind, kPlayerAbilitySlotCount> abilities;
+  PlayerPrimaryShotKind shot;
+};
+
 // What one practice step did, besides stepping both arenas.
 struct PracticeStepOutcome {
   // A countdown number reached for the first time in this step (10 .. 1, and 0 at the end).
