@@ -34,19 +34,7 @@ void ClientApp::registerGameplayConsoleCommands() {
   };
   targets.set_rank = [this](std::uint32_t rank) { setLocalRank(rank); };
   targets.restart_with_pattern = [this](pattern::Preset preset) { restartWithPattern(preset); };
-  targets.recorder = &replay_session_.recorder();
-  targets.playback = &replay_session_.playback();
-  targets.record_path = [this] { return replay_session_.recordPath(); };
-  targets.start_recording = [this](const std::filesystem::path& path, std::uint64_t seed) {
-    replay_session_.startRecording(path, seed);
-  };
-  targets.finish_recording = [this](std::string& error) { return replay_session_.finishRecording(error); };
-  targets.save_unsaved_recording = [this](const std::filesystem::path& path, std::string& error) {
-    return replay_session_.saveUnsavedRecording(path, error);
-  };
-  targets.start_playback = [this](replay::ReplayDocument document) {
-    replay_session_.startPlayback(std::move(document));
-  };
+  targets.replay = &replay_session_;
   targets.background = &background_shader_;
   targets.pacing = &frame_pacing_;
   quorvantile::registerGameplayConsoleCommands(*console_, targets);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app_state_machine.h"
+#include "gameplay_commands.h"
 #include "local_match.h"
 #include "log.h"
 #include "quorvantile/sim/live_game_state.h"
@@ -33,14 +34,14 @@ struct ReplaySessionHooks {
   std::function<void(std::string text, LogLevel level)> echo;
 };
 
-class ReplaySession {
+class ReplaySession final : public ReplayControl {
  public:
   ReplaySession(LocalMatch& match, AppStateMachine& states, const Logger& logger, ReplaySessionHooks hooks);
 
-  const replay::ReplayRecorder& recorder() const { return recorder_; }
-  const replay::ReplayPlayback& playback() const { return playback_; }
+  const replay::ReplayRecorder& recorder() const override { return recorder_; }
+  const replay::ReplayPlayback& playback() const override { return playback_; }
   // Where the recording is written (also while a recording whose save failed is kept).
-  const std::optional<std::filesystem::path>& recordPath() const { return record_path_; }
+  const std::optional<std::filesystem::path>& recordPath() const override { return record_path_; }
   bool recording() const { return recorder_.isRecording(); }
   // A replay is loaded (also once it has fed its last frame): it, not the frame's controls, drives the steps.
   bool playing() const { return playback_.active(); }
@@ -50,16 +51,16 @@ class ReplaySession {
   // ---- Starting and ending ----
   // Stops a playback, starts a session from the seed and begins recording into the path (Practice,
   // menu closed).
-  void startRecording(const std::filesystem::path& path, std::uint64_t seed);
+  void startRecording(const std::filesystem::path& path, std::uint64_t seed) override;
   // Starts the local arenas on the replay's session and loadout and plays it (Practice, menu closed);
   // the player's own equipment is neither changed nor saved.
-  void startPlayback(replay::ReplayDocument document);
+  void startPlayback(replay::ReplayDocument document) override;
   void stopPlayback() { playback_.stop(); }
   // Finishes the recording and writes its file; a recording that could not be written is kept with its
   // path for another try. Without a path or a recording, whatever the recorder holds is dropped.
-  bool finishRecording(std::string& error);
+  bool finishRecording(std::string& error) override;
   // Writes a kept recording to another path (which becomes its path if this save fails too).
-  bool saveUnsavedRecording(const std::filesystem::path& path, std::string& error);
+  bool saveUnsavedRecording(const std::filesystem::path& path, std::string& error) override;
   // Finishes the recording, logging a failed save on the replay channel.
   void finishRecordingOrWarn();
   // A session ends (the game is left, a networked match starts or its link drops): the playback stops

@@ -54,7 +54,8 @@ const LiveGameState* secondArena(const GameplayCommandTargets& t) {
 
 // A replay records or plays: a rank or pattern changed now would be in the arena but not in the file.
 bool replayRunning(const GameplayCommandTargets& t) {
-  return t.recorder->isRecording() || (t.playback->active() && !t.playback->finished());
+  const replay::ReplayPlayback& playback = t.replay->playback();
+  return t.replay->recorder().isRecording() || (playback.active() && !playback.finished());
 }
 
 std::string equipmentText(const GameplayCommandTargets& t) {
@@ -134,14 +135,14 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
   if (t.networked_match()) {
     return failure("replays cannot be recorded during a networked match");
   }
-  if (t.recorder->isRecording()) {
+  if (t.replay->recorder().isRecording()) {
     return failure("replay recording is already active");
   }
-  if (t.recorder->hasUnsavedRecording()) {
+  if (t.replay->recorder().hasUnsavedRecording()) {
     // The recording whose save failed goes to this path first; a new one is started by the next call.
     std::string error;
     const std::filesystem::path path = tokens[1];
-    if (!t.save_unsaved_recording(path, error)) {
+    if (!t.replay->saveUnsavedRecording(path, error)) {
       return unsavedRecordingFailure(std::move(error));
     }
     return reply("kept replay recording saved to " + path.string());
@@ -155,7 +156,7 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
     seed = *given;
   }
   const std::filesystem::path path = tokens[1];
-  t.start_recording(path, seed);
+  t.replay->startRecording(path, seed);
   return reply("recording replay to " + path.string() + " with seed " + std::to_string(t.local_match->seed()));
 }
 
@@ -181,11 +182,11 @@ CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<
 }
 
 CommandResult replayStopCommand(const GameplayCommandTargets& t) {
-  if (!t.recorder->isRecording() && !t.recorder->hasUnsavedRecording()) {
+  if (!t.replay->recorder().isRecording() && !t.replay->recorder().hasUnsavedRecording()) {
     return failure("no replay recording is active");
   }
   std::string error;
-  if (!t.finish_recording(error)) {
+  if (!t.replay->finishRecording(error)) {
     return unsavedRecordingFailure(std::move(error));
   }
   return reply("replay saved");
@@ -198,7 +199,7 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
   if (t.networked_match()) {
     return failure("replays cannot be played during a networked match");
   }
-  if (t.recorder->isRecording()) {
+  if (t.replay->recorder().isRecording()) {
     return failure("stop replay recording before playback");
   }
   replay::ReplayDocument document;
@@ -210,25 +211,25 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
     return failure("replay fps does not match current sim fps");
   }
   const std::uint32_t total_frames = document.total_frames;
-  t.start_playback(std::move(document));
+  t.replay->startPlayback(std::move(document));
   return reply("loaded replay " + tokens[1] + " (" + std::to_string(total_frames) + " frames)");
 }
 
 CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
   const LiveGameState& arena = t.local_match->playerOneArena();
   const std::string hash = " hash=" + std::to_string(arena.deterministicStateHash());
-  if (t.recorder->isRecording()) {
-    const std::optional<std::filesystem::path> path = t.record_path();
-    return reply("recording replay to " + (path ? path->string() : std::string()) +
-                 " frame=" + std::to_string(arena.simulationFrame()) + hash);
+  const std::optional<std::filesystem::path>& path = t.replay->recordPath();
+  const std::string path_text = path ? path->string() : std::string();
+  if (t.replay->recorder().isRecording()) {
+    return reply("recording replay to " + path_text + " frame=" + std::to_string(arena.simulationFrame()) + hash);
   }
-  if (t.recorder->hasUnsavedRecording()) {
-    const std::optional<std::filesystem::path> path = t.record_path();
-    return reply("replay recording kept, not saved to " + (path ? path->string() : std::string()) + hash);
+  if (t.replay->recorder().hasUnsavedRecording()) {
+    return reply("replay recording kept, not saved to " + path_text + hash);
   }
-  if (const std::optional<replay::ReplayDocument>& document = t.playback->document()) {
+  const replay::ReplayPlayback& playback = t.replay->playback();
+  if (const std::optional<replay::ReplayDocument>& document = playback.document()) {
     const std::uint32_t total = document->total_frames;
-    return reply("replay playback frame=" + std::to_string(std::min(t.playback->frame(), total)) + "/" +
+    return reply("replay playback frame=" + std::to_string(std::min(playback.frame(), total)) + "/" +
                  std::to_string(total) + hash);
   }
   return reply("replay idle seed=" + std::to_string(t.local_match->seed()) + hash);

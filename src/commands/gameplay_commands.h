@@ -2,8 +2,9 @@
 
 // The gameplay console commands: equipment, equipment_select, rank, replay_record, pattern,
 // replay_stop, replay_play, replay_status, simdump, background, fps_cap and vsync, registered in that
-// order. They read and change the application through the targets below; the application does the
-// work (starting sessions, recording, playing back) and the commands check words and write replies.
+// order. They read and change the application through the targets below, the replay session through
+// its ReplayControl; those do the work (starting sessions, recording, playing back) and the commands
+// check words and write replies.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,28 @@
 #include "replay/replay_recorder.h"
 
 namespace quorvantile {
+
+// The replay session as the replay commands see it: what it records or plays and where the recording
+// goes, and starting a recording or a playback, finishing a recording and saving a kept one.
+class ReplayControl {
+ public:
+  virtual const replay::ReplayRecorder& recorder() const = 0;
+  virtual const replay::ReplayPlayback& playback() const = 0;
+  // Where the recording is written (also while a recording whose save failed is kept).
+  virtual const std::optional<std::filesystem::path>& recordPath() const = 0;
+  // Stops playback, starts a session with the seed and begins recording into the path (Practice,
+  // menu closed).
+  virtual void startRecording(const std::filesystem::path& path, std::uint64_t seed) = 0;
+  // Finishes the recording and writes its file; a recording that could not be written is kept.
+  virtual bool finishRecording(std::string& error) = 0;
+  // Writes the kept recording to another path.
+  virtual bool saveUnsavedRecording(const std::filesystem::path& path, std::string& error) = 0;
+  // Starts playing a loaded replay (Practice, menu closed).
+  virtual void startPlayback(replay::ReplayDocument document) = 0;
+
+ protected:
+  ~ReplayControl() = default;
+};
 
 struct GameplayCommandTargets {
   // Practice or a live game is running (equipment is locked, rank applies).
@@ -48,18 +71,8 @@ struct GameplayCommandTargets {
   // Restarts both local arenas with the preset, keeping the session's seed and rank.
   std::function<void(pattern::Preset)> restart_with_pattern;
 
-  const replay::ReplayRecorder* recorder = nullptr;
-  const replay::ReplayPlayback* playback = nullptr;
-  std::function<std::optional<std::filesystem::path>()> record_path;
-  // Stops playback, starts a session with the seed and begins recording into the path (Practice,
-  // menu closed).
-  std::function<void(const std::filesystem::path&, std::uint64_t)> start_recording;
-  // Finishes the recording and writes its file; a recording that could not be written is kept.
-  std::function<bool(std::string&)> finish_recording;
-  // Writes the kept recording to another path.
-  std::function<bool(const std::filesystem::path&, std::string&)> save_unsaved_recording;
-  // Starts playing a loaded replay (Practice, menu closed).
-  std::function<void(replay::ReplayDocument)> start_playback;
+  // The replay recorder and player.
+  ReplayControl* replay = nullptr;
 
   // Null until the application holds a background shader: it then answers as an unready shader.
   BackgroundShader* background = nullptr;
