@@ -98,45 +98,38 @@ void ClientApp::drawLiveGameState(int width, int height) const {
 void ClientApp::showNetworkArenas(MatchScreenInputs& inputs) const {
   // The primary panel shows the primary view's replay unless that is the arena played here; the
   // secondary shows the local arena, else the secondary view's replay, else the second local arena.
-  const shared::ArenaId controlled = network_match_.views().controlledArenaId();
+  const LiveGameState* local = local_match_.startedPlayerOneArena();
   const shared::ArenaId primary = selectedPrimaryArenaId();
-  const shared::ArenaId secondary = selectedSecondaryArenaId(primary);
-  const ArenaPlaybackState* primary_record = network_match_.findArenaPlaybackState(primary);
-  if (primary != controlled && primary_record != nullptr && primary_record->initialized) {
-    inputs.primary = &primary_record->sim;
+  const ArenaPanel primary_panel = network_match_.arenaPanel(primary, local);
+  if (primary_panel.replayed) {
+    inputs.primary = primary_panel.state;
     inputs.primary_is_playback = true;
   }
-  const ArenaPlaybackState* secondary_record = network_match_.findArenaPlaybackState(secondary);
-  if (secondary != 0 && secondary == controlled && local_match_.started()) {
-    inputs.secondary = &local_match_.playerOneArena();
-  } else if (secondary_record != nullptr && secondary_record->initialized) {
-    inputs.secondary = &secondary_record->sim;
+  if (const LiveGameState* secondary = network_match_.arenaPanel(selectedSecondaryArenaId(primary), local).state) {
+    inputs.secondary = secondary;
   }
   inputs.network_panel = networkPanelText();
 }
 
 std::optional<NetworkPanelText> ClientApp::networkPanelText() const {
   const ArenaViews& views = network_match_.views();
+  const LiveGameState& local = local_match_.playerOneArena();
   const shared::ArenaId primary = selectedPrimaryArenaId();
-  const ArenaPlaybackState* primary_record = network_match_.findArenaPlaybackState(primary);
-  const bool primary_replayed = primary != views.controlledArenaId() && primary_record != nullptr &&
-                                primary_record->initialized;
-  const std::optional<shared::ArenaBootstrap>& start =
-      primary_record != nullptr ? primary_record->bootstrap : std::optional<shared::ArenaBootstrap>{};
+  const ArenaPanel shown = network_match_.arenaPanel(primary, local_match_.startedPlayerOneArena());
+  const shared::ArenaBootstrap* start = shown.bootstrap;
   NetworkPanelText text;
-  text.seed_line = networkSeedLine(
-      start ? start->random_seed : local_match_.seed(),
-      primary_replayed ? primary_record->sim.simulationFrame() : local_match_.playerOneArena().simulationFrame(),
-      pattern::presetName(start ? static_cast<pattern::Preset>(start->enemy_pattern_preset)
-                                : local_match_.playerOneArena().enemyPatternPreset()));
+  text.seed_line = networkSeedLine(start ? start->random_seed : local_match_.seed(),
+                                   shown.replayed ? shown.state->simulationFrame() : local.simulationFrame(),
+                                   pattern::presetName(start ? static_cast<pattern::Preset>(start->enemy_pattern_preset)
+                                                             : local.enemyPatternPreset()));
   // Replay playback and recording take this line first when replays join.
   if (start) {
     text.status_line = networkPrimaryArenaLine(start->label, start->arena_id, views.spectating());
     text.status_color = Color{197, 171, 145, 255};
   }
-  const ArenaPlaybackState* controlled = network_match_.findArenaPlaybackState(views.controlledArenaId());
-  text.local_line = networkLocalLine(local_match_.playerOneArena().simulationFrame(), views.controlledArenaId(), overlay_menu_.visible(),
-                                     controlled != nullptr ? controlled->highest_frame_received : 0);
+  const shared::ArenaId controlled = views.controlledArenaId();
+  text.local_line = networkLocalLine(local.simulationFrame(), controlled, overlay_menu_.visible(),
+                                     network_match_.arenaPanel(controlled, nullptr).highest_frame_received);
   text.help_line = std::string(networkHelpLine(views.spectating()));
   text.views_line = networkViewsLine(views.visibleArenaIds(), primary);
   return text;

@@ -229,7 +229,7 @@ void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
 void ClientApp::runNetworkPlaybackPass() {
   {
     ScopedMetricTimer timer(frame_profiler_, ProfilerMetric::ArenaPlaybackStep);
-    network_match_.runPlaybackPass(local_match_.started() ? &local_match_.playerOneArena() : nullptr);
+    network_match_.runPlaybackPass(local_match_.startedPlayerOneArena());
   }
   flushNetworkMatchOutput();
 }

@@ -66,7 +66,8 @@ struct ArenaPlaybackState {
   bool initialized = false;
   // `sim` replays the arena from its bootstrap. Every bootstrapped record's does but the controlled
   // arena's: that one is played by the local arena, and its record starts a replay only once this
-  // client no longer controls it. Read the arena through NetworkMatch::arenaState, never `sim` alone.
+  // client no longer controls it. Whatever may meet the controlled arena reads an arena through
+  // NetworkMatch::arenaState, not `sim`.
   bool sim_started = false;
   std::uint32_t next_frame_to_simulate = 0;
   std::uint32_t highest_frame_received = 0;

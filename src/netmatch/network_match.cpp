@@ -319,6 +319,18 @@ const LiveGameState* NetworkMatch::arenaState(shared::ArenaId arena_id, const Li
   return record != nullptr && record->sim_started ? &record->sim : nullptr;
 }
 
+ArenaPanel NetworkMatch::arenaPanel(shared::ArenaId arena_id, const LiveGameState* local) const {
+  ArenaPanel panel;
+  if (arena_id == 0) return panel;
+  panel.state = arenaState(arena_id, local);
+  panel.replayed = panel.state != nullptr && !views_.isControlled(arena_id);
+  if (const ArenaPlaybackState* record = findArenaPlaybackState(arena_id)) {
+    if (record->bootstrap) panel.bootstrap = &*record->bootstrap;
+    panel.highest_frame_received = record->highest_frame_received;
+  }
+  return panel;
+}
+
 void NetworkMatch::startReplay(ArenaPlaybackState& record) {
   startArena(record.sim, netplay::arenaStartOf(*record.bootstrap));
   record.sim_started = true;

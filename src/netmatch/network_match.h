@@ -54,6 +54,20 @@ struct MatchDiagnosticsContext {
   std::uint64_t local_simulation_frame = 0;
 };
 
+// What the match screen shows of one arena.
+struct ArenaPanel {
+  // The simulation that shows it (NetworkMatch::arenaState); none while nothing does.
+  const LiveGameState* state = nullptr;
+  // `state` is the arena's replay, shown NetworkMatch::kPlaybackDelayFrames behind its newest input,
+  // not the arena played here.
+  bool replayed = false;
+  // The arena's bootstrap once one came: its seed, label and pattern preset.
+  const shared::ArenaBootstrap* bootstrap = nullptr;
+  // One past the newest input kept for the arena; the start frame for the controlled arena, whose own
+  // inputs come back from the server but are never queued.
+  std::uint32_t highest_frame_received = 0;
+};
+
 class NetworkMatch {
  public:
   // Remote arenas are shown this many frames behind the newest input received.
@@ -117,6 +131,8 @@ class NetworkMatch {
   // The simulation that shows the arena, for drawing and dumps: the local arena (`local`, none while
   // it is not started) for the controlled arena, else the arena's replay once it has one; none otherwise.
   const LiveGameState* arenaState(shared::ArenaId arena_id, const LiveGameState* local) const;
+  // What a panel showing the arena draws and says of it; an empty panel for arena 0, which is none.
+  ArenaPanel arenaPanel(shared::ArenaId arena_id, const LiveGameState* local) const;
 
   // ---- The controlled arena ----
   // The arena is ready to step once its bootstrap of this match has started it.

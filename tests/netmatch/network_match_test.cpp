@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -721,6 +722,40 @@ TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLo
   ASSERT_NE(replay, &local);
   EXPECT_EQ(replay->simulationFrame(), 0u);
   EXPECT_EQ(replay->deterministicStateHash(), startArena(netplay::arenaStartOf(bootstrap)).deterministicStateHash());
+}
+
+// A panel shows the controlled arena by the local arena, any other bootstrapped arena by its replay,
+// and nothing for an arena not yet bootstrapped or for arena 0.
+TEST(NetworkMatchPanels, EachPanelSaysWhichStateShowsItsArenaAndWhetherItIsAReplay) {
+  NetworkMatch match;
+  match.handleArenaAssignment({7, 7});
+  match.startMatch(0);
+  ASSERT_TRUE(match.handleArenaBootstrap(bootstrapFor(7, 3, 40)));
+  match.handleArenaBootstrap(bootstrapFor(8, 4, 40));
+  for (std::uint32_t frame = 40; frame < 50; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+  match.handleArenaInputFrame(inputFrame(9, 40));
+  const LiveGameState local = startArena(ArenaStart{.seed = 3});
+  const LiveGameState* replay = match.arenaState(8, &local);
+  ASSERT_NE(replay, nullptr);
+  struct Case {
+    shared::ArenaId arena;
+    const LiveGameState* state;
+    bool replayed;
+    std::optional<std::uint64_t> seed;
+    std::uint32_t received;
+  };
+  for (const auto& [arena, state, replayed, seed, received] : {Case{7, &local, false, 3, 40},
+                                                               {8, replay, true, 4, 50},
+                                                               {9, nullptr, false, {}, 41},
+                                                               {5, nullptr, false, {}, 0},
+                                                               {0, nullptr, false, {}, 0}}) {
+    const ArenaPanel panel = match.arenaPanel(arena, &local);
+    EXPECT_EQ(panel.state, state) << arena;
+    EXPECT_EQ(panel.replayed, replayed) << arena;
+    EXPECT_EQ(panel.bootstrap != nullptr ? std::optional(panel.bootstrap->random_seed) : std::nullopt, seed) << arena;
+    EXPECT_EQ(panel.highest_frame_received, received) << arena;
+  }
+  EXPECT_EQ(match.arenaPanel(7, nullptr).state, nullptr);
 }
 
 TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning) {
