@@ -6,6 +6,7 @@
 //   overlay_menu_   the overlay menu (page stack, highlights, the equipment picker)      ui/overlay_menu.h
 //   menu_actions_   what the menu's rows and picker do, the sound page's gains           app/menu_controller.h
 //   audio_mix_      the audio mix following the state and the menu                       app/app_audio_mix.h
+//   screens_        the screen of each state, gathered from the components it shows     app/app_screens.h
 //   local_match_    player one's arena, the second local arena, step and round clocks   match/local_match.h
 //   frame_input_    the frame's keyboard, mouse and pads, read once                     input/frame_input.h
 //   frame_events_   what happened this frame, for the services that react                app/app_events.h
@@ -15,7 +16,7 @@
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, seeds
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
 //   client_app_menu.cpp     the menu's operations and the targets of its actions
-//   client_app_draw.cpp     the screen of each state with the overlay menu over it
+//   client_app_draw.cpp     the screens' wiring, and what a networked match shows
 
 #include <array>
 #include <cstddef>
@@ -30,6 +31,7 @@
 
 #include "app_audio_mix.h"
 #include "app_events.h"
+#include "app_screens.h"
 #include "app_state_machine.h"
 #include "audio/audio_director.h"
 #include "audio/audio_system.h"
@@ -325,14 +327,10 @@ class ClientApp {
   void registerNetworkArenaConsoleCommands();
   void registerNetworkSpectateConsoleCommands();
   NetworkCommandTargets networkCommandTargets();
-  void drawTitleState(int width, int height) const;
-  void drawLobbyState(int width, int height) const;
-  void drawLiveGameState(int width, int height) const;
+  // The screens, wired to the components they read.
+  AppScreens makeScreens();
   // In a networked match: which arena each panel shows, and the network information panel.
   void showNetworkArenas(MatchScreenInputs& inputs) const;
-  void drawOverlayMenu(int width, int height) const;
-  void drawProfilerOverlay(int width, int height) const;
-  void drawPadViewerState(int width, int height) const;
 
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> console_buffer_sink_;
@@ -359,9 +357,8 @@ class ClientApp {
   // Visibility, page stack and equipment picker of the overlay menu.
   OverlayMenu overlay_menu_;
   // The application state; it and the menu's visibility change only through it, the audio following.
-  AppStateMachine state_machine_{overlay_menu_, [&mix = audio_mix_](ClientAppState state, bool menu_visible) {
-                                   mix.follow(state, menu_visible);
-                                 }};
+  AppStateMachine state_machine_{
+      overlay_menu_, [&mix = audio_mix_](ClientAppState state, bool menu_visible) { mix.follow(state, menu_visible); }};
   PadViewer pad_viewer_{state_machine_};
   CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;
@@ -385,8 +382,11 @@ class ClientApp {
   // What happened this frame; cleared at its start, read by the services after the update.
   AppEventList frame_events_;
   // What the menu's rows and picker do (exit included), and the sound page's gain steps.
-  MenuController menu_actions_{overlay_menu_, state_machine_, audio_mix_, frame_events_, input_settings_,
-                               equipped_player_abilities_, local_match_, menuTargets()};
+  MenuController menu_actions_{overlay_menu_, state_machine_,  audio_mix_,
+                               frame_events_, input_settings_, equipped_player_abilities_,
+                               local_match_,  menuTargets()};
+  // The screen of each state, the menu and the profiler panel over it, or the gamepad viewer.
+  AppScreens screens_{makeScreens()};
 
   // The console was open when this frame began: an Escape press of this frame belongs to the console
   // (which may have just closed on it) and must not also open or pop the menu.

@@ -1,0 +1,108 @@
+#include "app_screens.h"
+
+#include <utility>
+
+#include "diagnostic_screens.h"
+#include "raylib.h"
+#include "screen_text.h"
+
+namespace quorvantile {
+
+AppScreens::AppScreens(const ScreenSources& sources, NetworkScreenSources network)
+    : sources_(sources), network_(std::move(network)) {}
+
+void AppScreens::draw() const {
+  const int width = GetScreenWidth();
+  const int height = GetScreenHeight();
+  drawScreenGradient(width, height);
+  if (sources_.pad_viewer.active()) {
+    // The gamepad viewer replaces every screen, the menu and the profiler panel included.
+    drawPadViewer(sources_.input, sources_.pad_viewer.gamepadIndex(), width, height);
+    return;
+  }
+  switch (sources_.states.state()) {
+    case ClientAppState::Title:
+      drawTitleScreen(width, height);
+      break;
+    case ClientAppState::Lobby:
+      drawLobby(height);
+      break;
+    case ClientAppState::Practice:
+    case ClientAppState::LiveGame:
+      drawMatch(width, height);
+      break;
+  }
+  if (sources_.menu.visible()) {
+    ScopedMetricTimer timer(sources_.profiler, ProfilerMetric::RenderGui);
+    drawMenu(width, height);
+  }
+  if (sources_.debug_switches.profiler_overlay) {
+    drawProfilerPanel(sources_.profiler, sources_.states.inGame(), width);
+  }
+}
+
+void AppScreens::drawLobby(int height) const {
+  LobbyScreenInputs inputs;
+  inputs.players = network_.lobby_players();
+  inputs.session_state_name = net::sessionStateName(network_.session_state());
+  inputs.mouse = Vector2{sources_.input.mouse_x, sources_.input.mouse_y};
+  drawLobbyScreen(inputs, height);
+}
+
+void AppScreens::drawMatch(int width, int height) const {
+  const LocalMatch& local_match = sources_.local_match;
+  MatchScreenInputs inputs;
+  inputs.practice = sources_.states.state() == ClientAppState::Practice;
+  inputs.input_display_enabled = sources_.debug_switches.input_display;
+  inputs.bullet_telegraph_enabled = sources_.debug_switches.bullet_telegraph;
+  inputs.focus_held = sources_.input.keyDown(KEY_LEFT_SHIFT) || sources_.input.keyDown(KEY_RIGHT_SHIFT);
+  inputs.time_seconds = GetTime();
+  // The replayed arena is animated its delay of fixed steps in the past.
+  inputs.playback_delay_seconds =
+      static_cast<double>(local_match.secondArenaDelayFrames()) * static_cast<double>(kFixedStepSeconds);
+  inputs.fps = GetFPS();
+  inputs.primary = local_match.started() ? &local_match.playerOneArena() : nullptr;
+  inputs.secondary = local_match.secondArenaStarted() ? &local_match.secondArena() : nullptr;
+  inputs.practice_frames_remaining = local_match.roundTimerFrames();
+  inputs.practice_round_finished = local_match.roundFinished();
+  inputs.practice_winner = local_match.roundWinner();
+  inputs.practice_scores[0] = local_match.playerOneArena().stats().score;
+  inputs.practice_scores[1] = local_match.secondArena().stats().score;
+  if (network_.live_game_active()) {
+    network_.show_arenas(inputs);
+  }
+  inputs.profiler = &sources_.profiler;
+  // The shader fills each arena panel; where it declines, the panel takes its flat fill.
+  inputs.background = [&background = sources_.background](const Rectangle& panel) { return background.draw(panel); };
+  inputs.sprites = &sources_.sprites;
+  inputs.meters = &sources_.meters;
+  inputs.primary_input_display = sources_.primary_input_display.snapshot();
+  inputs.secondary_input_display = sources_.secondary_input_display.snapshot();
+  if (sources_.cooldown_feedback.active()) {
+    inputs.cooldown_notice = sources_.cooldown_feedback.notice();
+  }
+  drawMatchScreen(inputs, width, height);
+}
+
+void AppScreens::drawMenu(int width, int height) const {
+  const OverlayMenu& menu = sources_.menu;
+  if (menu.stack().empty()) {
+    return;
+  }
+  const AudioDirector& director = sources_.audio_director;
+  OverlayMenuInputs inputs;
+  inputs.top = menu.stack().back();
+  inputs.state = sources_.states.state();
+  inputs.networked_live_game = inputs.state == ClientAppState::LiveGame && network_.live_game_active();
+  inputs.picker = menu.picker() ? &*menu.picker() : nullptr;
+  inputs.primary_shot = sources_.input_settings.primaryShot();
+  inputs.abilities = sources_.abilities;
+  inputs.controls = &sources_.input_settings.controls();
+  inputs.controls_player_two = &sources_.input_settings.controlsPlayerTwo();
+  inputs.gains = {director.userGain(AudioBus::Master), director.userGain(AudioBus::Music),
+                  director.userGain(AudioBus::Sfx)};
+  inputs.audio_pack_present = sources_.audio_system.hasCue(AudioCueSlot::BgmMainLoop);
+  drawOverlayMenu(overlayMenuContent(inputs), width, height, &sources_.sprites);
+}
+
+}  // namespace quorvantile

@@ -1,0 +1,83 @@
+#pragma once
+
+// The screens of the application: the screen of the state with the overlay menu over it and the
+// profiler panel on top, or the gamepad viewer alone. The drawing itself lives in screen_draw; this
+// gathers what each screen needs from the components it reads.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app_state_machine.h"
+#include "audio/audio_director.h"
+#include "audio/audio_system.h"
+#include "background_shader.h"
+#include "debug_switches.h"
+#include "frame_input.h"
+#include "hud/cooldown_feedback.h"
+#include "hud/input_display.h"
+#include "hud/meter_renderer.h"
+#include "input_settings.h"
+#include "local_match.h"
+#include "net/client_session.h"
+#include "overlay_menu.h"
+#include "pad_viewer.h"
+#include "profiler/frame_profiler.h"
+#include "projectile_renderer.h"
+#include "screen_draw.h"
+
+namespace quorvantile {
+
+// The components the screens read.
+struct ScreenSources {
+  const AppStateMachine& states;
+  const OverlayMenu& menu;
+  const PadViewer& pad_viewer;
+  const FrameInput& input;
+  const DebugSwitches& debug_switches;
+  const LocalMatch& local_match;
+  const InputSettings& input_settings;
+  const std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>& abilities;
+  const AudioDirector& audio_director;
+  const AudioSystem& audio_system;
+  const BackgroundShader& background;
+  const ProjectileRenderer& sprites;
+  const MeterRenderer& meters;
+  const InputDisplayState& primary_input_display;
+  const InputDisplayState& secondary_input_display;
+  const CooldownFeedbackState& cooldown_feedback;
+  // Timing is no part of what is shown: the drawing records its stages in it.
+  FrameProfiler& profiler;
+};
+
+// What the screens read of the network client, through its owner.
+struct NetworkScreenSources {
+  // A networked match is running.
+  std::function<bool()> live_game_active;
+  // The session's state; none without a session.
+  std::function<std::optional<net::SessionState>()> session_state;
+  // Player names of the last lobby snapshot.
+  std::function<std::span<const std::string>()> lobby_players;
+  // In a networked match: which arena each panel shows, and the network information panel.
+  std::function<void(MatchScreenInputs&)> show_arenas;
+};
+
+class AppScreens {
+ public:
+  AppScreens(const ScreenSources& sources, NetworkScreenSources network);
+
+  // Called inside the frame's drawing.
+  void draw() const;
+
+ private:
+  void drawLobby(int height) const;
+  void drawMatch(int width, int height) const;
+  void drawMenu(int width, int height) const;
+
+  ScreenSources sources_;
+  NetworkScreenSources network_;
+};
+
+}  // namespace quorvantile
