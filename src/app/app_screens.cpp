@@ -5,6 +5,7 @@
 #include "diagnostic_screens.h"
 #include "raylib.h"
 #include "screen_text.h"
+#include "quorvantile/sim/pattern_runtime.h"
 
 namespace quorvantile {
 
@@ -69,7 +70,7 @@ void AppScreens::drawMatch(int width, int height) const {
   inputs.practice_scores[0] = local_match.playerOneArena().stats().score;
   inputs.practice_scores[1] = local_match.secondArena().stats().score;
   if (network_.live_game_active()) {
-    network_.show_arenas(inputs);
+    showNetworkArenas(inputs);
   }
   inputs.profiler = &sources_.profiler;
   // The shader fills each arena panel; where it declines, the panel takes its flat fill.
@@ -103,6 +104,49 @@ void AppScreens::drawMenu(int width, int height) const {
                   director.userGain(AudioBus::Sfx)};
   inputs.audio_pack_present = sources_.audio_system.hasCue(AudioCueSlot::BgmMainLoop);
   drawOverlayMenu(overlayMenuContent(inputs), width, height, &sources_.sprites);
+}
+
+void AppScreens::showNetworkArenas(MatchScreenInputs& inputs) const {
+  // The primary panel shows the primary view's replay unless that is the arena played here; the
+  // secondary shows the local arena, else the secondary view's replay, else the second local arena.
+  const NetworkMatch& match = sources_.network_match;
+  const LiveGameState* local = sources_.local_match.startedPlayerOneArena();
+  const shared::ArenaId primary = match.selectedPrimaryArenaId();
+  const ArenaPanel primary_panel = match.arenaPanel(primary, local);
+  if (primary_panel.replayed) {
+    inputs.primary = primary_panel.state;
+    inputs.primary_is_playback = true;
+  }
+  if (const LiveGameState* secondary = match.arenaPanel(match.selectedSecondaryArenaId(primary), local).state) {
+    inputs.secondary = secondary;
+  }
+  inputs.network_panel = networkPanelText();
+}
+
+std::optional<NetworkPanelText> AppScreens::networkPanelText() const {
+  const NetworkMatch& match = sources_.network_match;
+  const LocalMatch& local_match = sources_.local_match;
+  const ArenaViews& views = match.views();
+  const LiveGameState& local = local_match.playerOneArena();
+  const shared::ArenaId primary = match.selectedPrimaryArenaId();
+  const ArenaPanel shown = match.arenaPanel(primary, local_match.startedPlayerOneArena());
+  const shared::ArenaBootstrap* start = shown.bootstrap;
+  NetworkPanelText text;
+  text.seed_line = networkSeedLine(start ? start->random_seed : local_match.seed(),
+                                   shown.replayed ? shown.state->simulationFrame() : local.simulationFrame(),
+                                   pattern::presetName(start ? static_cast<pattern::Preset>(start->enemy_pattern_preset)
+                                                             : local.enemyPatternPreset()));
+  // Replay playback and recording take this line first when replays join.
+  if (start) {
+    text.status_line = networkPrimaryArenaLine(start->label, start->arena_id, views.spectating());
+    text.status_color = Color{197, 171, 145, 255};
+  }
+  const shared::ArenaId controlled = views.controlledArenaId();
+  text.local_line = networkLocalLine(local.simulationFrame(), controlled, sources_.menu.visible(),
+                                     match.arenaPanel(controlled, nullptr).highest_frame_received);
+  text.help_line = std::string(networkHelpLine(views.spectating()));
+  text.views_line = networkViewsLine(views.visibleArenaIds(), primary);
+  return text;
 }
 
 }  // namespace quorvantile

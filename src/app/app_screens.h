@@ -22,6 +22,7 @@
 #include "input_settings.h"
 #include "local_match.h"
 #include "net/client_session.h"
+#include "network_match.h"
 #include "overlay_menu.h"
 #include "pad_viewer.h"
 #include "profiler/frame_profiler.h"
@@ -38,6 +39,7 @@ struct ScreenSources {
   const FrameInput& input;
   const DebugSwitches& debug_switches;
   const LocalMatch& local_match;
+  const NetworkMatch& network_match;
   const InputSettings& input_settings;
   const std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>& abilities;
   const AudioDirector& audio_director;
@@ -60,8 +62,6 @@ struct NetworkScreenSources {
   std::function<std::optional<net::SessionState>()> session_state;
   // Player names of the last lobby snapshot.
   std::function<std::span<const std::string>()> lobby_players;
-  // In a networked match: which arena each panel shows, and the network information panel.
-  std::function<void(MatchScreenInputs&)> show_arenas;
 };
 
 class AppScreens {
@@ -70,10 +70,14 @@ class AppScreens {
 
   // Called inside the frame's drawing.
   void draw() const;
+  // The network information panel's lines as the match screen shows them now.
+  std::optional<NetworkPanelText> networkPanelText() const;
 
  private:
   void drawLobby(int height) const;
   void drawMatch(int width, int height) const;
+  // In a networked match: which arena each panel shows, and the network information panel.
+  void showNetworkArenas(MatchScreenInputs& inputs) const;
   void drawMenu(int width, int height) const;
 
   ScreenSources sources_;

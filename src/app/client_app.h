@@ -16,7 +16,7 @@
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, seeds
 //   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
 //   client_app_menu.cpp     the menu's operations and the targets of its actions
-//   client_app_draw.cpp     the screens' wiring, and what a networked match shows
+//   client_app_draw.cpp     the screens' wiring
 
 #include <array>
 #include <cstddef>
@@ -329,8 +329,6 @@ class ClientApp {
   NetworkCommandTargets networkCommandTargets();
   // The screens, wired to the components they read.
   AppScreens makeScreens();
-  // In a networked match: which arena each panel shows, and the network information panel.
-  void showNetworkArenas(MatchScreenInputs& inputs) const;
 
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> console_buffer_sink_;
