@@ -102,10 +102,12 @@ struct ArenaPlaybackState {
 
   // The start frame of the bootstrap, 0 before one: the wire frame of the arena's simulation frame 0.
   std::uint32_t startFrame() const { return bootstrap ? bootstrap->start_frame : 0; }
-  // The wire frame the arena's replay stands at; the start frame while it has none.
-  std::uint32_t wireFrame() const {
-    return startFrame() + (sim_started ? static_cast<std::uint32_t>(sim.simulationFrame()) : 0);
+  // The wire frame a simulation of this arena stands at: its own frames counted from the start frame.
+  std::uint32_t wireFrameOf(const LiveGameState& state) const {
+    return startFrame() + static_cast<std::uint32_t>(state.simulationFrame());
   }
+  // The wire frame the arena's replay stands at; the start frame while it has none.
+  std::uint32_t wireFrame() const { return sim_started ? wireFrameOf(sim) : startFrame(); }
 };
 
 }  // namespace quorvantile

@@ -293,8 +293,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
 void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local) {
   if (!record.initialized) return;
   const std::uint32_t start = record.startFrame();
-  const std::uint32_t current =
-      local != nullptr ? start + static_cast<std::uint32_t>(local->simulationFrame()) : record.wireFrame();
+  const std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
   while (!record.pending_hashes.empty() && netplay::frameAtOrBefore(record.pending_hashes.front().frame_index, current)) {
     const shared::ArenaHashSample sample = record.pending_hashes.front();
     record.pending_hashes.pop_front();
@@ -353,7 +352,7 @@ bool NetworkMatch::controlledArenaReady() const {
 
 std::uint32_t NetworkMatch::controlledWireFrame(const LiveGameState& local) const {
   const ArenaPlaybackState* record = controlledRecord();
-  return (record != nullptr ? record->startFrame() : 0) + static_cast<std::uint32_t>(local.simulationFrame());
+  return record != nullptr ? record->wireFrameOf(local) : static_cast<std::uint32_t>(local.simulationFrame());
 }
 
 void NetworkMatch::controlledArenaStarted(const LiveGameState& local) {
@@ -516,8 +515,7 @@ void NetworkMatch::compareSample(ArenaPlaybackState& record, const shared::Arena
     record.hash_samples_unchecked += 1;
     warnOnce(record.last_unchecked_hash_warning_frame, sample.frame_index,
              arenaWarning(record.arena_id, " cannot check hash frame " + decimal(sample.frame_index) +
-                                               ": the arena is at frame " +
-                                               decimal(record.startFrame() + static_cast<std::uint32_t>(sim.simulationFrame())) +
+                                               ": the arena is at frame " + decimal(record.wireFrameOf(sim)) +
                                                " and keeps the hashes of its last " +
                                                decimal(ArenaHashHistory::kCapacity) + " frames"));
     return;
