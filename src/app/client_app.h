@@ -130,16 +130,11 @@ class ClientApp {
   void nudgeAudioUserGain(AudioBus bus, float delta);
 
   // ---- Networked match ----
-  // One playback record per arena the session names (the component keeps them).
-  using ArenaPlaybackState = quorvantile::ArenaPlaybackState;
   // Polls the session, hands each of its events to its handler, and drops the session once it reports
   // itself disconnected.
   void pumpNetworkSession();
   // Forgets everything of the match and returns to the title with the menu open.
   void resetNetworkSessionState();
-  std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps) {
-    return network_match_.stepArenaPlayback(record, target_frame, max_steps);
-  }
   shared::ArenaId selectedPrimaryArenaId() const { return network_match_.selectedPrimaryArenaId(); }
   shared::ArenaId selectedSecondaryArenaId(shared::ArenaId primary) const {
     return network_match_.selectedSecondaryArenaId(primary);
