@@ -8,13 +8,14 @@
 //   audio_mix_      the audio mix following the state and the menu                       app/app_audio_mix.h
 //   screens_        the screen of each state, gathered from the components it shows     app/app_screens.h
 //   local_match_    player one's arena, the second local arena, step and round clocks   match/local_match.h
+//   local_play_     local players' input, loadout, the frame's fixed steps, HUD widgets  app/local_play.h
 //   frame_input_    the frame's keyboard, mouse and pads, read once                     input/frame_input.h
 //   frame_events_   what happened this frame, for the services that react                app/app_events.h
 //   replay_session_ recording and playing back the local arenas' replays                 app/replay_session.h
 //
 // The implementation is split by concern:
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, seeds
-//   client_app_frame.cpp    tickFrame and the per-frame state update with the fixed-step driver
+//   client_app_frame.cpp    tickFrame and the per-frame state update
 //   client_app_menu.cpp     the menu's operations and the targets of its actions
 //   client_app_draw.cpp     the screens' wiring
 
@@ -46,6 +47,7 @@
 #include "hud/meter_renderer.h"
 #include "local_input.h"
 #include "local_match.h"
+#include "local_play.h"
 #include "menu_controller.h"
 #include "overlay_menu.h"
 #include "overlay_menu_rules.h"
@@ -85,7 +87,6 @@ class ClientApp {
  public:
   using OverlayMenuPage = quorvantile::OverlayMenuPage;
   using OverlayMenuState = quorvantile::OverlayMenuState;
-  using PendingGameplayTriggers = quorvantile::PendingGameplayTriggers;
   using AbilityLoadout = std::array<PlayerAbilityKind, 3>;
   using ProfilerMetric = quorvantile::ProfilerMetric;
   using ProfilerSeries = quorvantile::ProfilerSeries;
@@ -106,8 +107,12 @@ class ClientApp {
 
   // ---- States and local sessions ----
   void updateAppState();
-  void initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities);
-  void initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities);
+  void initializeLiveGameSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
+    local_play_.startEquippedSession(seed, rank, abilities);
+  }
+  void initializeRemoteArenaSession(std::uint64_t seed, std::uint32_t rank, const AbilityLoadout& abilities) {
+    local_play_.startSecondArena(seed, rank, abilities);
+  }
   std::uint32_t practiceRoundFramesRemaining() const;
   void enterPracticeState();
   void enterLobbyState();
@@ -188,7 +193,7 @@ class ClientApp {
   // What happened during the last frame, in order.
   const AppEventList& frameEvents() const { return frame_events_; }
   PlayerPrimaryShotKind equippedPrimaryShot() const { return input_settings_.primaryShot(); }
-  const AbilityLoadout& equippedPlayerAbilities() const { return equipped_player_abilities_; }
+  const AbilityLoadout& equippedPlayerAbilities() const { return local_play_.equippedAbilities(); }
   bool padViewerActive() const { return pad_viewer_.active(); }
   ClientAppState padViewerReturnState() const { return pad_viewer_.returnState(); }
   std::int32_t padViewerGamepadIndex() const { return pad_viewer_.gamepadIndex(); }
@@ -209,9 +214,9 @@ class ClientApp {
   const ProjectileRenderer& projectileRenderer() const { return projectile_renderer_; }
   const MeterRenderer& meterRenderer() const { return meter_renderer_; }
   // The HUD widgets: the ability-cooldown notice and the input display of each local arena.
-  const CooldownFeedbackState& cooldownFeedback() const { return cooldown_feedback_; }
-  const InputDisplayState& primaryInputDisplay() const { return primary_input_display_; }
-  const InputDisplayState& secondaryInputDisplay() const { return secondary_input_display_; }
+  const CooldownFeedbackState& cooldownFeedback() const { return local_play_.cooldownFeedback(); }
+  const InputDisplayState& primaryInputDisplay() const { return local_play_.primaryInputDisplay(); }
+  const InputDisplayState& secondaryInputDisplay() const { return local_play_.secondaryInputDisplay(); }
   const ConsoleBufferSink* consoleBufferSink() const { return console_buffer_sink_.get(); }
 
   const FrameProfiler& frameProfiler() const { return frame_profiler_; }
@@ -252,51 +257,18 @@ class ClientApp {
   void drawFrame();
   // The frame's audio stage: the mix glides and is applied, the frame's events sound, the music is fed.
   void updateAudio(float dt);
-  LocalInputProfile playerOneInputProfile() const;
-  LocalInputProfile playerTwoInputProfile() const;
   // What the menu's actions reach beyond the menu, the state, the mix, the equipment and the local match.
   MenuTargets menuTargets();
-  // The shot and abilities the local arenas play with: the replay's during playback, else the equipped.
-  LocalLoadout activeLoadout() const;
-  LocalLoadout equippedLoadout() const;
   // What the replay session asks of the application: a fresh local session, the latched presses
   // dropped, a console line.
   ReplaySessionHooks replaySessionHooks();
-  // Drops the presses of both players latched for the next step.
-  void clearLatchedPresses();
-  // Both local arenas start a session on that loadout; the player's equipment is left as it is.
-  void startLocalSession(std::uint64_t seed, std::uint32_t rank, const LocalLoadout& loadout);
-  // A finished practice round starts over: while recording with a seed derived from the last one,
-  // which the recording marks, so that playback starts the same round.
-  void restartPracticeRound();
-  // This step's inputs of both players, from the replay or from the frame's controls (automatic garbage
-  // included); none once the replay has fed its last frame.
-  std::optional<std::pair<LiveGameInput, LiveGameInput>> takeStepInputs(const LiveGameInput& player_one,
-                                                                         const LiveGameInput& player_two);
-  void setLocalRank(std::uint32_t rank);
-  void restartWithPattern(pattern::Preset preset);
-  // Each local arena's update timed under its own profiler stage (used by the steps below).
-  auto timeArenaUpdates();
-  // Returns false when the round ended in this step and the update must stop.
-  bool runPracticeStep(const LiveGameInput& player_one, const LiveGameInput& player_two);
-  void runOfflineLiveGameStep(const LiveGameInput& player_one);
+  // What the local play asks of the networked match and the application.
+  LocalPlayHooks localPlayHooks();
   void handleEscapePress();
-  // The frame's inputs of player one and player two.
-  using PlayerInputs = std::pair<LiveGameInput, LiveGameInput>;
   // Hot keys, the pad viewer and the open menu; true when one of them took the rest of the frame.
   bool frameTakenBeforeTheState(bool console_visible);
-  // Practice and a live game: display keys, the local session, both players' input and the steps.
-  void updateGame(bool console_visible, float dt);
-  // Both players' input built from the frame, presses latched for the next step, displays and the
-  // cooldown notice fed.
-  PlayerInputs readPlayerInputs(const FrameInput& gameplay_input);
-  // A finished practice round waits for either player's primary control to start the next.
-  void holdFinishedRound(const FrameInput& gameplay_input);
-  // The fixed-step loop over the frame's time, then the network arenas' pass and diagnostics.
-  void runFixedSteps(const PlayerInputs& frame_inputs, float dt);
-  // The HUD widgets run in the practice and live-game states, also under the open menu, and are
-  // cleared in every other state.
-  void tickHudWidgets(float dt);
+  // Practice and a live game's keys: the input display's switch and the networked match's views.
+  void handleGameKeys(bool console_visible);
   void handleNetworkConnectedEvent(const net::SessionEvent& event);
   void handleNetworkLobbySnapshotEvent(const net::SessionEvent& event);
   void handleNetworkStartGameEvent(const net::SessionEvent& event);
@@ -344,7 +316,6 @@ class ClientApp {
   ProjectileRenderer projectile_renderer_;
   // Player names of the last lobby snapshot.
   std::vector<std::string> lobby_players_;
-  AbilityLoadout equipped_player_abilities_ = kDefaultPlayerAbilityLoadout;
   // Both local arenas with their session, the fixed-step clock and the practice round's clock.
   LocalMatch local_match_;
   // Visibility, page stack and equipment picker of the overlay menu.
@@ -353,7 +324,6 @@ class ClientApp {
   AppStateMachine state_machine_{
       overlay_menu_, [&mix = audio_mix_](ClientAppState state, bool menu_visible) { mix.follow(state, menu_visible); }};
   PadViewer pad_viewer_{state_machine_};
-  CooldownFeedbackState cooldown_feedback_;
   std::unique_ptr<net::ClientSession> network_session_;
   // A networked match is running: set by its start notice, cleared when the session's state is reset.
   bool network_live_game_active_ = false;
@@ -361,12 +331,8 @@ class ClientApp {
   NetworkMatch network_match_;
   // Vsync and the frame cap the window is created with and that the console changes.
   FramePacing frame_pacing_;
-  InputDisplayState primary_input_display_;
-  InputDisplayState secondary_input_display_;
   // The replay recorder and player of the local arenas, and the switching between them.
   ReplaySession replay_session_{local_match_, state_machine_, logger_, replaySessionHooks()};
-  PendingGameplayTriggers pending_primary_gameplay_triggers_;
-  PendingGameplayTriggers pending_secondary_gameplay_triggers_;
   // Timing is no part of the application's state: the const drawing records its stages too.
   mutable FrameProfiler frame_profiler_;
 
@@ -374,9 +340,12 @@ class ClientApp {
   FrameInput frame_input_;
   // What happened this frame; cleared at its start, read by the services after the update.
   AppEventList frame_events_;
+  // Both local players' input and presses, the equipped abilities, the frame's fixed steps, HUD widgets.
+  LocalPlay local_play_{local_match_,    replay_session_, state_machine_, input_settings_,
+                        debug_switches_, frame_profiler_, frame_events_,  localPlayHooks()};
   // What the menu's rows and picker do (exit included), and the sound page's gain steps.
   MenuController menu_actions_{overlay_menu_, state_machine_,  audio_mix_,
-                               frame_events_, input_settings_, equipped_player_abilities_,
+                               frame_events_, input_settings_, local_play_.equippedAbilities(),
                                local_match_,  menuTargets()};
   // The screen of each state, the menu and the profiler panel over it, or the gamepad viewer.
   AppScreens screens_{makeScreens()};

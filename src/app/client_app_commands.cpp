@@ -19,21 +19,15 @@ void ClientApp::registerGameplayConsoleCommands() {
   targets.in_game = [this] { return state_machine_.inGame(); };
   targets.networked_match = [this] { return network_live_game_active_; };
   targets.input_settings = &input_settings_;
-  targets.abilities = [this] { return equipped_player_abilities_; };
+  targets.abilities = [this] { return local_play_.equippedAbilities(); };
   targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot, std::string& error) {
-    input_settings_.setPrimaryShot(shot);
-    local_match_.applyPrimaryShot(shot);
-    return input_settings_.persist(error);
+    return local_play_.equipPrimaryShot(shot, error);
   };
   targets.local_match = &local_match_;
   targets.generate_seed = randomSessionSeed;
-  targets.ensure_local_session = [this] {
-    if (!local_match_.started()) {
-      initializeLiveGameSession(generateSessionSeed(), 1, equipped_player_abilities_);
-    }
-  };
-  targets.set_rank = [this](std::uint32_t rank) { setLocalRank(rank); };
-  targets.restart_with_pattern = [this](pattern::Preset preset) { restartWithPattern(preset); };
+  targets.ensure_local_session = [this] { local_play_.ensureSession(); };
+  targets.set_rank = [this](std::uint32_t rank) { local_play_.setRank(rank); };
+  targets.restart_with_pattern = [this](pattern::Preset preset) { local_play_.restartWithPattern(preset); };
   targets.replay = &replay_session_;
   targets.background = &background_shader_;
   targets.pacing = &frame_pacing_;

@@ -16,15 +16,15 @@ AppScreens ClientApp::makeScreens() {
                               .local_match = local_match_,
                               .network_match = network_match_,
                               .input_settings = input_settings_,
-                              .abilities = equipped_player_abilities_,
+                              .abilities = local_play_.equippedAbilities(),
                               .audio_director = audio_director_,
                               .audio_system = audio_system_,
                               .background = background_shader_,
                               .sprites = projectile_renderer_,
                               .meters = meter_renderer_,
-                              .primary_input_display = primary_input_display_,
-                              .secondary_input_display = secondary_input_display_,
-                              .cooldown_feedback = cooldown_feedback_,
+                              .primary_input_display = local_play_.primaryInputDisplay(),
+                              .secondary_input_display = local_play_.secondaryInputDisplay(),
+                              .cooldown_feedback = local_play_.cooldownFeedback(),
                               .profiler = frame_profiler_};
   NetworkScreenSources network;
   network.live_game_active = [this] { return networkLiveGameActive(); };

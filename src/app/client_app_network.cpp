@@ -202,7 +202,7 @@ void ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
   const ArenaStart start = netplay::arenaStartOf(bootstrap);
   // The arena flies the loadout the server gave it; the player's own equipment is neither changed nor
   // saved, and is back in the local arenas once the match is over.
-  startLocalSession(start.seed, start.rank, LocalLoadout{start.loadout, start.shot});
+  local_play_.startSession(start.seed, start.rank, LocalLoadout{start.loadout, start.shot});
   // The local arena starts exactly as every other copy of it does (the seed as sent, even 0).
   local_match_.startPlayerOneArenaAs(start);
   network_match_.controlledArenaStarted(local_match_.playerOneArena());
@@ -274,7 +274,7 @@ void ClientApp::handleLobbyButtons() {
   if (inside(frame_input_, layout.start_button)) {
     std::array<std::uint8_t, shared::kPlayerAbilitySlotCount> abilities{};
     for (std::size_t slot = 0; slot < abilities.size(); ++slot) {
-      abilities[slot] = static_cast<std::uint8_t>(equipped_player_abilities_[slot]);
+      abilities[slot] = static_cast<std::uint8_t>(local_play_.equippedAbilities()[slot]);
     }
     network_session_->requestStartGame(static_cast<std::uint8_t>(input_settings_.primaryShot()), abilities);
     echo("start game requested", LogLevel::Info);
