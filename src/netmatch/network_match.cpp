@@ -145,6 +145,7 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
                                 decimal(record->pending_events.size()) + " arena events already waiting");
     return;
   }
+  // The start-up delay is the configuration's, the same in every copy of an arena, replayed or not.
   netplay::queueArenaEvent(
       record->pending_events, event,
       netplay::garbageApplyFrame(event, record->startFrame(), record->sim.garbageAttackStartupFrames()));

@@ -5,6 +5,10 @@
 // arenas 90 frames behind the newest input, the local step of the controlled arena, hash-sample checks
 // with desync dumps, the arena views, and the stall and summary diagnostics.
 //
+// The controlled arena's simulation is not held here: it is player one's arena of the local match, which
+// the owner starts from the arena's bootstrap and hands in as `local`. Everything network about it is
+// held here: whether an arena is the controlled one, its wire frame, its garbage queue and its hashes.
+//
 // It never talks to the session or the console itself. What it wants sent is queued as requests, and
 // what it has to say as notices; the owner drains both after each call and hands them on in order:
 //

@@ -717,7 +717,7 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
       const std::vector<shared::ArenaId> arenas = server.arenaIds();
       ASSERT_EQ(arenas.size(), 2u);
       ASSERT_TRUE(tickUntil({&player}, [&] {
-        return player.match().views().controlledArenaId() == arenas[0] && player.match().controlledArenaReady();
+        return player.match().views().isControlled(arenas[0]) && player.match().controlledArenaReady();
       }));
       const shared::ArenaId bot = arenas[1];
       const std::uint64_t local_start = player.app().liveGame().simulationFrame();
