@@ -16,18 +16,7 @@ void ClientApp::registerControlConsoleCommands() {
 
 void ClientApp::registerGameplayConsoleCommands() {
   GameplayCommandTargets targets;
-  targets.in_game = [this] { return state_machine_.inGame(); };
-  targets.networked_match = [this] { return network_live_game_active_; };
-  targets.input_settings = &input_settings_;
-  targets.abilities = [this] { return local_play_.equippedAbilities(); };
-  targets.equip_primary_shot = [this](PlayerPrimaryShotKind shot, std::string& error) {
-    return local_play_.equipPrimaryShot(shot, error);
-  };
-  targets.local_match = &local_match_;
-  targets.generate_seed = randomSessionSeed;
-  targets.ensure_local_session = [this] { local_play_.ensureSession(); };
-  targets.set_rank = [this](std::uint32_t rank) { local_play_.setRank(rank); };
-  targets.restart_with_pattern = [this](pattern::Preset preset) { local_play_.restartWithPattern(preset); };
+  targets.local_play = &local_play_;
   targets.replay = &replay_session_;
   targets.background = &background_shader_;
   targets.pacing = &frame_pacing_;

@@ -17,6 +17,7 @@
 #include "app_state_machine.h"
 #include "debug_switches.h"
 #include "frame_input.h"
+#include "gameplay_commands.h"
 #include "hud/cooldown_feedback.h"
 #include "hud/input_display.h"
 #include "input_settings.h"
@@ -42,7 +43,7 @@ struct LocalPlayHooks {
   std::function<std::uint64_t()> generate_seed;
 };
 
-class LocalPlay {
+class LocalPlay final : public LocalPlayControl {
  public:
   using AbilityLoadout = LocalMatch::AbilityLoadout;
 
@@ -81,15 +82,15 @@ class LocalPlay {
   const InputDisplayState& secondaryInputDisplay() const { return secondary_input_display_; }
 
   // ---- What the gameplay commands ask of the local session ----
-  bool inGame() const { return states_.inGame(); }
-  bool networkedMatch() const { return hooks_.networked_match(); }
-  const LocalMatch& localMatch() const { return match_; }
-  LocalLoadout equippedLoadout() const;
-  bool equipPrimaryShot(PlayerPrimaryShotKind shot, std::string& error);
-  std::uint64_t newSeed() const { return hooks_.generate_seed(); }
-  void ensureSession();
-  void setRank(std::uint32_t rank);
-  void restartWithPattern(pattern::Preset preset);
+  bool inGame() const override { return states_.inGame(); }
+  bool networkedMatch() const override { return hooks_.networked_match(); }
+  const LocalMatch& localMatch() const override { return match_; }
+  LocalLoadout equippedLoadout() const override;
+  bool equipPrimaryShot(PlayerPrimaryShotKind shot, std::string& error) override;
+  std::uint64_t newSeed() const override { return hooks_.generate_seed(); }
+  void ensureSession() override;
+  void setRank(std::uint32_t rank) override;
+  void restartWithPattern(pattern::Preset preset) override;
 
  private:
   // The frame's inputs of player one and player two.

@@ -45,11 +45,11 @@ ConsoleCommand command(std::string name, std::string description, ConsoleCommand
 
 // The local arenas while they hold a started session, else null.
 const LiveGameState* localArena(const GameplayCommandTargets& t) {
-  return t.local_match->started() ? &t.local_match->playerOneArena() : nullptr;
+  return t.local_play->localMatch().started() ? &t.local_play->localMatch().playerOneArena() : nullptr;
 }
 
 const LiveGameState* secondArena(const GameplayCommandTargets& t) {
-  return t.local_match->secondArenaStarted() ? &t.local_match->secondArena() : nullptr;
+  return t.local_play->localMatch().secondArenaStarted() ? &t.local_play->localMatch().secondArena() : nullptr;
 }
 
 // A replay records or plays: a rank or pattern changed now would be in the arena but not in the file.
@@ -60,14 +60,14 @@ bool replayRunning(const GameplayCommandTargets& t) {
 
 std::string equipmentText(const GameplayCommandTargets& t) {
   std::string text = "equipment\n - primary_shot: ";
-  const PlayerPrimaryShotKind shot = t.input_settings->primaryShot();
+  const LocalLoadout equipped = t.local_play->equippedLoadout();
+  const PlayerPrimaryShotKind shot = equipped.shot;
   const bool known_shot = shot == PlayerPrimaryShotKind::Straight || shot == PlayerPrimaryShotKind::Homing ||
                           shot == PlayerPrimaryShotKind::Wide;
   text += known_shot ? primaryShotDisplayName(shot) : "unknown";
-  const auto abilities = t.abilities();
-  for (std::size_t slot = 0; slot < abilities.size(); ++slot) {
+  for (std::size_t slot = 0; slot < equipped.abilities.size(); ++slot) {
     text += "\n - ability_" + std::to_string(slot + 1) + ": ";
-    text += playerAbilityName(abilities[slot]);
+    text += playerAbilityName(equipped.abilities[slot]);
   }
   text += "\n - available_primary_shots: straight, homing, wide";
   return text;
@@ -78,7 +78,7 @@ CommandResult equipmentSelectCommand(const GameplayCommandTargets& t, const std:
   if (tokens.size() != 3) {
     return usageFailure(kUsage);
   }
-  if (t.in_game()) {
+  if (t.local_play->inGame()) {
     return failure(std::string(tr(TextId::EquipmentLocked)));
   }
   if (normalizedName(tokens[1]) != "primaryshot") {
@@ -88,20 +88,20 @@ CommandResult equipmentSelectCommand(const GameplayCommandTargets& t, const std:
   if (!shot) {
     return failure("unknown primary shot; use straight, homing, or wide");
   }
-  if (std::string error; !t.equip_primary_shot(*shot, error)) {
+  if (std::string error; !t.local_play->equipPrimaryShot(*shot, error)) {
     return failure(std::move(error));
   }
   return reply("primary_shot = " + std::string(primaryShotDisplayName(*shot)));
 }
 
 CommandResult rankCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
-  if (!t.in_game()) {
+  if (!t.local_play->inGame()) {
     return failure("rank is only available during practice or live game");
   }
-  if (t.networked_match() && (tokens.size() == 2 || localArena(t) == nullptr)) {
+  if (t.local_play->networkedMatch() && (tokens.size() == 2 || localArena(t) == nullptr)) {
     return failure("rank cannot change during a networked match");
   }
-  t.ensure_local_session();
+  t.local_play->ensureSession();
   if (tokens.size() == 1) {
     return reply("rank: " + std::to_string(localArena(t)->stats().rank));
   }
@@ -118,7 +118,7 @@ CommandResult rankCommand(const GameplayCommandTargets& t, const std::vector<std
   if (*value < 1 || *value > 255) {
     return failure("rank must be between 1 and 255");
   }
-  t.set_rank(static_cast<std::uint32_t>(*value));
+  t.local_play->setRank(static_cast<std::uint32_t>(*value));
   return reply("rank set to " + std::to_string(localArena(t)->stats().rank));
 }
 
@@ -132,7 +132,7 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
   if (!argumentCountWithin(tokens, 1, 2)) {
     return usageFailure("replay_record <path> [seed]");
   }
-  if (t.networked_match()) {
+  if (t.local_play->networkedMatch()) {
     return failure("replays cannot be recorded during a networked match");
   }
   if (t.replay->recorder().isRecording()) {
@@ -147,7 +147,7 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
     }
     return reply("kept replay recording saved to " + path.string());
   }
-  std::uint64_t seed = t.generate_seed();
+  std::uint64_t seed = t.local_play->newSeed();
   if (tokens.size() == 3) {
     const std::optional<std::uint64_t> given = parseSeedWord(tokens[2]);
     if (!given) {
@@ -157,17 +157,19 @@ CommandResult replayRecordCommand(const GameplayCommandTargets& t, const std::ve
   }
   const std::filesystem::path path = tokens[1];
   t.replay->startRecording(path, seed);
-  return reply("recording replay to " + path.string() + " with seed " + std::to_string(t.local_match->seed()));
+  return reply("recording replay to " + path.string() + " with seed " +
+               std::to_string(t.local_play->localMatch().seed()));
 }
 
 CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
   if (tokens.size() == 1) {
-    return reply("pattern: " + std::string(pattern::presetName(t.local_match->playerOneArena().enemyPatternPreset())));
+    return reply("pattern: " +
+                 std::string(pattern::presetName(t.local_play->localMatch().playerOneArena().enemyPatternPreset())));
   }
   if (tokens.size() != 2) {
     return usageFailure("pattern [off|fan_vortex|orbit_split|drift_sandbox]");
   }
-  if (t.networked_match()) {
+  if (t.local_play->networkedMatch()) {
     return failure("pattern cannot change during a networked match");
   }
   if (replayRunning(t)) {
@@ -177,7 +179,7 @@ CommandResult patternCommand(const GameplayCommandTargets& t, const std::vector<
   if (!pattern::parsePreset(tokens[1], preset)) {
     return failure("unknown pattern preset");
   }
-  t.restart_with_pattern(preset);
+  t.local_play->restartWithPattern(preset);
   return reply("pattern set to " + std::string(pattern::presetName(localArena(t)->enemyPatternPreset())));
 }
 
@@ -196,7 +198,7 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
   if (tokens.size() != 2) {
     return usageFailure("replay_play <path>");
   }
-  if (t.networked_match()) {
+  if (t.local_play->networkedMatch()) {
     return failure("replays cannot be played during a networked match");
   }
   if (t.replay->recorder().isRecording()) {
@@ -216,7 +218,7 @@ CommandResult replayPlayCommand(const GameplayCommandTargets& t, const std::vect
 }
 
 CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
-  const LiveGameState& arena = t.local_match->playerOneArena();
+  const LiveGameState& arena = t.local_play->localMatch().playerOneArena();
   const std::string hash = " hash=" + std::to_string(arena.deterministicStateHash());
   const std::optional<std::filesystem::path>& path = t.replay->recordPath();
   const std::string path_text = path ? path->string() : std::string();
@@ -232,7 +234,7 @@ CommandResult replayStatusCommand(const GameplayCommandTargets& t) {
     return reply("replay playback frame=" + std::to_string(std::min(playback.frame(), total)) + "/" +
                  std::to_string(total) + hash);
   }
-  return reply("replay idle seed=" + std::to_string(t.local_match->seed()) + hash);
+  return reply("replay idle seed=" + std::to_string(t.local_play->localMatch().seed()) + hash);
 }
 
 CommandResult simdumpCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {

@@ -2,14 +2,12 @@
 
 // The gameplay console commands: equipment, equipment_select, rank, replay_record, pattern,
 // replay_stop, replay_play, replay_status, simdump, background, fps_cap and vsync, registered in that
-// order. They read and change the application through the targets below, the replay session through
-// its ReplayControl; those do the work (starting sessions, recording, playing back) and the commands
-// check words and write replies.
+// order. They read and change the local session through its LocalPlayControl, the replay session
+// through its ReplayControl and the rest through the targets below; those do the work (starting
+// sessions, recording, playing back) and the commands check words and write replies.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +15,6 @@
 #include "background_shader.h"
 #include "console.h"
 #include "frame_pacing.h"
-#include "input_settings.h"
 #include "local_match.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/pattern_runtime_fwd.h"
@@ -48,29 +45,38 @@ class ReplayControl {
   ~ReplayControl() = default;
 };
 
-struct GameplayCommandTargets {
+// The local session as the gameplay commands see it: whether a game or a networked match runs, both
+// local arenas, the equipped shot and abilities, and equipping a shot, starting a session, changing
+// the rank and restarting with a pattern.
+class LocalPlayControl {
+ public:
   // Practice or a live game is running (equipment is locked, rank applies).
-  std::function<bool()> in_game;
+  virtual bool inGame() const = 0;
   // A networked match is running: commands that rebuild the local arena are refused.
-  std::function<bool()> networked_match;
-
-  // The equipped primary shot, read from the input settings it is saved with.
-  const InputSettings* input_settings = nullptr;
-  std::function<std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>()> abilities;
+  virtual bool networkedMatch() const = 0;
+  // Both local arenas and their session's seed; player one's arena is reported started or not.
+  virtual const LocalMatch& localMatch() const = 0;
+  // The equipped abilities and primary shot (the shot as the input settings save it).
+  virtual LocalLoadout equippedLoadout() const = 0;
   // Equips the shot on the player and both local arenas, then saves the input configuration; false
   // with the save's error text on failure.
-  std::function<bool(PlayerPrimaryShotKind, std::string& error)> equip_primary_shot;
-
-  // Both local arenas and their session's seed; player one's arena is reported started or not.
-  const LocalMatch* local_match = nullptr;
-  std::function<std::uint64_t()> generate_seed;
+  virtual bool equipPrimaryShot(PlayerPrimaryShotKind shot, std::string& error) = 0;
+  // A fresh session seed.
+  virtual std::uint64_t newSeed() const = 0;
   // Starts a local session (fresh seed, rank 1) unless one exists.
-  std::function<void()> ensure_local_session;
+  virtual void ensureSession() = 0;
   // Sets the local arena's rank; offline also the second arena's, and the practice round starts over.
-  std::function<void(std::uint32_t)> set_rank;
+  virtual void setRank(std::uint32_t rank) = 0;
   // Restarts both local arenas with the preset, keeping the session's seed and rank.
-  std::function<void(pattern::Preset)> restart_with_pattern;
+  virtual void restartWithPattern(pattern::Preset preset) = 0;
 
+ protected:
+  ~LocalPlayControl() = default;
+};
+
+struct GameplayCommandTargets {
+  // The local session: the state, both local arenas and the equipment.
+  LocalPlayControl* local_play = nullptr;
   // The replay recorder and player.
   ReplayControl* replay = nullptr;
 
