@@ -11,6 +11,7 @@
 //   local_play_     local players' input, loadout, the frame's fixed steps, HUD widgets  app/local_play.h
 //   frame_input_    the frame's keyboard, mouse and pads, read once                     input/frame_input.h
 //   frame_events_   what happened this frame, for the services that react                app/app_events.h
+//   network_client_ the session, the networked match it feeds and the lobby's players   netclient/network_client.h
 //   replay_session_ recording and playing back the local arenas' replays                 app/replay_session.h
 //
 // The implementation is split by concern:
@@ -62,7 +63,7 @@
 #include "input_config.h"
 #include "input_settings.h"
 #include "log.h"
-#include "net/client_session.h"
+#include "network_client.h"
 #include "network_commands.h"
 #include "network_match.h"
 #include "screen_draw.h"
@@ -83,7 +84,8 @@ std::uint64_t combineSessionSeed(std::uint32_t high, std::uint32_t low);
 // A fresh session seed from the system's random device.
 std::uint64_t randomSessionSeed();
 
-class ClientApp {
+// The network client's host: what it asks of the application is among the private methods below.
+class ClientApp : private NetworkClientHost {
  public:
   using OverlayMenuPage = quorvantile::OverlayMenuPage;
   using OverlayMenuState = quorvantile::OverlayMenuState;
@@ -93,7 +95,7 @@ class ClientApp {
   using FrameProfiler = quorvantile::FrameProfiler;
 
   ClientApp();
-  ~ClientApp();
+  ~ClientApp() override;
   ClientApp(const ClientApp&) = delete;
   ClientApp& operator=(const ClientApp&) = delete;
   ClientApp(ClientApp&&) = delete;
@@ -137,12 +139,12 @@ class ClientApp {
   // ---- Networked match ----
   // Polls the session, hands each of its events to its handler, and drops the session once it reports
   // itself disconnected.
-  void pumpNetworkSession();
+  void pumpNetworkSession() { network_client_.pump(); }
   // Forgets everything of the match and returns to the title with the menu open.
-  void resetNetworkSessionState();
-  shared::ArenaId selectedPrimaryArenaId() const { return network_match_.selectedPrimaryArenaId(); }
+  void resetNetworkSessionState() { network_client_.resetSessionState(); }
+  shared::ArenaId selectedPrimaryArenaId() const { return network_client_.match().selectedPrimaryArenaId(); }
   shared::ArenaId selectedSecondaryArenaId(shared::ArenaId primary) const {
-    return network_match_.selectedSecondaryArenaId(primary);
+    return network_client_.match().selectedSecondaryArenaId(primary);
   }
   void cyclePrimaryArenaView(int direction);
   void selectPrimaryArenaViewSlot(std::size_t slot);
@@ -224,10 +226,10 @@ class ClientApp {
   const replay::ReplayPlayback& replayPlayback() const { return replay_session_.playback(); }
   std::int32_t renderFpsCap() const { return frame_pacing_.fpsCap(); }
   bool vsyncEnabled() const { return frame_pacing_.vsync(); }
-  const net::ClientSession* networkSession() const { return network_session_.get(); }
-  const NetworkMatch& networkMatch() const { return network_match_; }
-  const std::vector<std::string>& lobbyPlayers() const { return lobby_players_; }
-  bool networkLiveGameActive() const { return network_live_game_active_; }
+  const net::ClientSession* networkSession() const { return network_client_.session(); }
+  const NetworkMatch& networkMatch() const { return network_client_.match(); }
+  const std::vector<std::string>& lobbyPlayers() const { return network_client_.lobbyPlayers(); }
+  bool networkLiveGameActive() const { return network_client_.liveGameActive(); }
 
   // The input this frame read (the menu, local input, hot keys and screens take it from here).
   const FrameInput& frameInput() const { return frame_input_; }
@@ -269,21 +271,15 @@ class ClientApp {
   bool frameTakenBeforeTheState(bool console_visible);
   // Practice and a live game's keys: the input display's switch and the networked match's views.
   void handleGameKeys(bool console_visible);
-  void handleNetworkConnectedEvent(const net::SessionEvent& event);
-  void handleNetworkLobbySnapshotEvent(const net::SessionEvent& event);
-  void handleNetworkStartGameEvent(const net::SessionEvent& event);
-  void handleNetworkArenaBootstrapEvent(const net::SessionEvent& event);
-  void handleNetworkArenaInputFrameEvent(const net::SessionEvent& event);
-  void handleNetworkArenaEventMessage(const net::SessionEvent& event);
-  void handleNetworkArenaHashSampleEvent(const net::SessionEvent& event);
-  void handleNetworkArenaAssignmentEvent(const net::SessionEvent& event);
-  void handleNetworkSpectateNoticeEvent(const net::SessionEvent& event);
-  void handleNetworkDisconnectedEvent(const net::SessionEvent& event);
-  void handleNetworkErrorEvent(const net::SessionEvent& event);
+  // What the network client asks of the application (NetworkClientHost).
+  void enterLobby() override;
+  void endLocalReplay() override;
+  std::uint64_t localArenaFrame() const override;
+  void enterNetworkedMatch() override;
+  const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) override;
+  void returnToTitle() override;
+  void notice(MatchNotice notice) override;
   void echo(std::string text, LogLevel level);
-  // Hands what the match component queued to the session (in order) and to the console and log.
-  void flushNetworkMatchOutput();
-  void startControlledArena(const shared::ArenaBootstrap& bootstrap);
   void runNetworkLocalStep(const LiveGameInput& step_input);
   void runNetworkPlaybackPass();
   void emitNetworkDiagnostics(float dt);
@@ -314,8 +310,6 @@ class ClientApp {
   BackgroundShader background_shader_;
   MeterRenderer meter_renderer_;
   ProjectileRenderer projectile_renderer_;
-  // Player names of the last lobby snapshot.
-  std::vector<std::string> lobby_players_;
   // Both local arenas with their session, the fixed-step clock and the practice round's clock.
   LocalMatch local_match_;
   // Visibility, page stack and equipment picker of the overlay menu.
@@ -324,11 +318,9 @@ class ClientApp {
   AppStateMachine state_machine_{
       overlay_menu_, [&mix = audio_mix_](ClientAppState state, bool menu_visible) { mix.follow(state, menu_visible); }};
   PadViewer pad_viewer_{state_machine_};
-  std::unique_ptr<net::ClientSession> network_session_;
-  // A networked match is running: set by its start notice, cleared when the session's state is reset.
-  bool network_live_game_active_ = false;
-  // The networked match: playback records, views, hash checks and diagnostics.
-  NetworkMatch network_match_;
+  // The session, the networked match it feeds (playback records, views, hash checks, diagnostics) and
+  // the lobby's players.
+  NetworkClient network_client_{*this};
   // Vsync and the frame cap the window is created with and that the console changes.
   FramePacing frame_pacing_;
   // The replay recorder and player of the local arenas, and the switching between them.

@@ -14,7 +14,7 @@ AppScreens ClientApp::makeScreens() {
                               .input = frame_input_,
                               .debug_switches = debug_switches_,
                               .local_match = local_match_,
-                              .network_match = network_match_,
+                              .network_match = network_client_.match(),
                               .input_settings = input_settings_,
                               .abilities = local_play_.equippedAbilities(),
                               .audio_director = audio_director_,
@@ -28,7 +28,7 @@ AppScreens ClientApp::makeScreens() {
                               .profiler = frame_profiler_};
   NetworkScreenSources network;
   network.live_game_active = [this] { return networkLiveGameActive(); };
-  network.session_state = [this] { return networkSession() ? std::optional(networkSession()->state()) : std::nullopt; };
+  network.session_state = [this] { return network_client_.sessionState(); };
   network.lobby_players = [this] { return std::span<const std::string>(lobbyPlayers()); };
   return AppScreens(sources, std::move(network));
 }

@@ -7,14 +7,10 @@ namespace quorvantile {
 
 MenuTargets ClientApp::menuTargets() {
   MenuTargets targets;
-  targets.networked_match = [this] { return network_live_game_active_; };
+  targets.networked_match = [this] { return networkLiveGameActive(); };
   targets.enter_practice = [this] { enterPracticeState(); };
   targets.end_replay = [this] { replay_session_.endSession(); };
-  targets.disconnect = [this](const std::string& reason) {
-    if (network_session_) {
-      network_session_->disconnect(reason);
-    }
-  };
+  targets.disconnect = [this](const std::string& reason) { network_client_.disconnect(reason); };
   return targets;
 }
 

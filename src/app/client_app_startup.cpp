@@ -167,11 +167,7 @@ void ClientApp::shutdown() {
   user_mix_settings_.saveOrWarn(audio_director_.userMix());
 
   // 5. A network session says goodbye, is pumped once so that the notice goes out, and is destroyed.
-  if (network_session_) {
-    network_session_->disconnect("client shutdown");
-    pumpNetworkSession();
-    network_session_.reset();
-  }
+  network_client_.closeSession("client shutdown");
 
   // 6. Services, then the window last.
   if (console_) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "command_usage.h"
-#include "net/native_websocket_transport.h"
 #include "state_dump_files.h"
 
 namespace quorvantile {
@@ -40,10 +39,11 @@ std::optional<int> parsePort(std::string_view text) {
 
 // Chat and bot requests need a session that the server has accepted; one still connecting would
 // only turn them into an error later, after the command had said it worked.
-std::optional<std::string> sessionNotReady(const std::unique_ptr<net::ClientSession>& session) {
-  if (!session) return "not connected";
-  if (session->state() == net::SessionState::Connecting) return "session is still connecting";
-  if (session->state() != net::SessionState::Connected) return "not connected";
+std::optional<std::string> sessionNotReady(const NetworkControl& network) {
+  const std::optional<net::SessionState> state = network.sessionState();
+  if (!state) return "not connected";
+  if (*state == net::SessionState::Connecting) return "session is still connecting";
+  if (*state != net::SessionState::Connected) return "not connected";
   return std::nullopt;
 }
 
@@ -55,23 +55,24 @@ struct DumpTarget {
 };
 
 std::optional<DumpTarget> dumpTarget(std::string_view word, const NetworkCommandTargets& targets, std::string& error) {
-  const std::optional<shared::ArenaId> arena_id = parseArenaConsoleTarget(word, *targets.match, error);
+  const NetworkMatch& match = targets.network->match();
+  const std::optional<shared::ArenaId> arena_id = parseArenaConsoleTarget(word, match, error);
   if (!arena_id) return std::nullopt;
   const LiveGameState* local = targets.local_arena ? targets.local_arena() : nullptr;
-  const LiveGameState* sim = targets.match->arenaState(*arena_id, local);
+  const LiveGameState* sim = match.arenaState(*arena_id, local);
   if (sim == nullptr) {
     error = "arena playback not initialized";
     return std::nullopt;
   }
-  const ArenaPlaybackState* record = targets.match->findArenaPlaybackState(*arena_id);
+  const ArenaPlaybackState* record = match.findArenaPlaybackState(*arena_id);
   const std::uint32_t start = record != nullptr ? record->startFrame() : 0;
   return DumpTarget{*arena_id, sim, start + static_cast<std::uint32_t>(sim->simulationFrame())};
 }
 
 std::optional<std::string> writeDump(const DumpTarget& target, std::string_view prefix,
                                      const NetworkCommandTargets& targets, std::string& error) {
-  const DumpFileResult dump = writeStateDumpFile(targets.match->dumpDirectory(), dumpTimestampString(), prefix,
-                                                 target.arena_id, *target.sim, "client");
+  const DumpFileResult dump = writeStateDumpFile(targets.network->match().dumpDirectory(), dumpTimestampString(),
+                                                 prefix, target.arena_id, *target.sim, "client");
   if (!dump.error.empty()) {
     error = "failed to write " + dump.path.string() + ": " + dump.error;
     return std::nullopt;
@@ -130,25 +131,23 @@ void registerNetworkSessionConsoleCommands(InGameConsole& console, const Network
   static constexpr std::string_view kConnectUsage = "connect <host> [port]";
   addCommand(console, "connect", kConnectUsage, [targets](const Tokens& tokens) {
     if (tokens.size() != 2 && tokens.size() != 3) return usageFailure(kConnectUsage);
-    std::unique_ptr<net::ClientSession>& slot = *targets.session;
-    if (slot && slot->state() != net::SessionState::Disconnected) return fail("network session already active");
+    const std::optional<net::SessionState> state = targets.network->sessionState();
+    if (state && *state != net::SessionState::Disconnected) return fail("network session already active");
     int port = kDefaultServerPort;
     if (tokens.size() == 3) {
       const std::optional<int> parsed = parsePort(tokens[2]);
       if (!parsed) return fail("invalid port");
       port = *parsed;
     }
-    auto session = std::make_unique<net::ClientSession>(std::make_unique<net::NativeWebSocketTransport>());
     std::string error;
-    if (!session->connect(tokens[1], port, "/", targets.profile->nickname(), error)) return fail(error);
-    slot = std::move(session);
+    if (!targets.network->connect(tokens[1], port, targets.profile->nickname(), error)) return fail(error);
     return ok("connecting as " + targets.profile->nickname() + " on port " + std::to_string(port));
   });
 
   static constexpr std::string_view kSayUsage = "say <message>";
   addCommand(console, "say", kSayUsage, [targets](const Tokens& tokens) {
     if (tokens.size() < 2) return usageFailure(kSayUsage);
-    if (std::optional<std::string> refusal = sessionNotReady(*targets.session)) {
+    if (std::optional<std::string> refusal = sessionNotReady(*targets.network)) {
       return fail(*refusal);
     }
     std::string message = tokens[1];
@@ -157,20 +156,17 @@ void registerNetworkSessionConsoleCommands(InGameConsole& console, const Network
       return fail("message must be at most " + std::to_string(shared::kMaxChatBytes) +
                   " bytes");
     }
-    (*targets.session)->sendChat(message);
+    targets.network->sendChat(message);
     return ok("sent");
   });
 
   addCommand(console, "disconnect", "Disconnect the active network session.", [targets](const Tokens&) {
-    if (!*targets.session) return fail("no active session");
-    (*targets.session)->disconnect("console disconnect");
+    if (!targets.network->disconnect("console disconnect")) return fail("no active session");
     return ok("disconnect requested");
   });
 
   addCommand(console, "net_status", "Show current network session state.", [targets](const Tokens&) {
-    const std::unique_ptr<net::ClientSession>& session = *targets.session;
-    return ok("network: " + std::string(net::sessionStateName(
-                                session ? std::optional(session->state()) : std::nullopt)));
+    return ok("network: " + std::string(net::sessionStateName(targets.network->sessionState())));
   });
 }
 
@@ -187,10 +183,12 @@ void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCo
 
   static constexpr std::string_view kDebugDesyncUsage = "debug_desync [on|off|now <arena_id|controlled|primary>]";
   addCommand(console, "debug_desync", kDebugDesyncUsage, [targets](const Tokens& tokens) {
-    NetworkMatch& match = *targets.match;
-    if (tokens.size() == 1) return ok(std::string("debug_desync: ") + (match.debugDesyncEnabled() ? "on" : "off"));
+    NetworkControl& network = *targets.network;
+    if (tokens.size() == 1) {
+      return ok(std::string("debug_desync: ") + (network.match().debugDesyncEnabled() ? "on" : "off"));
+    }
     if (tokens.size() == 2 && (tokens[1] == "on" || tokens[1] == "off")) {
-      match.setDebugDesyncEnabled(tokens[1] == "on");
+      network.setDebugDesyncEnabled(tokens[1] == "on");
       return ok(tokens[1] == "on" ? "debug_desync enabled" : "debug_desync disabled");
     }
     if (tokens.size() != 3 || tokens[1] != "now") return usageFailure(kDebugDesyncUsage);
@@ -199,8 +197,8 @@ void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCo
     if (!target) return fail(error);
     const std::optional<std::string> path = writeDump(*target, "desync_manual", targets, error);
     if (!path) return fail(error);
-    if (!*targets.session) return ok("wrote " + *path);
-    (*targets.session)->requestDebugArenaDump(target->arena_id, target->wire_frame);
+    if (!network.sessionState()) return ok("wrote " + *path);
+    network.requestDebugArenaDump(target->arena_id, target->wire_frame);
     return ok("wrote " + *path + " and requested server dump");
   });
 }
@@ -208,18 +206,17 @@ void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCo
 void registerNetworkSpectateConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
   static constexpr std::string_view kSpectateUsage = "spectate <arena_id>";
   addCommand(console, "spectate", kSpectateUsage, [targets](const Tokens& tokens) {
-    if (!*targets.session) return fail("not connected");
+    if (!targets.network->sessionState()) return fail("not connected");
     if (tokens.size() != 2) return usageFailure(kSpectateUsage);
     const std::optional<std::uint32_t> arena_id = parseConsoleUnsigned(tokens[1]);
     if (!arena_id) return fail("arena_id must be an integer");
-    targets.match->views().setPlayerPrimaryView(*arena_id);
-    (*targets.session)->requestSpectate(*arena_id);
+    targets.network->spectate(*arena_id);
     return ok("spectate requested for arena " + std::to_string(*arena_id));
   });
 
   static constexpr std::string_view kAddBotUsage = "add_bot [count]";
   addCommand(console, "add_bot", kAddBotUsage, [targets](const Tokens& tokens) {
-    if (!*targets.session) return fail("not connected");
+    if (!targets.network->sessionState()) return fail("not connected");
     if (tokens.size() > 2) return usageFailure(kAddBotUsage);
     std::uint32_t count = 1;
     if (tokens.size() == 2) {
@@ -228,10 +225,10 @@ void registerNetworkSpectateConsoleCommands(InGameConsole& console, const Networ
       if (*parsed < 1 || *parsed > 8) return fail("count must be between 1 and 8");
       count = *parsed;
     }
-    if (std::optional<std::string> refusal = sessionNotReady(*targets.session)) {
+    if (std::optional<std::string> refusal = sessionNotReady(*targets.network)) {
       return fail(*refusal);
     }
-    (*targets.session)->requestAddBot(static_cast<std::uint8_t>(count));
+    targets.network->requestAddBot(static_cast<std::uint8_t>(count));
     return ok("requested " + std::to_string(count) + " bot" + (count == 1 ? "" : "s"));
   });
 }

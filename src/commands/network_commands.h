@@ -2,18 +2,17 @@
 
 // The network console commands: the only way to reach a server. nick; connect, say, disconnect,
 // net_status; arenadump, debug_desync; spectate, add_bot, registered in that order by four groups.
-// They act on the application's session slot, profile and networked match through the targets below.
+// They act on the network client (its session and its match) through its controls, and on the profile.
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "client_profile.h"
 #include "console.h"
-#include "net/client_session.h"
+#include "network_client.h"
 #include "network_match.h"
 #include "quorvantile/sim/live_game_state.h"
 
@@ -22,12 +21,11 @@ namespace quorvantile {
 inline constexpr int kDefaultServerPort = 40123;
 
 struct NetworkCommandTargets {
-  // The application's session slot: empty while no session exists.
-  std::unique_ptr<net::ClientSession>* session = nullptr;
+  // The session (connecting builds it) and the networked match.
+  NetworkControl* network = nullptr;
   ClientProfile* profile = nullptr;
   // Saves the profile file; false with the error text on failure.
   std::function<bool(std::string& error)> persist_profile;
-  NetworkMatch* match = nullptr;
   // The local arena while it holds a started session, else null.
   std::function<const LiveGameState*()> local_arena;
 };

@@ -503,6 +503,11 @@ void NetworkMatch::selectPrimaryArenaViewSlot(std::size_t slot) {
   if (viewed && views_.spectating()) requests_.emplace_back(shared::SpectateRequest{*viewed});
 }
 
+void NetworkMatch::requestSpectate(shared::ArenaId arena_id) {
+  views_.setPlayerPrimaryView(arena_id);
+  requests_.emplace_back(shared::SpectateRequest{arena_id});
+}
+
 // ---- Hashes and dumps ----
 
 void NetworkMatch::recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim) {

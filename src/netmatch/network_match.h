@@ -168,6 +168,9 @@ class NetworkMatch {
   // Player's view changes; a spectator's choice becomes a spectate request.
   void cyclePrimaryArenaView(int direction);
   void selectPrimaryArenaViewSlot(std::size_t slot);
+  // The player asks to watch an arena: it becomes the player's view and a spectate request is queued,
+  // whether or not an arena is controlled (the server decides what may be watched).
+  void requestSpectate(shared::ArenaId arena_id);
 
   // ---- Dumps ----
   bool debugDesyncEnabled() const { return debug_desync_enabled_; }

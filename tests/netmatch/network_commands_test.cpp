@@ -11,6 +11,7 @@
 #include "console.h"
 #include "net/client_session.h"
 #include "netmatch_test_support.h"
+#include "network_client.h"
 #include "network_commands.h"
 #include "network_match.h"
 #include "test_game_server.h"
@@ -22,16 +23,30 @@ using net::testing::TestGameServer;
 using net::testing::waitUntil;
 using shared::PacketType;
 
+// The application around the network client, as far as the commands need one: it changes no state.
+class StillHost final : public NetworkClientHost {
+ public:
+  void enterLobby() override {}
+  void endLocalReplay() override {}
+  std::uint64_t localArenaFrame() const override { return 0; }
+  void enterNetworkedMatch() override {}
+  const LiveGameState& startControlledArena(const shared::ArenaBootstrap&) override { return arena_; }
+  void returnToTitle() override {}
+  void notice(MatchNotice) override {}
+
+ private:
+  LiveGameState arena_ = testing_support::startedArena(1);
+};
+
 class NetworkCommandsTest : public ::testing::Test {
  protected:
   NetworkCommandsTest() {
     logger_.addSink(sink_);
     profile_.setNickname("pilot");
-    match_.setDumpDirectory(dumps_.path());
-    targets_.session = &session_;
+    client_.setDumpDirectory(dumps_.path());
+    targets_.network = &client_;
     targets_.profile = &profile_;
     targets_.persist_profile = [this](std::string& error) { return profile_.save(error); };
-    targets_.match = &match_;
     targets_.local_arena = [this]() -> const LiveGameState* { return local_started_ ? &local_ : nullptr; };
     registerNetworkProfileConsoleCommands(console_, targets_);
     registerNetworkSessionConsoleCommands(console_, targets_);
@@ -53,8 +68,8 @@ class NetworkCommandsTest : public ::testing::Test {
     ASSERT_EQ(run("connect 127.0.0.1 " + std::to_string(server_.port())),
               "connecting as pilot on port " + std::to_string(server_.port()));
     ASSERT_TRUE(waitUntil([&] {
-      session_->poll(0);
-      return session_->isConnected();
+      client_.pump();
+      return client_.session() != nullptr && client_.session()->isConnected();
     }));
   }
 
@@ -63,9 +78,9 @@ class NetworkCommandsTest : public ::testing::Test {
   Logger logger_;
   std::shared_ptr<ConsoleBufferSink> sink_ = std::make_shared<ConsoleBufferSink>(LogLevel::Error);
   InGameConsole console_{logger_, sink_, std::make_shared<ControlMap>()};
-  std::unique_ptr<net::ClientSession> session_;
+  StillHost host_;
+  NetworkClient client_{host_};
   ClientProfile profile_;
-  NetworkMatch match_;
   LiveGameState local_ = testing_support::startedArena(3);
   bool local_started_ = false;
   NetworkCommandTargets targets_;
@@ -111,7 +126,7 @@ TEST_F(NetworkCommandsTest, WithoutASessionEveryCommandSaysWhatIsMissing) {
       {"nick", "nickname: ace"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.answer) << c.line;
-  EXPECT_EQ(session_, nullptr);
+  EXPECT_EQ(client_.session(), nullptr);
   EXPECT_TRUE(server_.received().empty());
 }
 
@@ -123,8 +138,8 @@ TEST_F(NetworkCommandsTest, ASessionCarriesChatBotsSpectatingAndDumpRequestsOnly
   EXPECT_EQ(run("say too early"), "session is still connecting");
   EXPECT_EQ(run("add_bot"), "session is still connecting");
   ASSERT_TRUE(waitUntil([&] {
-    session_->poll(0);
-    return session_->isConnected();
+    client_.pump();
+    return client_.session() != nullptr && client_.session()->isConnected();
   }));
   EXPECT_EQ(run("net_status"), "network: connected");
 
@@ -148,10 +163,15 @@ TEST_F(NetworkCommandsTest, ASessionCarriesChatBotsSpectatingAndDumpRequestsOnly
       {"spectate 7", "spectate requested for arena 7"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.answer) << c.line;
-  EXPECT_EQ(match_.selectedPrimaryArenaId(), 7u);
+  EXPECT_EQ(client_.match().selectedPrimaryArenaId(), 7u);
 
   // A manual dump of a started arena writes the file and asks the server for its own.
-  match_.handleArenaBootstrap(testing_support::bootstrapFor(7, 9, 40));
+  server_.broadcast(testing_support::bootstrapFor(7, 9, 40));
+  ASSERT_TRUE(waitUntil([&] {
+    client_.pump();
+    const ArenaPlaybackState* record = client_.match().findArenaPlaybackState(7);
+    return record != nullptr && record->initialized;
+  }));
   const std::string answer = run("debug_desync now 7");
   EXPECT_EQ(answer.rfind("wrote " + dumps_.path().string(), 0), 0u) << answer;
   EXPECT_NE(answer.find("_desync_manual_arena7_frame0.txt and requested server dump"), std::string::npos) << answer;
@@ -174,9 +194,10 @@ TEST_F(NetworkCommandsTest, ASessionCarriesChatBotsSpectatingAndDumpRequestsOnly
             (shared::DebugArenaDumpRequest{7, 40}));
 
   EXPECT_EQ(run("disconnect"), "disconnect requested");
+  // The pump drops the session once it has ended.
   ASSERT_TRUE(waitUntil([&] {
-    session_->poll(0);
-    return session_->state() == net::SessionState::Disconnected;
+    client_.pump();
+    return client_.session() == nullptr;
   }));
   // A disconnected session gives way to a new one.
   EXPECT_EQ(run("connect 127.0.0.1 " + std::to_string(server_.port())),
