@@ -38,13 +38,15 @@ std::optional<int> parsePort(std::string_view text) {
 }
 
 // Chat and bot requests need a session that the server has accepted; one still connecting would
-// only turn them into an error later, after the command had said it worked.
-std::optional<std::string> sessionNotReady(const NetworkControl& network) {
+// only turn them into an error later, after the command had said it worked. False with the refusal.
+bool sessionReady(const NetworkControl& network, std::string& error) {
   const std::optional<net::SessionState> state = network.sessionState();
-  if (!state) return "not connected";
-  if (*state == net::SessionState::Connecting) return "session is still connecting";
-  if (*state != net::SessionState::Connected) return "not connected";
-  return std::nullopt;
+  if (state == net::SessionState::Connected) {
+    error.clear();
+    return true;
+  }
+  error = state == net::SessionState::Connecting ? "session is still connecting" : "not connected";
+  return false;
 }
 
 // The arena a dump command names, with the simulation to dump and its frame on the server's count.
@@ -54,30 +56,35 @@ struct DumpTarget {
   std::uint32_t wire_frame = 0;
 };
 
-std::optional<DumpTarget> dumpTarget(std::string_view word, const NetworkCommandTargets& targets, std::string& error) {
+// False with the error text when the word names no arena, or one without a simulation to dump.
+bool dumpTarget(std::string_view word, const NetworkCommandTargets& targets, DumpTarget& target, std::string& error) {
   const NetworkMatch& match = targets.network->match();
-  const std::optional<shared::ArenaId> arena_id = parseArenaConsoleTarget(word, match, error);
-  if (!arena_id) return std::nullopt;
+  shared::ArenaId arena_id = 0;
+  if (!parseArenaConsoleTarget(word, match, arena_id, error)) return false;
   const LiveGameState* local = targets.local_arena ? targets.local_arena() : nullptr;
-  const LiveGameState* sim = match.arenaState(*arena_id, local);
+  const LiveGameState* sim = match.arenaState(arena_id, local);
   if (sim == nullptr) {
     error = "arena playback not initialized";
-    return std::nullopt;
+    return false;
   }
-  const ArenaPlaybackState* record = match.findArenaPlaybackState(*arena_id);
+  const ArenaPlaybackState* record = match.findArenaPlaybackState(arena_id);
   const std::uint32_t start = record != nullptr ? record->startFrame() : 0;
-  return DumpTarget{*arena_id, sim, start + static_cast<std::uint32_t>(sim->simulationFrame())};
+  target = DumpTarget{arena_id, sim, start + static_cast<std::uint32_t>(sim->simulationFrame())};
+  return true;
 }
 
-std::optional<std::string> writeDump(const DumpTarget& target, std::string_view prefix,
-                                     const NetworkCommandTargets& targets, std::string& error) {
+// Writes the target's dump; false with the error text when the file could not be written.
+bool writeDump(const DumpTarget& target, std::string_view prefix, const NetworkCommandTargets& targets,
+               std::string& path, std::string& error) {
+  error.clear();
   const DumpFileResult dump = writeStateDumpFile(targets.network->match().dumpDirectory(), dumpTimestampString(),
                                                  prefix, target.arena_id, *target.sim, "client");
+  path = dump.path.string();
   if (!dump.error.empty()) {
-    error = "failed to write " + dump.path.string() + ": " + dump.error;
-    return std::nullopt;
+    error = "failed to write " + path + ": " + dump.error;
+    return false;
   }
-  return dump.path.string();
+  return true;
 }
 
 }  // namespace
@@ -91,9 +98,9 @@ std::optional<std::uint32_t> parseConsoleUnsigned(std::string_view text) {
   return value;
 }
 
-std::optional<shared::ArenaId> parseArenaConsoleTarget(std::string_view text, const NetworkMatch& match,
-                                                       std::string& error) {
-  shared::ArenaId arena_id = 0;
+bool parseArenaConsoleTarget(std::string_view text, const NetworkMatch& match, shared::ArenaId& arena_id,
+                             std::string& error) {
+  error.clear();
   if (text == "controlled") {
     arena_id = match.views().controlledArenaId();
   } else if (text == "primary") {
@@ -102,13 +109,13 @@ std::optional<shared::ArenaId> parseArenaConsoleTarget(std::string_view text, co
     arena_id = *number;
   } else {
     error = "arena id must be an integer";
-    return std::nullopt;
+    return false;
   }
   if (arena_id == 0) {
     error = "arena id is not available";
-    return std::nullopt;
+    return false;
   }
-  return arena_id;
+  return true;
 }
 
 void registerNetworkProfileConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
@@ -147,8 +154,8 @@ void registerNetworkSessionConsoleCommands(InGameConsole& console, const Network
   static constexpr std::string_view kSayUsage = "say <message>";
   addCommand(console, "say", kSayUsage, [targets](const Tokens& tokens) {
     if (tokens.size() < 2) return usageFailure(kSayUsage);
-    if (std::optional<std::string> refusal = sessionNotReady(*targets.network)) {
-      return fail(*refusal);
+    if (std::string refusal; !sessionReady(*targets.network, refusal)) {
+      return fail(refusal);
     }
     std::string message = tokens[1];
     for (std::size_t i = 2; i < tokens.size(); ++i) message += " " + tokens[i];
@@ -174,11 +181,13 @@ void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCo
   static constexpr std::string_view kArenaDumpUsage = "arenadump <arena_id|controlled|primary>";
   addCommand(console, "arenadump", kArenaDumpUsage, [targets](const Tokens& tokens) {
     if (tokens.size() != 2) return usageFailure(kArenaDumpUsage);
+    DumpTarget target;
+    std::string path;
     std::string error;
-    const std::optional<DumpTarget> target = dumpTarget(tokens[1], targets, error);
-    if (!target) return fail(error);
-    const std::optional<std::string> path = writeDump(*target, "arena", targets, error);
-    return path ? ok("wrote " + *path) : fail(error);
+    if (!dumpTarget(tokens[1], targets, target, error) || !writeDump(target, "arena", targets, path, error)) {
+      return fail(error);
+    }
+    return ok("wrote " + path);
   });
 
   static constexpr std::string_view kDebugDesyncUsage = "debug_desync [on|off|now <arena_id|controlled|primary>]";
@@ -192,14 +201,15 @@ void registerNetworkArenaConsoleCommands(InGameConsole& console, const NetworkCo
       return ok(tokens[1] == "on" ? "debug_desync enabled" : "debug_desync disabled");
     }
     if (tokens.size() != 3 || tokens[1] != "now") return usageFailure(kDebugDesyncUsage);
+    DumpTarget target;
+    std::string path;
     std::string error;
-    const std::optional<DumpTarget> target = dumpTarget(tokens[2], targets, error);
-    if (!target) return fail(error);
-    const std::optional<std::string> path = writeDump(*target, "desync_manual", targets, error);
-    if (!path) return fail(error);
-    if (!network.sessionState()) return ok("wrote " + *path);
-    network.requestDebugArenaDump(target->arena_id, target->wire_frame);
-    return ok("wrote " + *path + " and requested server dump");
+    if (!dumpTarget(tokens[2], targets, target, error) || !writeDump(target, "desync_manual", targets, path, error)) {
+      return fail(error);
+    }
+    if (!network.sessionState()) return ok("wrote " + path);
+    network.requestDebugArenaDump(target.arena_id, target.wire_frame);
+    return ok("wrote " + path + " and requested server dump");
   });
 }
 
@@ -225,8 +235,8 @@ void registerNetworkSpectateConsoleCommands(InGameConsole& console, const Networ
       if (*parsed < 1 || *parsed > 8) return fail("count must be between 1 and 8");
       count = *parsed;
     }
-    if (std::optional<std::string> refusal = sessionNotReady(*targets.network)) {
-      return fail(*refusal);
+    if (std::string refusal; !sessionReady(*targets.network, refusal)) {
+      return fail(refusal);
     }
     targets.network->requestAddBot(static_cast<std::uint8_t>(count));
     return ok("requested " + std::to_string(count) + " bot" + (count == 1 ? "" : "s"));

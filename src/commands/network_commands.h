@@ -32,9 +32,10 @@ struct NetworkCommandTargets {
 
 // "controlled", "primary" or a decimal arena id (leading spaces skipped, the digits up to the first
 // other character read). A text that is no number, a negative one or one past the 32-bit range is
-// "arena id must be an integer"; a target that resolves to 0 is "arena id is not available".
-std::optional<shared::ArenaId> parseArenaConsoleTarget(std::string_view text, const NetworkMatch& match,
-                                                       std::string& error);
+// "arena id must be an integer"; a target that resolves to 0 is "arena id is not available". False with
+// that error text when the text names no arena.
+bool parseArenaConsoleTarget(std::string_view text, const NetworkMatch& match, shared::ArenaId& arena_id,
+                             std::string& error);
 
 // A decimal unsigned 32-bit number read as the console reads counts and ids: leading spaces skipped,
 // the digits up to the first other character; none for no digits, a sign, or a value past 32 bits.
