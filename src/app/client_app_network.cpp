@@ -142,7 +142,7 @@ NetworkCommandTargets ClientApp::networkCommandTargets() {
   targets.network = &network_client_;
   targets.profile = &profile_settings_.profile();
   targets.persist_profile = [this](std::string& error) { return profile_settings_.persist(error); };
-  targets.local_arena = [this]() -> const LiveGameState* { return local_match_.started() ? &local_match_.playerOneArena() : nullptr; };
+  targets.local_arena = [this] { return local_match_.startedPlayerOneArena(); };
   return targets;
 }
 
