@@ -19,6 +19,8 @@
 //   client_app_frame.cpp    tickFrame and the per-frame state update
 //   client_app_menu.cpp     the menu's operations and the targets of its actions
 //   client_app_draw.cpp     the screens' wiring
+//   client_app_network.cpp  what the network client asks of the application, the controlled arena's
+//                           step, the view keys, the lobby's buttons, the network commands, screenshots
 
 #include <array>
 #include <cstddef>
