@@ -1,16 +1,11 @@
 #include "app_screens.h"
 
-#include <utility>
-
 #include "diagnostic_screens.h"
 #include "raylib.h"
 #include "screen_text.h"
 #include "quorvantile/sim/pattern_runtime.h"
 
 namespace quorvantile {
-
-AppScreens::AppScreens(const ScreenSources& sources, NetworkScreenSources network)
-    : sources_(sources), network_(std::move(network)) {}
 
 void AppScreens::draw() const {
   const int width = GetScreenWidth();
@@ -44,8 +39,8 @@ void AppScreens::draw() const {
 
 void AppScreens::drawLobby(int height) const {
   LobbyScreenInputs inputs;
-  inputs.players = network_.lobby_players();
-  inputs.session_state_name = net::sessionStateName(network_.session_state());
+  inputs.players = sources_.network.lobbyPlayers();
+  inputs.session_state_name = net::sessionStateName(sources_.network.sessionState());
   inputs.mouse = Vector2{sources_.input.mouse_x, sources_.input.mouse_y};
   drawLobbyScreen(inputs, height);
 }
@@ -69,7 +64,7 @@ void AppScreens::drawMatch(int width, int height) const {
   inputs.practice_winner = local_match.roundWinner();
   inputs.practice_scores[0] = local_match.playerOneArena().stats().score;
   inputs.practice_scores[1] = local_match.secondArena().stats().score;
-  if (network_.live_game_active()) {
+  if (sources_.network.liveGameActive()) {
     showNetworkArenas(inputs);
   }
   inputs.profiler = &sources_.profiler;
@@ -94,7 +89,7 @@ void AppScreens::drawMenu(int width, int height) const {
   OverlayMenuInputs inputs;
   inputs.top = menu.stack().back();
   inputs.state = sources_.states.state();
-  inputs.networked_live_game = inputs.state == ClientAppState::LiveGame && network_.live_game_active();
+  inputs.networked_live_game = inputs.state == ClientAppState::LiveGame && sources_.network.liveGameActive();
   inputs.picker = menu.picker() ? &*menu.picker() : nullptr;
   inputs.primary_shot = sources_.input_settings.primaryShot();
   inputs.abilities = sources_.abilities;
@@ -109,7 +104,7 @@ void AppScreens::drawMenu(int width, int height) const {
 void AppScreens::showNetworkArenas(MatchScreenInputs& inputs) const {
   // The primary panel shows the primary view's replay unless that is the arena played here; the
   // secondary shows the local arena, else the secondary view's replay, else the second local arena.
-  const NetworkMatch& match = sources_.network_match;
+  const NetworkMatch& match = sources_.network.match();
   const LiveGameState* local = sources_.local_match.startedPlayerOneArena();
   const shared::ArenaId primary = match.selectedPrimaryArenaId();
   const ArenaPanel primary_panel = match.arenaPanel(primary, local);
@@ -124,7 +119,7 @@ void AppScreens::showNetworkArenas(MatchScreenInputs& inputs) const {
 }
 
 std::optional<NetworkPanelText> AppScreens::networkPanelText() const {
-  const NetworkMatch& match = sources_.network_match;
+  const NetworkMatch& match = sources_.network.match();
   const LocalMatch& local_match = sources_.local_match;
   const ArenaViews& views = match.views();
   const LiveGameState& local = local_match.playerOneArena();

@@ -5,10 +5,7 @@
 // gathers what each screen needs from the components it reads.
 
 #include <array>
-#include <functional>
 #include <optional>
-#include <span>
-#include <string>
 
 #include "app_state_machine.h"
 #include "audio/audio_director.h"
@@ -21,8 +18,7 @@
 #include "hud/meter_renderer.h"
 #include "input_settings.h"
 #include "local_match.h"
-#include "net/client_session.h"
-#include "network_match.h"
+#include "network_client.h"
 #include "overlay_menu.h"
 #include "pad_viewer.h"
 #include "profiler/frame_profiler.h"
@@ -39,7 +35,8 @@ struct ScreenSources {
   const FrameInput& input;
   const DebugSwitches& debug_switches;
   const LocalMatch& local_match;
-  const NetworkMatch& network_match;
+  // The session's state, the lobby's players and the networked match.
+  const NetworkClient& network;
   const InputSettings& input_settings;
   const std::array<PlayerAbilityKind, kPlayerAbilitySlotCount>& abilities;
   const AudioDirector& audio_director;
@@ -54,19 +51,9 @@ struct ScreenSources {
   FrameProfiler& profiler;
 };
 
-// What the screens read of the network client, through its owner.
-struct NetworkScreenSources {
-  // A networked match is running.
-  std::function<bool()> live_game_active;
-  // The session's state; none without a session.
-  std::function<std::optional<net::SessionState>()> session_state;
-  // Player names of the last lobby snapshot.
-  std::function<std::span<const std::string>()> lobby_players;
-};
-
 class AppScreens {
  public:
-  AppScreens(const ScreenSources& sources, NetworkScreenSources network);
+  explicit AppScreens(const ScreenSources& sources) : sources_(sources) {}
 
   // Called inside the frame's drawing.
   void draw() const;
@@ -81,7 +68,6 @@ class AppScreens {
   void drawMenu(int width, int height) const;
 
   ScreenSources sources_;
-  NetworkScreenSources network_;
 };
 
 }  // namespace quorvantile

@@ -2,9 +2,6 @@
 
 #include "client_app.h"
 
-#include <utility>
-
-
 namespace quorvantile {
 
 AppScreens ClientApp::makeScreens() {
@@ -14,7 +11,7 @@ AppScreens ClientApp::makeScreens() {
                               .input = frame_input_,
                               .debug_switches = debug_switches_,
                               .local_match = local_match_,
-                              .network_match = network_client_.match(),
+                              .network = network_client_,
                               .input_settings = input_settings_,
                               .abilities = local_play_.equippedAbilities(),
                               .audio_director = audio_director_,
@@ -26,11 +23,7 @@ AppScreens ClientApp::makeScreens() {
                               .secondary_input_display = local_play_.secondaryInputDisplay(),
                               .cooldown_feedback = local_play_.cooldownFeedback(),
                               .profiler = frame_profiler_};
-  NetworkScreenSources network;
-  network.live_game_active = [this] { return networkLiveGameActive(); };
-  network.session_state = [this] { return network_client_.sessionState(); };
-  network.lobby_players = [this] { return std::span<const std::string>(lobbyPlayers()); };
-  return AppScreens(sources, std::move(network));
+  return AppScreens(sources);
 }
 
 void ClientApp::drawAppState() const { screens_.draw(); }
