@@ -140,9 +140,8 @@ void ClientApp::handleLobbyButtons() {
 NetworkCommandTargets ClientApp::networkCommandTargets() {
   NetworkCommandTargets targets;
   targets.network = &network_client_;
-  targets.profile = &profile_settings_.profile();
-  targets.persist_profile = [this](std::string& error) { return profile_settings_.persist(error); };
-  targets.local_arena = [this] { return local_match_.startedPlayerOneArena(); };
+  targets.profile = &profile_settings_;
+  targets.local_match = &local_match_;
   return targets;
 }
 

@@ -61,7 +61,7 @@ bool dumpTarget(std::string_view word, const NetworkCommandTargets& targets, Dum
   const NetworkMatch& match = targets.network->match();
   shared::ArenaId arena_id = 0;
   if (!parseArenaConsoleTarget(word, match, arena_id, error)) return false;
-  const LiveGameState* local = targets.local_arena ? targets.local_arena() : nullptr;
+  const LiveGameState* local = targets.local_match ? targets.local_match->startedPlayerOneArena() : nullptr;
   const LiveGameState* sim = match.arenaState(arena_id, local);
   if (sim == nullptr) {
     error = "arena playback not initialized";
@@ -121,16 +121,16 @@ bool parseArenaConsoleTarget(std::string_view text, const NetworkMatch& match, s
 void registerNetworkProfileConsoleCommands(InGameConsole& console, const NetworkCommandTargets& targets) {
   static constexpr std::string_view kNickUsage = "nick [name]";
   addCommand(console, "nick", kNickUsage, [targets](const Tokens& tokens) {
-    if (tokens.size() == 1) return ok("nickname: " + targets.profile->nickname());
+    if (tokens.size() == 1) return ok("nickname: " + targets.profile->profile().nickname());
     if (tokens.size() != 2) return usageFailure(kNickUsage);
     // The protocol carries a name of at most this many bytes.
     if (InGameConsole::trim(tokens[1]).size() > shared::kMaxNameBytes) {
       return fail("nickname must be at most " + std::to_string(shared::kMaxNameBytes) +
                   " bytes");
     }
-    if (!targets.profile->setNickname(tokens[1])) return fail("nickname must not be empty");
-    if (std::string error; !targets.persist_profile(error)) return fail(error);
-    return ok("nickname saved: " + targets.profile->nickname());
+    if (!targets.profile->profile().setNickname(tokens[1])) return fail("nickname must not be empty");
+    if (std::string error; !targets.profile->persist(error)) return fail(error);
+    return ok("nickname saved: " + targets.profile->profile().nickname());
   });
 }
 
@@ -147,8 +147,8 @@ void registerNetworkSessionConsoleCommands(InGameConsole& console, const Network
       port = *parsed;
     }
     std::string error;
-    if (!targets.network->connect(tokens[1], port, targets.profile->nickname(), error)) return fail(error);
-    return ok("connecting as " + targets.profile->nickname() + " on port " + std::to_string(port));
+    if (!targets.network->connect(tokens[1], port, targets.profile->profile().nickname(), error)) return fail(error);
+    return ok("connecting as " + targets.profile->profile().nickname() + " on port " + std::to_string(port));
   });
 
   static constexpr std::string_view kSayUsage = "say <message>";

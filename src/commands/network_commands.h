@@ -5,15 +5,15 @@
 // They act on the network client (its session and its match) through its controls, and on the profile.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "client_profile.h"
 #include "console.h"
+#include "local_match.h"
 #include "network_client.h"
 #include "network_match.h"
+#include "profile_settings.h"
 #include "quorvantile/sim/live_game_state.h"
 
 namespace quorvantile {
@@ -23,11 +23,10 @@ inline constexpr int kDefaultServerPort = 40123;
 struct NetworkCommandTargets {
   // The session (connecting builds it) and the networked match.
   NetworkControl* network = nullptr;
-  ClientProfile* profile = nullptr;
-  // Saves the profile file; false with the error text on failure.
-  std::function<bool(std::string& error)> persist_profile;
-  // The local arena while it holds a started session, else null.
-  std::function<const LiveGameState*()> local_arena;
+  // The player's profile with its file, which nick changes and saves.
+  ProfileSettings* profile = nullptr;
+  // The local arenas: player one's, once started, is the controlled arena's simulation in a match.
+  const LocalMatch* local_match = nullptr;
 };
 
 // "controlled", "primary" or a decimal arena id (leading spaces skipped, the digits up to the first

@@ -42,12 +42,10 @@ class NetworkCommandsTest : public ::testing::Test {
  protected:
   NetworkCommandsTest() {
     logger_.addSink(sink_);
-    profile_.setNickname("pilot");
     client_.setDumpDirectory(dumps_.path());
     targets_.network = &client_;
     targets_.profile = &profile_;
-    targets_.persist_profile = [this](std::string& error) { return profile_.save(error); };
-    targets_.local_arena = [this]() -> const LiveGameState* { return local_started_ ? &local_ : nullptr; };
+    targets_.local_match = &local_match_;
     registerNetworkProfileConsoleCommands(console_, targets_);
     registerNetworkSessionConsoleCommands(console_, targets_);
     registerNetworkArenaConsoleCommands(console_, targets_);
@@ -80,9 +78,10 @@ class NetworkCommandsTest : public ::testing::Test {
   InGameConsole console_{logger_, sink_, std::make_shared<ControlMap>()};
   StillHost host_;
   NetworkClient client_{host_};
-  ClientProfile profile_;
-  LiveGameState local_ = testing_support::startedArena(3);
-  bool local_started_ = false;
+  // The profile starts as "pilot"; its file is in the test's own configuration folder.
+  ProfileSettings profile_{logger_};
+  // Never started: the controlled arena has no local simulation to dump.
+  LocalMatch local_match_;
   NetworkCommandTargets targets_;
   TestGameServer server_;
 };
