@@ -85,9 +85,13 @@ LocalLoadout LocalPlay::equippedLoadout() const {
   return LocalLoadout{equipped_abilities_, input_settings_.primaryShot()};
 }
 
+void equipShot(InputSettings& input_settings, LocalMatch& match, PlayerPrimaryShotKind shot) {
+  input_settings.setPrimaryShot(shot);
+  match.applyPrimaryShot(shot);
+}
+
 bool LocalPlay::equipPrimaryShot(PlayerPrimaryShotKind shot, std::string& error) {
-  input_settings_.setPrimaryShot(shot);
-  match_.applyPrimaryShot(shot);
+  equipShot(input_settings_, match_, shot);
   return input_settings_.persist(error);
 }
 

@@ -43,6 +43,10 @@ struct LocalPlayHooks {
   std::function<std::uint64_t()> generate_seed;
 };
 
+// Equips the shot: on the player (the input settings it is saved with) and on the running local arenas,
+// at once. Whether the choice is saved is the caller's: the console command saves it, the menu at exit.
+void equipShot(InputSettings& input_settings, LocalMatch& match, PlayerPrimaryShotKind shot);
+
 class LocalPlay final : public LocalPlayControl {
  public:
   using AbilityLoadout = LocalMatch::AbilityLoadout;

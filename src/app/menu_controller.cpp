@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "local_play.h"
+
 namespace quorvantile {
 namespace {
 
@@ -123,8 +125,7 @@ void MenuController::confirmPicker() {
   const std::size_t row = *menu_.pickerRow();
   if (row == 0) {
     if (const std::optional<PlayerPrimaryShotKind> shot = primaryShotKindFromSelectionId(option->id)) {
-      input_settings_.setPrimaryShot(*shot);
-      local_match_.applyPrimaryShot(*shot);
+      equipShot(input_settings_, local_match_, *shot);
     }
   } else if (row <= abilities_.size()) {
     // Running arenas keep their loadout; the new one takes effect with the next game.
