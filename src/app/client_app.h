@@ -16,9 +16,10 @@
 //
 // The implementation is split by concern:
 //   client_app_startup.cpp  construction, init, shouldClose, shutdown, seeds
-//   client_app_frame.cpp    tickFrame and the per-frame state update
-//   client_app_menu.cpp     the menu's operations and the targets of its actions
-//   client_app_draw.cpp     the screens' wiring
+//   client_app_frame.cpp    tickFrame, the per-frame state update and the screens' drawing
+//   client_app_wiring.cpp   the hooks and targets the components are handed
+//   client_app_menu.cpp     the menu's and the gamepad viewer's operations
+//   client_app_commands.cpp the console command sets but the network ones
 //   client_app_network.cpp  what the network client asks of the application, the controlled arena's
 //                           step, the view keys, the lobby's buttons, the network commands, screenshots
 

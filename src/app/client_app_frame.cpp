@@ -152,16 +152,6 @@ void ClientApp::handleGameKeys(bool console_visible) {
   handleArenaViewKeys();
 }
 
-LocalPlayHooks ClientApp::localPlayHooks() {
-  return LocalPlayHooks{
-      .networked_match = [this] { return networkLiveGameActive(); },
-      .step_controlled_arena = [this](const LiveGameInput& step_input) { runNetworkLocalStep(step_input); },
-      .network_playback_pass = [this] { runNetworkPlaybackPass(); },
-      .network_diagnostics = [this](float dt) { emitNetworkDiagnostics(dt); },
-      .generate_seed = randomSessionSeed,
-  };
-}
-
 std::uint32_t ClientApp::practiceRoundFramesRemaining() const { return local_match_.roundFramesRemaining(); }
 
 void ClientApp::enterPracticeState() {
@@ -171,5 +161,9 @@ void ClientApp::enterPracticeState() {
 }
 
 void ClientApp::enterLobbyState() { state_machine_.enter(ClientAppState::Lobby, AppStateMachine::Menu::Close); }
+
+void ClientApp::drawAppState() const { screens_.draw(); }
+
+std::optional<NetworkPanelText> ClientApp::networkPanelText() const { return screens_.networkPanelText(); }
 
 }  // namespace quorvantile

@@ -1,18 +1,9 @@
-// The overlay menu's operations, as thin calls into the menu and its actions (menu_controller.h), and
-// the targets through which the main page's actions reach the rest of the application.
+// The overlay menu's and the gamepad viewer's operations, as thin calls into their components
+// (menu_controller.h, pad_viewer.h).
 
 #include "client_app.h"
 
 namespace quorvantile {
-
-MenuTargets ClientApp::menuTargets() {
-  MenuTargets targets;
-  targets.networked_match = [this] { return networkLiveGameActive(); };
-  targets.enter_practice = [this] { enterPracticeState(); };
-  targets.end_replay = [this] { replay_session_.endSession(); };
-  targets.disconnect = [this](const std::string& reason) { network_client_.disconnect(reason); };
-  return targets;
-}
 
 void ClientApp::openOverlayMenu() { state_machine_.openMenu(); }
 
@@ -40,5 +31,9 @@ bool ClientApp::equipmentEditingLocked() const { return quorvantile::equipmentEd
 void ClientApp::syncAudioState() { state_machine_.settle(); }
 
 void ClientApp::nudgeAudioUserGain(AudioBus bus, float delta) { menu_actions_.nudgeGain(bus, delta); }
+
+void ClientApp::enterPadViewer() { pad_viewer_.enter(); }
+
+void ClientApp::leavePadViewer() { pad_viewer_.leave(); }
 
 }  // namespace quorvantile
