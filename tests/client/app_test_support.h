@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers for tests that drive the real window, on top of the window test support: injected mouse
-// events, key taps, a fresh configuration directory, capture of standard output and standard error,
-// and a running application to drive.
+// Helpers for tests that drive the real window, on top of the window test support: key taps, a fresh
+// configuration directory, capture of standard output and standard error, and a running application
+// to drive.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -21,17 +21,6 @@
 #include "platform/platform_test_support.h"
 
 namespace quorvantile::testing_support {
-
-inline void pushMouseButtonEvent(Uint8 button, bool down, int x = 10, int y = 10) {
-  SDL_Event event{};
-  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  event.button.button = button;
-  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.button.clicks = 1;
-  event.button.x = x;
-  event.button.y = y;
-  SDL_PushEvent(&event);
-}
 
 // Makes the window smaller than the application allows (it lowers the window's minimum first), for
 // tests whose many frames nobody looks at: the software renderer draws a small window fastest.

@@ -1,4 +1,5 @@
-// What a new player meets: the console owning the keyboard, menu hints that hold, the title's exit hint.
+// What a new player meets: the console owning the keyboard and menu hints that hold. The title's exit
+// hint is checked without a window, in tests/ui.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -107,15 +108,6 @@ TEST_F(NewPlayerTest, ReturnConfirmsAndEscapeBacksOutAsTheMenuHintSays) {
   tap(SDL_SCANCODE_UP);
   tap(SDL_SCANCODE_RETURN);  // continue
   EXPECT_EQ(app_->appState(), ClientAppState::Practice);
-}
-
-TEST(TitleHints, TheExitHintNamesTheRowThatQuits) {
-  const std::string hint(tr(TextId::FooterExitDesktop));
-  const std::vector<std::string> rows = mainMenuLabels(ClientAppState::Title, false);
-  ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(mainMenuAction(ClientAppState::Title, false, static_cast<int>(rows.size()) - 1), MainMenuAction::ExitGame);
-  EXPECT_NE(hint.find(rows.back()), std::string::npos) << hint << " should name \"" << rows.back() << "\"";
-  EXPECT_EQ(hint.find("ESC"), std::string::npos) << "Escape does not quit from the title";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The profiler panel of the running application, switched on with its console command: its rows carry
 // the application's own frame timings and are drawn where and how the panel's rows say, in the title
-// and in a practice round. Every row lies inside the panel and the panel inside the window, at
-// 1280x720 and 800x600, whatever the timings read.
+// and in a practice round, where every row is drawn whole inside the panel and the panel inside the
+// window at 1280x720 and 800x600. The layout, whatever the timings read, is checked without a window in
+// tests/ui.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 #include "app_console_support.h"
 #include "app_test_support.h"
 #include "diagnostic_screens.h"
-#include "ui/text_fit_support.h"
+#include "ui/profiler_panel_support.h"
 
 namespace quorvantile {
 namespace {
@@ -29,42 +30,10 @@ bool anyPixelOf(const platform_test::ScreenCapture& screen, Rectangle area, Colo
   return false;
 }
 
-struct RowNumbers {
-  std::string name;
-  double last = -1.0;
-  double average = -1.0;
-  double max = -1.0;
-};
-
-RowNumbers readRow(const std::string& text) {
-  char name[32] = {};
-  RowNumbers row;
-  if (std::sscanf(text.c_str(), "%31s %lf ms  avg %lf  max %lf", name, &row.last, &row.average, &row.max) == 4) {
-    row.name = name;
-  }
-  return row;
-}
-
-// The box a row's text takes where the panel draws it.
-Rectangle rowBox(const ProfilerPanelRow& row) {
-  return {row.position.x, row.position.y, static_cast<float>(MeasureText(row.text.c_str(), kProfilerRowFontSize)),
-          static_cast<float>(kProfilerRowFontSize)};
-}
-
-using testing_support::contains;
-
-// Every row and the title inside the panel, the panel inside a window `width` x `height`.
-void expectPanelFits(const ProfilerPanel& panel, int width, int height, const std::string& where) {
-  const Rectangle window{0, 0, static_cast<float>(width), static_cast<float>(height)};
-  EXPECT_TRUE(contains(window, panel.rect)) << where << ": panel";
-  EXPECT_TRUE(contains(panel.rect, Rectangle{panel.title.x, panel.title.y,
-                                             static_cast<float>(MeasureText("PROFILER", kProfilerTitleFontSize)),
-                                             static_cast<float>(kProfilerTitleFontSize)}))
-      << where << ": title";
-  for (const ProfilerPanelRow& row : panel.rows) {
-    EXPECT_TRUE(contains(panel.rect, rowBox(row))) << where << ": " << row.text;
-  }
-}
+using testing_support::expectPanelFits;
+using testing_support::readRow;
+using testing_support::rowBox;
+using testing_support::RowNumbers;
 
 std::vector<std::string> rowNames(const std::vector<ProfilerPanelRow>& rows) {
   std::vector<std::string> names;
@@ -177,58 +146,6 @@ TEST_F(ProfilerPanelAppTest, InAPracticeRoundEveryRowIsDrawnWholeInsideThePanelA
         }
       }
       EXPECT_NEAR(rightmost, box.x + box.width, 3) << size << ": " << row.text;
-    }
-  }
-}
-
-TEST(ProfilerPanelRows, WithoutSamplesEveryNumberReadsZero) {
-  const FrameProfiler empty;
-  for (const ProfilerPanelRow& row : layoutProfilerPanel(empty, true, 1280).rows) {
-    const RowNumbers numbers = readRow(row.text);
-    EXPECT_EQ(row.text, numbers.name + " 0.00 ms  avg 0.00  max 0.00");
-  }
-  // The panel keeps its designed top and right edge; its rows start 14 pixels in, 18 apart.
-  const ProfilerPanel title = layoutProfilerPanel(empty, false, 1280);
-  ASSERT_EQ(title.rows.size(), 8u);
-  EXPECT_EQ(title.rect.x + title.rect.width, 1280 - 34);
-  EXPECT_EQ(title.rect.y, 48);
-  EXPECT_EQ(title.rows[0].position.x, title.rect.x + 14);
-  EXPECT_EQ(title.rows[0].position.y, 48 + 40);
-  EXPECT_EQ(title.rows[7].position.y, 48 + 40 + 18 * 7);
-  EXPECT_EQ(title.rect.height, 40 + 18 * 7 + 16 + 12);
-}
-
-// Whatever the timings read (none yet, a usual frame, a hitch of seconds), on every screen the panel is
-// drawn over and at each size checked, every row is inside the panel and the panel inside the window;
-// the panel grows leftwards from its designed right edge, 34 pixels in.
-TEST(ProfilerPanelFit, EveryRowInsideThePanelAndThePanelInsideTheWindow) {
-  const FrameProfiler empty;
-  FrameProfiler usual;
-  FrameProfiler hitch;
-  for (std::size_t metric = 0; metric < kProfilerMetricCount; ++metric) {
-    usual.series[metric].push(4.25);
-    usual.series[metric].push(16.7);
-    hitch.series[metric].push(16.7);
-    hitch.series[metric].push(2345.67);
-  }
-  struct Timings {
-    const char* name;
-    const FrameProfiler* profiler;
-  };
-  struct Window {
-    int width;
-    int height;
-  };
-  for (const Window window : {Window{1280, 720}, {1024, 600}, {800, 600}}) {
-    for (const Timings timings : {Timings{"no samples", &empty}, {"usual", &usual}, {"hitch", &hitch}}) {
-      for (const bool in_play : {false, true}) {
-        const std::string where = std::to_string(window.width) + "x" + std::to_string(window.height) + ", " +
-                                  timings.name + (in_play ? ", in play" : ", title");
-        const ProfilerPanel panel = layoutProfilerPanel(*timings.profiler, in_play, window.width);
-        expectPanelFits(panel, window.width, window.height, where);
-        EXPECT_FLOAT_EQ(panel.rect.x + panel.rect.width, static_cast<float>(window.width) - 34.0f) << where;
-        EXPECT_EQ(panel.rows.size(), in_play ? 13u : 8u) << where;
-      }
     }
   }
 }

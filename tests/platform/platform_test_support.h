@@ -133,6 +133,18 @@ inline void pushKey(SDL_Scancode scancode, bool down, bool repeat = false) {
   SDL_PushEvent(&event);
 }
 
+// Pushes an SDL mouse button event at (x, y) as the mouse would send it.
+inline void pushMouseButtonEvent(Uint8 button, bool down, int x = 10, int y = 10) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = button;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
 // One empty frame: the events pushed before it are seen by the input queries after it.
 inline void nextFrame() {
   BeginDrawing();

@@ -1,5 +1,6 @@
-// Local input: the press latch between fixed steps, and keyboard and mouse input read through a real
-// window with injected events.
+// Local input read through a real window with injected events: the keyboard, the mouse and a virtual
+// game controller (the press latch between fixed steps is tested without a window, in
+// local_input_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "app_test_support.h"
 #include "local_input.h"
 #include "platform/platform_test_support.h"
 #include "raylib.h"
@@ -16,54 +16,6 @@ namespace quorvantile {
 namespace {
 
 using platform_test::nextFrame;
-
-LiveGameInput pressesOnly(bool garbage, std::array<bool, 3> abilities) {
-  LiveGameInput input;
-  input.garbage_triggered = garbage;
-  input.ability_triggered = abilities;
-  return input;
-}
-
-TEST(PendingGameplayTriggers, OnlyTheFirstStepCarriesTheLatchedPresses) {
-  PendingGameplayTriggers pending;
-  LiveGameInput frame_input = pressesOnly(true, {false, true, false});
-  frame_input.move_x = -1.0f;
-  frame_input.move_y = 0.5f;
-  frame_input.firing = true;
-  frame_input.focused = true;
-  pending.latch(frame_input);
-
-  const LiveGameInput first = pending.takeStepInput(frame_input);
-  EXPECT_TRUE(first.garbage_triggered);
-  EXPECT_EQ(first.ability_triggered, (std::array<bool, 3>{false, true, false}));
-  EXPECT_FALSE(pending.garbage_triggered);
-  EXPECT_EQ(pending.ability_triggered, (std::array<bool, 3>{}));
-  for (int step = 0; step < 5; ++step) {
-    const LiveGameInput later = pending.takeStepInput(frame_input);
-    EXPECT_FALSE(later.garbage_triggered) << step;
-    EXPECT_EQ(later.ability_triggered, (std::array<bool, 3>{})) << step;
-    // Held controls repeat in every step of the frame.
-    EXPECT_EQ(later.move_x, -1.0f);
-    EXPECT_EQ(later.move_y, 0.5f);
-    EXPECT_TRUE(later.firing);
-    EXPECT_TRUE(later.focused);
-  }
-}
-
-TEST(PendingGameplayTriggers, PressesOfFramesWithoutStepsAccumulate) {
-  PendingGameplayTriggers pending;
-  pending.latch(pressesOnly(false, {true, false, false}));
-  pending.latch(pressesOnly(true, {false, false, true}));
-  pending.latch(pressesOnly(false, {false, false, false}));
-  // The step's own frame has no presses, yet the earlier ones arrive.
-  const LiveGameInput step = pending.takeStepInput(pressesOnly(false, {false, false, false}));
-  EXPECT_TRUE(step.garbage_triggered);
-  EXPECT_EQ(step.ability_triggered, (std::array<bool, 3>{true, false, true}));
-  pending.latch(pressesOnly(true, {true, true, true}));
-  pending.clear();
-  EXPECT_FALSE(pending.garbage_triggered);
-  EXPECT_EQ(pending.ability_triggered, (std::array<bool, 3>{}));
-}
 
 class LocalInputWindowTest : public ::testing::Test {
  protected:
@@ -165,7 +117,7 @@ TEST_F(LocalInputWindowTest, PressesCountOnlyInTheFrameTheKeyWentDown) {
 }
 
 TEST_F(LocalInputWindowTest, OnlyPlayerOneFiresWithTheMouse) {
-  testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, true);
+  platform_test::pushMouseButtonEvent(SDL_BUTTON_LEFT, true);
   nextFrame();
   EXPECT_TRUE(primaryPressedForProfile(playerOne(), readFrameInput()));
   EXPECT_FALSE(primaryPressedForProfile(playerTwo(), readFrameInput()));
@@ -173,7 +125,7 @@ TEST_F(LocalInputWindowTest, OnlyPlayerOneFiresWithTheMouse) {
   EXPECT_TRUE(buildLocalInput(playerOne(), readFrameInput()).firing);
   EXPECT_FALSE(buildLocalInput(playerTwo(), readFrameInput()).firing);
   EXPECT_FALSE(primaryPressedForProfile(playerOne(), readFrameInput()));
-  testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, false);
+  platform_test::pushMouseButtonEvent(SDL_BUTTON_LEFT, false);
   nextFrame();
   nextFrame();
   EXPECT_FALSE(buildLocalInput(playerOne(), readFrameInput()).firing);

@@ -1,4 +1,5 @@
-// The frame's input snapshot: read once from the real window, then handed around as a value.
+// The frame's input snapshot read once from the real window (the value it is then handed around as is
+// tested without one, in frame_input_test.cpp).
 
 #include "frame_input.h"
 
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app_test_support.h"
 #include "platform/platform_test_support.h"
 #include "raylib.h"
 
@@ -17,70 +17,6 @@ namespace {
 
 using platform_test::nextFrame;
 using platform_test::pushKey;
-
-TEST(FrameInputValue, OutOfRangeNumbersReadAsReleasedAndAbsent) {
-  FrameInput input;
-  input.press(KEY_Z).hold(KEY_LEFT_SHIFT);
-  input.mouse_down.set();
-  for (int key : {-1, 0, kFrameInputKeyCount, 100000}) {
-    EXPECT_FALSE(input.keyPressed(key)) << key;
-    EXPECT_FALSE(input.keyDown(key)) << key;
-  }
-  EXPECT_TRUE(input.keyPressed(KEY_Z));
-  EXPECT_TRUE(input.keyDown(KEY_Z));
-  EXPECT_FALSE(input.keyPressed(KEY_LEFT_SHIFT));
-  EXPECT_TRUE(input.keyDown(KEY_LEFT_SHIFT));
-  EXPECT_FALSE(input.mouseDown(-1));
-  EXPECT_FALSE(input.mouseDown(kFrameInputMouseButtonCount));
-  input.gamepads[1].available = true;
-  input.gamepads[1].axes[2] = 0.5f;
-  for (int pad : {-1, 4, 99}) {
-    EXPECT_FALSE(input.gamepad(pad).available) << pad;
-  }
-  EXPECT_EQ(input.gamepad(1).axis(2), 0.5f);
-  EXPECT_EQ(input.gamepad(1).axis(kFrameInputGamepadAxisCount), 0.0f);
-  EXPECT_FALSE(input.gamepad(1).buttonDown(-1));
-}
-
-TEST(FrameInputValue, WithoutKeyboardKeepsMouseAndPads) {
-  FrameInput input;
-  input.press(KEY_E).hold(KEY_LEFT);
-  input.characters = {'e'};
-  input.mouse_pressed.set(0);
-  input.gamepads[0].available = true;
-  input.gamepads[0].buttons_pressed.set(GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
-  const FrameInput quiet = withoutKeyboard(input);
-  EXPECT_TRUE(quiet.keys_pressed.none());
-  EXPECT_TRUE(quiet.keys_down.none());
-  EXPECT_TRUE(quiet.characters.empty());
-  EXPECT_TRUE(quiet.mousePressed(0));
-  EXPECT_TRUE(quiet.gamepad(0).buttonPressed(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
-}
-
-TEST(FrameInputValue, TheConsoleGetsItsKeysOnlyWhileShownAndNotToggling) {
-  const ControlMap controls;
-  FrameInput input;
-  input.press(KEY_ENTER).press(KEY_TAB).press(KEY_ESCAPE);
-  input.characters = {'h', 'i'};
-  struct Case {
-    bool toggle;
-    bool visible;
-    bool gets_keys;
-  };
-  for (const Case c : {Case{false, true, true}, Case{false, false, false}, Case{true, true, false},
-                       Case{true, false, false}}) {
-    FrameInput frame = input;
-    if (c.toggle) {
-      frame.press(controls.keyFor(ControlAction::ConsoleToggle));
-    }
-    const ConsoleFrameInput console = consoleFrameInput(frame, controls, c.visible);
-    EXPECT_EQ(console.toggle_pressed, c.toggle);
-    EXPECT_EQ(console.enter_pressed, c.gets_keys) << c.toggle << c.visible;
-    EXPECT_EQ(console.tab_pressed, c.gets_keys) << c.toggle << c.visible;
-    EXPECT_EQ(console.escape_pressed, c.gets_keys) << c.toggle << c.visible;
-    EXPECT_EQ(console.characters.size(), c.gets_keys ? 2u : 0u) << c.toggle << c.visible;
-  }
-}
 
 class FrameInputWindowTest : public ::testing::Test {
  protected:
@@ -116,7 +52,7 @@ TEST_F(FrameInputWindowTest, ReadsKeysTypedTextAndTheMouseOfTheFrame) {
   text.type = SDL_TEXTINPUT;
   std::strncpy(text.text.text, "ab", sizeof(text.text.text) - 1);
   SDL_PushEvent(&text);
-  testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, true, 40, 30);
+  platform_test::pushMouseButtonEvent(SDL_BUTTON_LEFT, true, 40, 30);
   nextFrame();
   const FrameInput first = readFrameInput();
   EXPECT_TRUE(first.keyPressed(KEY_Z));
@@ -144,7 +80,7 @@ TEST_F(FrameInputWindowTest, ReadsKeysTypedTextAndTheMouseOfTheFrame) {
 
   pushKey(SDL_SCANCODE_Z, false);
   pushKey(SDL_SCANCODE_TAB, false);
-  testing_support::pushMouseButtonEvent(SDL_BUTTON_LEFT, false, 40, 30);
+  platform_test::pushMouseButtonEvent(SDL_BUTTON_LEFT, false, 40, 30);
   nextFrame();
   const FrameInput released = readFrameInput();
   EXPECT_FALSE(released.keyDown(KEY_Z));
