@@ -18,7 +18,7 @@ inline double median(std::vector<double> values) {
 
 // Reports the one-minute load average next to the figures: on a shared machine it says how much
 // the absolute times are worth.
-inline void reportLoadAverage(benchmark::State &state) {
+inline void reportLoadAverage(benchmark::State& state) {
   double load[3] = {0.0, 0.0, 0.0};
   if (getloadavg(load, 3) > 0) state.counters["load1"] = load[0];
 }

@@ -157,7 +157,12 @@ void BM_WholeHudTwoArenas(benchmark::State& state) {
   meters.shutdown();
   CloseWindow();
 }
-BENCHMARK(BM_WholeHudTwoArenas)->Args({1, 1})->Args({0, 1})->Args({1, 0})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeHudTwoArenas)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvantile

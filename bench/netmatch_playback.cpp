@@ -70,7 +70,8 @@ void BM_HundredArenaMatchFrame(benchmark::State& state) {
   match.views().setPlayerPrimaryView(kFirstArena + 1);
   match.startMatch(0);
   for (shared::ArenaId arena = kFirstArena; arena <= kFirstArena + kRemoteArenas; ++arena) {
-    match.handleArenaBootstrap(bootstrapOf(arena, state.range(0) != 0 ? pattern::Preset::FanVortex : pattern::Preset::Off));
+    match.handleArenaBootstrap(
+        bootstrapOf(arena, state.range(0) != 0 ? pattern::Preset::FanVortex : pattern::Preset::Off));
   }
   std::uint32_t frame = 0;
   for (; frame < NetworkMatch::kPlaybackDelayFrames + kWarmUpFrames; ++frame) {

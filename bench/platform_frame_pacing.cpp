@@ -77,7 +77,7 @@ LoopResult sleepPacedLoop() {
   return LoopResult{processCpuSeconds() - cpu_start, median(frame_times)};
 }
 
-void BM_CappedEmptyLoopVersusSleepPaced(benchmark::State &state) {
+void BM_CappedEmptyLoopVersusSleepPaced(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   SetTraceLogLevel(LOG_WARNING);
   InitWindow(1280, 720, "frame pacing");

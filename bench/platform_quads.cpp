@@ -9,7 +9,7 @@
 
 namespace {
 
-void BM_TenThousandTexturedQuadsPerFrame(benchmark::State &state) {
+void BM_TenThousandTexturedQuadsPerFrame(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   SetTraceLogLevel(LOG_WARNING);
   InitWindow(1280, 720, "platform benchmark");

@@ -18,7 +18,7 @@ double threadSeconds() {
 }
 
 // range(0): segments per corner, as the caller asks for them (0 chooses them from the radius).
-void BM_TwentyRoundedChipsPerFrame(benchmark::State &state) {
+void BM_TwentyRoundedChipsPerFrame(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   SetTraceLogLevel(LOG_WARNING);
   InitWindow(1280, 720, "platform benchmark");

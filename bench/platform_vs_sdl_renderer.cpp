@@ -56,12 +56,16 @@ QuadPlacement quadPlacement(int i) {
                        static_cast<float>(i % 4) * 0.25f, static_cast<Uint8>(i)};
 }
 
-enum class Workload { BlendedFill, EmptyFrame, TexturedQuads };
+enum class Workload {
+  BlendedFill,
+  EmptyFrame,
+  TexturedQuads
+};
 
 // The platform layer's window and GL context, made current again before each of its blocks because
 // SDL's renderer makes its own context current.
 struct PlatformSide {
-  SDL_Window *window = nullptr;
+  SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   Texture2D texture{};
 
@@ -95,9 +99,9 @@ struct PlatformSide {
 
 // SDL2's renderer on its OpenGL driver, in a window of its own.
 struct SdlSide {
-  SDL_Window *window = nullptr;
-  SDL_Renderer *renderer = nullptr;
-  SDL_Texture *texture = nullptr;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
 
@@ -110,7 +114,7 @@ struct SdlSide {
     if (window == nullptr) return false;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) return false;
-    SDL_Surface *white = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
     texture = SDL_CreateTextureFromSurface(renderer, white);
     SDL_FreeSurface(white);
@@ -142,9 +146,10 @@ struct SdlSide {
       const SDL_Color bottom{kGradientBottom.r, kGradientBottom.g, kGradientBottom.b, kGradientBottom.a};
       const float w = static_cast<float>(kWidth);
       const float h = static_cast<float>(kHeight);
-      const SDL_Vertex gradient[4] = {
-          {{0.0f, 0.0f}, top, {0.0f, 0.0f}}, {{0.0f, h}, bottom, {0.0f, 0.0f}},
-          {{w, h}, bottom, {0.0f, 0.0f}}, {{w, 0.0f}, top, {0.0f, 0.0f}}};
+      const SDL_Vertex gradient[4] = {{{0.0f, 0.0f}, top, {0.0f, 0.0f}},
+                                      {{0.0f, h}, bottom, {0.0f, 0.0f}},
+                                      {{w, h}, bottom, {0.0f, 0.0f}},
+                                      {{w, 0.0f}, top, {0.0f, 0.0f}}};
       const int corners[6] = {0, 1, 2, 0, 2, 3};
       SDL_RenderGeometry(renderer, nullptr, gradient, 4, corners, 6);
       SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -160,7 +165,7 @@ struct SdlSide {
 };
 
 // The median wall time of a block of frames, each timed from its start to its present.
-double secondsPerFrame(const std::function<void()> &frame) {
+double secondsPerFrame(const std::function<void()>& frame) {
   std::vector<double> times;
   for (int i = 0; i < kFramesPerBlock; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -176,7 +181,7 @@ double secondsPerFrame(const std::function<void()> &frame) {
 struct SideBySide {
   PlatformSide platform;
   SdlSide sdl;
-  const char *error = nullptr;
+  const char* error = nullptr;
 };
 
 SideBySide openSideBySide() {
@@ -203,7 +208,7 @@ SideBySide openSideBySide() {
   return both;
 }
 
-void runVersusSdl(benchmark::State &state, Workload workload) {
+void runVersusSdl(benchmark::State& state, Workload workload) {
   static SideBySide both = openSideBySide();
   if (both.error != nullptr) {
     state.SkipWithError(both.error);
@@ -241,15 +246,9 @@ void runVersusSdl(benchmark::State &state, Workload workload) {
   reportLoadAverage(state);
 }
 
-void BM_VersusSdlBlendedFill(benchmark::State &state) {
-  runVersusSdl(state, Workload::BlendedFill);
-}
-void BM_VersusSdlEmptyFrame(benchmark::State &state) {
-  runVersusSdl(state, Workload::EmptyFrame);
-}
-void BM_VersusSdlTenThousandTexturedQuads(benchmark::State &state) {
-  runVersusSdl(state, Workload::TexturedQuads);
-}
+void BM_VersusSdlBlendedFill(benchmark::State& state) { runVersusSdl(state, Workload::BlendedFill); }
+void BM_VersusSdlEmptyFrame(benchmark::State& state) { runVersusSdl(state, Workload::EmptyFrame); }
+void BM_VersusSdlTenThousandTexturedQuads(benchmark::State& state) { runVersusSdl(state, Workload::TexturedQuads); }
 
 BENCHMARK(BM_VersusSdlBlendedFill)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VersusSdlEmptyFrame)->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);

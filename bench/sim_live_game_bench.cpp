@@ -56,16 +56,12 @@ void BM_LiveGameUpdate(benchmark::State& state) {
     live_pickups += arena.pickups().size();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["projectiles"] = benchmark::Counter(static_cast<double>(live_projectiles), benchmark::Counter::kAvgIterations);
+  state.counters["projectiles"] =
+      benchmark::Counter(static_cast<double>(live_projectiles), benchmark::Counter::kAvgIterations);
   state.counters["enemies"] = benchmark::Counter(static_cast<double>(live_enemies), benchmark::Counter::kAvgIterations);
   state.counters["pickups"] = benchmark::Counter(static_cast<double>(live_pickups), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LiveGameUpdate)
-    ->ArgNames({"shot", "rank"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({2, 1})
-    ->Args({0, 120});
+BENCHMARK(BM_LiveGameUpdate)->ArgNames({"shot", "rank"})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({0, 120});
 
 void BM_LiveGameStateHash(benchmark::State& state) {
   LiveGameState arena = startedArena(PlayerPrimaryShotKind::Straight, 1);

@@ -6,7 +6,6 @@
 
 namespace {
 
-[[maybe_unused]] const void* const kPinnedDriver =
-    dlopen(QV_GL_DRIVER_TO_PIN, RTLD_LAZY | RTLD_NODELETE);
+[[maybe_unused]] const void* const kPinnedDriver = dlopen(QV_GL_DRIVER_TO_PIN, RTLD_LAZY | RTLD_NODELETE);
 
 }  // namespace

@@ -34,7 +34,8 @@
 #define CLITERAL(type) (type)
 #endif
 
-// Colours
+// Colours, one a line as raylib lists them.
+// clang-format off
 #define LIGHTGRAY CLITERAL(Color){200, 200, 200, 255}
 #define GRAY CLITERAL(Color){130, 130, 130, 255}
 #define DARKGRAY CLITERAL(Color){80, 80, 80, 255}
@@ -61,43 +62,44 @@
 #define BLANK CLITERAL(Color){0, 0, 0, 0}
 #define MAGENTA CLITERAL(Color){255, 0, 255, 255}
 #define RAYWHITE CLITERAL(Color){245, 245, 245, 255}
+// clang-format on
 
 // Structures
 typedef struct Vector2 {
-    float x;
-    float y;
+  float x;
+  float y;
 } Vector2;
 
 typedef struct Color {
-    unsigned char r;
-    unsigned char g;
-    unsigned char b;
-    unsigned char a;
+  unsigned char r;
+  unsigned char g;
+  unsigned char b;
+  unsigned char a;
 } Color;
 
 typedef struct Rectangle {
-    float x;
-    float y;
-    float width;
-    float height;
+  float x;
+  float y;
+  float width;
+  float height;
 } Rectangle;
 
 // CPU-side pixels. Only PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 is produced by this layer.
 typedef struct Image {
-    void *data;
-    int width;
-    int height;
-    int mipmaps;
-    int format;
+  void* data;
+  int width;
+  int height;
+  int mipmaps;
+  int format;
 } Image;
 
 // GPU texture; id 0 means no texture.
 typedef struct Texture {
-    unsigned int id;
-    int width;
-    int height;
-    int mipmaps;
-    int format;
+  unsigned int id;
+  int width;
+  int height;
+  int mipmaps;
+  int format;
 } Texture;
 
 typedef Texture Texture2D;
@@ -105,8 +107,8 @@ typedef Texture Texture2D;
 // Linked shader program; id 0 means no program. locs holds the default attribute/uniform
 // locations, indexed by ShaderLocationIndex (RL_MAX_SHADER_LOCATIONS entries).
 typedef struct Shader {
-    unsigned int id;
-    int *locs;
+  unsigned int id;
+  int* locs;
 } Shader;
 
 // Opaque audio objects owned by the layer.
@@ -114,178 +116,178 @@ typedef struct rAudioBuffer rAudioBuffer;
 typedef struct rAudioProcessor rAudioProcessor;
 
 typedef struct AudioStream {
-    rAudioBuffer *buffer;
-    rAudioProcessor *processor;
-    unsigned int sampleRate;
-    unsigned int sampleSize;
-    unsigned int channels;
+  rAudioBuffer* buffer;
+  rAudioProcessor* processor;
+  unsigned int sampleRate;
+  unsigned int sampleSize;
+  unsigned int channels;
 } AudioStream;
 
 typedef struct Sound {
-    AudioStream stream;
-    unsigned int frameCount;
+  AudioStream stream;
+  unsigned int frameCount;
 } Sound;
 
 typedef struct Music {
-    AudioStream stream;
-    unsigned int frameCount;
-    bool looping;
-    int ctxType;
-    void *ctxData;
+  AudioStream stream;
+  unsigned int frameCount;
+  bool looping;
+  int ctxType;
+  void* ctxData;
 } Music;
 
 // Enumerations
 typedef enum {
-    FLAG_VSYNC_HINT = 0x00000040,
-    FLAG_FULLSCREEN_MODE = 0x00000002,
-    FLAG_WINDOW_RESIZABLE = 0x00000004,
-    FLAG_WINDOW_UNDECORATED = 0x00000008,
-    FLAG_WINDOW_HIDDEN = 0x00000080,
-    FLAG_WINDOW_MINIMIZED = 0x00000200,
-    FLAG_WINDOW_MAXIMIZED = 0x00000400,
-    FLAG_WINDOW_UNFOCUSED = 0x00000800,
-    FLAG_WINDOW_TOPMOST = 0x00001000,
-    FLAG_WINDOW_ALWAYS_RUN = 0x00000100,
-    FLAG_WINDOW_TRANSPARENT = 0x00000010,
-    FLAG_WINDOW_HIGHDPI = 0x00002000,
-    FLAG_WINDOW_MOUSE_PASSTHROUGH = 0x00004000,
-    FLAG_BORDERLESS_WINDOWED_MODE = 0x00008000,
-    FLAG_MSAA_4X_HINT = 0x00000020,
-    FLAG_INTERLACED_HINT = 0x00010000
+  FLAG_VSYNC_HINT = 0x00000040,
+  FLAG_FULLSCREEN_MODE = 0x00000002,
+  FLAG_WINDOW_RESIZABLE = 0x00000004,
+  FLAG_WINDOW_UNDECORATED = 0x00000008,
+  FLAG_WINDOW_HIDDEN = 0x00000080,
+  FLAG_WINDOW_MINIMIZED = 0x00000200,
+  FLAG_WINDOW_MAXIMIZED = 0x00000400,
+  FLAG_WINDOW_UNFOCUSED = 0x00000800,
+  FLAG_WINDOW_TOPMOST = 0x00001000,
+  FLAG_WINDOW_ALWAYS_RUN = 0x00000100,
+  FLAG_WINDOW_TRANSPARENT = 0x00000010,
+  FLAG_WINDOW_HIGHDPI = 0x00002000,
+  FLAG_WINDOW_MOUSE_PASSTHROUGH = 0x00004000,
+  FLAG_BORDERLESS_WINDOWED_MODE = 0x00008000,
+  FLAG_MSAA_4X_HINT = 0x00000020,
+  FLAG_INTERLACED_HINT = 0x00010000
 } ConfigFlags;
 
 typedef enum {
-    LOG_ALL = 0,
-    LOG_TRACE,
-    LOG_DEBUG,
-    LOG_INFO,
-    LOG_WARNING,
-    LOG_ERROR,
-    LOG_FATAL,
-    LOG_NONE
+  LOG_ALL = 0,
+  LOG_TRACE,
+  LOG_DEBUG,
+  LOG_INFO,
+  LOG_WARNING,
+  LOG_ERROR,
+  LOG_FATAL,
+  LOG_NONE
 } TraceLogLevel;
 
 typedef enum {
-    KEY_NULL = 0,
-    KEY_APOSTROPHE = 39,
-    KEY_COMMA = 44,
-    KEY_MINUS = 45,
-    KEY_PERIOD = 46,
-    KEY_SLASH = 47,
-    KEY_ZERO = 48,
-    KEY_ONE = 49,
-    KEY_TWO = 50,
-    KEY_THREE = 51,
-    KEY_FOUR = 52,
-    KEY_FIVE = 53,
-    KEY_SIX = 54,
-    KEY_SEVEN = 55,
-    KEY_EIGHT = 56,
-    KEY_NINE = 57,
-    KEY_SEMICOLON = 59,
-    KEY_EQUAL = 61,
-    KEY_A = 65,
-    KEY_B = 66,
-    KEY_C = 67,
-    KEY_D = 68,
-    KEY_E = 69,
-    KEY_F = 70,
-    KEY_G = 71,
-    KEY_H = 72,
-    KEY_I = 73,
-    KEY_J = 74,
-    KEY_K = 75,
-    KEY_L = 76,
-    KEY_M = 77,
-    KEY_N = 78,
-    KEY_O = 79,
-    KEY_P = 80,
-    KEY_Q = 81,
-    KEY_R = 82,
-    KEY_S = 83,
-    KEY_T = 84,
-    KEY_U = 85,
-    KEY_V = 86,
-    KEY_W = 87,
-    KEY_X = 88,
-    KEY_Y = 89,
-    KEY_Z = 90,
-    KEY_LEFT_BRACKET = 91,
-    KEY_BACKSLASH = 92,
-    KEY_RIGHT_BRACKET = 93,
-    KEY_GRAVE = 96,
-    KEY_SPACE = 32,
-    KEY_ESCAPE = 256,
-    KEY_ENTER = 257,
-    KEY_TAB = 258,
-    KEY_BACKSPACE = 259,
-    KEY_INSERT = 260,
-    KEY_DELETE = 261,
-    KEY_RIGHT = 262,
-    KEY_LEFT = 263,
-    KEY_DOWN = 264,
-    KEY_UP = 265,
-    KEY_PAGE_UP = 266,
-    KEY_PAGE_DOWN = 267,
-    KEY_HOME = 268,
-    KEY_END = 269,
-    KEY_CAPS_LOCK = 280,
-    KEY_SCROLL_LOCK = 281,
-    KEY_NUM_LOCK = 282,
-    KEY_PRINT_SCREEN = 283,
-    KEY_PAUSE = 284,
-    KEY_F1 = 290,
-    KEY_F2 = 291,
-    KEY_F3 = 292,
-    KEY_F4 = 293,
-    KEY_F5 = 294,
-    KEY_F6 = 295,
-    KEY_F7 = 296,
-    KEY_F8 = 297,
-    KEY_F9 = 298,
-    KEY_F10 = 299,
-    KEY_F11 = 300,
-    KEY_F12 = 301,
-    KEY_LEFT_SHIFT = 340,
-    KEY_LEFT_CONTROL = 341,
-    KEY_LEFT_ALT = 342,
-    KEY_LEFT_SUPER = 343,
-    KEY_RIGHT_SHIFT = 344,
-    KEY_RIGHT_CONTROL = 345,
-    KEY_RIGHT_ALT = 346,
-    KEY_RIGHT_SUPER = 347,
-    KEY_KB_MENU = 348,
-    KEY_KP_0 = 320,
-    KEY_KP_1 = 321,
-    KEY_KP_2 = 322,
-    KEY_KP_3 = 323,
-    KEY_KP_4 = 324,
-    KEY_KP_5 = 325,
-    KEY_KP_6 = 326,
-    KEY_KP_7 = 327,
-    KEY_KP_8 = 328,
-    KEY_KP_9 = 329,
-    KEY_KP_DECIMAL = 330,
-    KEY_KP_DIVIDE = 331,
-    KEY_KP_MULTIPLY = 332,
-    KEY_KP_SUBTRACT = 333,
-    KEY_KP_ADD = 334,
-    KEY_KP_ENTER = 335,
-    KEY_KP_EQUAL = 336,
-    KEY_BACK = 4,
-    KEY_MENU = 5,
-    KEY_VOLUME_UP = 24,
-    KEY_VOLUME_DOWN = 25
+  KEY_NULL = 0,
+  KEY_APOSTROPHE = 39,
+  KEY_COMMA = 44,
+  KEY_MINUS = 45,
+  KEY_PERIOD = 46,
+  KEY_SLASH = 47,
+  KEY_ZERO = 48,
+  KEY_ONE = 49,
+  KEY_TWO = 50,
+  KEY_THREE = 51,
+  KEY_FOUR = 52,
+  KEY_FIVE = 53,
+  KEY_SIX = 54,
+  KEY_SEVEN = 55,
+  KEY_EIGHT = 56,
+  KEY_NINE = 57,
+  KEY_SEMICOLON = 59,
+  KEY_EQUAL = 61,
+  KEY_A = 65,
+  KEY_B = 66,
+  KEY_C = 67,
+  KEY_D = 68,
+  KEY_E = 69,
+  KEY_F = 70,
+  KEY_G = 71,
+  KEY_H = 72,
+  KEY_I = 73,
+  KEY_J = 74,
+  KEY_K = 75,
+  KEY_L = 76,
+  KEY_M = 77,
+  KEY_N = 78,
+  KEY_O = 79,
+  KEY_P = 80,
+  KEY_Q = 81,
+  KEY_R = 82,
+  KEY_S = 83,
+  KEY_T = 84,
+  KEY_U = 85,
+  KEY_V = 86,
+  KEY_W = 87,
+  KEY_X = 88,
+  KEY_Y = 89,
+  KEY_Z = 90,
+  KEY_LEFT_BRACKET = 91,
+  KEY_BACKSLASH = 92,
+  KEY_RIGHT_BRACKET = 93,
+  KEY_GRAVE = 96,
+  KEY_SPACE = 32,
+  KEY_ESCAPE = 256,
+  KEY_ENTER = 257,
+  KEY_TAB = 258,
+  KEY_BACKSPACE = 259,
+  KEY_INSERT = 260,
+  KEY_DELETE = 261,
+  KEY_RIGHT = 262,
+  KEY_LEFT = 263,
+  KEY_DOWN = 264,
+  KEY_UP = 265,
+  KEY_PAGE_UP = 266,
+  KEY_PAGE_DOWN = 267,
+  KEY_HOME = 268,
+  KEY_END = 269,
+  KEY_CAPS_LOCK = 280,
+  KEY_SCROLL_LOCK = 281,
+  KEY_NUM_LOCK = 282,
+  KEY_PRINT_SCREEN = 283,
+  KEY_PAUSE = 284,
+  KEY_F1 = 290,
+  KEY_F2 = 291,
+  KEY_F3 = 292,
+  KEY_F4 = 293,
+  KEY_F5 = 294,
+  KEY_F6 = 295,
+  KEY_F7 = 296,
+  KEY_F8 = 297,
+  KEY_F9 = 298,
+  KEY_F10 = 299,
+  KEY_F11 = 300,
+  KEY_F12 = 301,
+  KEY_LEFT_SHIFT = 340,
+  KEY_LEFT_CONTROL = 341,
+  KEY_LEFT_ALT = 342,
+  KEY_LEFT_SUPER = 343,
+  KEY_RIGHT_SHIFT = 344,
+  KEY_RIGHT_CONTROL = 345,
+  KEY_RIGHT_ALT = 346,
+  KEY_RIGHT_SUPER = 347,
+  KEY_KB_MENU = 348,
+  KEY_KP_0 = 320,
+  KEY_KP_1 = 321,
+  KEY_KP_2 = 322,
+  KEY_KP_3 = 323,
+  KEY_KP_4 = 324,
+  KEY_KP_5 = 325,
+  KEY_KP_6 = 326,
+  KEY_KP_7 = 327,
+  KEY_KP_8 = 328,
+  KEY_KP_9 = 329,
+  KEY_KP_DECIMAL = 330,
+  KEY_KP_DIVIDE = 331,
+  KEY_KP_MULTIPLY = 332,
+  KEY_KP_SUBTRACT = 333,
+  KEY_KP_ADD = 334,
+  KEY_KP_ENTER = 335,
+  KEY_KP_EQUAL = 336,
+  KEY_BACK = 4,
+  KEY_MENU = 5,
+  KEY_VOLUME_UP = 24,
+  KEY_VOLUME_DOWN = 25
 } KeyboardKey;
 
 typedef enum {
-    MOUSE_BUTTON_LEFT = 0,
-    MOUSE_BUTTON_RIGHT = 1,
-    MOUSE_BUTTON_MIDDLE = 2,
-    MOUSE_BUTTON_SIDE = 3,
-    MOUSE_BUTTON_EXTRA = 4,
-    MOUSE_BUTTON_FORWARD = 5,
-    MOUSE_BUTTON_BACK = 6
+  MOUSE_BUTTON_LEFT = 0,
+  MOUSE_BUTTON_RIGHT = 1,
+  MOUSE_BUTTON_MIDDLE = 2,
+  MOUSE_BUTTON_SIDE = 3,
+  MOUSE_BUTTON_EXTRA = 4,
+  MOUSE_BUTTON_FORWARD = 5,
+  MOUSE_BUTTON_BACK = 6
 } MouseButton;
 
 #define MOUSE_LEFT_BUTTON MOUSE_BUTTON_LEFT
@@ -293,95 +295,95 @@ typedef enum {
 #define MOUSE_MIDDLE_BUTTON MOUSE_BUTTON_MIDDLE
 
 typedef enum {
-    GAMEPAD_BUTTON_UNKNOWN = 0,
-    GAMEPAD_BUTTON_LEFT_FACE_UP,
-    GAMEPAD_BUTTON_LEFT_FACE_RIGHT,
-    GAMEPAD_BUTTON_LEFT_FACE_DOWN,
-    GAMEPAD_BUTTON_LEFT_FACE_LEFT,
-    GAMEPAD_BUTTON_RIGHT_FACE_UP,
-    GAMEPAD_BUTTON_RIGHT_FACE_RIGHT,
-    GAMEPAD_BUTTON_RIGHT_FACE_DOWN,
-    GAMEPAD_BUTTON_RIGHT_FACE_LEFT,
-    GAMEPAD_BUTTON_LEFT_TRIGGER_1,
-    GAMEPAD_BUTTON_LEFT_TRIGGER_2,
-    GAMEPAD_BUTTON_RIGHT_TRIGGER_1,
-    GAMEPAD_BUTTON_RIGHT_TRIGGER_2,
-    GAMEPAD_BUTTON_MIDDLE_LEFT,
-    GAMEPAD_BUTTON_MIDDLE,
-    GAMEPAD_BUTTON_MIDDLE_RIGHT,
-    GAMEPAD_BUTTON_LEFT_THUMB,
-    GAMEPAD_BUTTON_RIGHT_THUMB
+  GAMEPAD_BUTTON_UNKNOWN = 0,
+  GAMEPAD_BUTTON_LEFT_FACE_UP,
+  GAMEPAD_BUTTON_LEFT_FACE_RIGHT,
+  GAMEPAD_BUTTON_LEFT_FACE_DOWN,
+  GAMEPAD_BUTTON_LEFT_FACE_LEFT,
+  GAMEPAD_BUTTON_RIGHT_FACE_UP,
+  GAMEPAD_BUTTON_RIGHT_FACE_RIGHT,
+  GAMEPAD_BUTTON_RIGHT_FACE_DOWN,
+  GAMEPAD_BUTTON_RIGHT_FACE_LEFT,
+  GAMEPAD_BUTTON_LEFT_TRIGGER_1,
+  GAMEPAD_BUTTON_LEFT_TRIGGER_2,
+  GAMEPAD_BUTTON_RIGHT_TRIGGER_1,
+  GAMEPAD_BUTTON_RIGHT_TRIGGER_2,
+  GAMEPAD_BUTTON_MIDDLE_LEFT,
+  GAMEPAD_BUTTON_MIDDLE,
+  GAMEPAD_BUTTON_MIDDLE_RIGHT,
+  GAMEPAD_BUTTON_LEFT_THUMB,
+  GAMEPAD_BUTTON_RIGHT_THUMB
 } GamepadButton;
 
 typedef enum {
-    GAMEPAD_AXIS_LEFT_X = 0,
-    GAMEPAD_AXIS_LEFT_Y = 1,
-    GAMEPAD_AXIS_RIGHT_X = 2,
-    GAMEPAD_AXIS_RIGHT_Y = 3,
-    GAMEPAD_AXIS_LEFT_TRIGGER = 4,
-    GAMEPAD_AXIS_RIGHT_TRIGGER = 5
+  GAMEPAD_AXIS_LEFT_X = 0,
+  GAMEPAD_AXIS_LEFT_Y = 1,
+  GAMEPAD_AXIS_RIGHT_X = 2,
+  GAMEPAD_AXIS_RIGHT_Y = 3,
+  GAMEPAD_AXIS_LEFT_TRIGGER = 4,
+  GAMEPAD_AXIS_RIGHT_TRIGGER = 5
 } GamepadAxis;
 
 typedef enum {
-    SHADER_LOC_VERTEX_POSITION = 0,
-    SHADER_LOC_VERTEX_TEXCOORD01,
-    SHADER_LOC_VERTEX_TEXCOORD02,
-    SHADER_LOC_VERTEX_NORMAL,
-    SHADER_LOC_VERTEX_TANGENT,
-    SHADER_LOC_VERTEX_COLOR,
-    SHADER_LOC_MATRIX_MVP,
-    SHADER_LOC_MATRIX_VIEW,
-    SHADER_LOC_MATRIX_PROJECTION,
-    SHADER_LOC_MATRIX_MODEL,
-    SHADER_LOC_MATRIX_NORMAL,
-    SHADER_LOC_VECTOR_VIEW,
-    SHADER_LOC_COLOR_DIFFUSE,
-    SHADER_LOC_COLOR_SPECULAR,
-    SHADER_LOC_COLOR_AMBIENT,
-    SHADER_LOC_MAP_ALBEDO,
-    SHADER_LOC_MAP_METALNESS,
-    SHADER_LOC_MAP_NORMAL,
-    SHADER_LOC_MAP_ROUGHNESS,
-    SHADER_LOC_MAP_OCCLUSION,
-    SHADER_LOC_MAP_EMISSION,
-    SHADER_LOC_MAP_HEIGHT,
-    SHADER_LOC_MAP_CUBEMAP,
-    SHADER_LOC_MAP_IRRADIANCE,
-    SHADER_LOC_MAP_PREFILTER,
-    SHADER_LOC_MAP_BRDF,
-    SHADER_LOC_VERTEX_BONEIDS,
-    SHADER_LOC_VERTEX_BONEWEIGHTS,
-    SHADER_LOC_BONE_MATRICES
+  SHADER_LOC_VERTEX_POSITION = 0,
+  SHADER_LOC_VERTEX_TEXCOORD01,
+  SHADER_LOC_VERTEX_TEXCOORD02,
+  SHADER_LOC_VERTEX_NORMAL,
+  SHADER_LOC_VERTEX_TANGENT,
+  SHADER_LOC_VERTEX_COLOR,
+  SHADER_LOC_MATRIX_MVP,
+  SHADER_LOC_MATRIX_VIEW,
+  SHADER_LOC_MATRIX_PROJECTION,
+  SHADER_LOC_MATRIX_MODEL,
+  SHADER_LOC_MATRIX_NORMAL,
+  SHADER_LOC_VECTOR_VIEW,
+  SHADER_LOC_COLOR_DIFFUSE,
+  SHADER_LOC_COLOR_SPECULAR,
+  SHADER_LOC_COLOR_AMBIENT,
+  SHADER_LOC_MAP_ALBEDO,
+  SHADER_LOC_MAP_METALNESS,
+  SHADER_LOC_MAP_NORMAL,
+  SHADER_LOC_MAP_ROUGHNESS,
+  SHADER_LOC_MAP_OCCLUSION,
+  SHADER_LOC_MAP_EMISSION,
+  SHADER_LOC_MAP_HEIGHT,
+  SHADER_LOC_MAP_CUBEMAP,
+  SHADER_LOC_MAP_IRRADIANCE,
+  SHADER_LOC_MAP_PREFILTER,
+  SHADER_LOC_MAP_BRDF,
+  SHADER_LOC_VERTEX_BONEIDS,
+  SHADER_LOC_VERTEX_BONEWEIGHTS,
+  SHADER_LOC_BONE_MATRICES
 } ShaderLocationIndex;
 
 #define SHADER_LOC_MAP_DIFFUSE SHADER_LOC_MAP_ALBEDO
 
 typedef enum {
-    SHADER_UNIFORM_FLOAT = 0,
-    SHADER_UNIFORM_VEC2,
-    SHADER_UNIFORM_VEC3,
-    SHADER_UNIFORM_VEC4,
-    SHADER_UNIFORM_INT,
-    SHADER_UNIFORM_IVEC2,
-    SHADER_UNIFORM_IVEC3,
-    SHADER_UNIFORM_IVEC4,
-    SHADER_UNIFORM_SAMPLER2D
+  SHADER_UNIFORM_FLOAT = 0,
+  SHADER_UNIFORM_VEC2,
+  SHADER_UNIFORM_VEC3,
+  SHADER_UNIFORM_VEC4,
+  SHADER_UNIFORM_INT,
+  SHADER_UNIFORM_IVEC2,
+  SHADER_UNIFORM_IVEC3,
+  SHADER_UNIFORM_IVEC4,
+  SHADER_UNIFORM_SAMPLER2D
 } ShaderUniformDataType;
 
 typedef enum {
-    PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
-    PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA,
-    PIXELFORMAT_UNCOMPRESSED_R5G6B5,
-    PIXELFORMAT_UNCOMPRESSED_R8G8B8,
-    PIXELFORMAT_UNCOMPRESSED_R5G5B5A1,
-    PIXELFORMAT_UNCOMPRESSED_R4G4B4A4,
-    PIXELFORMAT_UNCOMPRESSED_R8G8B8A8,
-    PIXELFORMAT_UNCOMPRESSED_R32,
-    PIXELFORMAT_UNCOMPRESSED_R32G32B32,
-    PIXELFORMAT_UNCOMPRESSED_R32G32B32A32,
-    PIXELFORMAT_UNCOMPRESSED_R16,
-    PIXELFORMAT_UNCOMPRESSED_R16G16B16,
-    PIXELFORMAT_UNCOMPRESSED_R16G16B16A16
+  PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
+  PIXELFORMAT_UNCOMPRESSED_GRAY_ALPHA,
+  PIXELFORMAT_UNCOMPRESSED_R5G6B5,
+  PIXELFORMAT_UNCOMPRESSED_R8G8B8,
+  PIXELFORMAT_UNCOMPRESSED_R5G5B5A1,
+  PIXELFORMAT_UNCOMPRESSED_R4G4B4A4,
+  PIXELFORMAT_UNCOMPRESSED_R8G8B8A8,
+  PIXELFORMAT_UNCOMPRESSED_R32,
+  PIXELFORMAT_UNCOMPRESSED_R32G32B32,
+  PIXELFORMAT_UNCOMPRESSED_R32G32B32A32,
+  PIXELFORMAT_UNCOMPRESSED_R16,
+  PIXELFORMAT_UNCOMPRESSED_R16G16B16,
+  PIXELFORMAT_UNCOMPRESSED_R16G16B16A16
 } PixelFormat;
 
 #if defined(__cplusplus)
@@ -389,7 +391,7 @@ extern "C" {
 #endif
 
 // Window and frame
-RLAPI void InitWindow(int width, int height, const char *title);
+RLAPI void InitWindow(int width, int height, const char* title);
 RLAPI void CloseWindow(void);
 RLAPI bool WindowShouldClose(void);
 RLAPI bool IsWindowReady(void);
@@ -404,8 +406,8 @@ RLAPI int GetRenderWidth(void);
 RLAPI int GetRenderHeight(void);
 RLAPI void SetConfigFlags(unsigned int flags);
 RLAPI void SetExitKey(int key);
-RLAPI const char *GetApplicationDirectory(void);
-RLAPI bool FileExists(const char *fileName);
+RLAPI const char* GetApplicationDirectory(void);
+RLAPI bool FileExists(const char* fileName);
 
 RLAPI void ClearBackground(Color color);
 RLAPI void BeginDrawing(void);
@@ -420,7 +422,7 @@ RLAPI int GetFPS(void);
 RLAPI void WaitTime(double seconds);
 
 RLAPI void SetTraceLogLevel(int logLevel);
-RLAPI void TraceLog(int logLevel, const char *text, ...);
+RLAPI void TraceLog(int logLevel, const char* text, ...);
 
 // Input: keyboard
 RLAPI bool IsKeyPressed(int key);
@@ -433,14 +435,14 @@ RLAPI int GetCharPressed(void);
 
 // Input: gamepads
 RLAPI bool IsGamepadAvailable(int gamepad);
-RLAPI const char *GetGamepadName(int gamepad);
+RLAPI const char* GetGamepadName(int gamepad);
 RLAPI bool IsGamepadButtonPressed(int gamepad, int button);
 RLAPI bool IsGamepadButtonDown(int gamepad, int button);
 RLAPI bool IsGamepadButtonReleased(int gamepad, int button);
 RLAPI int GetGamepadButtonPressed(void);
 RLAPI int GetGamepadAxisCount(int gamepad);
 RLAPI float GetGamepadAxisMovement(int gamepad, int axis);
-RLAPI int SetGamepadMappings(const char *mappings);
+RLAPI int SetGamepadMappings(const char* mappings);
 
 // Input: mouse
 RLAPI bool IsMouseButtonPressed(int button);
@@ -469,12 +471,12 @@ RLAPI Color Fade(Color color, float alpha);
 RLAPI bool ColorIsEqual(Color col1, Color col2);
 
 // Text (default font, printable ASCII 32..126)
-RLAPI void DrawText(const char *text, int posX, int posY, int fontSize, Color color);
-RLAPI int MeasureText(const char *text, int fontSize);
-RLAPI const char *TextFormat(const char *text, ...);
+RLAPI void DrawText(const char* text, int posX, int posY, int fontSize, Color color);
+RLAPI int MeasureText(const char* text, int fontSize);
+RLAPI const char* TextFormat(const char* text, ...);
 
 // Textures
-RLAPI Texture2D LoadTexture(const char *fileName);
+RLAPI Texture2D LoadTexture(const char* fileName);
 RLAPI Texture2D LoadTextureFromImage(Image image);
 RLAPI bool IsTextureValid(Texture2D texture);
 RLAPI void UnloadTexture(Texture2D texture);
@@ -482,18 +484,18 @@ RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, V
                           Color tint);
 
 // Images
-RLAPI Image LoadImage(const char *fileName);
+RLAPI Image LoadImage(const char* fileName);
 RLAPI Image LoadImageFromScreen(void);
 RLAPI Image GenImageColor(int width, int height, Color color);
 RLAPI bool IsImageValid(Image image);
 RLAPI void UnloadImage(Image image);
-RLAPI bool ExportImage(Image image, const char *fileName);
+RLAPI bool ExportImage(Image image, const char* fileName);
 RLAPI Color GetImageColor(Image image, int x, int y);
 
 // Shaders
-RLAPI Shader LoadShaderFromMemory(const char *vsCode, const char *fsCode);
-RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
-RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
+RLAPI Shader LoadShaderFromMemory(const char* vsCode, const char* fsCode);
+RLAPI int GetShaderLocation(Shader shader, const char* uniformName);
+RLAPI void SetShaderValue(Shader shader, int locIndex, const void* value, int uniformType);
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
 RLAPI void UnloadShader(Shader shader);
@@ -506,7 +508,7 @@ RLAPI void SetMasterVolume(float volume);
 RLAPI float GetMasterVolume(void);
 
 // Sounds (one-shot, fully decoded)
-RLAPI Sound LoadSound(const char *fileName);
+RLAPI Sound LoadSound(const char* fileName);
 RLAPI bool IsSoundValid(Sound sound);
 RLAPI void UnloadSound(Sound sound);
 RLAPI void PlaySound(Sound sound);
@@ -516,7 +518,7 @@ RLAPI void SetSoundVolume(Sound sound, float volume);
 RLAPI void SetSoundPitch(Sound sound, float pitch);
 
 // Music (streamed)
-RLAPI Music LoadMusicStream(const char *fileName);
+RLAPI Music LoadMusicStream(const char* fileName);
 RLAPI bool IsMusicValid(Music music);
 RLAPI void UnloadMusicStream(Music music);
 RLAPI void PlayMusicStream(Music music);

@@ -22,113 +22,111 @@
 namespace {
 
 // Lower-cased extension of a file name, with its dot ("" when there is none).
-std::string extensionOf(const char *fileName) {
-    const char *dot = std::strrchr(fileName, '.');
-    const char *slash = std::strrchr(fileName, '/');
-    if (dot == nullptr || (slash != nullptr && dot < slash)) return "";
-    std::string extension(dot);
-    for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
+std::string extensionOf(const char* fileName) {
+  const char* dot = std::strrchr(fileName, '.');
+  const char* slash = std::strrchr(fileName, '/');
+  if (dot == nullptr || (slash != nullptr && dot < slash)) return "";
+  std::string extension(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
 }
 
 // An RGBA8 image around `pixels`, which must come from malloc.
-Image rgbaImage(void *pixels, int width, int height) {
-    Image image{};
-    image.data = pixels;
-    image.width = width;
-    image.height = height;
-    image.mipmaps = 1;
-    image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
-    return image;
+Image rgbaImage(void* pixels, int width, int height) {
+  Image image{};
+  image.data = pixels;
+  image.width = width;
+  image.height = height;
+  image.mipmaps = 1;
+  image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+  return image;
 }
 
 }  // namespace
 
 extern "C" {
 
-Image LoadImage(const char *fileName) {
-    Image image{};
-    if (fileName == nullptr) return image;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc *pixels = stbi_load(fileName, &width, &height, &channels, 4);
-    if (pixels == nullptr) {
-        TraceLog(LOG_WARNING, "IMAGE: failed to load %s: %s", fileName, stbi_failure_reason());
-        return image;
-    }
-    return rgbaImage(pixels, width, height);
+Image LoadImage(const char* fileName) {
+  Image image{};
+  if (fileName == nullptr) return image;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load(fileName, &width, &height, &channels, 4);
+  if (pixels == nullptr) {
+    TraceLog(LOG_WARNING, "IMAGE: failed to load %s: %s", fileName, stbi_failure_reason());
+    return image;
+  }
+  return rgbaImage(pixels, width, height);
 }
 
 Image GenImageColor(int width, int height, Color color) {
-    Image image{};
-    if (width <= 0 || height <= 0) return image;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    auto *pixels = static_cast<Color *>(std::malloc(count * sizeof(Color)));
-    if (pixels == nullptr) return image;
-    for (size_t i = 0; i < count; ++i) pixels[i] = color;
-    return rgbaImage(pixels, width, height);
+  Image image{};
+  if (width <= 0 || height <= 0) return image;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  auto* pixels = static_cast<Color*>(std::malloc(count * sizeof(Color)));
+  if (pixels == nullptr) return image;
+  for (size_t i = 0; i < count; ++i) pixels[i] = color;
+  return rgbaImage(pixels, width, height);
 }
 
 bool IsImageValid(Image image) {
-    return image.data != nullptr && image.width > 0 && image.height > 0 && image.format > 0 && image.mipmaps > 0;
+  return image.data != nullptr && image.width > 0 && image.height > 0 && image.format > 0 && image.mipmaps > 0;
 }
 
-void UnloadImage(Image image) {
-    std::free(image.data);
-}
+void UnloadImage(Image image) { std::free(image.data); }
 
 Color GetImageColor(Image image, int x, int y) {
-    if (image.data == nullptr || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 || x < 0 || y < 0 ||
-        x >= image.width || y >= image.height) {
-        return Color{0, 0, 0, 0};
-    }
-    return static_cast<const Color *>(image.data)[static_cast<size_t>(y) * static_cast<size_t>(image.width) +
-                                                  static_cast<size_t>(x)];
+  if (image.data == nullptr || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 || x < 0 || y < 0 ||
+      x >= image.width || y >= image.height) {
+    return Color{0, 0, 0, 0};
+  }
+  return static_cast<const Color*>(
+      image.data)[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
 }
 
 // Reads the framebuffer after drawing what is queued: rows top-down, alpha forced to 255.
 Image LoadImageFromScreen(void) {
-    Image image{};
-    if (!IsWindowReady()) return image;
-    quorvantile::platform::renderFlush();
-    const int width = GetRenderWidth();
-    const int height = GetRenderHeight();
-    if (width <= 0 || height <= 0) return image;
-    const size_t row = static_cast<size_t>(width) * 4;
-    const size_t bytes = row * static_cast<size_t>(height);
-    auto *pixels = static_cast<unsigned char *>(std::malloc(bytes));
-    if (pixels == nullptr) return image;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    // OpenGL hands the bottom row over first.
-    for (int y = 0; y < height / 2; ++y) {
-        unsigned char *top = pixels + static_cast<size_t>(y) * row;
-        std::swap_ranges(top, top + row, pixels + static_cast<size_t>(height - 1 - y) * row);
-    }
-    for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
-    return rgbaImage(pixels, width, height);
+  Image image{};
+  if (!IsWindowReady()) return image;
+  quorvantile::platform::renderFlush();
+  const int width = GetRenderWidth();
+  const int height = GetRenderHeight();
+  if (width <= 0 || height <= 0) return image;
+  const size_t row = static_cast<size_t>(width) * 4;
+  const size_t bytes = row * static_cast<size_t>(height);
+  auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+  if (pixels == nullptr) return image;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  // OpenGL hands the bottom row over first.
+  for (int y = 0; y < height / 2; ++y) {
+    unsigned char* top = pixels + static_cast<size_t>(y) * row;
+    std::swap_ranges(top, top + row, pixels + static_cast<size_t>(height - 1 - y) * row);
+  }
+  for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
+  return rgbaImage(pixels, width, height);
 }
 
 // Writes the image as PNG (or BMP/TGA/JPG by extension); true only when the file was written.
-bool ExportImage(Image image, const char *fileName) {
-    if (fileName == nullptr || !IsImageValid(image) || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return false;
-    const std::string extension = extensionOf(fileName);
-    int ok = 0;
-    if (extension == ".png") {
-        ok = stbi_write_png(fileName, image.width, image.height, 4, image.data, image.width * 4);
-    } else if (extension == ".bmp") {
-        ok = stbi_write_bmp(fileName, image.width, image.height, 4, image.data);
-    } else if (extension == ".tga") {
-        ok = stbi_write_tga(fileName, image.width, image.height, 4, image.data);
-    } else if (extension == ".jpg" || extension == ".jpeg") {
-        ok = stbi_write_jpg(fileName, image.width, image.height, 4, image.data, 90);
-    } else {
-        TraceLog(LOG_WARNING, "IMAGE: unsupported export format for %s", fileName);
-        return false;
-    }
-    if (ok == 0) TraceLog(LOG_WARNING, "IMAGE: failed to write %s", fileName);
-    return ok != 0;
+bool ExportImage(Image image, const char* fileName) {
+  if (fileName == nullptr || !IsImageValid(image) || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return false;
+  const std::string extension = extensionOf(fileName);
+  int ok = 0;
+  if (extension == ".png") {
+    ok = stbi_write_png(fileName, image.width, image.height, 4, image.data, image.width * 4);
+  } else if (extension == ".bmp") {
+    ok = stbi_write_bmp(fileName, image.width, image.height, 4, image.data);
+  } else if (extension == ".tga") {
+    ok = stbi_write_tga(fileName, image.width, image.height, 4, image.data);
+  } else if (extension == ".jpg" || extension == ".jpeg") {
+    ok = stbi_write_jpg(fileName, image.width, image.height, 4, image.data, 90);
+  } else {
+    TraceLog(LOG_WARNING, "IMAGE: unsupported export format for %s", fileName);
+    return false;
+  }
+  if (ok == 0) TraceLog(LOG_WARNING, "IMAGE: failed to write %s", fileName);
+  return ok != 0;
 }
 
 }  // extern "C"

@@ -10,22 +10,22 @@
 namespace quorvantile::platform {
 
 void MasterBus::reset(int channels, int frequency) {
-    channels_ = static_cast<std::size_t>(std::max(channels, 1));
-    release_factor_ = std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(std::max(frequency, 1))));
-    held_peak_ = 0.0f;
+  channels_ = static_cast<std::size_t>(std::max(channels, 1));
+  release_factor_ = std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(std::max(frequency, 1))));
+  held_peak_ = 0.0f;
 }
 
-void MasterBus::finish(const float *mix, Sint16 *output, std::size_t samples, float master) {
-    for (std::size_t frame = 0; frame + channels_ <= samples; frame += channels_) {
-        float peak = 0.0f;
-        for (std::size_t c = 0; c < channels_; ++c) peak = std::max(peak, std::fabs(mix[frame + c] * master));
-        held_peak_ = std::max(peak, held_peak_ * release_factor_);
-        if (held_peak_ < 1.0f) held_peak_ = 0.0f;  // below one step of the output: nothing left to hold
-        const float gain = held_peak_ > kCeiling ? kCeiling / held_peak_ : 1.0f;
-        for (std::size_t c = 0; c < channels_; ++c) {
-            output[frame + c] = static_cast<Sint16>(std::lround(mix[frame + c] * master * gain));
-        }
+void MasterBus::finish(const float* mix, Sint16* output, std::size_t samples, float master) {
+  for (std::size_t frame = 0; frame + channels_ <= samples; frame += channels_) {
+    float peak = 0.0f;
+    for (std::size_t c = 0; c < channels_; ++c) peak = std::max(peak, std::fabs(mix[frame + c] * master));
+    held_peak_ = std::max(peak, held_peak_ * release_factor_);
+    if (held_peak_ < 1.0f) held_peak_ = 0.0f;  // below one step of the output: nothing left to hold
+    const float gain = held_peak_ > kCeiling ? kCeiling / held_peak_ : 1.0f;
+    for (std::size_t c = 0; c < channels_; ++c) {
+      output[frame + c] = static_cast<Sint16>(std::lround(mix[frame + c] * master * gain));
     }
+  }
 }
 
 }  // namespace quorvantile::platform

@@ -10,22 +10,22 @@ namespace quorvantile::platform {
 
 class MasterBus {
  public:
-    // The highest level the bus lets out, on the 16-bit scale: 1 dB below full scale.
-    static constexpr float kCeiling = 0.8913f * 32767.0f;
-    // How fast the gain comes back after a peak: the held peak falls by a factor e in this time.
-    static constexpr float kReleaseSeconds = 0.15f;
+  // The highest level the bus lets out, on the 16-bit scale: 1 dB below full scale.
+  static constexpr float kCeiling = 0.8913f * 32767.0f;
+  // How fast the gain comes back after a peak: the held peak falls by a factor e in this time.
+  static constexpr float kReleaseSeconds = 0.15f;
 
-    // Forgets any peak held from before; `channels` samples make a frame at `frequency` frames a second.
-    void reset(int channels, int frequency);
+  // Forgets any peak held from before; `channels` samples make a frame at `frequency` frames a second.
+  void reset(int channels, int frequency);
 
-    // `mix` holds `samples` interleaved samples on the 16-bit scale, as summed, beyond full scale
-    // when the sources add up to more; `output` receives them scaled by `master` and limited.
-    void finish(const float *mix, Sint16 *output, std::size_t samples, float master);
+  // `mix` holds `samples` interleaved samples on the 16-bit scale, as summed, beyond full scale
+  // when the sources add up to more; `output` receives them scaled by `master` and limited.
+  void finish(const float* mix, Sint16* output, std::size_t samples, float master);
 
  private:
-    std::size_t channels_ = 2;
-    float release_factor_ = 0.0f;  // the held peak's fall per frame
-    float held_peak_ = 0.0f;
+  std::size_t channels_ = 2;
+  float release_factor_ = 0.0f;  // the held peak's fall per frame
+  float held_peak_ = 0.0f;
 };
 
 }  // namespace quorvantile::platform

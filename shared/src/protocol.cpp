@@ -16,16 +16,26 @@ constexpr std::uint16_t kLastPacketTypeValue = 20;
 
 // PacketType of each PacketPayload alternative, indexed by the variant index.
 constexpr std::array<PacketType, std::variant_size_v<PacketPayload>> kTypeOfAlternative = {
-    PacketType::ConnectRequest,     PacketType::ConnectAccept,
-    PacketType::ChatMessage,        PacketType::DisconnectNotice,
-    PacketType::ErrorNotice,        PacketType::Ping,
-    PacketType::Pong,               PacketType::LobbyStateSnapshot,
-    PacketType::StartGameRequest,   PacketType::AddBotRequest,
-    PacketType::GarbageAttackRequest, PacketType::DebugArenaDumpRequest,
-    PacketType::StartGameNotice,    PacketType::ArenaBootstrap,
-    PacketType::ArenaInputFrame,    PacketType::ArenaEvent,
-    PacketType::ArenaHashSample,    PacketType::ArenaAssignment,
-    PacketType::SpectateRequest,    PacketType::SpectateNotice,
+    PacketType::ConnectRequest,
+    PacketType::ConnectAccept,
+    PacketType::ChatMessage,
+    PacketType::DisconnectNotice,
+    PacketType::ErrorNotice,
+    PacketType::Ping,
+    PacketType::Pong,
+    PacketType::LobbyStateSnapshot,
+    PacketType::StartGameRequest,
+    PacketType::AddBotRequest,
+    PacketType::GarbageAttackRequest,
+    PacketType::DebugArenaDumpRequest,
+    PacketType::StartGameNotice,
+    PacketType::ArenaBootstrap,
+    PacketType::ArenaInputFrame,
+    PacketType::ArenaEvent,
+    PacketType::ArenaHashSample,
+    PacketType::ArenaAssignment,
+    PacketType::SpectateRequest,
+    PacketType::SpectateNotice,
 };
 
 // Name text of each PacketType value; index 0 stands for every value outside 1..20.
@@ -174,10 +184,14 @@ struct FieldSizer {
   std::size_t bytes = 0;
 
   template <class T>
-  void number(T) { bytes += sizeof(T); }
+  void number(T) {
+    bytes += sizeof(T);
+  }
   void string(const std::string& value, std::size_t) { bytes += 2 + value.size(); }
   template <class T, std::size_t N>
-  void array(const std::array<T, N>&) { bytes += N * sizeof(T); }
+  void array(const std::array<T, N>&) {
+    bytes += N * sizeof(T);
+  }
   template <class T, class Item>
   void list(const std::vector<T>& items, std::size_t, const char*, Item item) {
     bytes += 2;
@@ -279,7 +293,8 @@ PacketPayload readAlternative(Reader& reader) {
 template <std::size_t... Index>
 PacketPayload readPayloadOfType(PacketType type, Reader& reader, std::index_sequence<Index...>) {
   PacketPayload payload;
-  const bool known = ((kTypeOfAlternative[Index] == type ? (payload = readAlternative<Index>(reader), true) : false) || ...);
+  const bool known =
+      ((kTypeOfAlternative[Index] == type ? (payload = readAlternative<Index>(reader), true) : false) || ...);
   if (!known) throw ProtocolError("unknown packet type");
   return payload;
 }

@@ -79,8 +79,8 @@ void LiveGameState::activateDodgeRoll(std::size_t slot, const LiveVec2& raw_move
   if (dodge.invulnerability_seconds > 0.0f) {
     // The extra frames saturate instead of wrapping a huge invulnerability round to a few frames.
     const std::uint32_t rolled = secondsToFramesCeil(dodge.invulnerability_seconds);
-    invulnerability = rolled > 0xFFFFFFFFu - kDashEndInvulnerabilityFrames ? 0xFFFFFFFFu
-                                                                           : rolled + kDashEndInvulnerabilityFrames;
+    invulnerability =
+        rolled > 0xFFFFFFFFu - kDashEndInvulnerabilityFrames ? 0xFFFFFFFFu : rolled + kDashEndInvulnerabilityFrames;
   }
   state.invulnerability_frames = std::max(state.invulnerability_frames, invulnerability);
   recent_audio_frame_.player_ability_activated_count += 1;
@@ -178,10 +178,18 @@ void LiveGameState::handleGapBorderTap(std::size_t slot, int border) {
     const float radius = player_.body.radius;
     LiveVec2& position = player_.body.position;
     switch (border) {
-      case 0: position.x = arena_width_ - radius - 1.0f; break;
-      case 1: position.x = radius + 1.0f; break;
-      case 2: position.y = arena_height_ - radius - 1.0f; break;
-      default: position.y = radius + 1.0f; break;
+      case 0:
+        position.x = arena_width_ - radius - 1.0f;
+        break;
+      case 1:
+        position.x = radius + 1.0f;
+        break;
+      case 2:
+        position.y = arena_height_ - radius - 1.0f;
+        break;
+      default:
+        position.y = radius + 1.0f;
+        break;
     }
     state.cooldown_remaining_frames[slot] = secondsToFramesCeil(config_.player_ability.gap.cooldown_seconds);
     state.gap_tap_window_frames = 0;
@@ -251,11 +259,20 @@ float LiveGameState::playerAbilityCooldownFraction(std::size_t slot) const {
   std::uint32_t frames = player_ability_state_.cooldown_remaining_frames.at(slot);
   float total = 0.0f;
   switch (kind) {
-    case PlayerAbilityKind::None: return 1.0f;
-    case PlayerAbilityKind::DodgeRoll: total = ability.dodge_roll.cooldown_seconds; break;
-    case PlayerAbilityKind::Bomb: total = ability.bomb.cooldown_seconds; break;
-    case PlayerAbilityKind::Gap: total = ability.gap.cooldown_seconds; break;
-    case PlayerAbilityKind::AttackBoost: total = ability.attack_boost.cooldown_seconds; break;
+    case PlayerAbilityKind::None:
+      return 1.0f;
+    case PlayerAbilityKind::DodgeRoll:
+      total = ability.dodge_roll.cooldown_seconds;
+      break;
+    case PlayerAbilityKind::Bomb:
+      total = ability.bomb.cooldown_seconds;
+      break;
+    case PlayerAbilityKind::Gap:
+      total = ability.gap.cooldown_seconds;
+      break;
+    case PlayerAbilityKind::AttackBoost:
+      total = ability.attack_boost.cooldown_seconds;
+      break;
     case PlayerAbilityKind::GarbageAttack:
       // The garbage attack runs its own timer; the slot shows that timer rather than its own,
       // which no slot activation ever sets.

@@ -248,8 +248,8 @@ std::string LiveGameState::deterministicStateDump() const {
   // Dumps are compared between programs, so their numbers never follow the user's locale.
   out.imbue(std::locale::classic());
   out << std::fixed << std::setprecision(3);
-  out << "frame=" << simulation_frame_ << " seed=" << random_seed_ << " hash=" << deterministicStateHash()
-      << " arena=(" << wide(arena_width_) << ',' << wide(arena_height_) << ")\n";
+  out << "frame=" << simulation_frame_ << " seed=" << random_seed_ << " hash=" << deterministicStateHash() << " arena=("
+      << wide(arena_width_) << ',' << wide(arena_height_) << ")\n";
   out << "stats score=" << stats_.score << " rank=" << stats_.rank << " kills=" << stats_.enemy_kills
       << " graze=" << stats_.grazed_projectiles << " hits=" << stats_.hit_count
       << " passive=" << passive_score_remainder_ << " player_iframes=" << player_invulnerability_frames_remaining_
@@ -259,9 +259,9 @@ std::string LiveGameState::deterministicStateDump() const {
         << " radius=" << wide(pending_player_hit_->nominal_radius)
         << " remaining=" << pending_player_hit_->remaining_frames << '\n';
   }
-  out << "player id=" << player_.id << " archetype=" << player_.archetype_id << " pos=" << DumpVec{player_.body.position}
-      << " vel=" << DumpVec{player_.body.velocity} << " hp=" << player_.health
-      << " weapon_cd=" << player_.weapon_cooldown_frames << '\n';
+  out << "player id=" << player_.id << " archetype=" << player_.archetype_id
+      << " pos=" << DumpVec{player_.body.position} << " vel=" << DumpVec{player_.body.velocity}
+      << " hp=" << player_.health << " weapon_cd=" << player_.weapon_cooldown_frames << '\n';
 
   const PlayerAbilityState& a = player_ability_state_;
   out << "abilities focused=" << (a.focused ? 1 : 0)
@@ -312,12 +312,13 @@ std::string LiveGameState::deterministicStateDump() const {
   }
   out << "\nemitters count=" << garbage_emitters_.size();
   for (const GarbageEmitterInstance& emitter : garbage_emitters_) {
-    out << "\n  id=" << emitter.id << " pos=" << DumpVec{emitter.body.position} << " radius=" << wide(emitter.body.radius)
-        << " source=" << emitter.source_arena_id << " bonus_level=" << number(emitter.authored_rank_bonus_level)
-        << " life=" << emitter.lifetime_remaining_frames << '/' << emitter.initial_lifetime_frames
-        << " fire_cd=" << emitter.fire_cooldown_frames << " pattern=" << number(emitter.pattern)
-        << " acc=" << emitter.rank_accumulator << " facing=" << wide(emitter.facing_radians)
-        << " segment=" << number(emitter.edge_path_segment) << " reverse=" << (emitter.edge_path_reverse ? 1 : 0)
+    out << "\n  id=" << emitter.id << " pos=" << DumpVec{emitter.body.position}
+        << " radius=" << wide(emitter.body.radius) << " source=" << emitter.source_arena_id
+        << " bonus_level=" << number(emitter.authored_rank_bonus_level) << " life=" << emitter.lifetime_remaining_frames
+        << '/' << emitter.initial_lifetime_frames << " fire_cd=" << emitter.fire_cooldown_frames
+        << " pattern=" << number(emitter.pattern) << " acc=" << emitter.rank_accumulator
+        << " facing=" << wide(emitter.facing_radians) << " segment=" << number(emitter.edge_path_segment)
+        << " reverse=" << (emitter.edge_path_reverse ? 1 : 0)
         << " alt_gap=" << (emitter.alternating_gap_ring_offset ? 1 : 0)
         << " indicator=" << (emitter.show_indicator_sprite ? 1 : 0);
   }

@@ -108,7 +108,8 @@ void LiveGameState::spawnEnemy(const EnemySpawnRule& rule, const LiveVec2& start
   enemy.archetype_id = rule.actor_archetype_id;
   enemy.faction = LiveFaction::Enemy;
   enemy.body.position = start;
-  enemy.body.velocity = {2.0f * (control.x - start.x) / kFixedDtSeconds, 2.0f * (control.y - start.y) / kFixedDtSeconds};
+  enemy.body.velocity = {2.0f * (control.x - start.x) / kFixedDtSeconds,
+                         2.0f * (control.y - start.y) / kFixedDtSeconds};
   enemy.body.radius = archetype.radius;
   enemy.health = archetype.max_health;
   enemy.weapon_cooldown_frames = 0;

@@ -29,10 +29,14 @@ LiveVec2 barnacleCarrierPathPoint(float width, float height, float inset, bool r
   const float middle = 0.5f * height;
   const float bottom = height - inset;
   switch (index) {
-    case 0: return {reverse ? right : left, middle};
-    case 1: return {reverse ? right : left, bottom};
-    case 2: return {reverse ? left : right, bottom};
-    default: return {reverse ? left : right, middle};
+    case 0:
+      return {reverse ? right : left, middle};
+    case 1:
+      return {reverse ? right : left, bottom};
+    case 2:
+      return {reverse ? left : right, bottom};
+    default:
+      return {reverse ? left : right, middle};
   }
 }
 
@@ -56,12 +60,18 @@ std::uint32_t applyGarbageAuthoredRankBonus(std::uint32_t rank, std::uint32_t le
 
 std::string_view garbageEmitterPatternName(GarbageEmitterPattern pattern) {
   switch (pattern) {
-    case GarbageEmitterPattern::Fan: return "fan";
-    case GarbageEmitterPattern::RankBurst: return "rank_burst";
-    case GarbageEmitterPattern::TwinOrbit: return "twin_orbit";
-    case GarbageEmitterPattern::TopRain: return "top_rain";
-    case GarbageEmitterPattern::BarnacleCarrier: return "barnacle_carrier";
-    case GarbageEmitterPattern::AlternatingGapRing: return "alternating_gap_ring";
+    case GarbageEmitterPattern::Fan:
+      return "fan";
+    case GarbageEmitterPattern::RankBurst:
+      return "rank_burst";
+    case GarbageEmitterPattern::TwinOrbit:
+      return "twin_orbit";
+    case GarbageEmitterPattern::TopRain:
+      return "top_rain";
+    case GarbageEmitterPattern::BarnacleCarrier:
+      return "barnacle_carrier";
+    case GarbageEmitterPattern::AlternatingGapRing:
+      return "alternating_gap_ring";
   }
   return "unknown";
 }

@@ -39,12 +39,24 @@ void LiveGameState::fireGarbageEmitter(GarbageEmitterInstance& emitter) {
   const std::uint32_t rank = effectiveGarbageEmitterRank(emitter);
   const float p = garbageRankTerm(rank);
   switch (emitter.pattern) {
-    case GarbageEmitterPattern::Fan: fireGarbageFan(emitter, rank, p); break;
-    case GarbageEmitterPattern::RankBurst: fireGarbageRankBurst(emitter, p); break;
-    case GarbageEmitterPattern::TwinOrbit: fireGarbageTwinOrbit(emitter, rank, p); break;
-    case GarbageEmitterPattern::TopRain: fireGarbageTopRain(emitter, rank, p); break;
-    case GarbageEmitterPattern::BarnacleCarrier: fireGarbageBarnacle(emitter, p); break;
-    case GarbageEmitterPattern::AlternatingGapRing: fireGarbageAlternatingGapRing(emitter, rank, p); break;
+    case GarbageEmitterPattern::Fan:
+      fireGarbageFan(emitter, rank, p);
+      break;
+    case GarbageEmitterPattern::RankBurst:
+      fireGarbageRankBurst(emitter, p);
+      break;
+    case GarbageEmitterPattern::TwinOrbit:
+      fireGarbageTwinOrbit(emitter, rank, p);
+      break;
+    case GarbageEmitterPattern::TopRain:
+      fireGarbageTopRain(emitter, rank, p);
+      break;
+    case GarbageEmitterPattern::BarnacleCarrier:
+      fireGarbageBarnacle(emitter, p);
+      break;
+    case GarbageEmitterPattern::AlternatingGapRing:
+      fireGarbageAlternatingGapRing(emitter, rank, p);
+      break;
   }
 }
 
@@ -138,9 +150,15 @@ void LiveGameState::fireGarbageBarnacle(GarbageEmitterInstance& emitter, float p
   const float near_x = emitter.edge_path_reverse ? width - kBarnacleHazardEdgeOffset : kBarnacleHazardEdgeOffset;
   const float far_x = emitter.edge_path_reverse ? kBarnacleHazardEdgeOffset : width - kBarnacleHazardEdgeOffset;
   switch (emitter.edge_path_segment) {
-    case 0: hazard.body.position = {near_x, edge_y}; break;
-    case 1: hazard.body.position = {emitter.body.position.x, height - kBarnacleHazardEdgeOffset}; break;
-    default: hazard.body.position = {far_x, edge_y}; break;
+    case 0:
+      hazard.body.position = {near_x, edge_y};
+      break;
+    case 1:
+      hazard.body.position = {emitter.body.position.x, height - kBarnacleHazardEdgeOffset};
+      break;
+    default:
+      hazard.body.position = {far_x, edge_y};
+      break;
   }
   queueIndicatorProjectileSpawn(hazard, kBarnacleCarrierIndicatorFrames);
   emitter.fire_cooldown_frames = secondsToFramesCeil(0.46f - std::min(0.00175f * p, 0.12f));

@@ -23,8 +23,8 @@ LiveVec2 LiveGameState::patternSampleField(const ProjectileInstance& projectile)
 }
 
 void LiveGameState::patternPostIntegrate(float dt) {
-  enemy_pattern_runtime_->postIntegrate(simulation_frame_, dt, arena_width_, arena_height_, player_.body.position,
-                                        rng_, projectiles_);
+  enemy_pattern_runtime_->postIntegrate(simulation_frame_, dt, arena_width_, arena_height_, player_.body.position, rng_,
+                                        projectiles_);
 }
 
 }  // namespace quorvantile

@@ -144,12 +144,11 @@ void LiveGameState::tryFireWeapon(ActorInstance& actor, const LiveVec2& target) 
 }
 
 LiveVec2 LiveGameState::playerOptionOrbitPoint(std::size_t index) const {
-  const float radius = player_ability_state_.focused
-                           ? kPlayerOptionOrbitRadius * kPlayerOptionFocusRadiusMultiplier
-                           : kPlayerOptionOrbitRadius;
+  const float radius = player_ability_state_.focused ? kPlayerOptionOrbitRadius * kPlayerOptionFocusRadiusMultiplier
+                                                     : kPlayerOptionOrbitRadius;
   const float time = static_cast<float>(simulation_frame_) * kFixedDtSeconds;
-  const float angle = (time * kPlayerOptionSpinSpeed) + static_cast<float>(index) * kPlayerOptionPhaseStep -
-                      kPlayerOptionPhaseStep;
+  const float angle =
+      (time * kPlayerOptionSpinSpeed) + static_cast<float>(index) * kPlayerOptionPhaseStep - kPlayerOptionPhaseStep;
   return player_.body.position + unitFromAngle(angle) * radius;
 }
 
@@ -184,8 +183,8 @@ void LiveGameState::tryFirePlayerOptions() {
   const float cooldown = boost_multiplier * weapon.cooldown_seconds * shot_multiplier;
 
   for (std::size_t i = 0; i < kPlayerOptionCount; ++i) {
-    const bool owner_cooling = i < kPlayerAbilitySlotCount ? state.cooldown_remaining_frames[i] > 0
-                                                           : state.garbage_attack_cooldown_frames > 0;
+    const bool owner_cooling =
+        i < kPlayerAbilitySlotCount ? state.cooldown_remaining_frames[i] > 0 : state.garbage_attack_cooldown_frames > 0;
     if (owner_cooling || state.option_fire_cooldown_remaining_frames[i] > 0) {
       continue;
     }

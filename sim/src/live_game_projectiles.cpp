@@ -254,8 +254,8 @@ void LiveGameState::collectPickup(const PickupInstance& pickup) {
 
 void LiveGameState::addAttackPower(std::uint32_t amount) {
   // Saturating: a huge amount must not wrap past the cap.
-  player_attack_power_ = amount >= kMaxAttackPower ? kMaxAttackPower
-                                                   : std::min(player_attack_power_ + amount, kMaxAttackPower);
+  player_attack_power_ =
+      amount >= kMaxAttackPower ? kMaxAttackPower : std::min(player_attack_power_ + amount, kMaxAttackPower);
 }
 
 std::uint32_t LiveGameState::playerAttackPowerSectionIndex() const {
@@ -287,31 +287,38 @@ std::uint32_t LiveGameState::attackPowerPickupValue() const {
 
 void LiveGameState::spawnEnemyDestroyedEffect(LiveVec2 position, float render_radius) {
   const float s = std::max(render_radius, 6.0f);
-  pushEffect(effects_, LiveEffectKind::EnemyDestroyed, position, {
-      effectLayer(LiveEffectLayerKind::Ring, 0.45f * s, 2.4f * s, 0.9f, 0xFF80C6FFu, 2.5f, 0.0f, 0, 0.0f, 20),
-      effectLayer(LiveEffectLayerKind::FilledCircle, 0.3f * s, 1.15f * s, 0.58f, 0xFFBEEBFFu, 1.0f, 0.0f, 0, 0.0f, 8),
-  });
+  pushEffect(
+      effects_, LiveEffectKind::EnemyDestroyed, position,
+      {
+          effectLayer(LiveEffectLayerKind::Ring, 0.45f * s, 2.4f * s, 0.9f, 0xFF80C6FFu, 2.5f, 0.0f, 0, 0.0f, 20),
+          effectLayer(LiveEffectLayerKind::FilledCircle, 0.3f * s, 1.15f * s, 0.58f, 0xFFBEEBFFu, 1.0f, 0.0f, 0, 0.0f,
+                      8),
+      });
 }
 
 void LiveGameState::spawnPlayerHitEffect(LiveVec2 position, float nominal_radius) {
   const float r = std::max(playerGrazeRadius(), nominal_radius);
-  pushEffect(effects_, LiveEffectKind::PlayerHit, position, {
-      effectLayer(LiveEffectLayerKind::FilledCircle, r, 0.0f, 0.24f, 0xFFC44A5Cu, 1.0f, 0.0f, 0, 0.0f,
-                  kPlayerHitEffectFrames),
-      effectLayer(LiveEffectLayerKind::Ring, r, 0.0f, 0.85f, 0xFFFF748Au, 3.5f, 0.0f, 0, 0.0f, kPlayerHitEffectFrames),
-      effectLayer(LiveEffectLayerKind::LightningSpokes, 0.96f * r, 0.0f, 0.92f, 0xFFFFAABCu, 2.6f, 0.25f, 12, 0.2f,
-                  kPlayerHitEffectFrames),
-  });
+  pushEffect(effects_, LiveEffectKind::PlayerHit, position,
+             {
+                 effectLayer(LiveEffectLayerKind::FilledCircle, r, 0.0f, 0.24f, 0xFFC44A5Cu, 1.0f, 0.0f, 0, 0.0f,
+                             kPlayerHitEffectFrames),
+                 effectLayer(LiveEffectLayerKind::Ring, r, 0.0f, 0.85f, 0xFFFF748Au, 3.5f, 0.0f, 0, 0.0f,
+                             kPlayerHitEffectFrames),
+                 effectLayer(LiveEffectLayerKind::LightningSpokes, 0.96f * r, 0.0f, 0.92f, 0xFFFFAABCu, 2.6f, 0.25f, 12,
+                             0.2f, kPlayerHitEffectFrames),
+             });
 }
 
 void LiveGameState::spawnPlayerHitCancelledEffect(LiveVec2 position, float nominal_radius) {
   const float r = std::max(playerGrazeRadius(), nominal_radius);
-  pushEffect(effects_, LiveEffectKind::PlayerHitCancelled, position, {
-      effectLayer(LiveEffectLayerKind::Ring, 0.72f * r, 1.55f * r, 0.72f, 0xFFE8F478u, 2.8f, 0.0f, 0, 0.0f, 24),
-      effectLayer(LiveEffectLayerKind::Ring, 0.28f * r, 1.08f * r, 0.88f, 0xFFF6FFE0u, 1.8f, 0.0f, 0, 0.0f, 18),
-      effectLayer(LiveEffectLayerKind::LightningSpokes, 0.9f * r, 1.3f * r, 0.7f, 0xFFECFF98u, 2.0f, -0.1f, 10, 0.16f,
-                  16),
-  });
+  pushEffect(
+      effects_, LiveEffectKind::PlayerHitCancelled, position,
+      {
+          effectLayer(LiveEffectLayerKind::Ring, 0.72f * r, 1.55f * r, 0.72f, 0xFFE8F478u, 2.8f, 0.0f, 0, 0.0f, 24),
+          effectLayer(LiveEffectLayerKind::Ring, 0.28f * r, 1.08f * r, 0.88f, 0xFFF6FFE0u, 1.8f, 0.0f, 0, 0.0f, 18),
+          effectLayer(LiveEffectLayerKind::LightningSpokes, 0.9f * r, 1.3f * r, 0.7f, 0xFFECFF98u, 2.0f, -0.1f, 10,
+                      0.16f, 16),
+      });
 }
 
 void LiveGameState::updateEffects() {

@@ -339,27 +339,34 @@ std::size_t LiveGameState::slotIndexForAbility(PlayerAbilityKind kind) const {
   return kPlayerAbilitySlotCount;
 }
 
-float LiveGameState::simulationTimeSeconds() const {
-  return static_cast<float>(simulation_frame_) * kFixedDtSeconds;
-}
+float LiveGameState::simulationTimeSeconds() const { return static_cast<float>(simulation_frame_) * kFixedDtSeconds; }
 
 std::string_view playerAbilityName(PlayerAbilityKind kind) {
   switch (kind) {
-    case PlayerAbilityKind::None: return "Empty";
-    case PlayerAbilityKind::DodgeRoll: return "Dodge Roll";
-    case PlayerAbilityKind::Bomb: return "Full Bomb";
-    case PlayerAbilityKind::Gap: return "Boundary Gap";
-    case PlayerAbilityKind::AttackBoost: return "Attack Boost";
-    case PlayerAbilityKind::GarbageAttack: return "Send Garbage";
+    case PlayerAbilityKind::None:
+      return "Empty";
+    case PlayerAbilityKind::DodgeRoll:
+      return "Dodge Roll";
+    case PlayerAbilityKind::Bomb:
+      return "Full Bomb";
+    case PlayerAbilityKind::Gap:
+      return "Boundary Gap";
+    case PlayerAbilityKind::AttackBoost:
+      return "Attack Boost";
+    case PlayerAbilityKind::GarbageAttack:
+      return "Send Garbage";
   }
   return "Unknown";
 }
 
 std::string_view playerPrimaryShotName(PlayerPrimaryShotKind kind) {
   switch (kind) {
-    case PlayerPrimaryShotKind::Straight: return "Straight";
-    case PlayerPrimaryShotKind::Homing: return "Homing";
-    case PlayerPrimaryShotKind::Wide: return "Wide";
+    case PlayerPrimaryShotKind::Straight:
+      return "Straight";
+    case PlayerPrimaryShotKind::Homing:
+      return "Homing";
+    case PlayerPrimaryShotKind::Wide:
+      return "Wide";
   }
   return "Unknown";
 }

@@ -40,7 +40,8 @@ void sendGarbageAttack(LiveGameState& sender, LiveGameState& receiver, std::uint
   }
   const GarbageEmitterPattern pattern = receiver.sampleGarbageEmitterPattern();
   const std::uint32_t bonus_level = sender.garbageAttackAuthoredRankBonusLevel();
-  const auto spawn_frame = static_cast<std::uint32_t>(receiver.simulationFrame() + receiver.garbageAttackStartupFrames());
+  const auto spawn_frame =
+      static_cast<std::uint32_t>(receiver.simulationFrame() + receiver.garbageAttackStartupFrames());
   // The pattern and frame are always in range, and the sender's cooldown of seconds keeps the receiving
   // queue far below its bound, so the attack is always taken.
   receiver.scheduleGarbageAttack(spawn_frame, source_arena_id, pattern, bonus_level);

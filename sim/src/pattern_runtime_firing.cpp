@@ -83,11 +83,10 @@ void Runtime::fireVolley(const EmitterNode& emitter, std::uint32_t emitter_index
   advanceEmitterSchedule(emitter, emitter_index, context.dt);
 }
 
-std::vector<float> Runtime::sampleAngles(const EmitterNode& emitter, const LiveVec2& origin,
-                                         Context& context) const {
+std::vector<float> Runtime::sampleAngles(const EmitterNode& emitter, const LiveVec2& origin, Context& context) const {
   float base = signalValue(emitter.angle_signal_id) + emitter.base_angle;
-  const bool on_anchor = emitter.position_source == PositionSourceType::OrbitAnchor &&
-                         validIndex(anchor_phases_, emitter.anchor_id);
+  const bool on_anchor =
+      emitter.position_source == PositionSourceType::OrbitAnchor && validIndex(anchor_phases_, emitter.anchor_id);
   base = base + (on_anchor ? anchor_phases_[static_cast<std::size_t>(emitter.anchor_id)] : 0.0f);
   return sampleAnglesAround(emitter, base, origin, context);
 }
@@ -127,8 +126,7 @@ std::vector<float> Runtime::sampleAnglesAround(const Node& node, float base, con
       }
       break;
     case AngleMode::PlayerAim: {
-      const float aim =
-          std::atan2(context.player_position.y - origin.y, context.player_position.x - origin.x) + base;
+      const float aim = std::atan2(context.player_position.y - origin.y, context.player_position.x - origin.x) + base;
       if (n <= 1) {
         angles.push_back(aim);  // even a zero-shot aim fires one shot at the player
       } else {
@@ -178,8 +176,7 @@ float Runtime::baseSampleSpeed(const Node& node, Context& context) const {
 
 template <typename Node>
 float Runtime::sampleSpeed(const Node& node, Context& context) const {
-  const float scale =
-      std::clamp(1.0f + kSpeedScalePerBias * graph_.difficulty_bias, kSpeedScaleMin, kSpeedScaleMax);
+  const float scale = std::clamp(1.0f + kSpeedScalePerBias * graph_.difficulty_bias, kSpeedScaleMin, kSpeedScaleMax);
   return baseSampleSpeed(node, context) * scale;
 }
 
@@ -249,8 +246,7 @@ void Runtime::applyRegions(Context& context) {
       }
       // Transforms act in place at once, so later regions already see their effect.
       if (has_transform) {
-        applyTransform(graph_.transforms[static_cast<std::size_t>(region.transform_id)], projectile,
-                       pending_spawns_);
+        applyTransform(graph_.transforms[static_cast<std::size_t>(region.transform_id)], projectile, pending_spawns_);
       }
     }
   }
@@ -262,8 +258,7 @@ void Runtime::fireSubEmitters(Context& context) {
         !validIndex(graph_.sub_emitters, projectile.sub_emitter_id)) {
       continue;
     }
-    const std::uint64_t delay =
-        std::uint64_t{projectile.action_delay_frames} + std::uint64_t{projectile.warmup_frames};
+    const std::uint64_t delay = std::uint64_t{projectile.action_delay_frames} + std::uint64_t{projectile.warmup_frames};
     if (projectile.age_frames < delay) {
       continue;
     }

@@ -29,9 +29,7 @@ std::uint32_t roundedFrames(float frames) {
   return static_cast<std::uint32_t>(std::lroundf(frames));
 }
 
-bool maskAllows(const std::string& mask, std::uint64_t slot) {
-  return mask.empty() || mask[slot % mask.size()] == '1';
-}
+bool maskAllows(const std::string& mask, std::uint64_t slot) { return mask.empty() || mask[slot % mask.size()] == '1'; }
 
 template <typename Node>
 bool activeOnFrame(const Node& node, std::uint32_t period, std::uint32_t frame) {
@@ -79,8 +77,7 @@ void Runtime::reset() {
   for (std::size_t i = 0; i < graph_.anchors.size(); ++i) {
     const OrbitAnchorNode& anchor = graph_.anchors[i];
     anchor_phases_[i] = anchor.initial_phase;
-    anchor_positions_[i] =
-        anchor.center + unitFromAngle(anchor.initial_phase) * anchor.radius;
+    anchor_positions_[i] = anchor.center + unitFromAngle(anchor.initial_phase) * anchor.radius;
   }
   for (EmitterRuntimeState& state : emitter_runtime_states_) {
     state = EmitterRuntimeState{};
@@ -280,8 +277,8 @@ void Runtime::advanceEmitterSchedule(const EmitterNode& emitter, std::uint32_t e
   if (!state.enabled) {
     return;
   }
-  const std::uint64_t next = nextEligibleFrame(
-      emitter, state.previous_fire_frame, sampledSkippedEligibleSlots(emitter, emitter_index, state.fire_count));
+  const std::uint64_t next = nextEligibleFrame(emitter, state.previous_fire_frame,
+                                               sampledSkippedEligibleSlots(emitter, emitter_index, state.fire_count));
   if (next == 0) {
     state.enabled = false;
     state.next_fire_frame = 0;

@@ -14,7 +14,11 @@ namespace quorvantile {
 class AppStateMachine {
  public:
   // What the menu does when a state is entered.
-  enum class Menu { Keep, Close, Open };
+  enum class Menu {
+    Keep,
+    Close,
+    Open
+  };
   // Runs after each change with the state and whether the menu is shown.
   using Effect = std::function<void(ClientAppState state, bool menu_visible)>;
 

@@ -88,9 +88,7 @@ void ClientApp::updateAudio(float dt) {
   audio_system_.update(dt);
 }
 
-float ClientApp::frameTimeSeconds() const {
-  return frame_time_override_ ? *frame_time_override_ : GetFrameTime();
-}
+float ClientApp::frameTimeSeconds() const { return frame_time_override_ ? *frame_time_override_ : GetFrameTime(); }
 
 void ClientApp::handleEscapePress() { state_machine_.escapeMenu(); }
 

@@ -9,42 +9,54 @@ std::string_view defaultAudioCueAssetPath(AudioCueSlot slot) {
   switch (slot) {
     case AudioCueSlot::UiNavigate:
     case AudioCueSlot::PlayerShot:
-    case AudioCueSlot::EmitterFire: return "audio/sfx/emitter_fire.wav";
+    case AudioCueSlot::EmitterFire:
+      return "audio/sfx/emitter_fire.wav";
     case AudioCueSlot::UiConfirm:
     case AudioCueSlot::PlayerAbilityActivate:
-    case AudioCueSlot::PickupCollect: return "audio/sfx/player_field_activate.wav";
-    case AudioCueSlot::PlayerHit: return "audio/sfx/player_hit.wav";
-    case AudioCueSlot::EnemyHit: return "audio/sfx/enemy_hit.wav";
-    case AudioCueSlot::EnemyDeath: return "audio/sfx/enemy_death.wav";
-    case AudioCueSlot::BossDeath: return "audio/sfx/boss_death.wav";
+    case AudioCueSlot::PickupCollect:
+      return "audio/sfx/player_field_activate.wav";
+    case AudioCueSlot::PlayerHit:
+      return "audio/sfx/player_hit.wav";
+    case AudioCueSlot::EnemyHit:
+      return "audio/sfx/enemy_hit.wav";
+    case AudioCueSlot::EnemyDeath:
+      return "audio/sfx/enemy_death.wav";
+    case AudioCueSlot::BossDeath:
+      return "audio/sfx/boss_death.wav";
     case AudioCueSlot::BgmMainLoop:
-    case AudioCueSlot::Count: break;
+    case AudioCueSlot::Count:
+      break;
   }
   return {};
 }
 
-std::string countdownAudioAssetPath(unsigned value) {
-  return "audio/sfx/countdown_" + std::to_string(value) + ".wav";
-}
+std::string countdownAudioAssetPath(unsigned value) { return "audio/sfx/countdown_" + std::to_string(value) + ".wav"; }
 
 AudioCuePlaybackMode defaultAudioCuePlaybackMode(AudioCueSlot slot) {
   switch (slot) {
     case AudioCueSlot::PlayerShot:
     case AudioCueSlot::PickupCollect:
     case AudioCueSlot::EmitterFire:
-    case AudioCueSlot::EnemyDeath: return AudioCuePlaybackMode::DisallowLocalMultiplayer;
+    case AudioCueSlot::EnemyDeath:
+      return AudioCuePlaybackMode::DisallowLocalMultiplayer;
     case AudioCueSlot::PlayerAbilityActivate:
-    case AudioCueSlot::PlayerHit: return AudioCuePlaybackMode::LocalOnly;
-    default: return AudioCuePlaybackMode::Unrestricted;
+    case AudioCueSlot::PlayerHit:
+      return AudioCuePlaybackMode::LocalOnly;
+    default:
+      return AudioCuePlaybackMode::Unrestricted;
   }
 }
 
 bool shouldPlayGameplayCue(AudioCuePlaybackMode mode, GameplayAudioSource source, bool local_multiplayer_active) {
   switch (mode) {
-    case AudioCuePlaybackMode::DisallowLocalMultiplayer: return !local_multiplayer_active;
-    case AudioCuePlaybackMode::PrimaryPlayerOnly: return source == GameplayAudioSource::LocalPrimary;
-    case AudioCuePlaybackMode::LocalOnly: return source != GameplayAudioSource::Remote;
-    case AudioCuePlaybackMode::Unrestricted: break;
+    case AudioCuePlaybackMode::DisallowLocalMultiplayer:
+      return !local_multiplayer_active;
+    case AudioCuePlaybackMode::PrimaryPlayerOnly:
+      return source == GameplayAudioSource::LocalPrimary;
+    case AudioCuePlaybackMode::LocalOnly:
+      return source != GameplayAudioSource::Remote;
+    case AudioCuePlaybackMode::Unrestricted:
+      break;
   }
   return true;
 }
@@ -66,9 +78,8 @@ GameplayCueList gameplayCuesForFrame(const LiveGameAudioFrame& frame, GameplayAu
   };
   GameplayCueList cues;
   for (const Rule& rule : rules) {
-    if (rule.count == 0 ||
-        !shouldPlayGameplayCue(defaultAudioCuePlaybackMode(rule.slot), context.source,
-                               context.local_multiplayer_active)) {
+    if (rule.count == 0 || !shouldPlayGameplayCue(defaultAudioCuePlaybackMode(rule.slot), context.source,
+                                                  context.local_multiplayer_active)) {
       continue;
     }
     cues.slots[cues.count++] = rule.slot;

@@ -17,10 +17,14 @@ struct ModeBase {
 
 ModeBase modeBase(AudioMode mode) {
   switch (mode) {
-    case AudioMode::Title: return {0.8f, 0.7f, 1.0f};
-    case AudioMode::Lobby: return {0.7f, 0.65f, 1.0f};
-    case AudioMode::Practice: return {0.88f, 0.95f, 0.95f};
-    case AudioMode::LiveGame: return {0.92f, 1.0f, 0.9f};
+    case AudioMode::Title:
+      return {0.8f, 0.7f, 1.0f};
+    case AudioMode::Lobby:
+      return {0.7f, 0.65f, 1.0f};
+    case AudioMode::Practice:
+      return {0.88f, 0.95f, 0.95f};
+    case AudioMode::LiveGame:
+      return {0.92f, 1.0f, 0.9f};
   }
   return {};
 }
@@ -29,10 +33,14 @@ ModeBase modeBase(AudioMode mode) {
 template <typename Mix>
 auto userGainField(Mix& mix, AudioBus bus) -> decltype(&mix.master_gain) {
   switch (bus) {
-    case AudioBus::Master: return &mix.master_gain;
-    case AudioBus::Music: return &mix.music_gain;
-    case AudioBus::Sfx: return &mix.sfx_gain;
-    case AudioBus::Ui: return &mix.ui_gain;
+    case AudioBus::Master:
+      return &mix.master_gain;
+    case AudioBus::Music:
+      return &mix.music_gain;
+    case AudioBus::Sfx:
+      return &mix.sfx_gain;
+    case AudioBus::Ui:
+      return &mix.ui_gain;
   }
   return nullptr;
 }

@@ -4,9 +4,19 @@
 
 namespace quorvantile {
 
-enum class AudioMode : std::uint32_t { Title = 0, Lobby = 1, Practice = 2, LiveGame = 3 };
+enum class AudioMode : std::uint32_t {
+  Title = 0,
+  Lobby = 1,
+  Practice = 2,
+  LiveGame = 3
+};
 
-enum class AudioBus : std::uint32_t { Master = 0, Music = 1, Sfx = 2, Ui = 3 };
+enum class AudioBus : std::uint32_t {
+  Master = 0,
+  Music = 1,
+  Sfx = 2,
+  Ui = 3
+};
 
 // Four linear gains, 1.0 full level and 0.0 silence.
 struct AudioMixSnapshot {

@@ -41,8 +41,7 @@ float* gainForKey(AudioMixSnapshot& snapshot, std::string_view key) {
 
 std::filesystem::path audioSettingsFilePath() { return configFilePath("audio_settings.cfg"); }
 
-bool AudioSettingsStore::load(const std::filesystem::path& path, AudioMixSnapshot& snapshot,
-                              std::string& error) const {
+bool AudioSettingsStore::load(const std::filesystem::path& path, AudioMixSnapshot& snapshot, std::string& error) const {
   std::optional<std::ifstream> in = openSettingsFile(path, "audio settings", error);
   if (!in) {
     return error.empty();

@@ -62,9 +62,8 @@ std::string describePlayerTwoBindings(const ControlMap& controls, const GamepadI
       .append("/")
       .append(gamepadAxisName(gamepad.move_y_axis));
   const std::pair<std::string_view, const GamepadBinding*> pad_lines[] = {
-      {"fire", &gamepad.fire},           {"focus_button", &gamepad.focus_button},
-      {"focus_axis", &gamepad.focus_axis}, {"garbage", &gamepad.garbage},
-      {"ability_1", &gamepad.ability1},  {"ability_2", &gamepad.ability2},
+      {"fire", &gamepad.fire},          {"focus_button", &gamepad.focus_button}, {"focus_axis", &gamepad.focus_axis},
+      {"garbage", &gamepad.garbage},    {"ability_1", &gamepad.ability1},        {"ability_2", &gamepad.ability2},
       {"ability_3", &gamepad.ability3},
   };
   for (const auto& [name, binding] : pad_lines) {
@@ -76,22 +75,26 @@ std::string describePlayerTwoBindings(const ControlMap& controls, const GamepadI
 void registerBindingConsoleCommands(InGameConsole& console, InputSettings& settings) {
   constexpr std::string_view kBindUsage = "bind <action> <key>";
   constexpr std::string_view kBindPlayerTwoUsage = "bind_p2 <action> <key>";
-  console.registerCommand({"bind", std::string(kBindUsage),
+  console.registerCommand({"bind",
+                           std::string(kBindUsage),
                            [&settings, kBindUsage](const Tokens& tokens) {
                              return bindKey(tokens, settings.controls(), kBindUsage, "", settings);
                            },
                            {}});
-  console.registerCommand({"bind_p2", std::string(kBindPlayerTwoUsage),
+  console.registerCommand({"bind_p2",
+                           std::string(kBindPlayerTwoUsage),
                            [&settings, kBindPlayerTwoUsage](const Tokens& tokens) {
                              return bindKey(tokens, settings.controlsPlayerTwo(), kBindPlayerTwoUsage, "p2 ", settings);
                            },
                            {}});
-  console.registerCommand({"binds", "List current control bindings.",
+  console.registerCommand({"binds",
+                           "List current control bindings.",
                            [&settings](const Tokens&) {
                              return CommandResult{true, describeBindings(settings.controls())};
                            },
                            {}});
-  console.registerCommand({"binds_p2", "List current player 2 control bindings.",
+  console.registerCommand({"binds_p2",
+                           "List current player 2 control bindings.",
                            [&settings](const Tokens&) {
                              return CommandResult{true, describePlayerTwoBindings(settings.controlsPlayerTwo(),
                                                                                   settings.playerTwoGamepad())};

@@ -15,8 +15,7 @@ namespace quorvantile {
 
 // True when the call (token 0 is the command name) has from `min_arguments` to `max_arguments` words
 // after the name.
-bool argumentCountWithin(const std::vector<std::string>& tokens, std::size_t min_arguments,
-                         std::size_t max_arguments);
+bool argumentCountWithin(const std::vector<std::string>& tokens, std::size_t min_arguments, std::size_t max_arguments);
 
 // The failure of a call with the wrong word count: "usage: " and the command's usage line.
 CommandResult usageFailure(std::string_view usage);

@@ -34,7 +34,8 @@ ConsoleCommand makeSwitchCommand(std::string name, std::string description, bool
 
 void registerDebugConsoleCommands(InGameConsole& console, DebugSwitches& switches) {
   const auto persist = [&switches](std::string& error) { return switches.persist(error); };
-  console.registerCommand(makeSwitchCommand("input_display", "input_display [on|off]", switches.input_display, persist));
+  console.registerCommand(
+      makeSwitchCommand("input_display", "input_display [on|off]", switches.input_display, persist));
   console.registerCommand(
       makeSwitchCommand("debug_auto_garbage", "debug_auto_garbage [on|off]", switches.auto_garbage, persist));
   console.registerCommand(makeSwitchCommand("profiler", "profiler [on|off]", switches.profiler_overlay));

@@ -41,9 +41,7 @@ void addCommand(InGameConsole& console, std::string_view name, std::string_view 
   console.registerCommand({std::string(name), std::string(description), std::move(handler), {}});
 }
 
-std::string padLabel(const FrameInput& frame, int pad) {
-  return std::to_string(pad) + ": " + frame.gamepad(pad).name;
-}
+std::string padLabel(const FrameInput& frame, int pad) { return std::to_string(pad) + ": " + frame.gamepad(pad).name; }
 
 std::string fixed(float value, int decimals) {
   char text[32];
@@ -196,8 +194,8 @@ CommandResult padDevice(const Tokens& tokens, const GamepadCommandTargets& targe
 
 GamepadBinding* playerTwoPadAction(GamepadInputConfig& config, std::string_view word) {
   const std::pair<std::string_view, GamepadBinding*> actions[] = {
-      {"fire", &config.fire},         {"focus_button", &config.focus_button}, {"focus_axis", &config.focus_axis},
-      {"garbage", &config.garbage},   {"ability_1", &config.ability1},        {"ability_2", &config.ability2},
+      {"fire", &config.fire},          {"focus_button", &config.focus_button}, {"focus_axis", &config.focus_axis},
+      {"garbage", &config.garbage},    {"ability_1", &config.ability1},        {"ability_2", &config.ability2},
       {"ability_3", &config.ability3},
   };
   for (const auto& [name, binding] : actions) {
@@ -245,9 +243,8 @@ CommandResult padAxis(const Tokens& tokens, const GamepadCommandTargets& targets
 }  // namespace
 
 void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommandTargets& targets) {
-  addCommand(console, "pads", "List available gamepad devices.", [targets](const Tokens&) {
-    return ok(describePads(targets.frame_input(), targets));
-  });
+  addCommand(console, "pads", "List available gamepad devices.",
+             [targets](const Tokens&) { return ok(describePads(targets.frame_input(), targets)); });
   addCommand(console, "pad_find_active", "Find the first gamepad with live button/axis activity.",
              [targets](const Tokens&) {
                const FrameInput& frame = targets.frame_input();
@@ -294,15 +291,12 @@ void registerGamepadConsoleCommands(InGameConsole& console, const GamepadCommand
              [targets](const Tokens& tokens) { return padViewer(tokens, targets); });
   addCommand(console, "pad_device_p2", kDeviceUsage,
              [targets](const Tokens& tokens) { return padDevice(tokens, targets); });
-  addCommand(console, "pad_bind_p2", kBindUsage,
-             [targets](const Tokens& tokens) { return padBind(tokens, targets); });
-  addCommand(console, "pad_axis_p2", kAxisUsage,
-             [targets](const Tokens& tokens) { return padAxis(tokens, targets); });
-  addCommand(console, "pad_bind_defaults_p2", "Reset player 2 gamepad bindings to defaults.",
-             [targets](const Tokens&) {
-               targets.settings->playerTwoGamepad() = defaultPlayerTwoGamepadConfig();
-               return persisted(targets, "p2 gamepad bindings reset to defaults");
-             });
+  addCommand(console, "pad_bind_p2", kBindUsage, [targets](const Tokens& tokens) { return padBind(tokens, targets); });
+  addCommand(console, "pad_axis_p2", kAxisUsage, [targets](const Tokens& tokens) { return padAxis(tokens, targets); });
+  addCommand(console, "pad_bind_defaults_p2", "Reset player 2 gamepad bindings to defaults.", [targets](const Tokens&) {
+    targets.settings->playerTwoGamepad() = defaultPlayerTwoGamepadConfig();
+    return persisted(targets, "p2 gamepad bindings reset to defaults");
+  });
   addCommand(console, "bind_defaults", "Reset control bindings to defaults.", [targets](const Tokens&) {
     targets.settings->controls().resetDefaults();
     return persisted(targets, "bindings reset to defaults");

@@ -271,9 +271,7 @@ CommandResult backgroundCommand(const GameplayCommandTargets& t, const std::vect
   return reply("background set to " + std::string(BackgroundShader::presetLabel(now)));
 }
 
-std::string capSuffix(std::int32_t cap) {
-  return cap < 1 ? "; fps cap off" : "; fps cap = " + std::to_string(cap);
-}
+std::string capSuffix(std::int32_t cap) { return cap < 1 ? "; fps cap off" : "; fps cap = " + std::to_string(cap); }
 
 CommandResult fpsCapCommand(const GameplayCommandTargets& t, const std::vector<std::string>& tokens) {
   FramePacing& pacing = *t.pacing;
@@ -345,12 +343,14 @@ void registerGameplayConsoleCommands(InGameConsole& console, const GameplayComma
   const GameplayCommandTargets& t = targets;
   console.registerCommand(command("equipment", "List current equipment.",
                                   [t](const std::vector<std::string>&) { return reply(equipmentText(t)); }));
-  console.registerCommand(command("equipment_select", "equipment_select primary_shot <straight|homing|wide>",
-                                  [t](const std::vector<std::string>& tokens) { return equipmentSelectCommand(t, tokens); }));
+  console.registerCommand(
+      command("equipment_select", "equipment_select primary_shot <straight|homing|wide>",
+              [t](const std::vector<std::string>& tokens) { return equipmentSelectCommand(t, tokens); }));
   console.registerCommand(
       command("rank", "rank [1-255]", [t](const std::vector<std::string>& tokens) { return rankCommand(t, tokens); }));
-  console.registerCommand(command("replay_record", "replay_record <path> [seed]",
-                                  [t](const std::vector<std::string>& tokens) { return replayRecordCommand(t, tokens); }));
+  console.registerCommand(
+      command("replay_record", "replay_record <path> [seed]",
+              [t](const std::vector<std::string>& tokens) { return replayRecordCommand(t, tokens); }));
   console.registerCommand(command(
       "pattern", "pattern [off|fan_vortex|orbit_split|drift_sandbox]",
       [t](const std::vector<std::string>& tokens) { return patternCommand(t, tokens); },
@@ -359,8 +359,9 @@ void registerGameplayConsoleCommands(InGameConsole& console, const GameplayComma
       }));
   console.registerCommand(command("replay_stop", "Stop and save the active replay recording.",
                                   [t](const std::vector<std::string>&) { return replayStopCommand(t); }));
-  console.registerCommand(command("replay_play", "replay_play <path>",
-                                  [t](const std::vector<std::string>& tokens) { return replayPlayCommand(t, tokens); }));
+  console.registerCommand(command("replay_play", "replay_play <path>", [t](const std::vector<std::string>& tokens) {
+    return replayPlayCommand(t, tokens);
+  }));
   console.registerCommand(command("replay_status", "Show current replay recording/playback state.",
                                   [t](const std::vector<std::string>&) { return replayStatusCommand(t); }));
   console.registerCommand(command("simdump", "simdump [local|remote]",
@@ -373,8 +374,8 @@ void registerGameplayConsoleCommands(InGameConsole& console, const GameplayComma
       }));
   console.registerCommand(command("fps_cap", "fps_cap [value|off]",
                                   [t](const std::vector<std::string>& tokens) { return fpsCapCommand(t, tokens); }));
-  console.registerCommand(
-      command("vsync", "vsync [on|off]", [t](const std::vector<std::string>& tokens) { return vsyncCommand(t, tokens); }));
+  console.registerCommand(command("vsync", "vsync [on|off]",
+                                  [t](const std::vector<std::string>& tokens) { return vsyncCommand(t, tokens); }));
 }
 
 }  // namespace quorvantile

@@ -125,8 +125,7 @@ void registerNetworkProfileConsoleCommands(InGameConsole& console, const Network
     if (tokens.size() != 2) return usageFailure(kNickUsage);
     // The protocol carries a name of at most this many bytes.
     if (InGameConsole::trim(tokens[1]).size() > shared::kMaxNameBytes) {
-      return fail("nickname must be at most " + std::to_string(shared::kMaxNameBytes) +
-                  " bytes");
+      return fail("nickname must be at most " + std::to_string(shared::kMaxNameBytes) + " bytes");
     }
     if (!targets.profile->profile().setNickname(tokens[1])) return fail("nickname must not be empty");
     if (std::string error; !targets.profile->persist(error)) return fail(error);
@@ -160,8 +159,7 @@ void registerNetworkSessionConsoleCommands(InGameConsole& console, const Network
     std::string message = tokens[1];
     for (std::size_t i = 2; i < tokens.size(); ++i) message += " " + tokens[i];
     if (message.size() > shared::kMaxChatBytes) {
-      return fail("message must be at most " + std::to_string(shared::kMaxChatBytes) +
-                  " bytes");
+      return fail("message must be at most " + std::to_string(shared::kMaxChatBytes) + " bytes");
     }
     targets.network->sendChat(message);
     return ok("sent");

@@ -196,8 +196,8 @@ void drawAttackPowerBar(const AttackPowerGauge& gauge, const Rectangle& panel, c
     DrawLineEx(Vector2{x, bar.y - 1.0f}, Vector2{x, bar.y + 15.0f}, 2.0f, tick_color);
   }
   if (texts.status_shown) {
-    DrawText(attackPowerStatusText(gauge.value, gauge.section_index), texts.status_x, texts.y,
-             kAttackPowerTextFontSize, text_color);
+    DrawText(attackPowerStatusText(gauge.value, gauge.section_index), texts.status_x, texts.y, kAttackPowerTextFontSize,
+             text_color);
   }
 }
 
@@ -209,30 +209,46 @@ void drawAttackPowerOverlay(const LiveGameState& state, const Rectangle& panel, 
 
 std::string_view inputDisplayChipLabel(InputDisplayControl control) {
   switch (control) {
-    case InputDisplayControl::Left: return "L";
-    case InputDisplayControl::Right: return "R";
-    case InputDisplayControl::Up: return "U";
-    case InputDisplayControl::Down: return "D";
-    case InputDisplayControl::Fire: return "SHOT";
-    case InputDisplayControl::Focus: return "FOCUS";
-    case InputDisplayControl::Ability1: return "A1";
-    case InputDisplayControl::Ability2: return "A2";
-    case InputDisplayControl::Ability3: return "A3";
-    case InputDisplayControl::Garbage: return "GB";
-    case InputDisplayControl::Count: break;
+    case InputDisplayControl::Left:
+      return "L";
+    case InputDisplayControl::Right:
+      return "R";
+    case InputDisplayControl::Up:
+      return "U";
+    case InputDisplayControl::Down:
+      return "D";
+    case InputDisplayControl::Fire:
+      return "SHOT";
+    case InputDisplayControl::Focus:
+      return "FOCUS";
+    case InputDisplayControl::Ability1:
+      return "A1";
+    case InputDisplayControl::Ability2:
+      return "A2";
+    case InputDisplayControl::Ability3:
+      return "A3";
+    case InputDisplayControl::Garbage:
+      return "GB";
+    case InputDisplayControl::Count:
+      break;
   }
   return "";
 }
 
 Color inputDisplayChipAccent(InputDisplayControl control) {
   switch (control) {
-    case InputDisplayControl::Fire: return Color{255, 153, 112, 255};
-    case InputDisplayControl::Focus: return Color{125, 226, 255, 255};
+    case InputDisplayControl::Fire:
+      return Color{255, 153, 112, 255};
+    case InputDisplayControl::Focus:
+      return Color{125, 226, 255, 255};
     case InputDisplayControl::Ability1:
     case InputDisplayControl::Ability2:
-    case InputDisplayControl::Ability3: return Color{192, 154, 255, 255};
-    case InputDisplayControl::Garbage: return Color{255, 210, 110, 255};
-    default: return Color{164, 234, 186, 255};
+    case InputDisplayControl::Ability3:
+      return Color{192, 154, 255, 255};
+    case InputDisplayControl::Garbage:
+      return Color{255, 210, 110, 255};
+    default:
+      return Color{164, 234, 186, 255};
   }
 }
 
@@ -301,8 +317,8 @@ void drawCooldownNotice(const CooldownFeedbackNotice& notice, const Rectangle& p
                                     static_cast<float>(kCooldownNoticeFontSize));
   const Rectangle box{anchor.position.x, anchor.position.y, static_cast<float>(text_width) + 20.0f, 30.0f};
   DrawRectangleRounded(box, 0.28f, 8, Color{8, 12, 20, 228});
-  const Color outline = anchor.placement == CooldownFeedbackPlacement::Below ? Color{146, 232, 255, 210}
-                                                                             : Color{255, 222, 166, 210};
+  const Color outline =
+      anchor.placement == CooldownFeedbackPlacement::Below ? Color{146, 232, 255, 210} : Color{255, 222, 166, 210};
   DrawRectangleRoundedLinesEx(box, 0.28f, 8, 1.0f, outline);
   DrawText(text, static_cast<int>(box.x + (box.width - static_cast<float>(text_width)) / 2.0f),
            static_cast<int>(box.y + 6.0f) - 1, kCooldownNoticeFontSize, Color{245, 248, 255, 255});

@@ -163,7 +163,8 @@ void drawProjectileTelegraphs(const TelegraphTarget& target, std::span<const Pro
       from = to;
     }
     DrawCircleLinesV(player, ring_radius, Fade(Color{255, 228, 186, 255}, 0.16f + 0.2f * threat));
-    DrawCircleLinesV(player, std::max(ring_radius - 2.0f, 0.0f), Fade(Color{255, 246, 228, 255}, 0.1f + 0.16f * threat));
+    DrawCircleLinesV(player, std::max(ring_radius - 2.0f, 0.0f),
+                     Fade(Color{255, 246, 228, 255}, 0.1f + 0.16f * threat));
   }
 }
 

@@ -40,7 +40,10 @@ class CooldownFeedbackState {
 std::optional<CooldownFeedbackNotice> buildCooldownFeedbackNotice(const LiveGameState& state,
                                                                   const LiveGameInput& input);
 
-enum class CooldownFeedbackPlacement : std::int32_t { Below = 0, Side = 1 };
+enum class CooldownFeedbackPlacement : std::int32_t {
+  Below = 0,
+  Side = 1
+};
 
 struct CooldownFeedbackAnchor {
   Vector2 position{};  // top-left corner of the notice box

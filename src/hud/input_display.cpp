@@ -73,9 +73,9 @@ InputDisplayLayout resolveInputDisplayLayout(Rectangle left_panel, Rectangle rig
                                              float content_bottom) {
   const float gutter_x = left_panel.x + left_panel.width;
   const float gutter = right_panel.x - gutter_x;
-  const float column_width =
-      gutter <= kGutterPadding ? kColumnMinimumWidth
-                               : std::max((gutter - kGutterPadding - kColumnGap) * 0.5f, kColumnMinimumWidth);
+  const float column_width = gutter <= kGutterPadding
+                                 ? kColumnMinimumWidth
+                                 : std::max((gutter - kGutterPadding - kColumnGap) * 0.5f, kColumnMinimumWidth);
   const float offset = gutter > 0.0f ? std::max((gutter - (2.0f * column_width + kColumnGap)) * 0.5f, 0.0f) : 0.0f;
 
   const float band_height = content_bottom - content_top;

@@ -197,7 +197,8 @@ void MeterRenderer::drawMeter(std::string_view skin_name, Rectangle bounds, floa
   if (options.draw_track) {
     drawNineSlice(found->track, bounds, options.track_tint);
   }
-  const MeterFillLayout fill = computeLinearMeterFillLayout(bounds, found->content_margins, progress, options.direction);
+  const MeterFillLayout fill =
+      computeLinearMeterFillLayout(bounds, found->content_margins, progress, options.direction);
   if (options.draw_fill && fill.visible) {
     drawNineSlice(found->fill, fill.bounds, options.fill_tint);
   }

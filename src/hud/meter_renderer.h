@@ -16,11 +16,19 @@
 
 namespace quorvantile {
 
-enum class MeterShape { Linear = 0, Circular = 1 };
+enum class MeterShape {
+  Linear = 0,
+  Circular = 1
+};
 // Only linear skins are drawn.
 MeterShape defaultMeterShape();
 
-enum class MeterDirection { LeftToRight = 0, RightToLeft = 1, CenterOut = 2, BottomToTop = 3 };
+enum class MeterDirection {
+  LeftToRight = 0,
+  RightToLeft = 1,
+  CenterOut = 2,
+  BottomToTop = 3
+};
 
 // Pixels of the source image and of the destination alike.
 struct NineSliceMargins {

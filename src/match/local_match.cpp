@@ -22,10 +22,10 @@ void LocalMatch::startSecondArena(std::uint64_t seed, std::uint32_t rank, const 
                                   PlayerPrimaryShotKind shot) {
   second_arena_seed_ = seed == 0 ? 1 : seed;
   startArena(second_arena_, ArenaStart{.loadout = abilities,
-                                           .shot = shot,
-                                           .preset = live_game_.enemyPatternPreset(),
-                                           .seed = second_arena_seed_,
-                                           .rank = rank});
+                                       .shot = shot,
+                                       .preset = live_game_.enemyPatternPreset(),
+                                       .seed = second_arena_seed_,
+                                       .rank = rank});
   second_arena_started_ = true;
   second_arena_delay_frames_ = kSecondArenaDelayFrames;
   second_arena_delayed_inputs_.clear();

@@ -83,8 +83,7 @@ class LocalMatch {
   template <typename AroundUpdate = RunUpdate>
   PracticeStepOutcome stepPractice(const LiveGameInput& player_one, const LiveGameInput& player_two,
                                    bool player_two_auto_garbage, AroundUpdate&& around_update = {}) {
-    stepPracticeArenas(live_game_, second_arena_, player_one, player_two, player_two_auto_garbage,
-                       around_update);
+    stepPracticeArenas(live_game_, second_arena_, player_one, player_two, player_two_auto_garbage, around_update);
     return advanceRoundClock();
   }
 
@@ -92,16 +91,14 @@ class LocalMatch {
   // replays player one's inputs exactly 90 steps later (PracticeArena::PlayerTwo to `around_update`).
   template <typename AroundUpdate = RunUpdate>
   OfflineStepOutcome stepOfflineLiveGame(const LiveGameInput& player_one, AroundUpdate&& around_update = {}) {
-    around_update(PracticeArena::PlayerOne, [&] {
-      live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
-    });
+    around_update(PracticeArena::PlayerOne,
+                  [&] { live_game_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one); });
     applyOfflineRankRule(live_game_);
     OfflineStepOutcome outcome;
     outcome.delayed_input_stepped = takeDelayedInput(player_one);
     if (outcome.delayed_input_stepped) {
       around_update(PracticeArena::PlayerTwo, [&] {
-        second_arena_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
-                                 *outcome.delayed_input_stepped);
+        second_arena_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, *outcome.delayed_input_stepped);
       });
       applyOfflineRankRule(second_arena_);
     }

@@ -157,8 +157,8 @@ void ClientSession::handlePacket(const shared::Packet& packet) {
       if (const auto* accept = payloadAs<shared::ConnectAccept>(packet)) {
         state_ = SessionState::Connected;
         client_id_ = accept->assigned_client_id;
-        emit(SessionEventType::Connected, "connected as client_id=" + decimal(accept->assigned_client_id) +
-                                              " motd=\"" + withoutControlCharacters(accept->motd) + "\"");
+        emit(SessionEventType::Connected, "connected as client_id=" + decimal(accept->assigned_client_id) + " motd=\"" +
+                                              withoutControlCharacters(accept->motd) + "\"");
       }
       break;
     case PacketType::ChatMessage:
@@ -193,8 +193,8 @@ void ClientSession::handlePacket(const shared::Packet& packet) {
       break;
     case PacketType::StartGameNotice: {
       const auto* notice = payloadAs<shared::StartGameNotice>(packet);
-      emit(SessionEventType::StartGame, notice ? "game started by " + withoutControlCharacters(notice->started_by)
-                                               : std::string("game started"));
+      emit(SessionEventType::StartGame,
+           notice ? "game started by " + withoutControlCharacters(notice->started_by) : std::string("game started"));
       break;
     }
     case PacketType::ArenaBootstrap:
@@ -212,7 +212,8 @@ void ClientSession::handlePacket(const shared::Packet& packet) {
       break;
     case PacketType::ArenaEvent:
       if (const auto* event = payloadAs<shared::ArenaEvent>(packet)) {
-        emit(SessionEventType::ArenaEvent, "arena event " + decimal(event->arena_id) + ":" + decimal(event->frame_index));
+        emit(SessionEventType::ArenaEvent,
+             "arena event " + decimal(event->arena_id) + ":" + decimal(event->frame_index));
         events_.back().arena_event = *event;
       }
       break;

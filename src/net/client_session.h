@@ -59,8 +59,7 @@ class ClientSession {
  public:
   explicit ClientSession(std::unique_ptr<ClientTransport> transport);
 
-  bool connect(const std::string& host, int port, const std::string& path, const std::string& name,
-               std::string& error);
+  bool connect(const std::string& host, int port, const std::string& path, const std::string& name, std::string& error);
   void disconnect(const std::string& reason);
   void poll(int timeout_ms);
   std::vector<SessionEvent> drainEvents();

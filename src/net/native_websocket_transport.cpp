@@ -24,8 +24,7 @@ void sleepMilliseconds(int milliseconds) {
 
 std::string webSocketUrl(const std::string& host, int port, const std::string& path) {
   const bool ipv6_literal = host.find(':') != std::string::npos && host.front() != '[';
-  return "ws://" + (ipv6_literal ? "[" + host + "]" : host) + ":" + std::to_string(port) +
-         (path.empty() ? "/" : path);
+  return "ws://" + (ipv6_literal ? "[" + host + "]" : host) + ":" + std::to_string(port) + (path.empty() ? "/" : path);
 }
 
 std::size_t queuedEventBytes(const TransportEvent& event, std::size_t wire_bytes) {
@@ -44,8 +43,7 @@ NativeWebSocketTransport::~NativeWebSocketTransport() {
   websocket_.stop(1000, "Normal closure");
 }
 
-bool NativeWebSocketTransport::connect(const std::string& host, int port, const std::string& path,
-                                       std::string& error) {
+bool NativeWebSocketTransport::connect(const std::string& host, int port, const std::string& path, std::string& error) {
   error.clear();
   if (!checkConnectTarget(host, port, error)) return false;
   host_ = host;
@@ -103,10 +101,10 @@ void NativeWebSocketTransport::onMessage(const WebSocketMessage& message) {
     case WebSocketMessageType::Close:
       open_ = false;
       // A close frame may carry its code alone; the code is then the only reason there is.
-      pushEvent(TransportEvent{TransportEventType::Closed,
-                               message.reason.empty() ? "close code " + std::to_string(message.close_code)
-                                                      : message.reason,
-                               {}});
+      pushEvent(
+          TransportEvent{TransportEventType::Closed,
+                         message.reason.empty() ? "close code " + std::to_string(message.close_code) : message.reason,
+                         {}});
       break;
     case WebSocketMessageType::Error:
       open_ = false;

@@ -43,9 +43,7 @@ std::size_t utf8Sequence(std::string_view text, char32_t& code_point) {
   return length;
 }
 
-bool isControl(char32_t code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
-}
+bool isControl(char32_t code_point) { return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F); }
 
 }  // namespace
 

@@ -39,8 +39,7 @@ constexpr std::size_t kMaxCloseReasonBytes = 123;
 bool parsePort(std::string_view text, std::uint16_t& port) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 ||
-      value > 65535) {
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 65535) {
     return false;
   }
   port = static_cast<std::uint16_t>(value);
@@ -79,19 +78,19 @@ class FrameKindStream {
   template <typename MutableBuffers, typename Handler>
   void async_read_some(const MutableBuffers& buffers, Handler&& handler) {
     auto executor = asio::get_associated_executor(handler, next_.get_executor());
-    next_.async_read_some(
-        buffers, asio::bind_executor(executor, [this, buffers, handler = std::forward<Handler>(handler)](
-                                                   beast::error_code ec, std::size_t received) mutable {
-          std::size_t left = received;
-          for (auto it = asio::buffer_sequence_begin(buffers); left > 0 && it != asio::buffer_sequence_end(buffers);
-               ++it) {
-            const asio::mutable_buffer buffer = *it;
-            const std::size_t size = std::min(left, buffer.size());
-            kinds_.scan(std::span(static_cast<std::uint8_t*>(buffer.data()), size));
-            left -= size;
-          }
-          handler(ec, received);
-        }));
+    next_.async_read_some(buffers,
+                          asio::bind_executor(executor, [this, buffers, handler = std::forward<Handler>(handler)](
+                                                            beast::error_code ec, std::size_t received) mutable {
+                            std::size_t left = received;
+                            for (auto it = asio::buffer_sequence_begin(buffers);
+                                 left > 0 && it != asio::buffer_sequence_end(buffers); ++it) {
+                              const asio::mutable_buffer buffer = *it;
+                              const std::size_t size = std::min(left, buffer.size());
+                              kinds_.scan(std::span(static_cast<std::uint8_t*>(buffer.data()), size));
+                              left -= size;
+                            }
+                            handler(ec, received);
+                          }));
   }
 
   template <typename ConstBuffers, typename Handler>
@@ -161,8 +160,7 @@ bool parseWebSocketUrl(std::string_view url, WebSocketUrl& out, std::string& err
   rest = rest.substr(0, rest.find('#'));
   const std::size_t authority_end = rest.find_first_of("/?");
   const std::string_view authority = rest.substr(0, authority_end);
-  std::string_view target =
-      authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
+  std::string_view target = authority_end == std::string_view::npos ? std::string_view{} : rest.substr(authority_end);
 
   WebSocketUrl result;
   std::string_view host = authority;
@@ -282,7 +280,13 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
   };
   using LinkPtr = std::shared_ptr<Link>;
 
-  enum class Phase { Connecting, Open, Closing, Waiting, Finished };
+  enum class Phase {
+    Connecting,
+    Open,
+    Closing,
+    Waiting,
+    Finished
+  };
 
   void runLoop() {
     // A throwing callback must not take the thread down; the state machine carries on.
@@ -382,8 +386,7 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
     }));
     link->ws.read_message_max(settings_.max_incoming_message_bytes);
     const bool ipv6 = url_.host.find(':') != std::string::npos;
-    const std::string host_header =
-        (ipv6 ? "[" + url_.host + "]" : url_.host) + ":" + std::to_string(url_.port);
+    const std::string host_header = (ipv6 ? "[" + url_.host + "]" : url_.host) + ":" + std::to_string(url_.port);
     link->ws.async_handshake(link->response, host_header, url_.target, [this, link](beast::error_code ec) {
       if (link != link_) return;
       if (ec) {
@@ -392,9 +395,9 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
       }
       // The client must fail a connection whose server chose a sub-protocol it never offered.
       const auto selected = link->response[http::field::sec_websocket_protocol];
-      if (!selected.empty() && std::find(settings_.sub_protocols.begin(), settings_.sub_protocols.end(),
-                                         std::string_view(selected.data(), selected.size())) ==
-                                   settings_.sub_protocols.end()) {
+      if (!selected.empty() &&
+          std::find(settings_.sub_protocols.begin(), settings_.sub_protocols.end(),
+                    std::string_view(selected.data(), selected.size())) == settings_.sub_protocols.end()) {
         attemptFailed("handshake failed: server selected sub-protocol " +
                       quoted(std::string_view(selected.data(), selected.size())) + " which the client did not offer");
         return;
@@ -439,10 +442,11 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
     if (phase_ == Phase::Closing) return;
     if (ec == websocket::error::closed) {
       const websocket::close_reason& reason = link->ws.reason();
-      linkEnded(closeMessage(static_cast<std::uint16_t>(reason.code), std::string(reason.reason.data(), reason.reason.size())));
+      linkEnded(closeMessage(static_cast<std::uint16_t>(reason.code),
+                             std::string(reason.reason.data(), reason.reason.size())));
     } else if (ec == websocket::error::message_too_big) {
-      linkEnded(errorMessage("incoming message exceeds " + std::to_string(settings_.max_incoming_message_bytes) +
-                             " bytes"));
+      linkEnded(
+          errorMessage("incoming message exceeds " + std::to_string(settings_.max_incoming_message_bytes) + " bytes"));
     } else {
       linkEnded(lostLinkReport(ec));
     }
@@ -531,8 +535,8 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
 
   void scheduleRetry() {
     if (stopping_) return;
-    const auto delay = reconnectDelay(failed_attempts_, settings_.first_reconnect_delay,
-                                      settings_.longest_reconnect_delay);
+    const auto delay =
+        reconnectDelay(failed_attempts_, settings_.first_reconnect_delay, settings_.longest_reconnect_delay);
     ++failed_attempts_;
     retry_timer_.expires_after(delay);
     retry_timer_.async_wait([this](beast::error_code ec) {
@@ -596,11 +600,11 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
   // Held while the callback runs; recursive, since the callback may call stop.
   std::recursive_mutex callback_mutex_;
   bool callback_enabled_ = true;  // guarded by callback_mutex_; false once stop has reported
-  bool link_reportable_ = true;  // guarded by callback_mutex_: a link is open or being opened (the first from launch)
+  bool link_reportable_ = true;   // guarded by callback_mutex_: a link is open or being opened (the first from launch)
 
   std::mutex outgoing_mutex_;
-  bool accepting_ = false;       // guarded by outgoing_mutex_
-  bool stop_requested_ = false;  // guarded by outgoing_mutex_
+  bool accepting_ = false;                          // guarded by outgoing_mutex_
+  bool stop_requested_ = false;                     // guarded by outgoing_mutex_
   std::deque<std::vector<std::uint8_t>> outgoing_;  // guarded by outgoing_mutex_
   std::size_t outgoing_bytes_ = 0;                  // guarded by outgoing_mutex_
   std::uint64_t open_link_serial_ = 0;              // guarded by outgoing_mutex_; counts opened links
@@ -623,9 +627,7 @@ WebSocketClient::~WebSocketClient() { stop(); }
 
 void WebSocketClient::setUrl(std::string url) { settings_.url = std::move(url); }
 
-void WebSocketClient::addSubProtocol(std::string protocol) {
-  settings_.sub_protocols.push_back(std::move(protocol));
-}
+void WebSocketClient::addSubProtocol(std::string protocol) { settings_.sub_protocols.push_back(std::move(protocol)); }
 
 void WebSocketClient::setOnMessageCallback(MessageCallback callback) { settings_.callback = std::move(callback); }
 
@@ -666,4 +668,3 @@ bool WebSocketClient::waitForClosingLinks(std::chrono::milliseconds timeout) {
 }
 
 }  // namespace quorvantile::net
-

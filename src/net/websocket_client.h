@@ -23,9 +23,9 @@ enum class WebSocketMessageType : std::int32_t {
 
 struct WebSocketMessage {
   WebSocketMessageType type = WebSocketMessageType::Message;
-  std::string data;            // Message: the payload bytes
-  bool binary = false;         // Message: a binary (not text) message
-  std::string reason;          // Close and Error: why
+  std::string data;              // Message: the payload bytes
+  bool binary = false;           // Message: a binary (not text) message
+  std::string reason;            // Close and Error: why
   std::uint16_t close_code = 0;  // Close: the close code (1006 when the link was lost without one)
 };
 
@@ -61,10 +61,9 @@ inline constexpr std::chrono::milliseconds kDefaultSilenceTimeout{5000};
 // growing delay, each success reported as another Open. Pings are answered. An open link is pinged
 // once every silence timeout, and ends with an Error when nothing at all, not even the answer,
 // arrives within a silence timeout after a ping: a server that died, hung or stopped in the middle
-// of a message is noticed instead of leaving the link open for ever. A server that selects a sub-protocol the client did not offer fails the
-// attempt. Neither `stop` nor the destructor waits for the network: the close handshake finishes on
-// the network thread in the background, and the process waits a bounded short time for such links
-// at exit.
+// of a message is noticed instead of leaving the link open for ever. A server that selects a sub-protocol the client
+// did not offer fails the attempt. Neither `stop` nor the destructor waits for the network: the close handshake
+// finishes on the network thread in the background, and the process waits a bounded short time for such links at exit.
 class WebSocketClient {
  public:
   using MessageCallback = std::function<void(const WebSocketMessage&)>;

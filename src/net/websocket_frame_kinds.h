@@ -18,7 +18,11 @@ class IncomingFrameKinds {
   bool takeMessageWasText();
 
  private:
-  enum class State { HandshakeResponse, FrameHeader, Payload };
+  enum class State {
+    HandshakeResponse,
+    FrameHeader,
+    Payload
+  };
 
   void headerByte(std::uint8_t& byte);
 

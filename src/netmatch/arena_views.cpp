@@ -51,7 +51,8 @@ std::optional<ArenaViewNotice> ArenaViews::applyAssignment(const shared::ArenaAs
     ui_primary_view_arena_id_ = assignment.primary_view_arena_id;
   }
   if (controlled_arena_id_ == 0 && old_controlled != 0) {
-    return ArenaViewNotice{true, "server reassigned this client to spectator mode; local gameplay input is now ignored"};
+    return ArenaViewNotice{true,
+                           "server reassigned this client to spectator mode; local gameplay input is now ignored"};
   }
   if (controlled_arena_id_ == 0 && match_running) {
     return ArenaViewNotice{

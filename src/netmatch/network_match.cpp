@@ -108,8 +108,8 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   const std::optional<std::uint32_t> expected =
       netplay::expectedInputFrame(record->pending_inputs, record->initialized, record->next_frame_to_simulate);
   const netplay::ArenaInputQueueResult result =
-      netplay::queueArenaInputFrame(record->pending_inputs, frame, record->initialized,
-                                    record->next_frame_to_simulate, record->highest_frame_received);
+      netplay::queueArenaInputFrame(record->pending_inputs, frame, record->initialized, record->next_frame_to_simulate,
+                                    record->highest_frame_received);
   std::string rest = " dropped ";
   switch (result) {
     case netplay::ArenaInputQueueResult::Queued:
@@ -156,8 +156,9 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
   ArenaPlaybackState* record = ensureArenaPlaybackState(sample.arena_id);
   if (record == nullptr) return;
   if (!record->initialized) {
-    warnOnce(record->last_prebootstrap_hash_warning_frame, sample.frame_index,
-             arenaWarning(sample.arena_id, " received hash frame " + decimal(sample.frame_index) + " before bootstrap"));
+    warnOnce(
+        record->last_prebootstrap_hash_warning_frame, sample.frame_index,
+        arenaWarning(sample.arena_id, " received hash frame " + decimal(sample.frame_index) + " before bootstrap"));
   }
   if (record->playback_abandoned || record->pending_hashes.size() >= kMaxPendingHashSamples) {
     record->hash_samples_unchecked += 1;
@@ -204,8 +205,8 @@ ArenaPlaybackState* NetworkMatch::ensureArenaPlaybackState(shared::ArenaId arena
   if (playbacks_.size() >= kMaxArenaRecords) {
     if (!arena_limit_warned_) {
       arena_limit_warned_ = true;
-      echo(MatchNoticeLevel::Warning, arenaWarning(arena_id, " ignored: the match already tracks " +
-                                                                 decimal(kMaxArenaRecords) + " arenas"));
+      echo(MatchNoticeLevel::Warning,
+           arenaWarning(arena_id, " ignored: the match already tracks " + decimal(kMaxArenaRecords) + " arenas"));
     }
     return nullptr;
   }
@@ -295,7 +296,8 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
   if (!record.initialized) return;
   const std::uint32_t start = record.startFrame();
   const std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
-  while (!record.pending_hashes.empty() && netplay::frameAtOrBefore(record.pending_hashes.front().frame_index, current)) {
+  while (!record.pending_hashes.empty() &&
+         netplay::frameAtOrBefore(record.pending_hashes.front().frame_index, current)) {
     const shared::ArenaHashSample sample = record.pending_hashes.front();
     record.pending_hashes.pop_front();
     record.last_verified_hash_frame = sample.frame_index;
@@ -372,7 +374,8 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   // Until this match's bootstrap has started the arena there is nothing to step.
   if (record == nullptr || !record->initialized) return;
   const std::uint32_t frame = controlledWireFrame(local);
-  if (!record->pending_events.empty() && netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
+  if (!record->pending_events.empty() &&
+      netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
     const std::uint32_t due = record->pending_events.front().apply_after_frame;
     warnOnce(record->last_late_garbage_warning_frame, due,
              arenaWarning(record->arena_id, " received garbage attack due at frame " + decimal(due) +
@@ -423,11 +426,10 @@ void NetworkMatch::warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32
     return;
   }
   record.last_stalled_target_warning_frame = record.next_frame_to_simulate;
-  std::string text = "network playback stalled: arena " + decimal(record.arena_id) +
-                     " sim=" + decimal(record.sim.simulationFrame()) + " next=" +
-                     decimal(record.next_frame_to_simulate) + " target=" + decimal(target) +
-                     " recv=" + decimal(record.highest_frame_received) +
-                     " queued=" + decimal(record.pending_inputs.size());
+  std::string text =
+      "network playback stalled: arena " + decimal(record.arena_id) + " sim=" + decimal(record.sim.simulationFrame()) +
+      " next=" + decimal(record.next_frame_to_simulate) + " target=" + decimal(target) +
+      " recv=" + decimal(record.highest_frame_received) + " queued=" + decimal(record.pending_inputs.size());
   if (!record.pending_inputs.empty()) text += " first=" + decimal(record.pending_inputs.front().frame_index);
   echo(MatchNoticeLevel::Warning, std::move(text));
 }
@@ -447,11 +449,11 @@ void NetworkMatch::emitDiagnostics(float dt, const MatchDiagnosticsContext& cont
     local_stall_seconds_ += dt;
     if (local_stall_seconds_ >= kStallWarningSeconds && last_stall_report_frame_ != frame) {
       last_stall_report_frame_ = frame;
-      echo(MatchNoticeLevel::Warning,
-           "network stall warning: local frame=" + decimal(frame) + " controlled=" +
-               decimal(views_.controlledArenaId()) + " primary=" + decimal(views_.selectedPrimaryArenaId()) +
-               " visible=" + decimal(views_.visibleArenaIds().size()) +
-               " overlay=" + (context.overlay_visible ? "on" : "off"));
+      echo(MatchNoticeLevel::Warning, "network stall warning: local frame=" + decimal(frame) +
+                                          " controlled=" + decimal(views_.controlledArenaId()) +
+                                          " primary=" + decimal(views_.selectedPrimaryArenaId()) +
+                                          " visible=" + decimal(views_.visibleArenaIds().size()) +
+                                          " overlay=" + (context.overlay_visible ? "on" : "off"));
     }
   }
   const float sum = dt + diagnostic_log_seconds_;
@@ -611,7 +613,8 @@ ArenaPlaybackState* NetworkMatch::unviewedRecordWithMostInputs() {
     if (record.arena_id == primary || record.arena_id == secondary || views_.isControlled(record.arena_id)) {
       continue;
     }
-    if (!record.pending_inputs.empty() && (most == nullptr || record.pending_inputs.size() > most->pending_inputs.size())) {
+    if (!record.pending_inputs.empty() &&
+        (most == nullptr || record.pending_inputs.size() > most->pending_inputs.size())) {
       most = &record;
     }
   }

@@ -36,10 +36,17 @@
 
 namespace quorvantile {
 
-enum class MatchNoticeLevel { Info, Warning, Error };
+enum class MatchNoticeLevel {
+  Info,
+  Warning,
+  Error
+};
 
 // Where a notice goes: straight into the console, or through the logger on the "arena" channel.
-enum class MatchNoticeRoute { ConsoleEcho, ArenaLog };
+enum class MatchNoticeRoute {
+  ConsoleEcho,
+  ArenaLog
+};
 
 struct MatchNotice {
   MatchNoticeRoute route = MatchNoticeRoute::ConsoleEcho;

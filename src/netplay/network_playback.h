@@ -87,14 +87,13 @@ inline ArenaInputQueueResult queueArenaInputFrame(std::deque<shared::ArenaInputF
 // Inserts after every queued event whose key (apply frame, frame index) is less or equal.
 inline void queueArenaEvent(std::deque<PendingArenaEvent>& queue, const shared::ArenaEvent& event,
                             std::uint32_t apply_after_frame) {
-  const auto position =
-      std::upper_bound(queue.begin(), queue.end(), PendingArenaEvent{event, apply_after_frame},
-                       [](const PendingArenaEvent& a, const PendingArenaEvent& b) {
-                         if (a.apply_after_frame != b.apply_after_frame) {
-                           return frameBefore(a.apply_after_frame, b.apply_after_frame);
-                         }
-                         return frameBefore(a.event.frame_index, b.event.frame_index);
-                       });
+  const auto position = std::upper_bound(queue.begin(), queue.end(), PendingArenaEvent{event, apply_after_frame},
+                                         [](const PendingArenaEvent& a, const PendingArenaEvent& b) {
+                                           if (a.apply_after_frame != b.apply_after_frame) {
+                                             return frameBefore(a.apply_after_frame, b.apply_after_frame);
+                                           }
+                                           return frameBefore(a.event.frame_index, b.event.frame_index);
+                                         });
   queue.insert(position, PendingArenaEvent{event, apply_after_frame});
 }
 

@@ -30,7 +30,9 @@ void FrameProfiler::beginFrame() { current_frame_ms.fill(0.0); }
 
 void FrameProfiler::addCurrentMs(ProfilerMetric metric, double ms) { current_frame_ms[index(metric)] += ms; }
 
-void FrameProfiler::finalizeMetric(ProfilerMetric metric) { series[index(metric)].push(current_frame_ms[index(metric)]); }
+void FrameProfiler::finalizeMetric(ProfilerMetric metric) {
+  series[index(metric)].push(current_frame_ms[index(metric)]);
+}
 
 void FrameProfiler::finalizeFrame() {
   for (std::size_t i = 0; i < kProfilerMetricCount; ++i) {

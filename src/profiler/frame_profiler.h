@@ -72,9 +72,9 @@ class ScopedMetricTimer {
       : profiler_(profiler), metric_(metric), start_(std::chrono::steady_clock::now()) {}
   ~ScopedMetricTimer() {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
-    profiler_.addCurrentMs(metric_,
-                           static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
-                               1'000'000.0);
+    profiler_.addCurrentMs(
+        metric_,
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1'000'000.0);
   }
   ScopedMetricTimer(const ScopedMetricTimer&) = delete;
   ScopedMetricTimer& operator=(const ScopedMetricTimer&) = delete;

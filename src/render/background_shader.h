@@ -14,7 +14,11 @@
 
 namespace quorvantile {
 
-enum class BackgroundPreset : std::int32_t { Off = 0, Tunnel = 1, Test = 2 };
+enum class BackgroundPreset : std::int32_t {
+  Off = 0,
+  Tunnel = 1,
+  Test = 2
+};
 
 inline constexpr std::array<std::string_view, 3> kBackgroundPresetNames = {"off", "tunnel", "test"};
 

@@ -119,10 +119,8 @@ std::optional<std::string_view> integerText(std::string_view text, std::size_t a
 // The first `"key": <integer>` of the fields, as a 32-bit value. The first match decides: when its
 // digits do not fit 32 bits the key counts as missing.
 std::optional<std::int32_t> integerField(std::string_view fields, std::string_view key) {
-  const std::optional<std::string_view> digits =
-      firstKeyedValue<std::string_view>(fields, key, [](std::string_view text, std::size_t at) {
-        return integerText(text, at);
-      });
+  const std::optional<std::string_view> digits = firstKeyedValue<std::string_view>(
+      fields, key, [](std::string_view text, std::size_t at) { return integerText(text, at); });
   if (!digits) {
     return std::nullopt;
   }
@@ -135,9 +133,8 @@ std::optional<std::int32_t> integerField(std::string_view fields, std::string_vi
 }
 
 std::optional<std::string_view> stringField(std::string_view fields, std::string_view key) {
-  return firstKeyedValue<std::string_view>(fields, key, [](std::string_view text, std::size_t at) {
-    return quotedText(text, at);
-  });
+  return firstKeyedValue<std::string_view>(fields, key,
+                                           [](std::string_view text, std::size_t at) { return quotedText(text, at); });
 }
 
 // The text strictly inside the object that starts at `open`, or nothing when the braces from there

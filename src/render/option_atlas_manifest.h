@@ -20,7 +20,10 @@
 namespace quorvantile {
 
 // How the animation frames of one sprite follow each other in the sheet.
-enum class AtlasFrameDirection : std::uint8_t { Horizontal = 0, Vertical = 1 };
+enum class AtlasFrameDirection : std::uint8_t {
+  Horizontal = 0,
+  Vertical = 1
+};
 
 // One manifest entry: frame 0 at (x, y), each frame frame_width by frame_height. The whole strip's
 // width and height are kept but not used for drawing.

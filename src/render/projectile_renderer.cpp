@@ -118,8 +118,8 @@ UvRect namedSpriteFrameUv(const NamedAtlasSprite& sprite, std::int32_t frame_ind
   }
   const auto width = static_cast<double>(texture_width);
   const auto height = static_cast<double>(texture_height);
-  return {static_cast<float>(x / width), static_cast<float>(y / height),
-          static_cast<float>(sprite.frame_width / width), static_cast<float>(sprite.frame_height / height)};
+  return {static_cast<float>(x / width), static_cast<float>(y / height), static_cast<float>(sprite.frame_width / width),
+          static_cast<float>(sprite.frame_height / height)};
 }
 
 QuadCorners rotatedQuadCorners(Vector2 centre, Vector2 half_size, float rotation_degrees) {
@@ -216,8 +216,8 @@ void ProjectileRenderer::clearScratch(std::size_t quad_count) const {
   colors_.reserve(4 * quad_count);
 }
 
-void ProjectileRenderer::appendQuad(Vector2 centre, Vector2 half_size, float rotation_degrees, float alpha,
-                                    Color tint, const UvRect& uv) const {
+void ProjectileRenderer::appendQuad(Vector2 centre, Vector2 half_size, float rotation_degrees, float alpha, Color tint,
+                                    const UvRect& uv) const {
   const QuadCorners corners = rotatedQuadCorners(centre, half_size, rotation_degrees);
   positions_.insert(positions_.end(), {corners.top_left, corners.bottom_left, corners.bottom_right, corners.top_right});
   uvs_.insert(uvs_.end(), {Vector2{uv.u, uv.v}, Vector2{uv.u, uv.v + uv.height},
@@ -280,8 +280,7 @@ void ProjectileRenderer::drawNamedSprites(std::span<const NamedSpriteBatchInstan
     if (sprite == nullptr) {
       continue;
     }
-    appendQuad(instance.screen_position, instance.half_size, instance.rotation_degrees, instance.alpha,
-               instance.tint,
+    appendQuad(instance.screen_position, instance.half_size, instance.rotation_degrees, instance.alpha, instance.tint,
                namedSpriteFrameUv(*sprite, animationFrameAt(time, sprite->frame_count), option_atlas_.texture.width,
                                   option_atlas_.texture.height));
   }
@@ -290,13 +289,12 @@ void ProjectileRenderer::drawNamedSprites(std::span<const NamedSpriteBatchInstan
 
 void ProjectileRenderer::drawNamedSprite(std::string_view sprite_name, Vector2 screen_position, float half_extent,
                                          float alpha, float time_seconds) const {
-  const NamedSpriteBatchInstance instance{sprite_name, screen_position, {half_extent, half_extent}, 0.0f, alpha,
-                                          WHITE};
+  const NamedSpriteBatchInstance instance{sprite_name, screen_position, {half_extent, half_extent}, 0.0f, alpha, WHITE};
   drawNamedSprites(std::span(&instance, 1), time_seconds);
 }
 
-void ProjectileRenderer::drawNamedOptionSprite(std::string_view sprite_name, Vector2 screen_position,
-                                               float half_extent, float alpha, int frame_index) const {
+void ProjectileRenderer::drawNamedOptionSprite(std::string_view sprite_name, Vector2 screen_position, float half_extent,
+                                               float alpha, int frame_index) const {
   if (!option_atlas_.loaded || half_extent <= 0.0f) {
     return;
   }

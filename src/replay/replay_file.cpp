@@ -117,8 +117,8 @@ namespace {
 
 // The fields up to and including the event count, from the start of `bytes`; `reader` is left at the
 // first event.
-bool readReplayHeader(ByteReader& reader, std::string_view bytes, ReplayDocument& document,
-                      std::uint32_t& event_count, std::string& error) {
+bool readReplayHeader(ByteReader& reader, std::string_view bytes, ReplayDocument& document, std::uint32_t& event_count,
+                      std::string& error) {
   if (bytes.size() < kReplayMagic.size()) {
     return fail(error, "failed to read replay header");
   }
@@ -198,10 +198,13 @@ bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& d
     }
   }
   switch (replaceFileContents(path, encodeReplay(document))) {
-    case FileReplaceError::None: return true;
+    case FileReplaceError::None:
+      return true;
     case FileReplaceError::CreateDirectory:
-    case FileReplaceError::Open: return fail(error, "failed to open replay file for writing");
-    case FileReplaceError::Write: return fail(error, "failed to write replay file");
+    case FileReplaceError::Open:
+      return fail(error, "failed to open replay file for writing");
+    case FileReplaceError::Write:
+      return fail(error, "failed to write replay file");
   }
   return fail(error, "failed to write replay file");
 }

@@ -9,8 +9,8 @@ namespace {
 
 constexpr ReplayInputId kHeldInputIds[] = {ReplayInputId::Left, ReplayInputId::Right, ReplayInputId::Up,
                                            ReplayInputId::Down, ReplayInputId::Fire,  ReplayInputId::Focus};
-constexpr ReplayInputId kTriggerInputIds[] = {ReplayInputId::Ability1, ReplayInputId::Ability2,
-                                              ReplayInputId::Ability3, ReplayInputId::Garbage};
+constexpr ReplayInputId kTriggerInputIds[] = {ReplayInputId::Ability1, ReplayInputId::Ability2, ReplayInputId::Ability3,
+                                              ReplayInputId::Garbage};
 
 bool isDigitalAxis(float value) { return value == -1.0f || value == 0.0f || value == 1.0f; }
 

@@ -26,33 +26,65 @@ void pressAxis(float& axis, float direction, bool pressed) {
 
 bool inputStateForId(const LiveGameInput& input, ReplayInputId id) {
   switch (baseInputId(id)) {
-    case ReplayInputId::Left: return input.move_x < 0.0f;
-    case ReplayInputId::Right: return input.move_x > 0.0f;
-    case ReplayInputId::Up: return input.move_y < 0.0f;
-    case ReplayInputId::Down: return input.move_y > 0.0f;
-    case ReplayInputId::Fire: return input.firing;
-    case ReplayInputId::Focus: return input.focused;
-    case ReplayInputId::Ability1: return input.ability_triggered[0];
-    case ReplayInputId::Ability2: return input.ability_triggered[1];
-    case ReplayInputId::Ability3: return input.ability_triggered[2];
-    case ReplayInputId::Garbage: return input.garbage_triggered;
-    default: return false;
+    case ReplayInputId::Left:
+      return input.move_x < 0.0f;
+    case ReplayInputId::Right:
+      return input.move_x > 0.0f;
+    case ReplayInputId::Up:
+      return input.move_y < 0.0f;
+    case ReplayInputId::Down:
+      return input.move_y > 0.0f;
+    case ReplayInputId::Fire:
+      return input.firing;
+    case ReplayInputId::Focus:
+      return input.focused;
+    case ReplayInputId::Ability1:
+      return input.ability_triggered[0];
+    case ReplayInputId::Ability2:
+      return input.ability_triggered[1];
+    case ReplayInputId::Ability3:
+      return input.ability_triggered[2];
+    case ReplayInputId::Garbage:
+      return input.garbage_triggered;
+    default:
+      return false;
   }
 }
 
 void setInputById(LiveGameInput& input, ReplayInputId id, bool pressed) {
   switch (baseInputId(id)) {
-    case ReplayInputId::Left: pressAxis(input.move_x, -1.0f, pressed); break;
-    case ReplayInputId::Right: pressAxis(input.move_x, 1.0f, pressed); break;
-    case ReplayInputId::Up: pressAxis(input.move_y, -1.0f, pressed); break;
-    case ReplayInputId::Down: pressAxis(input.move_y, 1.0f, pressed); break;
-    case ReplayInputId::Fire: input.firing = pressed; break;
-    case ReplayInputId::Focus: input.focused = pressed; break;
-    case ReplayInputId::Ability1: input.ability_triggered[0] = pressed; break;
-    case ReplayInputId::Ability2: input.ability_triggered[1] = pressed; break;
-    case ReplayInputId::Ability3: input.ability_triggered[2] = pressed; break;
-    case ReplayInputId::Garbage: input.garbage_triggered = pressed; break;
-    default: break;
+    case ReplayInputId::Left:
+      pressAxis(input.move_x, -1.0f, pressed);
+      break;
+    case ReplayInputId::Right:
+      pressAxis(input.move_x, 1.0f, pressed);
+      break;
+    case ReplayInputId::Up:
+      pressAxis(input.move_y, -1.0f, pressed);
+      break;
+    case ReplayInputId::Down:
+      pressAxis(input.move_y, 1.0f, pressed);
+      break;
+    case ReplayInputId::Fire:
+      input.firing = pressed;
+      break;
+    case ReplayInputId::Focus:
+      input.focused = pressed;
+      break;
+    case ReplayInputId::Ability1:
+      input.ability_triggered[0] = pressed;
+      break;
+    case ReplayInputId::Ability2:
+      input.ability_triggered[1] = pressed;
+      break;
+    case ReplayInputId::Ability3:
+      input.ability_triggered[2] = pressed;
+      break;
+    case ReplayInputId::Garbage:
+      input.garbage_triggered = pressed;
+      break;
+    default:
+      break;
   }
 }
 

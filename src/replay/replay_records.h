@@ -41,7 +41,10 @@ enum class ReplayInputId : std::uint8_t {
 
 inline constexpr std::uint8_t kPlayerTwoIdOffset = 16;
 
-enum class ReplayPlayer : std::uint8_t { One, Two };
+enum class ReplayPlayer : std::uint8_t {
+  One,
+  Two
+};
 
 // The id of `base` (one of Left..MoveYHigh) for the given player.
 constexpr ReplayInputId playerInputId(ReplayInputId base, ReplayPlayer player) {

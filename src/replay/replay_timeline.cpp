@@ -6,7 +6,14 @@
 namespace quorvantile::replay {
 namespace {
 
-enum class EventKind { Held, Press, AxisLow, AxisHigh, RoundRestart, Unknown };
+enum class EventKind {
+  Held,
+  Press,
+  AxisLow,
+  AxisHigh,
+  RoundRestart,
+  Unknown
+};
 
 struct ClassifiedEvent {
   EventKind kind = EventKind::Unknown;
@@ -31,16 +38,21 @@ ClassifiedEvent classify(ReplayInputId id) {
     case ReplayInputId::Up:
     case ReplayInputId::Down:
     case ReplayInputId::Fire:
-    case ReplayInputId::Focus: return {EventKind::Held, player, base};
+    case ReplayInputId::Focus:
+      return {EventKind::Held, player, base};
     case ReplayInputId::Ability1:
     case ReplayInputId::Ability2:
     case ReplayInputId::Ability3:
-    case ReplayInputId::Garbage: return {EventKind::Press, player, base};
+    case ReplayInputId::Garbage:
+      return {EventKind::Press, player, base};
     case ReplayInputId::MoveXLow:
-    case ReplayInputId::MoveYLow: return {EventKind::AxisLow, player, base};
+    case ReplayInputId::MoveYLow:
+      return {EventKind::AxisLow, player, base};
     case ReplayInputId::MoveXHigh:
-    case ReplayInputId::MoveYHigh: return {EventKind::AxisHigh, player, base};
-    default: return {};
+    case ReplayInputId::MoveYHigh:
+      return {EventKind::AxisHigh, player, base};
+    default:
+      return {};
   }
 }
 
@@ -79,10 +91,15 @@ ReplayFrameInputs ReplayInputTimeline::frameInputs(std::uint32_t frame) {
         setInputById(track.held, kind.base, event.pressed);
         copyHeldFields(frame_input, track.held);
         break;
-      case EventKind::Press: setInputById(frame_input, kind.base, true); break;
-      case EventKind::AxisLow: track.pending_axis_low = event.value; break;
+      case EventKind::Press:
+        setInputById(frame_input, kind.base, true);
+        break;
+      case EventKind::AxisLow:
+        track.pending_axis_low = event.value;
+        break;
       case EventKind::AxisHigh: {
-        const float value = std::bit_cast<float>(static_cast<std::uint32_t>(event.value) << 16 | track.pending_axis_low);
+        const float value =
+            std::bit_cast<float>(static_cast<std::uint32_t>(event.value) << 16 | track.pending_axis_low);
         // A recorded stick is always within its range; anything else comes from a damaged file.
         if (value >= -1.0f && value <= 1.0f) {
           (kind.base == ReplayInputId::MoveXHigh ? track.held.move_x : track.held.move_y) = value;
@@ -90,8 +107,11 @@ ReplayFrameInputs ReplayInputTimeline::frameInputs(std::uint32_t frame) {
         }
         break;
       }
-      case EventKind::RoundRestart: result.round_restart = true; break;
-      case EventKind::Unknown: break;
+      case EventKind::RoundRestart:
+        result.round_restart = true;
+        break;
+      case EventKind::Unknown:
+        break;
     }
   }
   return result;

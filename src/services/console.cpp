@@ -68,9 +68,14 @@ bool InGameConsole::init() {
 }
 
 void InGameConsole::registerBuiltins() {
-  registerCommand({"version", "Show build version metadata.",
-                   [](const std::vector<std::string>&) { return CommandResult{true, buildVersionString()}; }, {}});
-  registerCommand({"help", "List available console commands.",
+  registerCommand({"version",
+                   "Show build version metadata.",
+                   [](const std::vector<std::string>&) {
+                     return CommandResult{true, buildVersionString()};
+                   },
+                   {}});
+  registerCommand({"help",
+                   "List available console commands.",
                    [this](const std::vector<std::string>&) {
                      std::string output = "commands";
                      for (const std::string& name : commandNames()) {
@@ -83,7 +88,8 @@ void InGameConsole::registerBuiltins() {
                      return CommandResult{true, output};
                    },
                    {}});
-  registerCommand({"clear", "Clear the in-game console buffer.",
+  registerCommand({"clear",
+                   "Clear the in-game console buffer.",
                    [this](const std::vector<std::string>&) {
                      if (buffer_sink_) {
                        buffer_sink_->clear();

@@ -41,17 +41,25 @@ Color consoleLineColor(const ConsoleLine& line) {
   constexpr Color kError{255, 110, 110, 255};
   if (line.kind == ConsoleLine::Kind::Echo) {
     switch (line.level) {
-      case LogLevel::Warning: return kWarning;
-      case LogLevel::Error: return kError;
-      default: return Color{205, 214, 230, 255};
+      case LogLevel::Warning:
+        return kWarning;
+      case LogLevel::Error:
+        return kError;
+      default:
+        return Color{205, 214, 230, 255};
     }
   }
   switch (line.level) {
-    case LogLevel::Trace: return Color{120, 136, 159, 255};
-    case LogLevel::Debug: return Color{150, 178, 255, 255};
-    case LogLevel::Info: return Color{212, 220, 234, 255};
-    case LogLevel::Warning: return kWarning;
-    case LogLevel::Error: return kError;
+    case LogLevel::Trace:
+      return Color{120, 136, 159, 255};
+    case LogLevel::Debug:
+      return Color{150, 178, 255, 255};
+    case LogLevel::Info:
+      return Color{212, 220, 234, 255};
+    case LogLevel::Warning:
+      return kWarning;
+    case LogLevel::Error:
+      return kError;
   }
   return Color{245, 245, 245, 255};
 }

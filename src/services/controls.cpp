@@ -10,8 +10,8 @@ namespace quorvantile {
 namespace {
 
 constexpr std::array<std::string_view, ControlMap::kActionCount> kActionNames = {
-    "move_left", "move_right", "move_up",    "move_down",  "primary",      "send_garbage", "ability_1",
-    "ability_2", "ability_3",  "menu_up",    "menu_down",  "menu_confirm", "menu_cancel",  "console_toggle",
+    "move_left", "move_right", "move_up", "move_down", "primary",      "send_garbage", "ability_1",
+    "ability_2", "ability_3",  "menu_up", "menu_down", "menu_confirm", "menu_cancel",  "console_toggle",
 };
 
 constexpr std::array<int, ControlMap::kActionCount> kPlayerOneDefaults = {
@@ -19,8 +19,8 @@ constexpr std::array<int, ControlMap::kActionCount> kPlayerOneDefaults = {
 };
 
 constexpr std::array<int, ControlMap::kActionCount> kPlayerTwoDefaults = {
-    KEY_A, KEY_D, KEY_W, KEY_S, KEY_LEFT_CONTROL, KEY_G, KEY_Q, KEY_E, KEY_R, KEY_W, KEY_S, KEY_LEFT_CONTROL, KEY_Q,
-    KEY_GRAVE,
+    KEY_A, KEY_D, KEY_W, KEY_S, KEY_LEFT_CONTROL, KEY_G, KEY_Q,
+    KEY_E, KEY_R, KEY_W, KEY_S, KEY_LEFT_CONTROL, KEY_Q, KEY_GRAVE,
 };
 
 struct KeyDisplayName {

@@ -27,10 +27,10 @@ enum class ControlAction : std::int32_t {
 };
 
 inline constexpr std::array<ControlAction, 14> kAllActions = {
-    ControlAction::MoveLeft,    ControlAction::MoveRight,  ControlAction::MoveUp,      ControlAction::MoveDown,
-    ControlAction::Primary,     ControlAction::SendGarbage, ControlAction::Ability1,   ControlAction::Ability2,
-    ControlAction::Ability3,    ControlAction::MenuUp,     ControlAction::MenuDown,    ControlAction::MenuConfirm,
-    ControlAction::MenuCancel,  ControlAction::ConsoleToggle,
+    ControlAction::MoveLeft,   ControlAction::MoveRight,     ControlAction::MoveUp,   ControlAction::MoveDown,
+    ControlAction::Primary,    ControlAction::SendGarbage,   ControlAction::Ability1, ControlAction::Ability2,
+    ControlAction::Ability3,   ControlAction::MenuUp,        ControlAction::MenuDown, ControlAction::MenuConfirm,
+    ControlAction::MenuCancel, ControlAction::ConsoleToggle,
 };
 
 // Keyboard bindings of one player: one raylib key code per action, 0 meaning unbound.

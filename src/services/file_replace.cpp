@@ -29,7 +29,6 @@ std::filesystem::path throughLinks(const std::filesystem::path& path) {
   return target;
 }
 
-
 // A new file beside `path` under a name no other save uses: the process id and a counter of this
 // process's saves, so two programs (or two saves in one) saving the same file never share a temporary.
 // A leftover of the same name from a crashed run is stepped over. Created for writing only, with the
@@ -120,10 +119,14 @@ bool replaceSettingsFile(const std::filesystem::path& path, std::string_view con
     return false;
   };
   switch (replaceFileContents(path, contents)) {
-    case FileReplaceError::None: return true;
-    case FileReplaceError::CreateDirectory: return failed("create", "directory");
-    case FileReplaceError::Open: return failed("open", "file");
-    case FileReplaceError::Write: return failed("write", "file");
+    case FileReplaceError::None:
+      return true;
+    case FileReplaceError::CreateDirectory:
+      return failed("create", "directory");
+    case FileReplaceError::Open:
+      return failed("open", "file");
+    case FileReplaceError::Write:
+      return failed("write", "file");
   }
   return false;
 }

@@ -15,9 +15,9 @@ enum class FileReplaceError {
 
 // Writes the whole contents to a temporary file beside the target, under a name of its own for every
 // save (two programs saving the same file at once never share one), checks the writes and the close,
-// then renames it over the target: a reader sees the old file or the new one, never part of one. The previous file survives any failure untouched, and the
-// parent directory (with its missing parents) is created first. A symbolic link is followed: its
-// target is replaced and the link kept.
+// then renames it over the target: a reader sees the old file or the new one, never part of one. The previous file
+// survives any failure untouched, and the parent directory (with its missing parents) is created first. A symbolic link
+// is followed: its target is replaced and the link kept.
 FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents);
 
 // Replaces a settings file as above and reports a failure as text naming the file's subject:

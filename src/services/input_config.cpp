@@ -95,9 +95,12 @@ bool isAxisBinding(const GamepadBinding& binding) {
 
 std::string_view primaryShotName(PlayerPrimaryShotKind kind) {
   switch (kind) {
-    case PlayerPrimaryShotKind::Straight: return "straight";
-    case PlayerPrimaryShotKind::Homing: return "homing";
-    case PlayerPrimaryShotKind::Wide: return "wide";
+    case PlayerPrimaryShotKind::Straight:
+      return "straight";
+    case PlayerPrimaryShotKind::Homing:
+      return "homing";
+    case PlayerPrimaryShotKind::Wide:
+      return "wide";
   }
   return "straight";
 }
@@ -123,8 +126,7 @@ std::optional<int> parseLeadingInteger(std::string_view text) {
 std::optional<float> parseThreshold(std::string_view text) {
   float value = 0.0f;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value <= 0.0f ||
-      value > 1.0f) {
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) || value <= 0.0f || value > 1.0f) {
     return std::nullopt;
   }
   return value;
@@ -231,7 +233,8 @@ std::optional<GamepadBinding> parseGamepadBindingSpec(std::string_view text) {
   }
   if (!trimmed_text.empty() && (trimmed_text.front() == '+' || trimmed_text.front() == '-')) {
     if (const auto axis = parseGamepadAxisName(trimmed_text.substr(1))) {
-      const auto kind = trimmed_text.front() == '+' ? GamepadBindingKind::AxisPositive : GamepadBindingKind::AxisNegative;
+      const auto kind =
+          trimmed_text.front() == '+' ? GamepadBindingKind::AxisPositive : GamepadBindingKind::AxisNegative;
       return GamepadBinding{kind, *axis, 0.5f};
     }
   }
@@ -256,17 +259,20 @@ std::string signedAxisText(char sign, int axis) {
 
 std::string describeGamepadBinding(const GamepadBinding& binding) {
   switch (binding.kind) {
-    case GamepadBindingKind::None: return "none";
-    case GamepadBindingKind::Button: return std::string(gamepadButtonName(binding.index));
-    case GamepadBindingKind::AxisPositive: return signedAxisText('+', binding.index);
-    case GamepadBindingKind::AxisNegative: return signedAxisText('-', binding.index);
+    case GamepadBindingKind::None:
+      return "none";
+    case GamepadBindingKind::Button:
+      return std::string(gamepadButtonName(binding.index));
+    case GamepadBindingKind::AxisPositive:
+      return signedAxisText('+', binding.index);
+    case GamepadBindingKind::AxisNegative:
+      return signedAxisText('-', binding.index);
   }
   return "unknown";
 }
 
 InputConfigSnapshot captureInputConfigSnapshot(const ControlMap& player_one, const ControlMap& player_two,
-                                               const GamepadInputConfig& gamepad,
-                                               PlayerPrimaryShotKind primary_shot) {
+                                               const GamepadInputConfig& gamepad, PlayerPrimaryShotKind primary_shot) {
   InputConfigSnapshot snapshot;
   for (const ControlAction action : kPersistedActions) {
     const auto slot = static_cast<std::size_t>(ControlMap::actionIndex(action));

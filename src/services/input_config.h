@@ -81,8 +81,7 @@ struct InputConfigSnapshot {
 };
 
 InputConfigSnapshot captureInputConfigSnapshot(const ControlMap& player_one, const ControlMap& player_two,
-                                               const GamepadInputConfig& gamepad,
-                                               PlayerPrimaryShotKind primary_shot);
+                                               const GamepadInputConfig& gamepad, PlayerPrimaryShotKind primary_shot);
 // Binds every action of both maps from the snapshot (a code below 1 keeps that binding), then copies
 // the gamepad configuration and the primary shot.
 void applyInputConfigSnapshot(const InputConfigSnapshot& snapshot, ControlMap& player_one, ControlMap& player_two,

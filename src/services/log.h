@@ -55,7 +55,10 @@ class StdoutLogSink : public LogSink {
 };
 
 struct ConsoleLine {
-  enum class Kind : std::int32_t { Log = 0, Echo = 1 };
+  enum class Kind : std::int32_t {
+    Log = 0,
+    Echo = 1
+  };
   Kind kind = Kind::Log;
   LogLevel level = LogLevel::Info;
   std::string text;

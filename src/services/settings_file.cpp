@@ -73,8 +73,7 @@ std::optional<std::string> SettingsFileGuard::keepBeforeSave() {
   if (ec) {
     return "could not keep " + path_.filename().string() + " as " + backup.filename().string() + ": " + ec.message();
   }
-  return "kept your " + path_.filename().string() + " as " + backup.filename().string() +
-         " before writing a new one";
+  return "kept your " + path_.filename().string() + " as " + backup.filename().string() + " before writing a new one";
 }
 
 }  // namespace quorvantile

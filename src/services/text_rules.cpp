@@ -2,9 +2,7 @@
 
 namespace quorvantile {
 
-bool isSettingsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isSettingsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::string_view trimmedView(std::string_view text) {
   while (!text.empty() && isSettingsWhitespace(text.front())) {

@@ -24,9 +24,7 @@ std::filesystem::path configDirectoryPath() {
   return std::filesystem::path(kConfigDirectoryName);
 }
 
-std::filesystem::path configFilePath(std::string_view file_name) {
-  return configDirectoryPath() / file_name;
-}
+std::filesystem::path configFilePath(std::string_view file_name) { return configDirectoryPath() / file_name; }
 
 std::filesystem::path screenshotDirectoryPath() { return configDirectoryPath() / "screenshots"; }
 

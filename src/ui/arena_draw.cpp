@@ -44,15 +44,19 @@ void drawSpawnIndicators(const ArenaScene& scene, const ArenaScreenMapping& map,
     const SpawnIndicatorAlphas alphas = spawnIndicatorAlphas(spawnIndicatorProgress(indicator), time);
     if (sprites.optionAtlasReady()) {
       marks.push_back({kAreaMarkSprite, centre, {final_radius, final_radius}, 0.0f, 0.62f, Color{255, 214, 186, 255}});
-      marks.push_back(
-          {kAreaMarkSprite, centre, {current_radius, current_radius}, 0.0f, alphas.inner_ring, Color{255, 172, 128, 255}});
+      marks.push_back({kAreaMarkSprite,
+                       centre,
+                       {current_radius, current_radius},
+                       0.0f,
+                       alphas.inner_ring,
+                       Color{255, 172, 128, 255}});
     }
     DrawCircleV(centre, final_radius, Fade(Color{255, 120, 104, 255}, alphas.fill));
-    DrawRing(centre, std::max(final_radius - (4.0f + 2.0f * alphas.pulse), 0.0f), final_radius + 2.5f, 0.0f, 360.0f,
-             64, Fade(Color{255, 236, 214, 255}, alphas.outline));
+    DrawRing(centre, std::max(final_radius - (4.0f + 2.0f * alphas.pulse), 0.0f), final_radius + 2.5f, 0.0f, 360.0f, 64,
+             Fade(Color{255, 236, 214, 255}, alphas.outline));
     DrawCircleV(centre, current_radius, Fade(Color{255, 164, 118, 255}, alphas.growing));
-    DrawRing(centre, std::max(current_radius - (5.0f + 2.0f * alphas.pulse), 0.0f), current_radius + 3.0f, 0.0f,
-             360.0f, 64, Fade(Color{255, 248, 236, 255}, alphas.inner_ring));
+    DrawRing(centre, std::max(current_radius - (5.0f + 2.0f * alphas.pulse), 0.0f), current_radius + 3.0f, 0.0f, 360.0f,
+             64, Fade(Color{255, 248, 236, 255}, alphas.inner_ring));
   }
   if (!marks.empty()) {
     sprites.drawNamedSprites(marks, time);

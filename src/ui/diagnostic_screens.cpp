@@ -67,9 +67,7 @@ std::string threeDecimals(float value) {
   return text;
 }
 
-void drawText(const std::string& text, int x, int y, int size, Color color) {
-  drawTextView(text, x, y, size, color);
-}
+void drawText(const std::string& text, int x, int y, int size, Color color) { drawTextView(text, x, y, size, color); }
 
 }  // namespace
 
@@ -98,7 +96,8 @@ int steadyRowWidth(std::string text) {
     }
     return widest;
   }();
-  std::replace_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }, widest_digit);
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }, widest_digit);
   return MeasureText(text.c_str(), kProfilerRowFontSize);
 }
 
@@ -169,8 +168,8 @@ PadViewerLayout computePadViewerLayout(int width, int height) {
                          Rectangle{right_x, 180.0f, w - right_x - 40.0f, h - 230.0f}};
   // Sixteen pitches and the last row (two pixels less than a pitch high) fit the panel under the first
   // row's top.
-  const int room = static_cast<int>(layout.buttons_panel.y + layout.buttons_panel.height - kButtonFirstRowY) -
-                   kPanelBottomInset;
+  const int room =
+      static_cast<int>(layout.buttons_panel.y + layout.buttons_panel.height - kButtonFirstRowY) - kPanelBottomInset;
   layout.button_pitch = std::clamp((room + 2) / kButtonRowCount, 12, 28);
   layout.button_font_size = std::min(20, layout.button_pitch - 2);
   return layout;
@@ -181,8 +180,8 @@ PadViewerAxisBar padViewerAxisBar(const PadViewerLayout& layout, int axis, float
   const float bar_x = layout.axes_panel.x + 150.0f;
   // The value after the bar keeps inside the panel, at its widest.
   const float value_width = static_cast<float>(MeasureText(kWidestAxisValue, kAxisValueFontSize));
-  const float bar_width = std::max(
-      layout.axes_panel.width - 150.0f - kAxisValueGap - value_width - kAxisPanelRightInset, 0.0f);
+  const float bar_width =
+      std::max(layout.axes_panel.width - 150.0f - kAxisValueGap - value_width - kAxisPanelRightInset, 0.0f);
   const float half = bar_width / 2.0f;
   const float centre = bar_x + half;
   const float amount = std::fabs(std::clamp(value, -1.0f, 1.0f)) * half;
@@ -207,7 +206,8 @@ std::vector<PadViewerText> padViewerTexts(const FrameInput& frame, int preferred
   const int pad = padViewerGamepad(frame, preferred_gamepad);
   if (pad < 0) {
     texts.push_back({"no gamepad detected", {40, 132}, 28, kViewerWarning, window});
-    texts.push_back({"use `pad_viewer on <index|auto>` after connecting a device", {40, 172}, 20, kViewerMuted, window});
+    texts.push_back(
+        {"use `pad_viewer on <index|auto>` after connecting a device", {40, 172}, 20, kViewerMuted, window});
     return texts;
   }
   const GamepadFrameState& state = frame.gamepad(pad);
@@ -215,7 +215,10 @@ std::vector<PadViewerText> padViewerTexts(const FrameInput& frame, int preferred
   const int last = frame.last_gamepad_button_pressed;
   texts.push_back({"axis_count " + std::to_string(state.axis_count) + "   last_button " +
                        std::string(last > 0 ? gamepadButtonName(last) : "none"),
-                   {40, 146}, 18, kViewerMuted, window});
+                   {40, 146},
+                   18,
+                   kViewerMuted,
+                   window});
 
   const PadViewerLayout layout = computePadViewerLayout(width, height);
   texts.push_back({"buttons", {60, 198}, 24, kViewerTitle, layout.buttons_panel});
@@ -223,7 +226,8 @@ std::vector<PadViewerText> padViewerTexts(const FrameInput& frame, int preferred
     const bool held = state.buttonDown(button);
     const Vector2 at = padViewerButtonRowPosition(layout, button);
     texts.push_back({std::string(gamepadButtonName(button)) + (held ? "  down" : ""),
-                     {static_cast<int>(at.x), static_cast<int>(at.y)}, layout.button_font_size,
+                     {static_cast<int>(at.x), static_cast<int>(at.y)},
+                     layout.button_font_size,
                      held ? kButtonHeld : kButtonIdle,
                      layout.buttons_panel});
   }

@@ -91,8 +91,8 @@ int OverlayMenu::itemCount(OverlayMenuPage page, const OverlayMenuContext& conte
   return overlayMenuItemCount(page, context.state, context.networked_live_game, picker_options);
 }
 
-void OverlayMenu::moveHighlight(OverlayMenuState& entry, int count, const FrameInput& input,
-                                const ControlMap& controls, OverlayMenuUpdate& result) {
+void OverlayMenu::moveHighlight(OverlayMenuState& entry, int count, const FrameInput& input, const ControlMap& controls,
+                                OverlayMenuUpdate& result) {
   if (count <= 0) {
     return;
   }

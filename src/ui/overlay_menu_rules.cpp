@@ -16,10 +16,9 @@ std::span<const MainMenuAction> mainMenuRows(ClientAppState state, bool networke
   }
   if (state == ClientAppState::Practice || state == ClientAppState::LiveGame) {
     // Row 2 is the equipment entry, shown locked while a game runs.
-    static constexpr MainMenuAction kGameRows[] = {MainMenuAction::CloseMenu,   MainMenuAction::LeaveGame,
-                                                   MainMenuAction::None,        MainMenuAction::PushControls,
-                                                   MainMenuAction::PushSound,   MainMenuAction::PushHelp,
-                                                   MainMenuAction::ExitGame};
+    static constexpr MainMenuAction kGameRows[] = {
+        MainMenuAction::CloseMenu, MainMenuAction::LeaveGame, MainMenuAction::None,    MainMenuAction::PushControls,
+        MainMenuAction::PushSound, MainMenuAction::PushHelp,  MainMenuAction::ExitGame};
     return kGameRows;
   }
   // Title and lobby share the list; only the first row differs (see mainMenuAction).
@@ -46,8 +45,7 @@ MainMenuAction mainMenuAction(ClientAppState state, bool networked_live_game, in
   return rows[static_cast<std::size_t>(index)];
 }
 
-int overlayMenuItemCount(OverlayMenuPage page, ClientAppState state, bool networked_live_game,
-                         int modal_option_count) {
+int overlayMenuItemCount(OverlayMenuPage page, ClientAppState state, bool networked_live_game, int modal_option_count) {
   switch (page) {
     case OverlayMenuPage::Main:
       return mainMenuItemCount(state, networked_live_game);

@@ -49,8 +49,7 @@ int mainMenuItemCount(ClientAppState state, bool networked_live_game);
 MainMenuAction mainMenuAction(ClientAppState state, bool networked_live_game, int index);
 
 // Rows of a page; `modal_option_count` is the option count of the open picker (0 without one).
-int overlayMenuItemCount(OverlayMenuPage page, ClientAppState state, bool networked_live_game,
-                         int modal_option_count);
+int overlayMenuItemCount(OverlayMenuPage page, ClientAppState state, bool networked_live_game, int modal_option_count);
 
 // Moves a highlight by `delta` with wrap-around at both ends; a page without rows keeps its index.
 int wrapMenuIndex(int index, int count, int delta);

@@ -386,7 +386,8 @@ void drawMatchScreen(const MatchScreenInputs& inputs, int width, int height) {
   if (inputs.cooldown_notice && inputs.primary != nullptr && !inputs.primary_is_playback) {
     timeStage(profiler, ProfilerMetric::RenderGui, [&] {
       const LiveGameState& arena = *inputs.primary;
-      drawCooldownNotice(*inputs.cooldown_notice, primary_panel, hudArenaToScreen(primary_panel, arena.player().body.position),
+      drawCooldownNotice(*inputs.cooldown_notice, primary_panel,
+                         hudArenaToScreen(primary_panel, arena.player().body.position),
                          arena.playerRenderRadius() * hudArenaScale(primary_panel));
     });
   }

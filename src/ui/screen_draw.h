@@ -30,7 +30,9 @@ void drawTextView(std::string_view text, int x, int y, int font_size, Color colo
 
 // ---- Arena backdrop ----
 
-enum class ArenaBackdropStyle { LocalShader = 0 };
+enum class ArenaBackdropStyle {
+  LocalShader = 0
+};
 
 struct ArenaRenderStyle {
   Color frame_fill{};

@@ -28,7 +28,16 @@ struct LobbyRow {
   int height;
 };
 
-enum LobbyRowIndex { kTitleRow, kConnectedRow, kPanelRow, kButtonRow, kAddBotHintRow, kStartHintRow, kNetworkRow, kRowCount };
+enum LobbyRowIndex {
+  kTitleRow,
+  kConnectedRow,
+  kPanelRow,
+  kButtonRow,
+  kAddBotHintRow,
+  kStartHintRow,
+  kNetworkRow,
+  kRowCount
+};
 
 constexpr std::array<LobbyRow, kRowCount> kLobbyRows = {{
     {60, kLobbyTitleFontSize},
@@ -206,8 +215,7 @@ struct HeaderSlot {
 };
 
 bool slotsCollide(const HeaderSlot& a, const HeaderSlot& b) {
-  return a.row == b.row && a.at->x < b.at->x + b.width + kHeaderTextGap &&
-         b.at->x < a.at->x + a.width + kHeaderTextGap;
+  return a.row == b.row && a.at->x < b.at->x + b.width + kHeaderTextGap && b.at->x < a.at->x + a.width + kHeaderTextGap;
 }
 
 // The design's places: the short score lines over their arenas (the full line at 48), the countdown
@@ -302,17 +310,15 @@ MatchLayout computeMatchLayout(int width, int height, bool practice, bool input_
   const float extra = kMatchHeaderRowHeight * static_cast<float>(layout.header.rows - 1);
   layout.header_bar.height += extra;
   layout.header_height += extra;
-  for (Rectangle* below : {&layout.primary_box, &layout.secondary_box, &layout.primary_panel,
-                           &layout.secondary_panel, &layout.network_panel}) {
+  for (Rectangle* below : {&layout.primary_box, &layout.secondary_box, &layout.primary_panel, &layout.secondary_panel,
+                           &layout.network_panel}) {
     moveDown(*below, extra);
   }
   layout.network_panel.height -= extra;
   return layout;
 }
 
-int networkPanelTextWidth(const Rectangle& panel) {
-  return static_cast<int>(panel.width) - 2 * kNetworkPanelTextInset;
-}
+int networkPanelTextWidth(const Rectangle& panel) { return static_cast<int>(panel.width) - 2 * kNetworkPanelTextInset; }
 
 NetworkPanelPlacement placeNetworkPanelRows(const NetworkPanelRowCounts& rows, float panel_height) {
   constexpr int kTop = 18;
@@ -368,8 +374,7 @@ std::string practiceCountdownText(std::uint32_t frames_remaining) {
 
 int headerCenteredTextX(int width, int text_width) {
   const float w = static_cast<float>(width);
-  return static_cast<int>(kMatchOuterMargin +
-                          (w - 2.0f * kMatchOuterMargin - static_cast<float>(text_width)) / 2.0f);
+  return static_cast<int>(kMatchOuterMargin + (w - 2.0f * kMatchOuterMargin - static_cast<float>(text_width)) / 2.0f);
 }
 
 int headerFpsTextX(int width, int text_width) {

@@ -87,7 +87,8 @@ std::vector<std::string> controlsPageLines(const ControlMap& player_one, const C
   const std::string focus_keys =
       std::string(ControlMap::keyName(KEY_LEFT_SHIFT)) + "/" + std::string(ControlMap::keyName(KEY_RIGHT_SHIFT));
   return {
-      textWithValue(TextId::ControlsMove, joinKeyNames(player_one, {A::MoveLeft, A::MoveRight, A::MoveUp, A::MoveDown})),
+      textWithValue(TextId::ControlsMove,
+                    joinKeyNames(player_one, {A::MoveLeft, A::MoveRight, A::MoveUp, A::MoveDown})),
       textWithValue(TextId::ControlsFire, ControlMap::keyName(player_one.keyFor(A::Primary))),
       textWithValue(TextId::ControlsFocus, focus_keys),
       keyLine("send garbage: ", player_one, A::SendGarbage),
@@ -95,10 +96,9 @@ std::vector<std::string> controlsPageLines(const ControlMap& player_one, const C
       keyLine("ability 2: ", player_one, A::Ability2),
       keyLine("ability 3: ", player_one, A::Ability3),
       "p2 move: " + joinKeyNames(player_two, {A::MoveLeft, A::MoveRight, A::MoveUp, A::MoveDown}),
-      "p2 fire/focus: " + joinKeyNames(player_two, {A::Primary}) + "/" +
-          std::string(ControlMap::keyName(KEY_SPACE)),
-      "p2 garbage/abilities: " +
-          joinKeyNames(player_two, {A::SendGarbage, A::Ability1, A::Ability2, A::Ability3}) + " or gamepad 0",
+      "p2 fire/focus: " + joinKeyNames(player_two, {A::Primary}) + "/" + std::string(ControlMap::keyName(KEY_SPACE)),
+      "p2 garbage/abilities: " + joinKeyNames(player_two, {A::SendGarbage, A::Ability1, A::Ability2, A::Ability3}) +
+          " or gamepad 0",
       textWithValue(TextId::ControlsBack, ControlMap::keyName(player_one.keyFor(A::MenuCancel))),
       keyLine("console: ", player_one, A::ConsoleToggle),
   };
@@ -120,8 +120,8 @@ std::vector<std::string> soundPageLines(const std::array<float, 3>& gains, bool 
 }
 
 std::vector<std::string> helpPageLines() {
-  return {std::string(tr(TextId::HelpPractice)), std::string(tr(TextId::HelpLobby)),
-          std::string(tr(TextId::HelpMenu)), std::string(tr(TextId::HelpPlaceholder))};
+  return {std::string(tr(TextId::HelpPractice)), std::string(tr(TextId::HelpLobby)), std::string(tr(TextId::HelpMenu)),
+          std::string(tr(TextId::HelpPlaceholder))};
 }
 
 OverlayMenuContent overlayMenuContent(const OverlayMenuInputs& inputs) {
@@ -129,7 +129,8 @@ OverlayMenuContent overlayMenuContent(const OverlayMenuInputs& inputs) {
   const ControlMap fallback_controls;
   const ControlMap fallback_player_two(true);
   const ControlMap& controls = inputs.controls != nullptr ? *inputs.controls : fallback_controls;
-  const ControlMap& player_two = inputs.controls_player_two != nullptr ? *inputs.controls_player_two : fallback_player_two;
+  const ControlMap& player_two =
+      inputs.controls_player_two != nullptr ? *inputs.controls_player_two : fallback_player_two;
   const bool editing_locked = equipmentEditingLocked(inputs.state);
   switch (inputs.top.page) {
     case OverlayMenuPage::Main:
@@ -267,10 +268,10 @@ int overlayMenuNeededWidth(const OverlayMenuContent& content) {
                         extent(tr(TextId::MenuHint), overlayMenuHintPosition(panel).x, kOverlayMenuHintFontSize));
   for (std::size_t i = 0; i < content.lines.size(); ++i) {
     const int index = static_cast<int>(i);
-    needed = std::max(needed, content.body == OverlayMenuBody::MainList
-                                  ? extent(content.lines[i], overlayMainRowText(panel, index).x + 14,
-                                           kOverlayMenuRowFontSize)
-                                  : extent(content.lines[i], overlayTextLine(panel, index).x, kOverlayMenuLineFontSize));
+    needed = std::max(needed,
+                      content.body == OverlayMenuBody::MainList
+                          ? extent(content.lines[i], overlayMainRowText(panel, index).x + 14, kOverlayMenuRowFontSize)
+                          : extent(content.lines[i], overlayTextLine(panel, index).x, kOverlayMenuLineFontSize));
   }
   return needed + kRightMargin;
 }

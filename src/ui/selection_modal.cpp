@@ -19,24 +19,48 @@ using PrimaryShotChoiceSpec = ChoiceSpec<PlayerPrimaryShotKind>;
 using AbilityChoiceSpec = ChoiceSpec<PlayerAbilityKind>;
 
 constexpr PrimaryShotChoiceSpec kPrimaryShotChoices[] = {
-    {PlayerPrimaryShotKind::Straight, "primary-straight", "Straight", "primary_straight",
+    {PlayerPrimaryShotKind::Straight,
+     "primary-straight",
+     "Straight",
+     "primary_straight",
      {"Balanced forward stream.", "Reliable lane control.", "Easy to read while moving."}},
-    {PlayerPrimaryShotKind::Homing, "primary-homing", "Homing", "primary_homing",
+    {PlayerPrimaryShotKind::Homing,
+     "primary-homing",
+     "Homing",
+     "primary_homing",
      {"Shots bend toward targets.", "Good for cleanup and tracking.", "Lower immediate lane pressure."}},
-    {PlayerPrimaryShotKind::Wide, "primary-wide", "Wide", "primary_wide",
+    {PlayerPrimaryShotKind::Wide,
+     "primary-wide",
+     "Wide",
+     "primary_wide",
      {"Covers a broader front arc.", "Great for side pickups and swarms.", "Weaker focus on a single lane."}},
 };
 
 constexpr AbilityChoiceSpec kAbilityChoices[] = {
-    {PlayerAbilityKind::DodgeRoll, "ability-dodge-roll", "Dodge Roll", "boot",
+    {PlayerAbilityKind::DodgeRoll,
+     "ability-dodge-roll",
+     "Dodge Roll",
+     "boot",
      {"Fast burst of movement.", "Best for sharp panic dodges.", "Commits you to a direction."}},
-    {PlayerAbilityKind::Bomb, "ability-bomb", "Full Bomb", "bomb",
+    {PlayerAbilityKind::Bomb,
+     "ability-bomb",
+     "Full Bomb",
+     "bomb",
      {"Big screen clear and safety reset.", "Cancels bullets inside the pulse.", "Good for true panic moments."}},
-    {PlayerAbilityKind::Gap, "ability-gap", "Boundary Gap", "boundary_gap",
+    {PlayerAbilityKind::Gap,
+     "ability-gap",
+     "Boundary Gap",
+     "boundary_gap",
      {"Short reposition / phase-style trick.", "Lets you cut through a tight lane.", "Rewards planned escapes."}},
-    {PlayerAbilityKind::AttackBoost, "ability-attack-boost", "Attack Boost", "attack_boost",
+    {PlayerAbilityKind::AttackBoost,
+     "ability-attack-boost",
+     "Attack Boost",
+     "attack_boost",
      {"Brief offensive power spike.", "Helps burst priority targets.", "Good when you already feel stable."}},
-    {PlayerAbilityKind::GarbageAttack, "ability-send-garbage", "Send Garbage", "send_garbage",
+    {PlayerAbilityKind::GarbageAttack,
+     "ability-send-garbage",
+     "Send Garbage",
+     "send_garbage",
      {"Sends pressure into the versus lane.", "Best when you have tempo to spare.", "More strategic than defensive."}},
 };
 
@@ -177,8 +201,8 @@ const SelectionModalOption* selectedOption(const SelectionModalModel& model) {
   if (model.selected_index < 0) {
     return &model.options.front();
   }
-  const std::size_t index = std::min<std::size_t>(static_cast<std::size_t>(model.selected_index),
-                                                  model.options.size() - 1);
+  const std::size_t index =
+      std::min<std::size_t>(static_cast<std::size_t>(model.selected_index), model.options.size() - 1);
   return &model.options[index];
 }
 

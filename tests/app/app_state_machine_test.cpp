@@ -90,8 +90,10 @@ TEST_F(AppStateMachineTest, OnlyPracticeAndALiveGameAreInGame) {
     ClientAppState state;
     bool in_game;
   };
-  for (auto [state, in_game] : {Case{ClientAppState::Title, false}, {ClientAppState::Lobby, false},
-                                {ClientAppState::Practice, true}, {ClientAppState::LiveGame, true}}) {
+  for (auto [state, in_game] : {Case{ClientAppState::Title, false},
+                                {ClientAppState::Lobby, false},
+                                {ClientAppState::Practice, true},
+                                {ClientAppState::LiveGame, true}}) {
     machine_.enter(state);
     EXPECT_EQ(machine_.inGame(), in_game) << static_cast<int>(state);
   }

@@ -26,9 +26,9 @@ TEST(ClientAppDefaults, ANewApplicationIsOnTheTitleWithTheMenuOpenAndNothingStar
   EXPECT_EQ(app.practiceRoundFramesRemaining(), 5940u);
   EXPECT_EQ(app.practiceRoundWinner(), PracticeRoundWinner::None);
   EXPECT_EQ(app.equippedPrimaryShot(), PlayerPrimaryShotKind::Straight);
-  EXPECT_EQ(app.equippedPlayerAbilities(), (ClientApp::AbilityLoadout{PlayerAbilityKind::DodgeRoll,
-                                                                       PlayerAbilityKind::Bomb,
-                                                                       PlayerAbilityKind::AttackBoost}));
+  EXPECT_EQ(app.equippedPlayerAbilities(),
+            (ClientApp::AbilityLoadout{PlayerAbilityKind::DodgeRoll, PlayerAbilityKind::Bomb,
+                                       PlayerAbilityKind::AttackBoost}));
   EXPECT_EQ(app.clientProfile().nickname(), "pilot");
   EXPECT_EQ(app.console(), nullptr);
   // Player two has its own keys.
@@ -42,9 +42,9 @@ TEST(AssetRoot, PrefersTheExecutableDirectoryThenTheWorkingDirectory) {
     bool executable_candidate_is_file;
     const char* expected;
   };
-  for (const Case c : {Case{true, true, false, "exe"}, Case{false, true, false, "cwd"},
-                       Case{false, false, false, "exe"}, Case{true, false, false, "exe"},
-                       Case{false, true, true, "exe"}}) {
+  for (const Case c :
+       {Case{true, true, false, "exe"}, Case{false, true, false, "cwd"}, Case{false, false, false, "exe"},
+        Case{true, false, false, "exe"}, Case{false, true, true, "exe"}}) {
     TempDirectory root;
     const std::filesystem::path exe = root.path() / "exe";
     const std::filesystem::path cwd = root.path() / "cwd";
@@ -131,7 +131,8 @@ TEST(ClientAppMenuStack, ThePickerLivesExactlyAsLongAsItsPage) {
   EXPECT_FALSE(app.activeSelectionModal().has_value());
 
   // Gear held by another slot cannot be confirmed: the picker stays open and nothing changes.
-  app.initializeLiveGameSession(7, 1, {PlayerAbilityKind::Bomb, PlayerAbilityKind::Bomb, PlayerAbilityKind::AttackBoost});
+  app.initializeLiveGameSession(7, 1,
+                                {PlayerAbilityKind::Bomb, PlayerAbilityKind::Bomb, PlayerAbilityKind::AttackBoost});
   app.openEquipmentSelectionModal(2);
   ASSERT_TRUE(app.activeSelectionModal()->options[0].disabled);
   app.confirmEquipmentSelectionModal();

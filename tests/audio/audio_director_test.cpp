@@ -54,9 +54,12 @@ TEST(AudioDirector, ApproachStepsTowardTheTargetAndLandsOnIt) {
   struct Case {
     float current, target, max_delta, expected;
   };
-  for (auto [current, target, max_delta, expected] :
-       {Case{0.0f, 1.0f, 0.25f, 0.25f}, {1.0f, 0.0f, 0.25f, 0.75f}, {0.5f, 0.6f, 0.25f, 0.6f},
-        {0.5f, 0.5f, 0.0f, 0.5f}, {0.2f, 0.3f, 0.0f, 0.2f}, {0.75f, 0.5f, 0.25f, 0.5f}}) {
+  for (auto [current, target, max_delta, expected] : {Case{0.0f, 1.0f, 0.25f, 0.25f},
+                                                      {1.0f, 0.0f, 0.25f, 0.75f},
+                                                      {0.5f, 0.6f, 0.25f, 0.6f},
+                                                      {0.5f, 0.5f, 0.0f, 0.5f},
+                                                      {0.2f, 0.3f, 0.0f, 0.2f},
+                                                      {0.75f, 0.5f, 0.25f, 0.5f}}) {
     EXPECT_EQ(AudioDirector::approach(current, target, max_delta), expected) << current << " -> " << target;
   }
 }
@@ -65,8 +68,14 @@ TEST(AudioDirector, ClampGainKeepsEveryValueAFiniteGain) {
   struct Case {
     float gain, expected;
   };
-  for (auto [gain, expected] : {Case{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.35f, 0.35f}, {1.0f, 1.0f}, {1.5f, 1.0f},
-                                {kInfinity, 1.0f}, {-kInfinity, 0.0f}, {kNaN, 0.0f}}) {
+  for (auto [gain, expected] : {Case{-0.5f, 0.0f},
+                                {0.0f, 0.0f},
+                                {0.35f, 0.35f},
+                                {1.0f, 1.0f},
+                                {1.5f, 1.0f},
+                                {kInfinity, 1.0f},
+                                {-kInfinity, 0.0f},
+                                {kNaN, 0.0f}}) {
     EXPECT_EQ(AudioDirector::clampGain(gain), expected) << gain;
   }
 }
@@ -80,9 +89,12 @@ TEST(AudioDirector, UserGainsAreClampedAndIgnoreValuesThatAreNotNumbers) {
     AudioBus bus;
     float gain, expected;
   };
-  for (auto [bus, gain, expected] : {Case{AudioBus::Master, 0.25f, 0.25f}, {AudioBus::Music, 1.5f, 1.0f},
-                                     {AudioBus::Sfx, -0.2f, 0.0f}, {AudioBus::Ui, 0.75f, 0.75f},
-                                     {AudioBus::Ui, kNaN, 0.75f}, {AudioBus::Master, -kInfinity, 0.0f}}) {
+  for (auto [bus, gain, expected] : {Case{AudioBus::Master, 0.25f, 0.25f},
+                                     {AudioBus::Music, 1.5f, 1.0f},
+                                     {AudioBus::Sfx, -0.2f, 0.0f},
+                                     {AudioBus::Ui, 0.75f, 0.75f},
+                                     {AudioBus::Ui, kNaN, 0.75f},
+                                     {AudioBus::Master, -kInfinity, 0.0f}}) {
     director.setUserGain(bus, gain);
     EXPECT_EQ(director.userGain(bus), expected) << static_cast<int>(bus) << " " << gain;
   }
@@ -92,8 +104,8 @@ TEST(AudioDirector, UserGainsAreClampedAndIgnoreValuesThatAreNotNumbers) {
   EXPECT_EQ(director.userGain(static_cast<AudioBus>(7)), 1.0f);
   // Nothing that was refused reaches the mix.
   director.update(1.0f);
-  for (float gain : {director.mix().master_gain, director.mix().music_gain, director.mix().sfx_gain,
-                     director.mix().ui_gain}) {
+  for (float gain :
+       {director.mix().master_gain, director.mix().music_gain, director.mix().sfx_gain, director.mix().ui_gain}) {
     EXPECT_TRUE(std::isfinite(gain) && gain >= 0.0f && gain <= 1.0f) << gain;
   }
 }

@@ -171,13 +171,21 @@ TEST_F(AudioSystemTest, GameplayFramesSoundTheCuesTheirArenaMayPlay) {
     int expected;
   };
   const Case cases[] = {
-      {"own arena alone", everything, {GameplayAudioSource::LocalPrimary, false},
+      {"own arena alone",
+       everything,
+       {GameplayAudioSource::LocalPrimary, false},
        kFieldLevel * 2 + kEmitterFireLevel * 2 + kPlayerHitLevel + kEnemyHitLevel + kEnemyDeathLevel},
-      {"second local arena", everything, {GameplayAudioSource::LocalSecondary, true},
+      {"second local arena",
+       everything,
+       {GameplayAudioSource::LocalSecondary, true},
        kFieldLevel + kPlayerHitLevel + kEnemyHitLevel},
-      {"own arena with two local players", everything, {GameplayAudioSource::LocalPrimary, true},
+      {"own arena with two local players",
+       everything,
+       {GameplayAudioSource::LocalPrimary, true},
        kFieldLevel + kPlayerHitLevel + kEnemyHitLevel},
-      {"delayed copy", everything, {GameplayAudioSource::Remote, false},
+      {"delayed copy",
+       everything,
+       {GameplayAudioSource::Remote, false},
        kEmitterFireLevel * 2 + kFieldLevel + kEnemyHitLevel + kEnemyDeathLevel},
       {"remote with two local players", everything, {GameplayAudioSource::Remote, true}, kEnemyHitLevel},
       {"enemy death alone", {0, 0, 0, 0, 0, 3, 0}, {}, kEnemyDeathLevel},
@@ -201,9 +209,8 @@ TEST_F(AudioSystemTest, MissingAndBrokenFilesLeaveOnlyTheirSlotsSilent) {
   EXPECT_FALSE(audio_.hasCountdownCue(4));
   EXPECT_TRUE(audio_.hasCountdownCue(5));
   for (AudioCueSlot slot : {AudioCueSlot::BgmMainLoop, AudioCueSlot::UiNavigate, AudioCueSlot::UiConfirm,
-                            AudioCueSlot::PlayerShot, AudioCueSlot::PlayerAbilityActivate,
-                            AudioCueSlot::PickupCollect, AudioCueSlot::EnemyHit, AudioCueSlot::EmitterFire,
-                            AudioCueSlot::BossDeath}) {
+                            AudioCueSlot::PlayerShot, AudioCueSlot::PlayerAbilityActivate, AudioCueSlot::PickupCollect,
+                            AudioCueSlot::EnemyHit, AudioCueSlot::EmitterFire, AudioCueSlot::BossDeath}) {
     EXPECT_TRUE(audio_.hasCue(slot)) << static_cast<int>(slot);
   }
   audio_.setMix({1.0f, 0.0f, 1.0f, 1.0f});
@@ -296,17 +303,26 @@ TEST(GameplayCues, OneStepGivesEachCueOnceAndRepeatsOnlyEmitterFireAndEnemyDeath
       {"one emitter shot", {0, 0, 0, 0, 0, 0, 1}, {}, {S::EmitterFire}},
       {"three enemy hits", {0, 0, 0, 0, 3, 0, 0}, {}, {S::EnemyHit}},
       {"two kills", {0, 0, 0, 0, 0, 2, 0}, {}, {S::EnemyDeath, S::EnemyDeath}},
-      {"many shots, hits and pickups", {4, 2, 3, 2, 0, 0, 0}, {},
+      {"many shots, hits and pickups",
+       {4, 2, 3, 2, 0, 0, 0},
+       {},
        {S::PlayerAbilityActivate, S::PlayerShot, S::PlayerHit, S::PickupCollect}},
-      {"everything, in play order", {1, 1, 1, 1, 1, 9, 9}, {},
+      {"everything, in play order",
+       {1, 1, 1, 1, 1, 9, 9},
+       {},
        {S::PlayerAbilityActivate, S::PlayerShot, S::PlayerHit, S::PickupCollect, S::EnemyHit, S::EmitterFire,
         S::EmitterFire, S::EnemyDeath, S::EnemyDeath}},
-      {"second local arena", {1, 1, 1, 1, 1, 2, 2}, {GameplayAudioSource::LocalSecondary, true},
+      {"second local arena",
+       {1, 1, 1, 1, 1, 2, 2},
+       {GameplayAudioSource::LocalSecondary, true},
        {S::PlayerAbilityActivate, S::PlayerHit, S::EnemyHit}},
-      {"remote arena", {1, 1, 1, 1, 1, 2, 2}, {GameplayAudioSource::Remote, false},
-       {S::PlayerShot, S::PickupCollect, S::EnemyHit, S::EmitterFire, S::EmitterFire, S::EnemyDeath,
-        S::EnemyDeath}},
-      {"remote arena beside two local players", {1, 1, 1, 1, 1, 2, 2}, {GameplayAudioSource::Remote, true},
+      {"remote arena",
+       {1, 1, 1, 1, 1, 2, 2},
+       {GameplayAudioSource::Remote, false},
+       {S::PlayerShot, S::PickupCollect, S::EnemyHit, S::EmitterFire, S::EmitterFire, S::EnemyDeath, S::EnemyDeath}},
+      {"remote arena beside two local players",
+       {1, 1, 1, 1, 1, 2, 2},
+       {GameplayAudioSource::Remote, true},
        {S::EnemyHit}},
   };
   for (const Case& c : cases) {

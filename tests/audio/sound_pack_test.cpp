@@ -180,8 +180,7 @@ TEST(SoundPack, TheMusicAloneKeepsItsLevelAtTheLoudestDefaultGain) {
   ASSERT_TRUE(audio.init(kAssetRoot, error)) << error;
   audio.setMix(mix);
   // One whole loop, so the level does not depend on where in the loop the window starts.
-  const testing_support::SignalLevel level =
-      capture.listen(0.2, music.seconds(), [&] { audio.update(1.0f / 60.0f); });
+  const testing_support::SignalLevel level = capture.listen(0.2, music.seconds(), [&] { audio.update(1.0f / 60.0f); });
   audio.shutdown();
   ASSERT_TRUE(level.complete);
   const double rms_db = 20 * std::log10(level.rms / (file_rms * gain));

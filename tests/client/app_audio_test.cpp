@@ -209,8 +209,7 @@ TEST_F(AppAudioTest, PracticeSoundsEnemyHitsButNotDeathsAndSpeaksTheCountdown) {
   ASSERT_NE(hit_position, 0u) << "no enemy was hit";
   ASSERT_NE(death_position, 0u) << "no enemy was destroyed";
   // Hits sound at the effects gain; other hits of the following steps restart the same cue.
-  expectLevel(capture_.levelAfter(hit_position, 0.05, 0.1, [this] { frame(); }),
-              scaled(Pack::kEnemyHit, kPracticeSfx));
+  expectLevel(capture_.levelAfter(hit_position, 0.05, 0.1, [this] { frame(); }), scaled(Pack::kEnemyHit, kPracticeSfx));
   // The death adds nothing: at most the hit cue is still ringing.
   const SignalLevel at_death = capture_.levelAfter(death_position, 0.05, 0.1, [this] { frame(); });
   EXPECT_TRUE(at_death.complete);
@@ -261,8 +260,7 @@ TEST_F(AppAudioTest, TheBusiestPracticeFightNeverReachesFullScale) {
   // The update alone runs the round into the thick of it, waves on screen and emitters from both sides,
   // up to a step where player one's fire hits an enemy: the measured seconds start in a fight, however
   // few frames a loaded machine draws in them.
-  for (int step = 0; step < 3000 && (step < 1200 || app_->liveGame().recentAudioFrame().enemy_hit_count == 0);
-       ++step) {
+  for (int step = 0; step < 3000 && (step < 1200 || app_->liveGame().recentAudioFrame().enemy_hit_count == 0); ++step) {
     app_->updateAppState();
   }
   ASSERT_GT(app_->liveGame().recentAudioFrame().enemy_hit_count, 0u);

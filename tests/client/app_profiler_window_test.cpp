@@ -19,20 +19,19 @@ TEST_F(AppProfilerTest, APracticeFrameTimesEveryStageAndNestedStagesCountInBoth)
 
   const ClientApp::FrameProfiler& profiler = app_->frameProfiler();
   const auto last = [&](ProfilerMetric metric) { return profiler.metric(metric).last_ms; };
-  for (ProfilerMetric metric : {ProfilerMetric::FrameTotal, ProfilerMetric::NetworkPump, ProfilerMetric::AppUpdate,
-                                ProfilerMetric::ArenaUpdateLocal, ProfilerMetric::AudioUpdate,
-                                ProfilerMetric::BackgroundUpdate,
-                                ProfilerMetric::ArenaUpdateSecondary, ProfilerMetric::RenderCpu,
-                                ProfilerMetric::RenderGui, ProfilerMetric::RenderArenaPrimary,
-                                ProfilerMetric::RenderArenaSecondary, ProfilerMetric::Present}) {
+  for (ProfilerMetric metric :
+       {ProfilerMetric::FrameTotal, ProfilerMetric::NetworkPump, ProfilerMetric::AppUpdate,
+        ProfilerMetric::ArenaUpdateLocal, ProfilerMetric::AudioUpdate, ProfilerMetric::BackgroundUpdate,
+        ProfilerMetric::ArenaUpdateSecondary, ProfilerMetric::RenderCpu, ProfilerMetric::RenderGui,
+        ProfilerMetric::RenderArenaPrimary, ProfilerMetric::RenderArenaSecondary, ProfilerMetric::Present}) {
     EXPECT_GT(last(metric), 0.0) << static_cast<int>(metric);
   }
   // Six steps of both arenas lie inside the state update; the panels and the GUI inside the drawing.
   EXPECT_GE(last(ProfilerMetric::AppUpdate),
             last(ProfilerMetric::ArenaUpdateLocal) + last(ProfilerMetric::ArenaUpdateSecondary));
   EXPECT_GE(last(ProfilerMetric::RenderCpu), last(ProfilerMetric::RenderGui) +
-                                                  last(ProfilerMetric::RenderArenaPrimary) +
-                                                  last(ProfilerMetric::RenderArenaSecondary));
+                                                 last(ProfilerMetric::RenderArenaPrimary) +
+                                                 last(ProfilerMetric::RenderArenaSecondary));
   EXPECT_GE(last(ProfilerMetric::FrameTotal),
             last(ProfilerMetric::AppUpdate) + last(ProfilerMetric::RenderCpu) + last(ProfilerMetric::Present));
   // No remote arena was played back: that stage records zero for the frame, but records it.

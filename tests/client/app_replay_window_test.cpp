@@ -33,10 +33,10 @@ using testing_support::TempDirectory;
 
 // Player one's and player two's keys: movement, fire, focus, garbage and the three abilities.
 constexpr SDL_Scancode kPlayKeys[] = {
-    SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,    SDL_SCANCODE_DOWN,  SDL_SCANCODE_Z,
-    SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F,   SDL_SCANCODE_X,     SDL_SCANCODE_C,     SDL_SCANCODE_V,
-    SDL_SCANCODE_A,    SDL_SCANCODE_D,     SDL_SCANCODE_W,     SDL_SCANCODE_S,     SDL_SCANCODE_LCTRL,
-    SDL_SCANCODE_SPACE, SDL_SCANCODE_G,    SDL_SCANCODE_Q,     SDL_SCANCODE_E,     SDL_SCANCODE_R,
+    SDL_SCANCODE_LEFT,   SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_Z,
+    SDL_SCANCODE_LSHIFT, SDL_SCANCODE_F,     SDL_SCANCODE_X,  SDL_SCANCODE_C,    SDL_SCANCODE_V,
+    SDL_SCANCODE_A,      SDL_SCANCODE_D,     SDL_SCANCODE_W,  SDL_SCANCODE_S,    SDL_SCANCODE_LCTRL,
+    SDL_SCANCODE_SPACE,  SDL_SCANCODE_G,     SDL_SCANCODE_Q,  SDL_SCANCODE_E,    SDL_SCANCODE_R,
 };
 constexpr std::size_t kPlayKeyCount = std::size(kPlayKeys);
 
@@ -152,8 +152,8 @@ class AppReplayTest : public testing_support::RunningClientAppTest {
   // Plays the file with replay_play to its end, mashing keys that must not reach the arenas.
   void playBack(const std::filesystem::path& path, std::uint32_t total_frames) {
     const std::vector<std::string> loaded = runConsoleCommand(*app_, "replay_play " + path.string());
-    ASSERT_EQ(loaded, std::vector<std::string>{"loaded replay " + path.string() + " (" +
-                                               std::to_string(total_frames) + " frames)"});
+    ASSERT_EQ(loaded, std::vector<std::string>{"loaded replay " + path.string() + " (" + std::to_string(total_frames) +
+                                               " frames)"});
     KeyMasher masher(99);
     app_->setFrameTimeOverride(0.1f);
     for (int guard = 0; guard < 20000 && !app_->replayPlayback().finished(); ++guard) {
@@ -186,7 +186,8 @@ TEST_P(AppReplayRoundTripTest, APracticeRoundPlaysBackToItsRecordedFinalHashHere
   testing_support::shrinkWindowForSpeed(320, 180);
   ASSERT_EQ(runConsoleCommand(*app_, "fps_cap off"), std::vector<std::string>{"fps cap disabled"});
   if (c.auto_garbage) {
-    ASSERT_EQ(runConsoleCommand(*app_, "debug_auto_garbage on"), std::vector<std::string>{"debug_auto_garbage enabled"});
+    ASSERT_EQ(runConsoleCommand(*app_, "debug_auto_garbage on"),
+              std::vector<std::string>{"debug_auto_garbage enabled"});
   }
   const std::filesystem::path path = files_.path() / "replays" / (std::string(c.name) + ".qvr");
   ASSERT_EQ(runConsoleCommand(*app_, "replay_record " + path.string() + " 424242"),
@@ -264,7 +265,8 @@ std::uint64_t originalFormatReplayFinalHash() {
 }
 
 TEST_F(AppReplayTest, PlaybackRunsOnTheReplaysLoadoutAndLeavesThePlayersEquipmentAlone) {
-  ASSERT_EQ(runConsoleCommand(*app_, "equipment_select primary_shot homing"), std::vector<std::string>{"primary_shot = homing"});
+  ASSERT_EQ(runConsoleCommand(*app_, "equipment_select primary_shot homing"),
+            std::vector<std::string>{"primary_shot = homing"});
   const std::string saved_config = testing_support::readWholeFile(inputConfigFilePath());
   const ClientApp::AbilityLoadout own_abilities = app_->equippedPlayerAbilities();
 
@@ -487,21 +489,34 @@ FileSizeLimitReport stopUnderAFileSizeLimit(const std::filesystem::path& folder)
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "exit status " +
-                                                                                           std::to_string(status));
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                              : "exit status " + std::to_string(status));
   FileSizeLimitReport result;
   std::ifstream in(report_path);
   std::string line;
   while (std::getline(in, line)) {
     const std::string text = line.size() > 2 ? line.substr(2) : std::string();
     switch (line.empty() ? ' ' : line[0]) {
-      case 'a': result.stop_over_the_limit.push_back(text); break;
-      case 'f': result.names_after_it.push_back(text); break;
-      case 'o': result.old_file_kept = text == "kept"; break;
-      case 'b': result.stop_under_no_limit.push_back(text); break;
-      case 'n': result.recorded_steps = static_cast<std::uint32_t>(std::stoul(text)); break;
-      case 't': result.saved_frames = static_cast<std::uint32_t>(std::stoul(text)); break;
-      default: break;
+      case 'a':
+        result.stop_over_the_limit.push_back(text);
+        break;
+      case 'f':
+        result.names_after_it.push_back(text);
+        break;
+      case 'o':
+        result.old_file_kept = text == "kept";
+        break;
+      case 'b':
+        result.stop_under_no_limit.push_back(text);
+        break;
+      case 'n':
+        result.recorded_steps = static_cast<std::uint32_t>(std::stoul(text));
+        break;
+      case 't':
+        result.saved_frames = static_cast<std::uint32_t>(std::stoul(text));
+        break;
+      default:
+        break;
     }
   }
   return result;

@@ -135,8 +135,9 @@ TEST_F(ClientAppWindowTest, SubPagesOpenFromTheirRowsAndBackOut) {
     OverlayMenuPage page;
     SDL_Scancode back_key;
   };
-  for (const Case c : {Case{2, OverlayMenuPage::Controls, SDL_SCANCODE_Z}, Case{3, OverlayMenuPage::Sound, SDL_SCANCODE_X},
-                       Case{4, OverlayMenuPage::Help, SDL_SCANCODE_KP_ENTER}}) {
+  for (const Case c :
+       {Case{2, OverlayMenuPage::Controls, SDL_SCANCODE_Z}, Case{3, OverlayMenuPage::Sound, SDL_SCANCODE_X},
+        Case{4, OverlayMenuPage::Help, SDL_SCANCODE_KP_ENTER}}) {
     for (int i = 0; i < c.downs; ++i) {
       tap(SDL_SCANCODE_DOWN);
     }
@@ -338,8 +339,7 @@ struct RoundWinnerCase {
   PracticeRoundWinner winner;
 };
 
-class PracticeRoundWinnerTest : public ClientAppWindowTest,
-                                public ::testing::WithParamInterface<RoundWinnerCase> {};
+class PracticeRoundWinnerTest : public ClientAppWindowTest, public ::testing::WithParamInterface<RoundWinnerCase> {};
 
 TEST_P(PracticeRoundWinnerTest, TheFiringPlayerWins) {
   enterPractice();
@@ -520,8 +520,8 @@ TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
     SDL_Scancode key;
     bool down;
   };
-  const Event script[] = {{2, SDL_SCANCODE_UP, true}, {4, SDL_SCANCODE_UP, false}, {6, SDL_SCANCODE_Z, true},
-                          {8, SDL_SCANCODE_Z, false}};
+  const Event script[] = {
+      {2, SDL_SCANCODE_UP, true}, {4, SDL_SCANCODE_UP, false}, {6, SDL_SCANCODE_Z, true}, {8, SDL_SCANCODE_Z, false}};
   constexpr int kFrameLimit = 600;
   ClientApp app;
   int frame_number = 0;
@@ -544,7 +544,10 @@ TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
 }
 
 // How the desktop or the system asks a program with the console shown to end.
-enum class CloseRequest { WindowClose, Sigterm };
+enum class CloseRequest {
+  WindowClose,
+  Sigterm
+};
 
 class ClientAppCloseWithConsoleTest : public ::testing::TestWithParam<CloseRequest> {};
 

@@ -20,9 +20,8 @@ TEST_F(ConsoleCommandsOrderTest, StartUpRegistersAllFortyFiveCommandsInOrder) {
       // binding
       "bind", "bind_p2", "binds", "binds_p2",
       // gamepad
-      "pads", "pad_find_active", "pad_use_active_p2", "pad_status", "pad_mapping", "pad_mapping_preset",
-      "pad_viewer", "pad_device_p2", "pad_bind_p2", "pad_axis_p2", "pad_bind_defaults_p2", "bind_defaults",
-      "bind_defaults_p2",
+      "pads", "pad_find_active", "pad_use_active_p2", "pad_status", "pad_mapping", "pad_mapping_preset", "pad_viewer",
+      "pad_device_p2", "pad_bind_p2", "pad_axis_p2", "pad_bind_defaults_p2", "bind_defaults", "bind_defaults_p2",
       // gameplay
       "equipment", "equipment_select", "rank", "replay_record", "pattern", "replay_stop", "replay_play",
       "replay_status", "simdump", "background", "fps_cap", "vsync",

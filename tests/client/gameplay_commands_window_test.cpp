@@ -50,10 +50,10 @@ class GameplayCommandsTest : public testing_support::RunningClientAppTest {
 
 TEST_F(GameplayCommandsTest, RegisteredAfterTheControlSetInTheirOrder) {
   const std::vector<std::string>& order = app_->console()->commandsInRegistrationOrder();
-  const Lines expected = {"equipment", "equipment_select", "rank",     "replay_record",  "pattern",
-                          "replay_stop", "replay_play",    "replay_status", "simdump", "background",
-                          "fps_cap",   "vsync",            "input_display", "debug_auto_garbage", "profiler",
-                          "bullet_telegraph"};
+  const Lines expected = {"equipment",     "equipment_select",   "rank",        "replay_record",
+                          "pattern",       "replay_stop",        "replay_play", "replay_status",
+                          "simdump",       "background",         "fps_cap",     "vsync",
+                          "input_display", "debug_auto_garbage", "profiler",    "bullet_telegraph"};
   const auto first = std::find(order.begin(), order.end(), "equipment");
   ASSERT_NE(first, order.end());
   ASSERT_GE(static_cast<std::size_t>(order.end() - first), expected.size());
@@ -69,8 +69,7 @@ TEST_F(GameplayCommandsTest, RegisteredAfterTheControlSetInTheirOrder) {
   for (const Completion& c : {Completion{"pattern o", {"off", "orbit_split"}},
                               Completion{"pattern ", {"off", "fan_vortex", "orbit_split", "drift_sandbox"}},
                               Completion{"background ", {"off", "tunnel", "test"}},
-                              Completion{"background t", {"tunnel", "test"}},
-                              Completion{"pattern off o", {}}}) {
+                              Completion{"background t", {"tunnel", "test"}}, Completion{"pattern off o", {}}}) {
     EXPECT_EQ(app_->console()->completionCandidates(c.line), c.offered) << c.line;
   }
 }

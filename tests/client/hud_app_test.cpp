@@ -20,8 +20,8 @@ namespace quorvantile {
 namespace {
 
 using platform_test::describe;
-using platform_test::ScreenCapture;
 using platform_test::pushKey;
+using platform_test::ScreenCapture;
 
 // The banner's dark red over the arena's backdrop (a bright bullet under it tints it out of this range,
 // which is why the rounds here start from a fixed seed): no other layer of an arena is this red.
@@ -96,7 +96,8 @@ TEST_P(HudAppWithPack, WarningBannerShowsWhileGarbageIsIncomingAndGoesWhenItLand
     EXPECT_TRUE(gauge.r > 180 && gauge.g > 120) << describe(gauge);
   }
   // Player one's own arena has no warning.
-  EXPECT_FALSE(isBannerRed(drawScreen()->at(static_cast<int>(warningBannerLayout(layout().primary_panel).banner.x) + 30, y)));
+  EXPECT_FALSE(
+      isBannerRed(drawScreen()->at(static_cast<int>(warningBannerLayout(layout().primary_panel).banner.x) + 30, y)));
 
   int frames = 0;
   while (arenaWarningOf(app_->secondLiveGame()).has_value() && frames < 120) {
@@ -151,8 +152,8 @@ TEST_F(HudApp, InputColumnsLightTheChipsOfHeldKeysAndPulsePresses) {
   startPractice();
   tap(SDL_SCANCODE_I);
   ASSERT_TRUE(app_->inputDisplayEnabled());
-  const InputDisplayLayout columns =
-      resolveInputDisplayLayout(layout().primary_panel, layout().secondary_panel, kMatchHeaderHeight, 720 - kMatchOuterMargin);
+  const InputDisplayLayout columns = resolveInputDisplayLayout(layout().primary_panel, layout().secondary_panel,
+                                                               kMatchHeaderHeight, 720 - kMatchOuterMargin);
 
   pushKey(SDL_SCANCODE_Z, true);  // player one fires
   frame();
@@ -235,7 +236,8 @@ int ringPixels(const ScreenCapture& capture, const Rectangle& panel, const LiveG
     const float dx = std::cos(angle);
     const float dy = std::sin(angle);
     const auto at = [&](float r) {
-      return capture.at(static_cast<int>(std::lround(centre.x + r * dx)), static_cast<int>(std::lround(centre.y + r * dy)));
+      return capture.at(static_cast<int>(std::lround(centre.x + r * dx)),
+                        static_cast<int>(std::lround(centre.y + r * dy)));
     };
     int ring = 0;
     for (const float r : {radius - 1.5f, radius - 1.0f, radius - 0.5f, radius, radius + 0.5f, radius + 1.0f}) {
@@ -324,8 +326,8 @@ TEST_F(HudApp, PracticeRoundScreenshotShowsEveryHudPiece) {
     EXPECT_GT(capture->at(static_cast<int>(bar.x + 0.7f * bar.width), static_cast<int>(bar.y) + 1).r, 80);
   }
   // The input panel between the arenas, its chips inside the gutter and clear of both arenas.
-  const InputDisplayLayout columns =
-      resolveInputDisplayLayout(match.primary_panel, match.secondary_panel, kMatchHeaderHeight, 720 - kMatchOuterMargin);
+  const InputDisplayLayout columns = resolveInputDisplayLayout(match.primary_panel, match.secondary_panel,
+                                                               kMatchHeaderHeight, 720 - kMatchOuterMargin);
   for (const InputDisplayColumnLayout& column : {columns.left, columns.right}) {
     EXPECT_GE(column.bounds.x, match.primary_panel.x + match.primary_panel.width);
     EXPECT_LE(column.bounds.x + column.bounds.width, match.secondary_panel.x);

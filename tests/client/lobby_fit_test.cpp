@@ -66,8 +66,8 @@ TEST_F(LobbyFit, EveryTextInsideTheWindowAndItsBoxApartFromTheOthers) {
     const Rectangle screen{0, 0, static_cast<float>(window.width), static_cast<float>(window.height)};
     for (std::size_t i = 0; i < texts.size(); ++i) {
       const Rectangle box = textBox(texts[i]);
-      const std::string where = texts[i].name + " at " + std::to_string(window.width) + "x" +
-                                std::to_string(window.height);
+      const std::string where =
+          texts[i].name + " at " + std::to_string(window.width) + "x" + std::to_string(window.height);
       EXPECT_TRUE(contains(texts[i].within, box)) << where;
       EXPECT_TRUE(contains(screen, box)) << where;
       for (std::size_t j = i + 1; j < texts.size(); ++j) {
@@ -119,7 +119,8 @@ int distanceFromBlend(Color pixel, Color surface, Color text) {
                                                static_cast<float>(length),
                                            0.0f, 1.0f);
   const auto off = [t](int p, int s, int d) {
-    return static_cast<int>(std::lround(std::abs(static_cast<float>(p) - (static_cast<float>(s) + t * static_cast<float>(d)))));
+    return static_cast<int>(
+        std::lround(std::abs(static_cast<float>(p) - (static_cast<float>(s) + t * static_cast<float>(d)))));
   };
   return std::max({off(pixel.r, surface.r, dr), off(pixel.g, surface.g, dg), off(pixel.b, surface.b, db)});
 }
@@ -135,8 +136,8 @@ TEST_F(LobbyFit, NoTextOfTheRunningLobbyIsCoveredByAnotherElement) {
     const auto capture = drawScreen();
     const Rectangle screen{0, 0, static_cast<float>(window.width), static_cast<float>(window.height)};
     for (const PlacedText& placed : lobbyTexts(window.width, window.height, std::nullopt)) {
-      const std::string where = placed.name + " at " + std::to_string(window.width) + "x" +
-                                std::to_string(window.height);
+      const std::string where =
+          placed.name + " at " + std::to_string(window.width) + "x" + std::to_string(window.height);
       const bool on_window = placed.within.width == screen.width;
       const int surface_x = on_window ? window.width - 1 : static_cast<int>(placed.within.x + placed.within.width) - 8;
       const Rectangle box = textBox(placed);

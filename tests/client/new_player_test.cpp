@@ -53,9 +53,9 @@ TEST_F(NewPlayerTest, WhileTheConsoleIsOpenNoKeyReachesEitherArena) {
   ASSERT_TRUE(app_->console()->isVisible());
   // "help" fires player two's bomb (E), "frobnicate" player one's (C), "ve" a garbage attack (V is an
   // ability, F and G garbage); arrows and A/D would move the ships.
-  for (SDL_Scancode key : {SDL_SCANCODE_H, SDL_SCANCODE_E, SDL_SCANCODE_L, SDL_SCANCODE_P, SDL_SCANCODE_C,
-                           SDL_SCANCODE_V, SDL_SCANCODE_X, SDL_SCANCODE_Q, SDL_SCANCODE_R, SDL_SCANCODE_F,
-                           SDL_SCANCODE_G}) {
+  for (SDL_Scancode key :
+       {SDL_SCANCODE_H, SDL_SCANCODE_E, SDL_SCANCODE_L, SDL_SCANCODE_P, SDL_SCANCODE_C, SDL_SCANCODE_V, SDL_SCANCODE_X,
+        SDL_SCANCODE_Q, SDL_SCANCODE_R, SDL_SCANCODE_F, SDL_SCANCODE_G}) {
     platform_test::pushKey(key, true);
     typeText(SDL_GetScancodeName(key));
     frames(1, 0.0f);

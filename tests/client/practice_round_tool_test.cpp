@@ -41,9 +41,8 @@ constexpr KeyPair kFire{SDL_SCANCODE_Z, SDL_SCANCODE_LCTRL};
 // Right shift is both players' second focus key.
 constexpr KeyPair kFocus{SDL_SCANCODE_RSHIFT, SDL_SCANCODE_RSHIFT};
 constexpr KeyPair kGarbage{SDL_SCANCODE_F, SDL_SCANCODE_G};
-constexpr KeyPair kAbilities[3] = {{SDL_SCANCODE_X, SDL_SCANCODE_Q},
-                                   {SDL_SCANCODE_C, SDL_SCANCODE_E},
-                                   {SDL_SCANCODE_V, SDL_SCANCODE_R}};
+constexpr KeyPair kAbilities[3] = {
+    {SDL_SCANCODE_X, SDL_SCANCODE_Q}, {SDL_SCANCODE_C, SDL_SCANCODE_E}, {SDL_SCANCODE_V, SDL_SCANCODE_R}};
 
 // A busy, repeatable session: sweeps, fire bursts, focus, an ability now and then and two garbage
 // presses a cooldown apart, so attacks cross between the arenas.

@@ -77,7 +77,7 @@ TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
   const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), false, width);
   const std::vector<ProfilerPanelRow>& rows = panel.rows;
   EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
-                                                     "background", "gui"}));
+                                                      "background", "gui"}));
   const RowNumbers frame_row = readRow(rows[0].text);
   EXPECT_GT(frame_row.last, 0.0) << rows[0].text;
   EXPECT_GT(frame_row.average, 0.0) << rows[0].text;
@@ -95,15 +95,16 @@ TEST_F(ProfilerPanelAppTest, APracticeRoundAddsTheFiveArenaRowsWithTheirTimings)
   const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), true, GetScreenWidth());
   const std::vector<ProfilerPanelRow>& rows = panel.rows;
   EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
-                                                     "background", "arena_local_upd", "arena_remote_upd",
-                                                     "arena_playback", "arena_primary", "arena_secondary", "gui"}));
+                                                      "background", "arena_local_upd", "arena_remote_upd",
+                                                      "arena_playback", "arena_primary", "arena_secondary", "gui"}));
   // Both arenas step and draw every frame; nothing is played back from a server. The rows show the
   // profiler's own values to two decimals (an arena step may take less than 0.005 ms).
   const FrameProfiler& profiler = app_->frameProfiler();
-  const std::pair<std::size_t, ProfilerMetric> arena_rows[] = {
-      {7, ProfilerMetric::ArenaUpdateLocal},   {8, ProfilerMetric::ArenaUpdateSecondary},
-      {9, ProfilerMetric::ArenaPlaybackStep},  {10, ProfilerMetric::RenderArenaPrimary},
-      {11, ProfilerMetric::RenderArenaSecondary}};
+  const std::pair<std::size_t, ProfilerMetric> arena_rows[] = {{7, ProfilerMetric::ArenaUpdateLocal},
+                                                               {8, ProfilerMetric::ArenaUpdateSecondary},
+                                                               {9, ProfilerMetric::ArenaPlaybackStep},
+                                                               {10, ProfilerMetric::RenderArenaPrimary},
+                                                               {11, ProfilerMetric::RenderArenaSecondary}};
   for (const auto& [row, metric] : arena_rows) {
     const ProfilerSeries& series = profiler.metric(metric);
     EXPECT_EQ(series.last_ms > 0.0, metric != ProfilerMetric::ArenaPlaybackStep) << rows[row].text;

@@ -37,7 +37,8 @@ TEST_F(ScreenAppWindow, TitleShowsTheMenuWithSixRowsOverTheVeiledGradient) {
       << platform_test::describe(rowPixel(*capture, panel, 5));
   // Below the sixth row the panel's own fill.
   const Rectangle below = overlayMainRow(panel, 6);
-  EXPECT_TRUE(nearRgb(capture->at(static_cast<int>(below.x + 20), static_cast<int>(below.y + 17)), Color{11, 16, 24, 255}, 4));
+  EXPECT_TRUE(
+      nearRgb(capture->at(static_cast<int>(below.x + 20), static_cast<int>(below.y + 17)), Color{11, 16, 24, 255}, 4));
 
   // Down moves the highlight, which the next drawing shows.
   tap(SDL_SCANCODE_DOWN);
@@ -65,10 +66,10 @@ TEST_F(ScreenAppWindow, PracticeShowsBothArenasWithoutTheMenu) {
     // The player's body colour just beside its hitbox.
     int body_pixels = 0;
     for (int dx = -10; dx <= 10; ++dx) {
-      body_pixels += nearRgb(capture->at(static_cast<int>(player.x) + dx, static_cast<int>(player.y)),
-                              Color{109, 207, 246, 255})
-                         ? 1
-                         : 0;
+      body_pixels +=
+          nearRgb(capture->at(static_cast<int>(player.x) + dx, static_cast<int>(player.y)), Color{109, 207, 246, 255})
+              ? 1
+              : 0;
     }
     EXPECT_GT(body_pixels, 4);
   }
@@ -125,8 +126,7 @@ TEST_F(ScreenAppWindow, LobbyWithoutASessionShowsEmptySlotsAndReadsDisconnected)
 TEST_F(ScreenAppWindow, ControlsPageShowsTheKeysBoundInTheInputFile) {
   // Restart with fire and the first ability moved to other keys.
   app_->shutdown();
-  testing_support::writeWholeFile(config_home_.file("input_config.txt"),
-                                  "p1.primary = enter\np1.ability_1 = q\n");
+  testing_support::writeWholeFile(config_home_.file("input_config.txt"), "p1.primary = enter\np1.ability_1 = q\n");
   ASSERT_NO_FATAL_FAILURE(startApp());
   ASSERT_EQ(app_->controls().keyFor(ControlAction::Primary), 257);
 

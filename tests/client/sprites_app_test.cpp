@@ -109,9 +109,8 @@ TEST_P(SpritesApp, ThePickerShowsShotIconsWithThePack) {
     int inked = 0;
     for (int dy = -10; dy <= 10; ++dy) {
       for (int dx = -10; dx <= 10; ++dx) {
-        inked += nearRgb(capture->at(static_cast<int>(row.x + 18) + dx, static_cast<int>(row.y + 17) + dy), fill, 6)
-                     ? 0
-                     : 1;
+        inked +=
+            nearRgb(capture->at(static_cast<int>(row.x + 18) + dx, static_cast<int>(row.y + 17) + dy), fill, 6) ? 0 : 1;
       }
     }
     if (withPack()) {

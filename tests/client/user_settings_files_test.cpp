@@ -56,24 +56,24 @@ TEST_F(UserSettingsFilesTest, AFileTheSaveWouldLoseIsKeptAsBakWithAWarning) {
     // The profile is saved only when the nickname is set.
     const char* command = "";
   };
-  const std::string written_input = formatInputConfig(InputConfigSnapshot{
-      captureInputConfigSnapshot(ControlMap(), ControlMap(true), defaultPlayerTwoGamepadConfig(),
-                                 kDefaultPlayerPrimaryShot)});
-  for (const Case c : {Case{"debug_settings.cfg", "# my switches\ninput_display = maybe\nbullet_telegraph = on\n", "debug"},
-                       Case{"debug_settings.cfg", "# comments only survive aside\ninput_display=on\n", "debug"},
-                       Case{"input_config.txt", "# my keys\np1.primary = q\n", "input"},
-                       Case{"audio_settings.cfg", "# quiet evenings\nmaster=0.5\nmusic=loud\n", "audio"},
-                       Case{"audio_settings.cfg", "master = 0.50\nmusic=0.25\nsfx=1\nui=1\n", "audio"},
-                       Case{"audio_settings.cfg", "master=0.5\n", "audio"},
-                       Case{"profile.txt", "  ace  \nmy second line\n", "profile", "nick bolt"},
-                       Case{"profile.txt", "\nace\n", "profile", "nick bolt"}}) {
+  const std::string written_input = formatInputConfig(InputConfigSnapshot{captureInputConfigSnapshot(
+      ControlMap(), ControlMap(true), defaultPlayerTwoGamepadConfig(), kDefaultPlayerPrimaryShot)});
+  for (const Case c :
+       {Case{"debug_settings.cfg", "# my switches\ninput_display = maybe\nbullet_telegraph = on\n", "debug"},
+        Case{"debug_settings.cfg", "# comments only survive aside\ninput_display=on\n", "debug"},
+        Case{"input_config.txt", "# my keys\np1.primary = q\n", "input"},
+        Case{"audio_settings.cfg", "# quiet evenings\nmaster=0.5\nmusic=loud\n", "audio"},
+        Case{"audio_settings.cfg", "master = 0.50\nmusic=0.25\nsfx=1\nui=1\n", "audio"},
+        Case{"audio_settings.cfg", "master=0.5\n", "audio"},
+        Case{"profile.txt", "  ace  \nmy second line\n", "profile", "nick bolt"},
+        Case{"profile.txt", "\nace\n", "profile", "nick bolt"}}) {
     std::filesystem::remove(settingsBackupPath(configFile(c.name)));
     writeWholeFile(configFile(c.name), c.text);
     runOnce(c.command);
     EXPECT_EQ(readWholeFile(settingsBackupPath(configFile(c.name))), c.text) << c.name;
-    EXPECT_NE(standard_error_.find(std::string("[warn][") + c.channel + "] kept your " + c.name + " as " + c.name +
-                                   ".bak"),
-              std::string::npos)
+    EXPECT_NE(
+        standard_error_.find(std::string("[warn][") + c.channel + "] kept your " + c.name + " as " + c.name + ".bak"),
+        std::string::npos)
         << standard_error_;
     EXPECT_NE(readWholeFile(configFile(c.name)), c.text) << "a new file was written";
     std::filesystem::remove(configFile(c.name));
@@ -132,8 +132,8 @@ TEST_F(UserSettingsFilesTest, ASymbolicLinkIsSavedThroughToItsTarget) {
 
 TEST_F(UserSettingsFilesTest, ANamedPipeIsSkippedWithAWarningAndNeverReplaced) {
   std::filesystem::create_directories(config_home_.configDirectory());
-  for (const char* name : {"debug_settings.cfg", "input_config.txt", "profile.txt", "console_history.txt",
-                           "audio_settings.cfg"}) {
+  for (const char* name :
+       {"debug_settings.cfg", "input_config.txt", "profile.txt", "console_history.txt", "audio_settings.cfg"}) {
     ASSERT_EQ(mkfifo(configFile(name).c_str(), 0600), 0) << name;
   }
   runOnce();  // returns at all: no load waited for a writer
@@ -154,17 +154,26 @@ TEST_F(UserSettingsFilesTest, AFileThatCannotBeReadIsWarnedAboutOnceAndNeverWrit
     const char* warning;  // the one warning of the run that names the file
     const char* command;  // a command whose success would save the file
   };
-  for (const Case c :
-       {Case{"audio_settings.cfg", "[warn][audio] Failed to load audio settings: audio settings file cannot be read: "
-                                   "Permission denied; it is left as it is\n", ""},
-        Case{"input_config.txt", "[warn][input] Failed to load input config: input config file cannot be read: "
-                                 "Permission denied; it is left as it is\n", "bind primary q"},
-        Case{"debug_settings.cfg", "[warn][debug] Failed to load debug settings: debug settings file cannot be read: "
-                                   "Permission denied; it is left as it is\n", "bullet_telegraph on"},
-        Case{"profile.txt", "[warn][profile] Failed to load client profile: profile file cannot be read: "
-                            "Permission denied; it is left as it is\n", "nick bolt"},
-        Case{"console_history.txt", "[warn][console] console history file cannot be read: "
-                                    "Permission denied; it is left as it is\n", "version"}}) {
+  for (const Case c : {Case{"audio_settings.cfg",
+                            "[warn][audio] Failed to load audio settings: audio settings file cannot be read: "
+                            "Permission denied; it is left as it is\n",
+                            ""},
+                       Case{"input_config.txt",
+                            "[warn][input] Failed to load input config: input config file cannot be read: "
+                            "Permission denied; it is left as it is\n",
+                            "bind primary q"},
+                       Case{"debug_settings.cfg",
+                            "[warn][debug] Failed to load debug settings: debug settings file cannot be read: "
+                            "Permission denied; it is left as it is\n",
+                            "bullet_telegraph on"},
+                       Case{"profile.txt",
+                            "[warn][profile] Failed to load client profile: profile file cannot be read: "
+                            "Permission denied; it is left as it is\n",
+                            "nick bolt"},
+                       Case{"console_history.txt",
+                            "[warn][console] console history file cannot be read: "
+                            "Permission denied; it is left as it is\n",
+                            "version"}}) {
     const std::string text = std::string("# the user's own ") + c.name + "\n";
     writeWholeFile(configFile(c.name), text);
     std::filesystem::permissions(configFile(c.name), std::filesystem::perms::none);

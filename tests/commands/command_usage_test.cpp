@@ -18,9 +18,9 @@ TEST(CommandUsage, WordCountsAndTheUsageFailure) {
     std::size_t max;
     bool within;
   };
-  for (const Case& c : {Case{{"bind"}, 0, 0, true}, Case{{"bind"}, 1, 2, false}, Case{{"bind", "a"}, 1, 2, true},
-                        Case{{"bind", "a", "b"}, 1, 2, true}, Case{{"bind", "a", "b", "c"}, 1, 2, false},
-                        Case{{}, 0, 0, true}}) {
+  for (const Case& c :
+       {Case{{"bind"}, 0, 0, true}, Case{{"bind"}, 1, 2, false}, Case{{"bind", "a"}, 1, 2, true},
+        Case{{"bind", "a", "b"}, 1, 2, true}, Case{{"bind", "a", "b", "c"}, 1, 2, false}, Case{{}, 0, 0, true}}) {
     EXPECT_EQ(argumentCountWithin(c.tokens, c.min, c.max), c.within) << c.tokens.size() << " " << c.min;
   }
   const CommandResult failure = usageFailure("bind <action> <key>");

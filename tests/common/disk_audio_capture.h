@@ -17,8 +17,8 @@ namespace quorvantile::testing_support {
 
 // The level of a stretch of captured output, on the 16-bit sample scale.
 struct SignalLevel {
-  int peak = 0;     // the loudest sample
-  double rms = 0;   // root mean square over every sample
+  int peak = 0;    // the loudest sample
+  double rms = 0;  // root mean square over every sample
   std::size_t samples = 0;
   bool complete = false;  // the whole window asked for was written: silence in it is real silence
 };

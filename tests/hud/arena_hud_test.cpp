@@ -96,8 +96,13 @@ TEST(AttackPower, StatusTextBarAndFadeNearThePlayer) {
     Vector2 player;
     float alpha;
   };
-  for (const Case c : {Case{{200, 668}, 0.38f}, {{40, 668}, 0.38f}, {{36, 668}, 0.92f}, {{200, 617}, 0.38f},
-                       {{200, 616}, 0.92f}, {{500, 700}, 0.38f}, {{200, 300}, 0.92f}}) {
+  for (const Case c : {Case{{200, 668}, 0.38f},
+                       {{40, 668}, 0.38f},
+                       {{36, 668}, 0.92f},
+                       {{200, 617}, 0.38f},
+                       {{200, 616}, 0.92f},
+                       {{500, 700}, 0.38f},
+                       {{200, 300}, 0.92f}}) {
     EXPECT_FLOAT_EQ(attackPowerBarAlpha(bar, c.player), c.alpha) << c.player.x << " " << c.player.y;
   }
 }
@@ -192,7 +197,8 @@ TEST_F(ArenaHudWindowTest, AttackPowerBarGrowsWithAttackPowerAndFadesUnderThePla
     const ScreenCapture capture;
     EndDrawing();
     const int middle = static_cast<int>(tall_bar.x + 0.5f * tall_bar.width);
-    EXPECT_TRUE(isBrightFill(capture.at(static_cast<int>(tall_bar.x + 0.2f * tall_bar.width), static_cast<int>(tall_bar.y + 7))))
+    EXPECT_TRUE(isBrightFill(
+        capture.at(static_cast<int>(tall_bar.x + 0.2f * tall_bar.width), static_cast<int>(tall_bar.y + 7))))
         << power;
     EXPECT_EQ(isBrightFill(capture.at(middle, static_cast<int>(tall_bar.y + 7))), power > 14) << power;
   }
@@ -225,10 +231,10 @@ TEST_F(ArenaHudWindowTest, InputColumnLightsTheChipOfAHeldControl) {
     const Color inside = capture.at(static_cast<int>(chip.x + 8), static_cast<int>(chip.y + chip.height / 2));
     const bool lit = control == InputDisplayControl::Fire || control == InputDisplayControl::Left;
     const Color accent = inputDisplayChipAccent(control);
-    const Color expected = lit ? Color{static_cast<unsigned char>(accent.r * 96 / 255),
-                                       static_cast<unsigned char>(accent.g * 96 / 255),
-                                       static_cast<unsigned char>(accent.b * 96 / 255), 255}
-                               : Color{12, 16, 24, 255};
+    const Color expected =
+        lit ? Color{static_cast<unsigned char>(accent.r * 96 / 255), static_cast<unsigned char>(accent.g * 96 / 255),
+                    static_cast<unsigned char>(accent.b * 96 / 255), 255}
+            : Color{12, 16, 24, 255};
     EXPECT_TRUE(platform_test::nearRgb(inside, expected, 4))
         << row << ": " << platform_test::describe(inside) << " expected " << platform_test::describe(expected);
   }

@@ -76,7 +76,9 @@ TEST(TelegraphPrediction, PathLeavingTheArenaAfterOneStep) {
     LiveVec2 velocity;
     bool telegraphed;
   };
-  for (const Case c : {Case{{478, 300}, {600, 0}, true}, {{478, 100}, {600, 0}, false}, {{440, 3}, {0, -600}, false},
+  for (const Case c : {Case{{478, 300}, {600, 0}, true},
+                       {{478, 100}, {600, 0}, false},
+                       {{440, 3}, {0, -600}, false},
                        {{440, 636}, {0, 600}, false}}) {
     TelegraphPrediction prediction;
     EXPECT_EQ(predictProjectileTelegraph(near_right_edge, enemyBullet(c.position, c.velocity), prediction),
@@ -191,9 +193,9 @@ bool isRibbon(Color c) { return c.r > 90 && c.r >= c.g && c.g >= c.b && c.b + 10
 TEST_F(TelegraphWindowTest, RibbonAndRingsForAFastBulletOnlyAtThePlayer) {
   const Rectangle panel{100, 40, 480, 640};  // scale 1
   const std::vector<ProjectileInstance> bullets = {
-      enemyBullet({240, 300}, {0, 240}),   // fast, straight at the player
-      enemyBullet({60, 300}, {40, 100}),   // slow, towards the player
-      enemyBullet({420, 100}, {250, 0}),   // fast, leaving far from the player
+      enemyBullet({240, 300}, {0, 240}),  // fast, straight at the player
+      enemyBullet({60, 300}, {40, 100}),  // slow, towards the player
+      enemyBullet({420, 100}, {250, 0}),  // fast, leaving far from the player
   };
   BeginDrawing();
   ClearBackground(BLACK);

@@ -14,9 +14,9 @@ TEST(InputDisplaySnapshot, DirectionsLightAtTheThresholdAndScreenYGrowsDownward)
     bool left, right, up, down;
   };
   const Case cases[] = {
-      {-0.25f, 0.0f, true, false, false, false},  {-0.2499f, 0.0f, false, false, false, false},
-      {0.25f, 0.0f, false, true, false, false},   {0.0f, 0.25f, false, false, false, true},
-      {0.0f, -1.0f, false, false, true, false},   {-1.0f, 1.0f, true, false, false, true},
+      {-0.25f, 0.0f, true, false, false, false},       {-0.2499f, 0.0f, false, false, false, false},
+      {0.25f, 0.0f, false, true, false, false},        {0.0f, 0.25f, false, false, false, true},
+      {0.0f, -1.0f, false, false, true, false},        {-1.0f, 1.0f, true, false, false, true},
       {0.2499f, -0.2499f, false, false, false, false},
   };
   for (const Case& c : cases) {

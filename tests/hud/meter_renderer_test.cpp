@@ -48,9 +48,11 @@ TEST(MeterFillLayout, CutToTheProgressInsideTheContentMargins) {
       {{0, 0, 50, 16}, 0.25f, MeterDirection::LeftToRight, {5, 5, 10, 6}, true},
   };
   for (const Case& c : cases) {
-    const MeterFillLayout layout = computeLinearMeterFillLayout(c.bounds, kDefaultMeterMargins, c.progress, c.direction);
-    const std::string context = std::to_string(c.bounds.width) + "x" + std::to_string(c.bounds.height) + " p=" +
-                                std::to_string(c.progress) + " dir=" + std::to_string(static_cast<int>(c.direction));
+    const MeterFillLayout layout =
+        computeLinearMeterFillLayout(c.bounds, kDefaultMeterMargins, c.progress, c.direction);
+    const std::string context = std::to_string(c.bounds.width) + "x" + std::to_string(c.bounds.height) +
+                                " p=" + std::to_string(c.progress) +
+                                " dir=" + std::to_string(static_cast<int>(c.direction));
     expectRect(layout.bounds, c.fill, context);
     EXPECT_EQ(layout.visible, c.visible) << context;
   }
@@ -66,9 +68,9 @@ TEST(NineSlice, CellsKeepTheirCornersAtEverySize) {
   const NineSlicePieces wide = nineSlicePieces(margins, 48, 18, {10, 20, 200, 24});
   ASSERT_EQ(wide.count, 9u);
   const NineSlicePiece expected[9] = {
-      {{0, 0, 5, 5}, {10, 20, 5, 5}},      {{5, 0, 38, 5}, {15, 20, 190, 5}},    {{43, 0, 5, 5}, {205, 20, 5, 5}},
-      {{0, 5, 5, 8}, {10, 25, 5, 14}},     {{5, 5, 38, 8}, {15, 25, 190, 14}},   {{43, 5, 5, 8}, {205, 25, 5, 14}},
-      {{0, 13, 5, 5}, {10, 39, 5, 5}},     {{5, 13, 38, 5}, {15, 39, 190, 5}},   {{43, 13, 5, 5}, {205, 39, 5, 5}},
+      {{0, 0, 5, 5}, {10, 20, 5, 5}},  {{5, 0, 38, 5}, {15, 20, 190, 5}},  {{43, 0, 5, 5}, {205, 20, 5, 5}},
+      {{0, 5, 5, 8}, {10, 25, 5, 14}}, {{5, 5, 38, 8}, {15, 25, 190, 14}}, {{43, 5, 5, 8}, {205, 25, 5, 14}},
+      {{0, 13, 5, 5}, {10, 39, 5, 5}}, {{5, 13, 38, 5}, {15, 39, 190, 5}}, {{43, 13, 5, 5}, {205, 39, 5, 5}},
   };
   for (std::size_t i = 0; i < 9; ++i) {
     expectRect(wide.pieces[i].source, expected[i].source, "source " + std::to_string(i));
@@ -200,12 +202,9 @@ TEST_F(MeterRendererWindowTest, LayersDrawInOrderWithTheFillCutToTheProgress) {
   };
   // Bounds (100, 100, 200, 24): the inner area runs from x 105 to 295.
   const Case cases[] = {
-      {0.5f, MeterDirection::LeftToRight, 105, 199},
-      {0.5f, MeterDirection::RightToLeft, 200, 294},
-      {1.0f, MeterDirection::LeftToRight, 105, 294},
-      {2.0f, MeterDirection::LeftToRight, 105, 294},
-      {0.0f, MeterDirection::LeftToRight, -1, -1},
-      {-0.5f, MeterDirection::LeftToRight, -1, -1},
+      {0.5f, MeterDirection::LeftToRight, 105, 199}, {0.5f, MeterDirection::RightToLeft, 200, 294},
+      {1.0f, MeterDirection::LeftToRight, 105, 294}, {2.0f, MeterDirection::LeftToRight, 105, 294},
+      {0.0f, MeterDirection::LeftToRight, -1, -1},   {-0.5f, MeterDirection::LeftToRight, -1, -1},
   };
   for (const Case& c : cases) {
     BeginDrawing();

@@ -18,13 +18,11 @@ struct DefaultCase {
 };
 
 constexpr DefaultCase kDefaults[] = {
-    {ControlAction::MoveLeft, 263, 65},     {ControlAction::MoveRight, 262, 68},
-    {ControlAction::MoveUp, 265, 87},       {ControlAction::MoveDown, 264, 83},
-    {ControlAction::Primary, 90, 341},      {ControlAction::SendGarbage, 70, 71},
-    {ControlAction::Ability1, 88, 81},      {ControlAction::Ability2, 67, 69},
-    {ControlAction::Ability3, 86, 82},      {ControlAction::MenuUp, 265, 87},
-    {ControlAction::MenuDown, 264, 83},     {ControlAction::MenuConfirm, 90, 341},
-    {ControlAction::MenuCancel, 88, 81},    {ControlAction::ConsoleToggle, 96, 96},
+    {ControlAction::MoveLeft, 263, 65},  {ControlAction::MoveRight, 262, 68},    {ControlAction::MoveUp, 265, 87},
+    {ControlAction::MoveDown, 264, 83},  {ControlAction::Primary, 90, 341},      {ControlAction::SendGarbage, 70, 71},
+    {ControlAction::Ability1, 88, 81},   {ControlAction::Ability2, 67, 69},      {ControlAction::Ability3, 86, 82},
+    {ControlAction::MenuUp, 265, 87},    {ControlAction::MenuDown, 264, 83},     {ControlAction::MenuConfirm, 90, 341},
+    {ControlAction::MenuCancel, 88, 81}, {ControlAction::ConsoleToggle, 96, 96},
 };
 
 TEST(ControlMap, DefaultTablesOfBothPlayers) {
@@ -74,9 +72,9 @@ TEST(ControlMap, ActionsOutsideTheEnumerationAreRefusedWithoutReadingPastTheTabl
 }
 
 TEST(ControlMap, ActionNamesAndIndices) {
-  const char* expected[] = {"move_left", "move_right", "move_up",     "move_down",   "primary",
-                            "send_garbage", "ability_1", "ability_2", "ability_3",   "menu_up",
-                            "menu_down",  "menu_confirm", "menu_cancel", "console_toggle"};
+  const char* expected[] = {"move_left",    "move_right",   "move_up",     "move_down",     "primary",
+                            "send_garbage", "ability_1",    "ability_2",   "ability_3",     "menu_up",
+                            "menu_down",    "menu_confirm", "menu_cancel", "console_toggle"};
   ASSERT_EQ(kAllActions.size(), ControlMap::kActionCount);
   for (std::size_t i = 0; i < kAllActions.size(); ++i) {
     EXPECT_EQ(ControlMap::actionIndex(kAllActions[i]), static_cast<int>(i));
@@ -85,24 +83,65 @@ TEST(ControlMap, ActionNamesAndIndices) {
 }
 
 TEST(ControlMap, KeyNamesOfTheNamedCodes) {
-  struct Case { int code; const char* name; };
-  for (auto [code, name] : {Case{32, "Space"}, {65, "A"}, {90, "Z"}, {96, "`"}, {257, "Enter"}, {258, "Tab"},
-                            {259, "Backspace"}, {262, "Right"}, {263, "Left"}, {264, "Down"}, {265, "Up"},
-                            {335, "NumpadEnter"}, {340, "LeftShift"}, {341, "LeftCtrl"}, {344, "RightShift"},
-                            {66, "Unknown"}, {0, "Unknown"}, {-3, "Unknown"}, {256, "Unknown"}}) {
+  struct Case {
+    int code;
+    const char* name;
+  };
+  for (auto [code, name] : {Case{32, "Space"},
+                            {65, "A"},
+                            {90, "Z"},
+                            {96, "`"},
+                            {257, "Enter"},
+                            {258, "Tab"},
+                            {259, "Backspace"},
+                            {262, "Right"},
+                            {263, "Left"},
+                            {264, "Down"},
+                            {265, "Up"},
+                            {335, "NumpadEnter"},
+                            {340, "LeftShift"},
+                            {341, "LeftCtrl"},
+                            {344, "RightShift"},
+                            {66, "Unknown"},
+                            {0, "Unknown"},
+                            {-3, "Unknown"},
+                            {256, "Unknown"}}) {
     EXPECT_EQ(ControlMap::keyName(code), name) << code;
   }
 }
 
 TEST(ControlMap, KeycodeFromNameNormalisesAndKnowsTheAliases) {
-  struct Case { const char* name; std::optional<int> code; };
-  for (auto [name, code] : {Case{"Left-Shift", 340}, {"left_shift", 340}, {"LEFTSHIFT", 340}, {"shift", 340},
-                            {"Left Ctrl", 341}, {"left-control", 341}, {"LEFTCTRL", 341}, {"ctrl", 341},
-                            {"control", 341}, {"Right_Shift", 344}, {"BackTick", 96}, {"grave", 96}, {"tick", 96},
-                            {"return", 257}, {"ENTER", 257}, {"space", 32}, {"tab", 258}, {"back space", 259},
-                            {"left", 263}, {"Up", 265}, {"q", 81}, {"V", 86},
-                            {"b", std::nullopt}, {"", std::nullopt}, {"left.shift", std::nullopt},
-                            {"Unknown", std::nullopt}, {"f1", std::nullopt}}) {
+  struct Case {
+    const char* name;
+    std::optional<int> code;
+  };
+  for (auto [name, code] : {Case{"Left-Shift", 340},
+                            {"left_shift", 340},
+                            {"LEFTSHIFT", 340},
+                            {"shift", 340},
+                            {"Left Ctrl", 341},
+                            {"left-control", 341},
+                            {"LEFTCTRL", 341},
+                            {"ctrl", 341},
+                            {"control", 341},
+                            {"Right_Shift", 344},
+                            {"BackTick", 96},
+                            {"grave", 96},
+                            {"tick", 96},
+                            {"return", 257},
+                            {"ENTER", 257},
+                            {"space", 32},
+                            {"tab", 258},
+                            {"back space", 259},
+                            {"left", 263},
+                            {"Up", 265},
+                            {"q", 81},
+                            {"V", 86},
+                            {"b", std::nullopt},
+                            {"", std::nullopt},
+                            {"left.shift", std::nullopt},
+                            {"Unknown", std::nullopt},
+                            {"f1", std::nullopt}}) {
     EXPECT_EQ(ControlMap::keycodeFromName(name), code) << name;
   }
 }
@@ -132,9 +171,11 @@ TEST(ControlMap, EveryWrittenKeyNameReadsBack) {
 // Every key a typed name can bind has a name of its own that reads back, so a binding made from the
 // console survives the input file.
 TEST(ControlMap, EveryTypedKeyHasAWrittenName) {
-  for (const char* typed : {"left", "right", "up", "down", "a", "d", "w", "s", "q", "e", "r", "g", "z", "f", "x", "c",
-                            "v", "ctrl", "control", "leftctrl", "leftcontrol", "shift", "leftshift", "rightshift",
-                            "grave", "backtick", "tick", "tab", "backspace", "enter", "return", "space"}) {
+  for (const char* typed :
+       {"left",  "right",    "up",      "down",     "a",           "d",     "w",         "s",
+        "q",     "e",        "r",       "g",        "z",           "f",     "x",         "c",
+        "v",     "ctrl",     "control", "leftctrl", "leftcontrol", "shift", "leftshift", "rightshift",
+        "grave", "backtick", "tick",    "tab",      "backspace",   "enter", "return",    "space"}) {
     const auto code = ControlMap::keycodeFromName(typed);
     ASSERT_TRUE(code.has_value()) << typed;
     EXPECT_NE(ControlMap::keyName(*code), "Unknown") << typed;
@@ -143,14 +184,23 @@ TEST(ControlMap, EveryTypedKeyHasAWrittenName) {
 }
 
 TEST(ControlMap, ActionFromNameNormalisesAndKnowsTheAbilityAliases) {
-  struct Case { const char* name; std::optional<ControlAction> action; };
+  struct Case {
+    const char* name;
+    std::optional<ControlAction> action;
+  };
   for (auto [name, action] : {Case{"Console-Toggle", ControlAction::ConsoleToggle},
-                              {"ability_1", ControlAction::Ability1}, {"Ability 1", ControlAction::Ability1},
-                              {"ability1", ControlAction::Ability1}, {"secondary", ControlAction::Ability1},
-                              {"Tertiary", ControlAction::Ability2}, {"ability", ControlAction::Ability3},
-                              {"quaternary", ControlAction::Ability3}, {"MOVE_LEFT", ControlAction::MoveLeft},
-                              {"send garbage", ControlAction::SendGarbage}, {"fire", std::nullopt},
-                              {"", std::nullopt}, {"ability4", std::nullopt}}) {
+                              {"ability_1", ControlAction::Ability1},
+                              {"Ability 1", ControlAction::Ability1},
+                              {"ability1", ControlAction::Ability1},
+                              {"secondary", ControlAction::Ability1},
+                              {"Tertiary", ControlAction::Ability2},
+                              {"ability", ControlAction::Ability3},
+                              {"quaternary", ControlAction::Ability3},
+                              {"MOVE_LEFT", ControlAction::MoveLeft},
+                              {"send garbage", ControlAction::SendGarbage},
+                              {"fire", std::nullopt},
+                              {"", std::nullopt},
+                              {"ability4", std::nullopt}}) {
     EXPECT_EQ(ControlMap::actionFromName(name), action) << name;
   }
 }

@@ -60,8 +60,8 @@ TEST(FrameInputValue, TheConsoleGetsItsKeysOnlyWhileShownAndNotToggling) {
     bool visible;
     bool gets_keys;
   };
-  for (const Case c : {Case{false, true, true}, Case{false, false, false}, Case{true, true, false},
-                       Case{true, false, false}}) {
+  for (const Case c :
+       {Case{false, true, true}, Case{false, false, false}, Case{true, true, false}, Case{true, false, false}}) {
     FrameInput frame = input;
     if (c.toggle) {
       frame.press(controls.keyFor(ControlAction::ConsoleToggle));

@@ -32,7 +32,7 @@ class FrameInputWindowTest : public ::testing::Test {
     int pointer_x = 0;
     int pointer_y = 0;
     SDL_GetGlobalMouseState(&pointer_x, &pointer_y);
-    SDL_Window *window = SDL_GL_GetCurrentWindow();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
     int left = 0;
     int top = 0;
     SDL_GetWindowPosition(window, &left, &top);

@@ -137,8 +137,8 @@ TEST_F(LocalInputWindowTest, PrimaryPressIsAnEdgeOfEachPlayersFireKey) {
     bool one;
     bool two;
   };
-  for (const Case c : {Case{SDL_SCANCODE_Z, true, false}, Case{SDL_SCANCODE_LCTRL, false, true},
-                       Case{SDL_SCANCODE_F, false, false}}) {
+  for (const Case c :
+       {Case{SDL_SCANCODE_Z, true, false}, Case{SDL_SCANCODE_LCTRL, false, true}, Case{SDL_SCANCODE_F, false, false}}) {
     platform_test::pushKey(c.key, true);
     nextFrame();
     EXPECT_EQ(primaryPressedForProfile(playerOne(), readFrameInput()), c.one) << SDL_GetScancodeName(c.key);
@@ -264,10 +264,10 @@ TEST_F(LocalInputGamepadTest, StickDeadzoneDpadAndKeyboardAddUpAndClamp) {
 }
 
 TEST_F(LocalInputGamepadTest, FireFocusAndAbilitiesFromTheirBindings) {
-  setButton(SDL_CONTROLLER_BUTTON_B, true);             // fire
-  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.3f);        // focus axis, threshold 0.25
-  setButton(SDL_CONTROLLER_BUTTON_Y, true);             // ability 1
-  setButton(SDL_CONTROLLER_BUTTON_A, true);             // ability 3
+  setButton(SDL_CONTROLLER_BUTTON_B, true);        // fire
+  setAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.3f);  // focus axis, threshold 0.25
+  setButton(SDL_CONTROLLER_BUTTON_Y, true);        // ability 1
+  setButton(SDL_CONTROLLER_BUTTON_A, true);        // ability 3
   nextFrame();
   LiveGameInput input = playerTwoInput();
   EXPECT_TRUE(input.firing);
@@ -322,7 +322,8 @@ TEST_F(LocalInputGamepadTest, AnUnpluggedPreferredPadFallsBackToTheFirstOne) {
   nextFrame();
   EXPECT_TRUE(playerTwoInput().firing);
   // Without a gamepad in the profile the pad is not read at all.
-  EXPECT_FALSE(buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, nullptr}, readFrameInput()).firing);
+  EXPECT_FALSE(
+      buildLocalInput(LocalInputProfile{keys_, KEY_SPACE, KEY_RIGHT_SHIFT, false, nullptr}, readFrameInput()).firing);
 }
 
 TEST_F(LocalInputGamepadTest, FirstActivePadIgnoresAxisNoise) {

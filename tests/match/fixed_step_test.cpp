@@ -21,9 +21,9 @@ TEST(FixedStepClock, StepsPerFrameFollowTheAccumulatorAndItsCap) {
     float frame;
     int steps;
   };
-  for (const Case c : {Case{0.0f, 0.1f, 6}, Case{0.0f, 0.5f, 6}, Case{0.05f, 0.1f, 6}, Case{0.0f, 0.01f, 0},
-                       Case{0.01f, 0.01f, 1}, Case{0.0f, kFixedStepSeconds, 1}, Case{0.0f, 0.0f, 0},
-                       Case{0.0f, 0.034f, 2}}) {
+  for (const Case c :
+       {Case{0.0f, 0.1f, 6}, Case{0.0f, 0.5f, 6}, Case{0.05f, 0.1f, 6}, Case{0.0f, 0.01f, 0}, Case{0.01f, 0.01f, 1},
+        Case{0.0f, kFixedStepSeconds, 1}, Case{0.0f, 0.0f, 0}, Case{0.0f, 0.034f, 2}}) {
     float accumulator = c.start;
     EXPECT_EQ(stepsRunBy(accumulator, c.frame), c.steps) << c.start << " + " << c.frame;
     EXPECT_LT(accumulator, kFixedStepSeconds);

@@ -12,7 +12,8 @@ struct Direction {
 };
 
 // Eight directions, then a pause, so the ship wanders without pinning itself to one wall.
-constexpr std::array<Direction, 9> kSweep{{{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {0, 0}}};
+constexpr std::array<Direction, 9> kSweep{
+    {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {0, 0}}};
 constexpr std::uint32_t kFramesPerDirection = 45;
 constexpr std::uint32_t kAbilityPeriodFrames = 240;
 constexpr std::uint32_t kGarbagePeriodFrames = 420;

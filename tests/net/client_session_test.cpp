@@ -120,10 +120,11 @@ TEST_F(ClientSessionTest, RefusesConnectArguments) {
     std::string error;
   };
   const std::string too_long_name(shared::kMaxNameBytes + 1, 'n');
-  for (const Case& c : {Case{"", 0, "", "host must not be empty"}, Case{"h", 0, "p", "port must be between 1 and 65535"},
-                        Case{"h", 65536, "p", "port must be between 1 and 65535"},
-                        Case{"h", -1, "", "port must be between 1 and 65535"}, Case{"h", 1, "", "name must not be empty"},
-                        Case{"h", 1, too_long_name, "name must be at most 24 bytes"}}) {
+  for (const Case& c :
+       {Case{"", 0, "", "host must not be empty"}, Case{"h", 0, "p", "port must be between 1 and 65535"},
+        Case{"h", 65536, "p", "port must be between 1 and 65535"},
+        Case{"h", -1, "", "port must be between 1 and 65535"}, Case{"h", 1, "", "name must not be empty"},
+        Case{"h", 1, too_long_name, "name must be at most 24 bytes"}}) {
     std::string error = "stale";
     EXPECT_FALSE(session_.connect(c.host, c.port, "/", c.name, error)) << c.error;
     EXPECT_EQ(error, c.error);
@@ -223,8 +224,8 @@ TEST_F(ClientSessionTest, TurnsEveryServerPacketIntoItsEvent) {
                  event.arena_assignment || event.spectate_notice);
   };
   const std::vector<Case> cases{
-      {serverPacket(shared::ConnectAccept{7, "hi"}), SessionEventType::Connected, "connected as client_id=7 motd=\"hi\"",
-       SessionState::Connected, none},
+      {serverPacket(shared::ConnectAccept{7, "hi"}), SessionEventType::Connected,
+       "connected as client_id=7 motd=\"hi\"", SessionState::Connected, none},
       {serverPacket(shared::ChatMessage{"ann", "hello there"}), SessionEventType::Chat, "ann: hello there",
        SessionState::Connecting, none},
       {serverPacket(shared::DisconnectNotice{"server restart"}), SessionEventType::Disconnected,
@@ -239,7 +240,9 @@ TEST_F(ClientSessionTest, TurnsEveryServerPacketIntoItsEvent) {
       {mismatched(PacketType::Pong, shared::Ping{}), SessionEventType::Info, "pong", SessionState::Connecting, none},
       {serverPacket(shared::LobbyStateSnapshot{{"ann", "bob", ""}}), SessionEventType::LobbySnapshot,
        "lobby snapshot updated", SessionState::Connecting,
-       [](const SessionEvent& event) { EXPECT_EQ(event.player_names, (std::vector<std::string>{"ann", "bob", ""})); }},
+       [](const SessionEvent& event) {
+         EXPECT_EQ(event.player_names, (std::vector<std::string>{"ann", "bob", ""}));
+       }},
       {serverPacket(shared::StartGameNotice{"ann"}), SessionEventType::StartGame, "game started by ann",
        SessionState::Connecting, none},
       {mismatched(PacketType::StartGameNotice, shared::Ping{}), SessionEventType::StartGame, "game started",
@@ -279,9 +282,12 @@ TEST_F(ClientSessionTest, IgnoresClientSidePacketsAndMismatchedPayloads) {
   startConnecting();
   session_.drainEvents();
   const std::size_t sent = link_->sent.size();
-  deliver({packetEvent(serverPacket(shared::Ping{5})), packetEvent(serverPacket(shared::ConnectRequest{"x"})),
-           packetEvent(serverPacket(shared::SpectateRequest{3})), packetEvent(serverPacket(shared::StartGameRequest{})),
-           packetEvent(serverPacket(shared::AddBotRequest{1})), packetEvent(serverPacket(shared::GarbageAttackRequest{})),
+  deliver({packetEvent(serverPacket(shared::Ping{5})),
+           packetEvent(serverPacket(shared::ConnectRequest{"x"})),
+           packetEvent(serverPacket(shared::SpectateRequest{3})),
+           packetEvent(serverPacket(shared::StartGameRequest{})),
+           packetEvent(serverPacket(shared::AddBotRequest{1})),
+           packetEvent(serverPacket(shared::GarbageAttackRequest{})),
            packetEvent(serverPacket(shared::DebugArenaDumpRequest{})),
            packetEvent(mismatched(PacketType::ConnectAccept, shared::Ping{})),
            packetEvent(mismatched(PacketType::ChatMessage, shared::ErrorNotice{"x"})),
@@ -303,8 +309,10 @@ TEST_F(ClientSessionTest, IgnoresClientSidePacketsAndMismatchedPayloads) {
 TEST_F(ClientSessionTest, KeepsArrivalOrderWithinOnePoll) {
   startConnecting();
   session_.drainEvents();
-  deliver({packetEvent(serverPacket(shared::ConnectAccept{3, ""})), packetEvent(serverPacket(shared::Pong{})),
-           packetEvent(serverPacket(shared::ChatMessage{"a", "b"})), {TransportEventType::Closed, "x", {}}});
+  deliver({packetEvent(serverPacket(shared::ConnectAccept{3, ""})),
+           packetEvent(serverPacket(shared::Pong{})),
+           packetEvent(serverPacket(shared::ChatMessage{"a", "b"})),
+           {TransportEventType::Closed, "x", {}}});
   const auto events = session_.drainEvents();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].type, SessionEventType::Connected);
@@ -338,7 +346,10 @@ std::vector<RequestCase> requestCases() {
   return {
       {"cannot send chat while disconnected", [](ClientSession& s) { s.sendChat("gl hf"); },
        shared::ChatMessage{"pilot", "gl hf"}},
-      {"cannot start game while disconnected", [](ClientSession& s) { s.requestStartGame(2, {3, 1, 4}); },
+      {"cannot start game while disconnected",
+       [](ClientSession& s) {
+         s.requestStartGame(2, {3, 1, 4});
+       },
        shared::StartGameRequest{2, {3, 1, 4}}},
       {"cannot add bot while disconnected", [](ClientSession& s) { s.requestAddBot(8); }, shared::AddBotRequest{8}},
       {"cannot request garbage attack while disconnected", [](ClientSession& s) { s.requestGarbageAttack(9, 40); },
@@ -451,7 +462,9 @@ TEST_F(ClientSessionTest, ReplacesControlCharactersInServerTexts) {
   startConnecting();
   session_.drainEvents();
   deliver({packetEvent(serverPacket(shared::ConnectAccept{1, "line\nbreak"})),
-           packetEvent(serverPacket(shared::ChatMessage{"e\x1b[2J", "bell\a and \xc2\x9b" "c"})),
+           packetEvent(serverPacket(shared::ChatMessage{"e\x1b[2J",
+                                                        "bell\a and \xc2\x9b"
+                                                        "c"})),
            packetEvent(serverPacket(shared::ErrorNotice{"tab\there\x7f"})),
            packetEvent(serverPacket(shared::LobbyStateSnapshot{{"a\rb"}})),
            packetEvent(serverPacket(shared::StartGameNotice{"\x01x"})),

@@ -55,7 +55,8 @@ class ReferenceArena {
       if (applyFrame(event) != input.frame_index) continue;
       sim_.sampleGarbageEmitterPattern();
       sim_.scheduleGarbageAttack(event.frame_index - bootstrap_.start_frame, event.value,
-                                 static_cast<GarbageEmitterPattern>(event.aux_value & 255u), (event.aux_value >> 8) & 255u);
+                                 static_cast<GarbageEmitterPattern>(event.aux_value & 255u),
+                                 (event.aux_value >> 8) & 255u);
     }
     LiveGameInput sim_input;
     sim_input.move_x = input.move_x;
@@ -139,7 +140,8 @@ bool pumpUntil(LiveSession& session, const std::function<bool()>& done) {
 
 // Every sample must equal the hash of a reference arena replaying `inputs` and `garbage` to its
 // frame; returns how many were checked.
-std::size_t expectSamplesMatch(const shared::ArenaBootstrap& bootstrap, const std::vector<shared::ArenaInputFrame>& inputs,
+std::size_t expectSamplesMatch(const shared::ArenaBootstrap& bootstrap,
+                               const std::vector<shared::ArenaInputFrame>& inputs,
                                const std::vector<shared::ArenaEvent>& garbage,
                                const std::vector<shared::ArenaHashSample>& samples) {
   ReferenceArena reference(bootstrap);
@@ -267,7 +269,8 @@ TEST(GameServerTest, CanSendAMatchsAssignmentAndBootstrapsBeforeItsStartNotice) 
       order.push_back(event.type);
     }
   }
-  EXPECT_EQ(order, (std::vector<Type>{Type::ArenaAssignment, Type::ArenaBootstrap, Type::SpectateNotice, Type::StartGame}));
+  EXPECT_EQ(order,
+            (std::vector<Type>{Type::ArenaAssignment, Type::ArenaBootstrap, Type::SpectateNotice, Type::StartGame}));
   // A client joining the running match gets it in the same order, then what was sent so far.
   LiveSession late;
   ASSERT_TRUE(late.connect(server.port(), "late"));
@@ -365,7 +368,8 @@ TEST_F(GameServerMatchTest, GarbageReachesEveryCopyOfTheTargetAtTheSameFrame) {
       around.push_back(event.text);
     }
   }
-  EXPECT_EQ(around, (std::vector<std::string>{"arena input frame 101:49", "arena event 101:98", "arena input frame 101:50"}));
+  EXPECT_EQ(around,
+            (std::vector<std::string>{"arena input frame 101:49", "arena event 101:98", "arena input frame 101:50"}));
   ASSERT_EQ(garbageOf(ann, 101), garbageOf(bob, 101));
 
   // The bonus is the source's meter in the server's copy of ann's arena at her frame 20.
@@ -400,9 +404,9 @@ TEST_F(GameServerMatchTest, ArenasStartingLaterCountEveryFrameFromTheirStartFram
   EXPECT_EQ(samplesOf(bob, 100).back().frame_index, 130u);
   // The attack spawns at the arena's own frame 118 - 30, and the samples hold only with it there.
   EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 100), playerInputs(100, 30, 131), {}, samplesOf(bob, 100)), 11u);
-  EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 101), playerInputs(101, 30, 131), garbageOf(ann, 101),
-                               samplesOf(ann, 101)),
-            11u);
+  EXPECT_EQ(
+      expectSamplesMatch(bootstrapOf(ann, 101), playerInputs(101, 30, 131), garbageOf(ann, 101), samplesOf(ann, 101)),
+      11u);
   ASSERT_TRUE(server().arenaHashAt(101, 130).has_value());
   EXPECT_EQ(*server().arenaHashAt(101, 130), samplesOf(ann, 101).back().state_hash);
 }
@@ -412,7 +416,8 @@ TEST_F(GameServerMatchTest, BotsPlayScriptedFramesWhoseHashesAndGarbageHoldUp) {
   options_.match.hash_interval_frames = 30;
   start(2);
   constexpr std::size_t kFrames = 600;
-  ASSERT_TRUE(pumpUntil(ann, [&] { return inputsOf(ann, 102).size() >= kFrames && inputsOf(ann, 103).size() >= kFrames; }));
+  ASSERT_TRUE(
+      pumpUntil(ann, [&] { return inputsOf(ann, 102).size() >= kFrames && inputsOf(ann, 103).size() >= kFrames; }));
   EXPECT_EQ(bootstrapOf(ann, 102).label, "bot 1");
   EXPECT_EQ(bootstrapOf(ann, 103).label, "bot 2");
 
@@ -429,7 +434,8 @@ TEST_F(GameServerMatchTest, BotsPlayScriptedFramesWhoseHashesAndGarbageHoldUp) {
       moves_y.insert(inputs[i].move_y);
       firing.insert(inputs[i].firing);
       focused = focused || inputs[i].focused;
-      for (std::size_t slot = 0; slot < 3; ++slot) abilities[slot] = abilities[slot] || inputs[i].ability_triggered[slot];
+      for (std::size_t slot = 0; slot < 3; ++slot)
+        abilities[slot] = abilities[slot] || inputs[i].ability_triggered[slot];
     }
     EXPECT_EQ(moves_x, (std::set<int>{-1, 0, 1})) << bot;
     EXPECT_EQ(moves_y, (std::set<int>{-1, 0, 1})) << bot;
@@ -476,10 +482,12 @@ TEST_F(GameServerMatchTest, AKilledServerDropsEveryLinkAndRefusesNewOnes) {
   EXPECT_TRUE(ann.find(Type::Disconnected)->text.starts_with("transport closed: connection lost: "))
       << ann.find(Type::Disconnected)->text;
   // The links try again by themselves and are refused.
-  EXPECT_FALSE(waitUntil([&] {
-    ann.pump();
-    return server().sockets().handshakes().size() > 2;
-  }, std::chrono::milliseconds(300)));
+  EXPECT_FALSE(waitUntil(
+      [&] {
+        ann.pump();
+        return server().sockets().handshakes().size() > 2;
+      },
+      std::chrono::milliseconds(300)));
   EXPECT_EQ(ann.all(Type::Connected).size(), 1u);
 }
 
@@ -510,7 +518,8 @@ TEST_F(GameServerMatchTest, HostileTrafficDisordersArenasFloodsUnknownOnesAndNev
   const auto new_arena_ids = [&] {
     std::set<ArenaId> ids;
     for (const SessionEvent* event : ann.all(Type::ArenaInputFrame)) {
-      if (event->arena_input_frame->arena_id >= testing::MatchHost::kFirstNewArenaId) ids.insert(event->arena_input_frame->arena_id);
+      if (event->arena_input_frame->arena_id >= testing::MatchHost::kFirstNewArenaId)
+        ids.insert(event->arena_input_frame->arena_id);
     }
     return ids;
   };
@@ -519,11 +528,13 @@ TEST_F(GameServerMatchTest, HostileTrafficDisordersArenasFloodsUnknownOnesAndNev
 
   const auto bob_frames = inputsOf(ann, 101);
   const auto has_frame = [&](std::uint32_t frame) {
-    return std::any_of(bob_frames.begin(), bob_frames.end(), [&](const auto& input) { return input.frame_index == frame; });
+    return std::any_of(bob_frames.begin(), bob_frames.end(),
+                       [&](const auto& input) { return input.frame_index == frame; });
   };
   EXPECT_TRUE(has_frame(10 + 100000));  // far in the future
-  EXPECT_GT(std::count_if(bob_frames.begin(), bob_frames.end(), [](const auto& input) { return input.frame_index == 9; }),
-            1);  // duplicated
+  EXPECT_GT(
+      std::count_if(bob_frames.begin(), bob_frames.end(), [](const auto& input) { return input.frame_index == 9; }),
+      1);                     // duplicated
   EXPECT_TRUE(has_frame(5));  // out of order, after frame 9
   std::size_t unknown_samples = 0;
   std::size_t unknown_garbage = 0;

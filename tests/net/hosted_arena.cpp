@@ -32,10 +32,11 @@ bool HostedArena::scheduleGarbage(const shared::ArenaEvent& event) {
   const std::uint32_t apply = garbageApplyFrame(event);
   if (netplay::frameBefore(apply, nextInputFrame())) return false;
   // Apply order, arrival order among equals; never before one already applied.
-  const auto position = std::upper_bound(garbage_.begin() + static_cast<std::ptrdiff_t>(garbage_applied_),
-                                         garbage_.end(), apply, [this](std::uint32_t frame, const shared::ArenaEvent& queued) {
-                                           return netplay::frameBefore(frame, garbageApplyFrame(queued));
-                                         });
+  const auto position =
+      std::upper_bound(garbage_.begin() + static_cast<std::ptrdiff_t>(garbage_applied_), garbage_.end(), apply,
+                       [this](std::uint32_t frame, const shared::ArenaEvent& queued) {
+                         return netplay::frameBefore(frame, garbageApplyFrame(queued));
+                       });
   garbage_.insert(position, event);
   return true;
 }

@@ -12,8 +12,9 @@ namespace quorvantile::net::testing {
 // The server's own copy of one arena, stepped with the simulation library from the inputs the
 // server accepts and the garbage it schedules, so that the hashes it sends are its own and not the
 // client's. It follows the client's own arena rules (netplay): the same start from the bootstrap, the
-// same garbage apply frame and application, the same input decoding. Frames are counted as on the wire: the arena's simulation starts at its frame 0, which
-// is wire frame `start_frame`, and wire frame F is the simulation after F - start_frame updates.
+// same garbage apply frame and application, the same input decoding. Frames are counted as on the wire: the arena's
+// simulation starts at its frame 0, which is wire frame `start_frame`, and wire frame F is the simulation after F -
+// start_frame updates.
 class HostedArena {
  public:
   explicit HostedArena(const shared::ArenaBootstrap& bootstrap);

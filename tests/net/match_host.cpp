@@ -65,8 +65,7 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
   } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
     // Only the owner's inputs of its own arena, and only the next frame: anything else is dropped.
     ArenaSlot* slot = slotOf(input->arena_id);
-    if (slot != nullptr && slot->owner_connection == connection &&
-        input->frame_index == slot->arena.nextInputFrame()) {
+    if (slot != nullptr && slot->owner_connection == connection && input->frame_index == slot->arena.nextInputFrame()) {
       acceptInput(out, *slot, *input);
     }
   } else if (const auto* garbage = std::get_if<shared::GarbageAttackRequest>(&payload)) {
@@ -151,8 +150,8 @@ void MatchHost::join(Batch& out, int connection, const std::string& name) {
     out.to(connection, shared::ConnectAccept{known->client_id, kMotd});
     return;
   }
-  const bool spectator =
-      std::find(options_.spectator_names.begin(), options_.spectator_names.end(), name) != options_.spectator_names.end();
+  const bool spectator = std::find(options_.spectator_names.begin(), options_.spectator_names.end(), name) !=
+                         options_.spectator_names.end();
   members_.push_back(Member{name, connection, next_client_id_++, 0, spectator, 0, 0});
   out.to(connection, shared::ConnectAccept{members_.back().client_id, kMotd});
   sendLobby(out);
@@ -182,7 +181,8 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     shared::ArenaBootstrap bootstrap;
     bootstrap.arena_id = next_arena_id_++;
     bootstrap.owner_client_id = member.client_id;
-    bootstrap.controller_kind = member.connection != 0 ? shared::ArenaControllerKind::Human : shared::ArenaControllerKind::Bot;
+    bootstrap.controller_kind =
+        member.connection != 0 ? shared::ArenaControllerKind::Human : shared::ArenaControllerKind::Bot;
     bootstrap.random_seed = 1000 + bootstrap.arena_id;
     bootstrap.initial_rank = options_.initial_rank;
     bootstrap.enemy_pattern_preset = options_.enemy_pattern_preset;
@@ -281,7 +281,8 @@ void MatchHost::answerDump(Batch& out, int connection, const shared::DebugArenaD
   const ArenaSlot* slot = slotOf(request.arena_id);
   const std::optional<LiveGameState> sim =
       slot != nullptr ? slot->arena.replayTo(request.frame_index) : std::optional<LiveGameState>{};
-  const std::string where = "arena " + std::to_string(request.arena_id) + " frame " + std::to_string(request.frame_index);
+  const std::string where =
+      "arena " + std::to_string(request.arena_id) + " frame " + std::to_string(request.frame_index);
   if (!sim) {
     out.to(connection, shared::ChatMessage{kServerName, "no dump for " + where});
     return;
@@ -301,8 +302,8 @@ void MatchHost::sendHostileTick(Batch& out) {
     if (other != arenas_.end()) {
       const std::uint32_t next = other->arena.nextInputFrame();
       const std::uint32_t start = other->arena.bootstrap().start_frame;
-      for (const std::uint32_t frame : {next + kHostileFutureFrames, next > start ? next - 1 : start,
-                                        next > start + 5 ? next - 5 : start}) {
+      for (const std::uint32_t frame :
+           {next + kHostileFutureFrames, next > start ? next - 1 : start, next > start + 5 ? next - 5 : start}) {
         shared::ArenaInputFrame input;
         input.arena_id = other->arena.id();
         input.frame_index = frame;
@@ -326,7 +327,8 @@ void MatchHost::sendHostileTick(Batch& out) {
 shared::SpectateNotice MatchHost::spectateNotice(shared::ArenaId primary) const {
   shared::SpectateNotice notice{primary, {}};
   for (const ArenaSlot& slot : arenas_) {
-    if (notice.visible_arena_ids.size() < shared::kMaxArenaIdsPerNotice) notice.visible_arena_ids.push_back(slot.arena.id());
+    if (notice.visible_arena_ids.size() < shared::kMaxArenaIdsPerNotice)
+      notice.visible_arena_ids.push_back(slot.arena.id());
   }
   return notice;
 }

@@ -46,9 +46,9 @@ TEST(WebSocketTransportUrlTest, BuildsTheUrlFromHostPortAndPath) {
     std::string path;
     std::string url;
   };
-  for (const Case& c : {Case{"h", 9000, "", "ws://h:9000/"}, Case{"h", 9000, "/", "ws://h:9000/"},
-                        Case{"game.example", 1, "/play", "ws://game.example:1/play"},
-                        Case{"::1", 65535, "", "ws://[::1]:65535/"}}) {
+  for (const Case& c :
+       {Case{"h", 9000, "", "ws://h:9000/"}, Case{"h", 9000, "/", "ws://h:9000/"},
+        Case{"game.example", 1, "/play", "ws://game.example:1/play"}, Case{"::1", 65535, "", "ws://[::1]:65535/"}}) {
     EXPECT_EQ(webSocketUrl(c.host, c.port, c.path), c.url);
   }
 }
@@ -59,9 +59,9 @@ TEST(NativeWebSocketTransportTest, RefusesConnectArguments) {
     int port;
     std::string error;
   };
-  for (const Case& c : {Case{"", 0, "host must not be empty"}, Case{"", 9000, "host must not be empty"},
-                        Case{"h", 0, "port must be between 1 and 65535"},
-                        Case{"h", 65536, "port must be between 1 and 65535"}}) {
+  for (const Case& c :
+       {Case{"", 0, "host must not be empty"}, Case{"", 9000, "host must not be empty"},
+        Case{"h", 0, "port must be between 1 and 65535"}, Case{"h", 65536, "port must be between 1 and 65535"}}) {
     NativeWebSocketTransport transport;
     std::string error = "stale";
     EXPECT_FALSE(transport.connect(c.host, c.port, "", error));

@@ -127,8 +127,8 @@ TEST(SessionOverWebSocketTest, ADroppedConnectionReconnectsWithANewConnectReques
   const int first = server.received(PacketType::ConnectRequest).at(0).connection;
   server.sockets().drop(first);
   ASSERT_TRUE(session.waitFor(Type::Disconnected));
-  ASSERT_TRUE(session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") +
-                                                   TestGameServer::kMotd + "\""));
+  ASSERT_TRUE(
+      session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") + TestGameServer::kMotd + "\""));
   EXPECT_EQ(session->state(), SessionState::Connected);
   const auto requests = server.received(PacketType::ConnectRequest);
   ASSERT_EQ(requests.size(), 2u);
@@ -152,9 +152,11 @@ TEST(SessionOverWebSocketTest, TheEndOfTheLinkSaysWhy) {
     std::string text;  // the Disconnected event's text, or its beginning when it ends in "..."
   };
   const std::vector<Case> cases = {
-      {"closed with a reason", [](TestWebSocketServer& server, int connection) { server.close(connection, 1001, "restarting"); },
+      {"closed with a reason",
+       [](TestWebSocketServer& server, int connection) { server.close(connection, 1001, "restarting"); },
        "transport closed: restarting"},
-      {"closed with a code alone", [](TestWebSocketServer& server, int connection) { server.close(connection, 4000, ""); },
+      {"closed with a code alone",
+       [](TestWebSocketServer& server, int connection) { server.close(connection, 4000, ""); },
        "transport closed: close code 4000"},
       {"closed with text that would steer a terminal",
        [](TestWebSocketServer& server, int connection) { server.close(connection, 1001, "bye\x1b[2J"); },
@@ -270,7 +272,8 @@ TEST(SessionOverWebSocketTest, AStreamOfMessagesThatCannotBeReadIsOneErrorWithIt
   EXPECT_EQ(session->state(), SessionState::Disconnected);
   // Once the link opens again its end is news again.
   server.sockets().drop(connection);
-  ASSERT_TRUE(session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") + TestGameServer::kMotd + "\""));
+  ASSERT_TRUE(
+      session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") + TestGameServer::kMotd + "\""));
   const int second = server.received(PacketType::ConnectRequest).at(1).connection;
   server.sockets().send(second, "QVT");
   ASSERT_TRUE(session.waitFor(Type::Error, "transport error: decode failed: packet truncated"));

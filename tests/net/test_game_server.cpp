@@ -10,9 +10,11 @@ using shared::PacketType;
 
 TestGameServer::TestGameServer() : TestGameServer(Options{}) {}
 
-TestGameServer::TestGameServer(TestWebSocketServer::Options sockets) : TestGameServer(Options{std::move(sockets), {}}) {}
+TestGameServer::TestGameServer(TestWebSocketServer::Options sockets)
+    : TestGameServer(Options{std::move(sockets), {}}) {}
 
-TestGameServer::TestGameServer(Options options) : host_(std::move(options.match)), sockets_(std::move(options.sockets)) {
+TestGameServer::TestGameServer(Options options)
+    : host_(std::move(options.match)), sockets_(std::move(options.sockets)) {
   sockets_.setMessageHandler([this](const TestWebSocketServer::Message& message) { onMessage(message); });
   sockets_.setClosureHandler([this](const TestWebSocketServer::Closure& closure) { onClosed(closure.connection); });
   clock_ = std::thread([this] { runClock(); });

@@ -86,11 +86,11 @@ class TestGameServer {
   void runClock();
 
   mutable std::mutex mutex_;
-  MatchHost host_;                        // guarded by mutex_
-  std::vector<Received> received_;        // guarded by mutex_
+  MatchHost host_;                                 // guarded by mutex_
+  std::vector<Received> received_;                 // guarded by mutex_
   std::map<int, shared::Sequence> next_sequence_;  // guarded by mutex_
-  std::vector<int> connections_;          // guarded by mutex_: every connection that sent a packet and is open
-  bool killed_ = false;                   // guarded by mutex_
+  std::vector<int> connections_;                   // guarded by mutex_: every connection that sent a packet and is open
+  bool killed_ = false;                            // guarded by mutex_
   std::atomic<bool> stopping_{false};
   // Its thread ends before the state its handlers touch goes away; the clock thread is joined first.
   TestWebSocketServer sockets_;

@@ -30,7 +30,13 @@ using tcp = asio::ip::tcp;
 namespace {
 
 struct Action {
-  enum class Kind { Data, Raw, Ping, Close, Drop };
+  enum class Kind {
+    Data,
+    Raw,
+    Ping,
+    Close,
+    Drop
+  };
   Kind kind = Kind::Data;
   std::string data;
   bool binary = true;
@@ -165,10 +171,9 @@ class TestWebSocketServer::Impl {
     const bool offered = handshake.sub_protocols.find(options_.sub_protocol) != std::string::npos;
     std::string selected = offered ? options_.sub_protocol : std::string();
     if (!options_.forced_sub_protocol.empty()) selected = options_.forced_sub_protocol;
-    connection->ws.set_option(
-        websocket::stream_base::decorator([selected](websocket::response_type& response) {
-          if (!selected.empty()) response.set(http::field::sec_websocket_protocol, selected);
-        }));
+    connection->ws.set_option(websocket::stream_base::decorator([selected](websocket::response_type& response) {
+      if (!selected.empty()) response.set(http::field::sec_websocket_protocol, selected);
+    }));
     connection->ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) record([&] { ++pongs_; });
       if (kind == websocket::frame_type::ping) record([&] { ++pings_; });
@@ -213,7 +218,6 @@ class TestWebSocketServer::Impl {
   }
 
  private:
-
   void readNext(const ConnectionPtr& connection) {
     connection->buffer.consume(connection->buffer.size());
     connection->ws.async_read(connection->buffer, [this, connection](beast::error_code ec, std::size_t) {
@@ -227,8 +231,7 @@ class TestWebSocketServer::Impl {
         }
         return;
       }
-      Message message{connection->id, connection->ws.got_binary(),
-                      beast::buffers_to_string(connection->buffer.data())};
+      Message message{connection->id, connection->ws.got_binary(), beast::buffers_to_string(connection->buffer.data())};
       MessageHandler handler;
       record([&] {
         messages_.push_back(message);
@@ -251,8 +254,7 @@ class TestWebSocketServer::Impl {
     switch (action.kind) {
       case Action::Kind::Data:
         connection->ws.binary(action.binary);
-        connection->ws.async_write(asio::buffer(action.data),
-                                   [done](beast::error_code ec, std::size_t) { done(ec); });
+        connection->ws.async_write(asio::buffer(action.data), [done](beast::error_code ec, std::size_t) { done(ec); });
         break;
       case Action::Kind::Raw:
         asio::async_write(beast::get_lowest_layer(connection->ws), asio::buffer(action.data),
@@ -262,7 +264,8 @@ class TestWebSocketServer::Impl {
         connection->ws.async_ping({}, done);
         break;
       case Action::Kind::Close:
-        connection->ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(action.code), action.data), done);
+        connection->ws.async_close(
+            websocket::close_reason(static_cast<websocket::close_code>(action.code), action.data), done);
         break;
       case Action::Kind::Drop:
         end(connection, Closure{connection->id, false, 0, "dropped by server"});

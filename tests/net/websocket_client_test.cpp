@@ -80,10 +80,10 @@ TEST(WebSocketUrlTest, ParsesHostPortAndTarget) {
     std::uint16_t port;
     const char* target;
   };
-  for (const Case& c : {Case{"ws://h:9000/", "h", 9000, "/"}, Case{"ws://h:9000", "h", 9000, "/"},
-                        Case{"ws://example.org/game?x=1", "example.org", 80, "/game?x=1"},
-                        Case{"ws://h:1?x", "h", 1, "/?x"}, Case{"ws://[::1]:65535/a#frag", "::1", 65535, "/a"},
-                        Case{"ws://[::1]/", "::1", 80, "/"}}) {
+  for (const Case& c :
+       {Case{"ws://h:9000/", "h", 9000, "/"}, Case{"ws://h:9000", "h", 9000, "/"},
+        Case{"ws://example.org/game?x=1", "example.org", 80, "/game?x=1"}, Case{"ws://h:1?x", "h", 1, "/?x"},
+        Case{"ws://[::1]:65535/a#frag", "::1", 65535, "/a"}, Case{"ws://[::1]/", "::1", 80, "/"}}) {
     WebSocketUrl url;
     std::string error = "stale";
     ASSERT_TRUE(parseWebSocketUrl(c.url, url, error)) << c.url << ": " << error;
@@ -294,13 +294,17 @@ TEST(WebSocketClientTest, RefusedConnectionReportsErrorsAndRetries) {
 }
 
 TEST(WebSocketClientTest, ReconnectsAfterEachKindOfLoss) {
-  enum class Loss { Drop, CloseFrame, Oversized };
+  enum class Loss {
+    Drop,
+    CloseFrame,
+    Oversized
+  };
   struct Case {
     Loss loss;
     Type reported;
   };
-  for (auto [loss, reported] : {Case{Loss::Drop, Type::Close}, Case{Loss::CloseFrame, Type::Close},
-                                Case{Loss::Oversized, Type::Error}}) {
+  for (auto [loss, reported] :
+       {Case{Loss::Drop, Type::Close}, Case{Loss::CloseFrame, Type::Close}, Case{Loss::Oversized, Type::Error}}) {
     TestWebSocketServer server;
     Recorder recorder;
     WebSocketClient client;
@@ -308,8 +312,12 @@ TEST(WebSocketClientTest, ReconnectsAfterEachKindOfLoss) {
     ASSERT_TRUE(startOpen(client, recorder, server.port()));
     const int first = server.connection(0);
     switch (loss) {
-      case Loss::Drop: server.drop(first); break;
-      case Loss::CloseFrame: server.close(first, 1001, "going away"); break;
+      case Loss::Drop:
+        server.drop(first);
+        break;
+      case Loss::CloseFrame:
+        server.close(first, 1001, "going away");
+        break;
       case Loss::Oversized:
         server.send(first, std::string(1024, 'a'));
         server.send(first, std::string(1025, 'b'));
@@ -338,9 +346,9 @@ TEST(WebSocketClientTest, FailsWhenTheServerSelectsASubProtocolItDidNotOffer) {
     std::string forced;  // what the server names whatever was offered; empty: echo an offered one
     bool opens;
   };
-  for (const Case& c : {Case{{"quorvantile-ws"}, "", true}, Case{{"quorvantile-ws"}, "quorvantile-ws", true},
-                        Case{{}, "", true}, Case{{"quorvantile-ws"}, "chat", false},
-                        Case{{}, "quorvantile-ws", false}}) {
+  for (const Case& c :
+       {Case{{"quorvantile-ws"}, "", true}, Case{{"quorvantile-ws"}, "quorvantile-ws", true}, Case{{}, "", true},
+        Case{{"quorvantile-ws"}, "chat", false}, Case{{}, "quorvantile-ws", false}}) {
     TestWebSocketServer::Options options;
     options.forced_sub_protocol = c.forced;
     TestWebSocketServer server(options);
@@ -357,8 +365,8 @@ TEST(WebSocketClientTest, FailsWhenTheServerSelectsASubProtocolItDidNotOffer) {
       EXPECT_EQ(first.type, Type::Open) << c.forced;
     } else {
       EXPECT_EQ(first.type, Type::Error) << c.forced;
-      EXPECT_EQ(first.reason, "handshake failed: server selected sub-protocol \"" + c.forced +
-                                  "\" which the client did not offer");
+      EXPECT_EQ(first.reason,
+                "handshake failed: server selected sub-protocol \"" + c.forced + "\" which the client did not offer");
       EXPECT_EQ(recorder.count(Type::Open), 0u) << c.forced;
     }
   }
@@ -391,7 +399,10 @@ TEST(WebSocketClientTest, StopAndDestructionLeaveTheCloseToTheNetworkThread) {
   // The server reads nothing until the client has let go. Far more is queued than the socket buffers
   // hold, so a client that waited for its close to finish could not return before its own stop timeout
   // dropped the link, and the server would then miss messages and the close frame.
-  enum class Ending { Stop, Destruction };
+  enum class Ending {
+    Stop,
+    Destruction
+  };
   for (const Ending ending : {Ending::Stop, Ending::Destruction}) {
     TestWebSocketServer::Options options;
     options.reads_messages = false;

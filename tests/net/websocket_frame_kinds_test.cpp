@@ -52,11 +52,11 @@ Stream sampleStream() {
     bool text_opcode;
   };
   const std::vector<Part> parts{
-      {frame(true, 0x1, 5), true},        {frame(true, 0x2, 0), false},
-      {frame(true, 0x1, 300), true},      {frame(true, 0x9, 3), false},  // ping
-      {frame(false, 0x1, 10), true},      {frame(false, 0x0, 130), false},  // fragmented text
-      {frame(true, 0x0, 2), false},       {frame(true, 0x2, 70000), false},
-      {frame(true, 0x1, 4, true), true},  {frame(true, 0x8, 2), false},  // close
+      {frame(true, 0x1, 5), true},       {frame(true, 0x2, 0), false},
+      {frame(true, 0x1, 300), true},     {frame(true, 0x9, 3), false},     // ping
+      {frame(false, 0x1, 10), true},     {frame(false, 0x0, 130), false},  // fragmented text
+      {frame(true, 0x0, 2), false},      {frame(true, 0x2, 70000), false},
+      {frame(true, 0x1, 4, true), true}, {frame(true, 0x8, 2), false},  // close
   };
   for (const Part& part : parts) {
     stream.received.insert(stream.received.end(), part.bytes.begin(), part.bytes.end());

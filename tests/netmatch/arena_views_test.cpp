@@ -63,7 +63,8 @@ TEST(ArenaViews, CyclingWrapsThroughTheVisibleListAndSlotsJumpWithinIt) {
     int direction;
     std::optional<shared::ArenaId> viewed;
   };
-  for (auto [from, direction, viewed] : {Case{9, +1, 4}, {4, -1, 9}, {7, +1, 9}, {7, -1, 4}, {12, +1, 4}, {12, -1, 4}}) {
+  for (auto [from, direction, viewed] :
+       {Case{9, +1, 4}, {4, -1, 9}, {7, +1, 9}, {7, -1, 4}, {12, +1, 4}, {12, -1, 4}}) {
     ArenaViews views = viewsOf(0, 4, 0, {4, 7, 9});
     views.setPlayerPrimaryView(from);
     EXPECT_EQ(views.cyclePrimaryArenaView(direction), viewed) << from << " " << direction;

@@ -27,7 +27,8 @@ inline shared::ArenaInputFrame scriptedInputFrame(shared::ArenaId arena_id, std:
   return frame;
 }
 
-inline shared::ArenaBootstrap bootstrapFor(shared::ArenaId arena_id, std::uint64_t seed, std::uint32_t start_frame = 0) {
+inline shared::ArenaBootstrap bootstrapFor(shared::ArenaId arena_id, std::uint64_t seed,
+                                           std::uint32_t start_frame = 0) {
   shared::ArenaBootstrap bootstrap;
   bootstrap.arena_id = arena_id;
   bootstrap.random_seed = seed;

@@ -189,8 +189,9 @@ TEST_F(NetworkCommandsTest, ASessionCarriesChatBotsSpectatingAndDumpRequestsOnly
   ASSERT_EQ(spectates.size(), 1u);
   EXPECT_EQ(std::get<shared::SpectateRequest>(spectates[0].packet.payload).primary_view_arena_id, 7u);
   // The server counts frames from the arena's start frame.
-  EXPECT_EQ(std::get<shared::DebugArenaDumpRequest>(server_.received(PacketType::DebugArenaDumpRequest)[0].packet.payload),
-            (shared::DebugArenaDumpRequest{7, 40}));
+  EXPECT_EQ(
+      std::get<shared::DebugArenaDumpRequest>(server_.received(PacketType::DebugArenaDumpRequest)[0].packet.payload),
+      (shared::DebugArenaDumpRequest{7, 40}));
 
   EXPECT_EQ(run("disconnect"), "disconnect requested");
   // The pump drops the session once it has ended.

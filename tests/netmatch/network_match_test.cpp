@@ -394,13 +394,15 @@ TEST(NetworkMatchDesync, OneWrongHashGivesOneLineAndWithDebuggingOneDumpAndOneSe
     ASSERT_EQ(dump_requests.size(), 1u);
     EXPECT_EQ(dump_requests[0], (shared::DebugArenaDumpRequest{7, 0}));
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "on")) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "on"))
+      files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     const std::string name = files[0].filename().string();
     ASSERT_EQ(name.size(), 15 + std::string("_desync_arena7_frame0.txt").size()) << name;
     EXPECT_EQ(name.substr(15), "_desync_arena7_frame0.txt");
     EXPECT_EQ(name[8], '_');
-    EXPECT_EQ(lines[1], "wrote client desync dump " + files[0].string() + " server_hash=" + std::to_string(start_hash + 1));
+    EXPECT_EQ(lines[1],
+              "wrote client desync dump " + files[0].string() + " server_hash=" + std::to_string(start_hash + 1));
     EXPECT_EQ(testing_support::readWholeFile(files[0]),
               "arena_id=7 source=client\n" + record.sim.deterministicStateDump() + "\n");
     EXPECT_EQ(record.hash_samples_mismatched, 2u);
@@ -431,9 +433,9 @@ TEST(NetworkMatchDesync, TheDumpOfAReplayedArenaShowsTheFrameThatDiffered) {
   for (const auto& entry : std::filesystem::directory_iterator(directory.path())) files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].filename().string().substr(15), "_desync_arena7_frame2.txt");
-  EXPECT_EQ(testing_support::readWholeFile(files[0]), "arena_id=7 source=client\n" + arena.deterministicStateDump() + "\n");
-  EXPECT_EQ(requestsOf<shared::DebugArenaDumpRequest>(match),
-            (std::vector<shared::DebugArenaDumpRequest>{{7, 102}}));
+  EXPECT_EQ(testing_support::readWholeFile(files[0]),
+            "arena_id=7 source=client\n" + arena.deterministicStateDump() + "\n");
+  EXPECT_EQ(requestsOf<shared::DebugArenaDumpRequest>(match), (std::vector<shared::DebugArenaDumpRequest>{{7, 102}}));
 }
 
 TEST(NetworkMatchDesync, ADumpThatCannotBeWrittenSaysWhy) {
@@ -507,7 +509,8 @@ TEST(NetworkMatchDesync, AutomaticDumpsStopAtTheirBoundPerArenaAndInAllWithOneLi
   match.setDebugDesyncEnabled(true);
   sendWrongHashes(1);
   std::size_t next_files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path() / "next")) ++next_files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path() / "next"))
+    ++next_files;
   EXPECT_EQ(next_files, NetworkMatch::kMaxAutoDumpsPerArena);
 }
 
@@ -599,8 +602,9 @@ TEST(NetworkMatchGarbage, GarbageForTheControlledArenaLandsOnItsFrameOrLateWithA
     const std::vector<std::string> texts = echoedTexts(match);
     EXPECT_EQ(texts.size(), late ? 1u : 0u) << spawn;
     if (late) {
-      EXPECT_EQ(texts[0], "network playback warning: arena 7 received garbage attack due at frame 12 after the arena "
-                          "reached frame 100");
+      EXPECT_EQ(texts[0],
+                "network playback warning: arena 7 received garbage attack due at frame 12 after the arena "
+                "reached frame 100");
     }
   }
 }
@@ -768,7 +772,9 @@ TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning
   };
   const std::vector<Case> cases = {
       {"hash samples", NetworkMatch::kMaxPendingHashSamples + 50, NetworkMatch::kMaxPendingHashSamples,
-       [](NetworkMatch& match, std::uint32_t frame) { match.handleArenaHashSample({8, frame, frame, frame}); },
+       [](NetworkMatch& match, std::uint32_t frame) {
+         match.handleArenaHashSample({8, frame, frame, frame});
+       },
        "network playback warning: arena 8 dropped hash frame 3600: 3600 hash samples already waiting"},
       {"garbage events", NetworkMatch::kMaxPendingArenaEvents + 50, NetworkMatch::kMaxPendingArenaEvents,
        [](NetworkMatch& match, std::uint32_t frame) {
@@ -786,8 +792,7 @@ TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning
     match.handleArenaBootstrap(bootstrapFor(8, 1));
     for (std::uint32_t frame = 0; frame < c.sent; ++frame) c.send(match, frame);
     const ArenaPlaybackState& unviewed = *match.findArenaPlaybackState(8);
-    EXPECT_EQ(unviewed.pending_hashes.size() + unviewed.pending_events.size() + unviewed.pending_inputs.size(),
-              c.kept)
+    EXPECT_EQ(unviewed.pending_hashes.size() + unviewed.pending_events.size() + unviewed.pending_inputs.size(), c.kept)
         << c.name;
     EXPECT_EQ(echoedTexts(match), std::vector<std::string>{c.warning}) << c.name;
   }
@@ -853,7 +858,8 @@ TEST(NetworkMatchDiagnostics, StallWarningOncePerFrameAndASummaryEveryTwoSeconds
   EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{"network stall warning: local frame=0 controlled=3 "
                                                           "primary=3 visible=3 overlay=off"}));
   // The summary counts the stalled time too: 1.25 s so far, 2 s at frame 1200.
-  for (std::uint64_t frame : {1198u, 1199u}) match.emitDiagnostics(0.25f, MatchDiagnosticsContext{true, true, true, frame});
+  for (std::uint64_t frame : {1198u, 1199u})
+    match.emitDiagnostics(0.25f, MatchDiagnosticsContext{true, true, true, frame});
   EXPECT_TRUE(echoedTexts(match).empty());
   match.emitDiagnostics(0.25f, MatchDiagnosticsContext{true, true, true, 1200});
   EXPECT_EQ(echoedTexts(match),

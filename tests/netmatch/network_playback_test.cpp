@@ -39,22 +39,34 @@ TEST(NetworkPlaybackQueue, InputFramesKeepFrameOrderAndOnlyKeptOnesRaiseTheNewes
   };
   const std::uint32_t far = 11 + kMaxInputLeadFrames + 1;
   const std::vector<Case> cases = {
-      {"duplicate then stale", true, 10,
+      {"duplicate then stale",
+       true,
+       10,
        {{10, Result::Queued, 11}, {11, Result::Queued, 12}, {11, Result::Duplicate, 12}, {9, Result::Stale, 12}},
        {10, 11}},
-      {"out of order after a gap", true, 10,
+      {"out of order after a gap",
+       true,
+       10,
        {{12, Result::Queued, 13}, {13, Result::Queued, 14}, {11, Result::OutOfOrder, 14}},
        {12, 13}},
-      {"far-future frame neither queued nor moving the target", true, 10,
+      {"far-future frame neither queued nor moving the target",
+       true,
+       10,
        {{10, Result::Queued, 11}, {far, Result::TooFarAhead, 11}, {11, Result::Queued, 12}},
        {10, 11}},
-      {"a gap within the lead is kept", true, 0,
+      {"a gap within the lead is kept",
+       true,
+       0,
        {{0, Result::Queued, 1}, {1 + kMaxInputLeadFrames, Result::Queued, 2 + kMaxInputLeadFrames}},
        {0, 1 + kMaxInputLeadFrames}},
-      {"before the bootstrap nothing is stale", false, 0,
+      {"before the bootstrap nothing is stale",
+       false,
+       0,
        {{5, Result::Queued, 6}, {6, Result::Queued, 7}, {7, Result::Queued, 8}, {7, Result::Duplicate, 8}},
        {5, 6, 7}},
-      {"frames run on past the last frame value to 0", true, kLast - 1,
+      {"frames run on past the last frame value to 0",
+       true,
+       kLast - 1,
        {{kLast - 1, Result::Queued, kLast},
         {kLast, Result::Queued, 0},
         {0, Result::Queued, 1},
@@ -99,10 +111,17 @@ TEST(NetworkPlaybackQueue, GarbageAppliesItsStartupDelayBeforeItSpawnsAndNeverBe
     std::uint32_t start_frame;
     std::uint32_t apply_frame;
   };
-  for (auto [spawn, start, apply] :
-       {Case{200, 0, 152}, {48, 0, 0}, {10, 0, 0}, {0, 0, 0}, {400, 300, 352}, {320, 300, 300}, {100, 300, 300},
-        // Past the last frame value the frames run on from 0.
-        {10, kLast - 99, kLast - 37}, {100, kLast - 99, 52}, {kLast - 80, kLast - 99, kLast - 99}}) {
+  for (auto [spawn, start, apply] : {Case{200, 0, 152},
+                                     {48, 0, 0},
+                                     {10, 0, 0},
+                                     {0, 0, 0},
+                                     {400, 300, 352},
+                                     {320, 300, 300},
+                                     {100, 300, 300},
+                                     // Past the last frame value the frames run on from 0.
+                                     {10, kLast - 99, kLast - 37},
+                                     {100, kLast - 99, 52},
+                                     {kLast - 80, kLast - 99, kLast - 99}}) {
     shared::ArenaEvent event{7, spawn, shared::ArenaEventKind::GarbageAttackScheduled, 3, 2};
     EXPECT_EQ(garbageApplyFrame(event, start, 48), apply) << spawn << " " << start;
   }
@@ -114,9 +133,15 @@ TEST(NetworkPlaybackQueue, FramesOrderAsSerialNumbersAndTheTargetTrailsTheNewest
     std::uint32_t other;
     bool before;
   };
-  for (auto [frame, other, before] : {Order{1, 2, true}, {2, 1, false}, {7, 7, false}, {kLast, 0, true},
-                                      {0, kLast, false}, {kLast - 10, 5, true}, {5, kLast - 10, false},
-                                      {0, 0x7FFFFFFFu, true}, {0, 0x80000001u, false}}) {
+  for (auto [frame, other, before] : {Order{1, 2, true},
+                                      {2, 1, false},
+                                      {7, 7, false},
+                                      {kLast, 0, true},
+                                      {0, kLast, false},
+                                      {kLast - 10, 5, true},
+                                      {5, kLast - 10, false},
+                                      {0, 0x7FFFFFFFu, true},
+                                      {0, 0x80000001u, false}}) {
     EXPECT_EQ(frameBefore(frame, other), before) << frame << " " << other;
     EXPECT_EQ(frameAtOrBefore(frame, other), before || frame == other) << frame << " " << other;
     EXPECT_EQ(laterFrame(frame, other), before ? other : frame) << frame << " " << other;
@@ -126,9 +151,17 @@ TEST(NetworkPlaybackQueue, FramesOrderAsSerialNumbersAndTheTargetTrailsTheNewest
     std::uint32_t start;
     std::uint32_t target;
   };
-  for (auto [highest, start, target] : {Target{0, 0, 0}, {1, 0, 0}, {90, 0, 0}, {91, 0, 1}, {131, 30, 41},
-                                        {31, 30, 0}, {kLast - 9, kLast - 299, kLast - 99}, {kLast, kLast - 299, kLast - 90},
-                                        {0, kLast - 299, kLast - 89}, {5, kLast - 299, kLast - 84}, {200, kLast - 299, 110}}) {
+  for (auto [highest, start, target] : {Target{0, 0, 0},
+                                        {1, 0, 0},
+                                        {90, 0, 0},
+                                        {91, 0, 1},
+                                        {131, 30, 41},
+                                        {31, 30, 0},
+                                        {kLast - 9, kLast - 299, kLast - 99},
+                                        {kLast, kLast - 299, kLast - 90},
+                                        {0, kLast - 299, kLast - 89},
+                                        {5, kLast - 299, kLast - 84},
+                                        {200, kLast - 299, 110}}) {
     EXPECT_EQ(playbackTargetFrame(highest, start, 90), target) << highest << " " << start;
   }
 }
@@ -138,8 +171,8 @@ TEST(NetworkPlaybackConversion, MovementIsQuantisedAtAQuarterAndTheGarbageFlagNe
     float axis;
     std::int8_t sent;
   };
-  for (auto [axis, sent] : {Case{1.0f, 1}, {0.7071f, 1}, {0.26f, 1}, {0.25f, 0}, {0.0f, 0}, {-0.25f, 0},
-                            {-0.26f, -1}, {-1.0f, -1}}) {
+  for (auto [axis, sent] :
+       {Case{1.0f, 1}, {0.7071f, 1}, {0.26f, 1}, {0.25f, 0}, {0.0f, 0}, {-0.25f, 0}, {-0.26f, -1}, {-1.0f, -1}}) {
     LiveGameInput input;
     input.move_x = axis;
     input.move_y = -axis;

@@ -194,7 +194,6 @@ constexpr std::chrono::milliseconds kSlowWait{180000};
 
 class NetworkedMatchTest : public ::testing::Test {
  protected:
-
   void connect(ScriptedClient& client, const TestGameServer& server) {
     ASSERT_TRUE(client.initialized());
     // No pacing, a small window and the flat backdrop: the software renderer draws every frame quickly.
@@ -248,9 +247,8 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
 
   // Player one presses the lobby's Start button.
   one.clickLobbyStart();
-  ASSERT_TRUE(tickUntil({&one, &two}, [&] {
-    return one.match().controlledArenaReady() && two.match().controlledArenaReady();
-  }));
+  ASSERT_TRUE(tickUntil({&one, &two},
+                        [&] { return one.match().controlledArenaReady() && two.match().controlledArenaReady(); }));
   ASSERT_EQ(one.app().appState(), ClientAppState::LiveGame);
   const shared::ArenaId arena_one = one.match().views().controlledArenaId();
   const shared::ArenaId arena_two = two.match().views().controlledArenaId();
@@ -362,7 +360,8 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   // The screenshot of player one's match screen shows both arenas: each player's ship at its place in
   // its panel (and the dark screen around the panels has nothing like it).
   std::vector<std::filesystem::path> shots;
-  for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath())) shots.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath()))
+    shots.push_back(entry.path());
   ASSERT_EQ(shots.size(), 1u);
   Image shot = LoadImage(shots[0].c_str());
   ASSERT_TRUE(IsImageValid(shot));
@@ -394,14 +393,19 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   const auto request = std::get<shared::DebugArenaDumpRequest>(dump_requests[0].packet.payload);
   EXPECT_EQ(request.arena_id, arena_one);
   std::vector<std::filesystem::path> dumps;
-  for (const auto& entry : std::filesystem::directory_iterator(work_.path() / "debug_dumps")) dumps.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(work_.path() / "debug_dumps"))
+    dumps.push_back(entry.path());
   ASSERT_EQ(dumps.size(), 1u);
   const std::string name = dumps[0].filename().string();
   EXPECT_EQ(name.find("_desync_arena" + std::to_string(arena_one) + "_frame"), 15u) << name;
-  EXPECT_EQ(testing_support::readWholeFile(dumps[0]).rfind("arena_id=" + std::to_string(arena_one) + " source=client\nframe=", 0), 0u);
+  EXPECT_EQ(testing_support::readWholeFile(dumps[0]).rfind(
+                "arena_id=" + std::to_string(arena_one) + " source=client\nframe=", 0),
+            0u);
   streams.stop();
   const std::string logged = streams.standardOutput() + streams.standardError();
-  EXPECT_EQ(countOf(logged, "arena " + std::to_string(arena_one) + " desync at frame " + std::to_string(request.frame_index)), 2u);
+  EXPECT_EQ(
+      countOf(logged, "arena " + std::to_string(arena_one) + " desync at frame " + std::to_string(request.frame_index)),
+      2u);
   EXPECT_EQ(countOf(logged, "desync at frame"), 2u);
   EXPECT_EQ(countOf(logged, "wrote client desync dump " + dumps[0].string()), 1u);
 
@@ -460,14 +464,19 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
       {[&] { watcher.press(KEY_TWO); }, second},
       {[&] { watcher.press(KEY_NINE); }, second},  // no ninth arena: nothing
       {[&] { watcher.press(KEY_TAB); }, first},
-      {[&] { EXPECT_EQ(watcher.command("spectate " + std::to_string(second)), "spectate requested for arena " + std::to_string(second)); }, second},
+      {[&] {
+         EXPECT_EQ(watcher.command("spectate " + std::to_string(second)),
+                   "spectate requested for arena " + std::to_string(second));
+       },
+       second},
   };
   std::vector<shared::ArenaId> requested;
   for (const Step& step : steps) {
     step.act();
     if (requested.empty() || requested.back() != step.viewed) requested.push_back(step.viewed);
     ASSERT_TRUE(server.waitForPackets(PacketType::SpectateRequest, requested.size()));
-    ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.match().views().serverPrimaryViewArenaId() == step.viewed; }));
+    ASSERT_TRUE(
+        tickUntil({&watcher}, [&] { return watcher.match().views().serverPrimaryViewArenaId() == step.viewed; }));
     EXPECT_EQ(watcher.app().selectedPrimaryArenaId(), step.viewed);
   }
   std::vector<shared::ArenaId> sent;
@@ -480,8 +489,10 @@ TEST_F(NetworkedMatchTest, ASpectatorCyclesViewsFollowsTheServerSurvivesAHostile
   // playback budget first, so each is checked as the primary view in turn: that way the check waits
   // only on the bots' pace, however slowly a loaded machine draws the frames.
   for (shared::ArenaId arena : {second, first}) {
-    EXPECT_EQ(watcher.command("spectate " + std::to_string(arena)), "spectate requested for arena " + std::to_string(arena));
-    ASSERT_TRUE(tickUntil({&watcher}, [&] { return watcher.record(arena).hash_samples_compared >= 3; }, kSlowWait))
+    EXPECT_EQ(watcher.command("spectate " + std::to_string(arena)),
+              "spectate requested for arena " + std::to_string(arena));
+    ASSERT_TRUE(tickUntil(
+        {&watcher}, [&] { return watcher.record(arena).hash_samples_compared >= 3; }, kSlowWait))
         << "arena " << arena << " next=" << watcher.record(arena).next_frame_to_simulate
         << " recv=" << watcher.record(arena).highest_frame_received;
     EXPECT_EQ(watcher.record(arena).hash_samples_mismatched, 0u);
@@ -559,9 +570,10 @@ TEST_F(NetworkedMatchTest, AMatchStartedHighInTheFrameRangePlaysOnPastTheLastFra
   ASSERT_EQ(player.record(bot).bootstrap->start_frame, kStartFrame);
 
   // Both arenas well past the wrap: 40 samples of each compared lie 400 frames beyond the start.
-  ASSERT_TRUE(tickUntil({&player}, [&] {
-    return player.record(own).hash_samples_compared >= 40 && player.record(bot).hash_samples_compared >= 40;
-  })) << "own next=" << player.match().controlledWireFrame(player.app().liveGame())
+  ASSERT_TRUE(tickUntil(
+      {&player},
+      [&] { return player.record(own).hash_samples_compared >= 40 && player.record(bot).hash_samples_compared >= 40; }))
+      << "own next=" << player.match().controlledWireFrame(player.app().liveGame())
       << " bot next=" << player.record(bot).next_frame_to_simulate;
   EXPECT_LT(player.match().controlledWireFrame(player.app().liveGame()), kStartFrame);
   EXPECT_LT(player.record(bot).next_frame_to_simulate, kStartFrame);
@@ -587,9 +599,8 @@ TEST_F(NetworkedMatchTest, TheFlownArenaSoundsItsEnemyDeathsWhileReplayedArenasS
   one.clickLobbyAddBot();  // add a bot
   ASSERT_TRUE(tickUntil({&one}, [&] { return one.app().lobbyPlayers().size() == 2; }));
   one.clickLobbyStart();  // start
-  ASSERT_TRUE(tickUntil({&one}, [&] {
-    return one.match().controlledArenaReady() && one.match().views().visibleArenaIds().size() == 2;
-  }));
+  ASSERT_TRUE(tickUntil(
+      {&one}, [&] { return one.match().controlledArenaReady() && one.match().views().visibleArenaIds().size() == 2; }));
   const shared::ArenaId own = one.match().views().controlledArenaId();
   const std::vector<std::uint32_t> visible = one.match().views().visibleArenaIds();
   const shared::ArenaId bot = visible[0] == own ? visible[1] : visible[0];
@@ -721,10 +732,13 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
       }));
       const shared::ArenaId bot = arenas[1];
       const std::uint64_t local_start = player.app().liveGame().simulationFrame();
-      ASSERT_TRUE(tickUntil({&player}, [&] {
-        return player.app().liveGame().simulationFrame() >= local_start + 120 &&
-               player.record(bot).hash_samples_compared >= 3;
-      })) << "local=" << player.app().liveGame().simulationFrame() << " bot next=" << player.record(bot).next_frame_to_simulate;
+      ASSERT_TRUE(tickUntil({&player},
+                            [&] {
+                              return player.app().liveGame().simulationFrame() >= local_start + 120 &&
+                                     player.record(bot).hash_samples_compared >= 3;
+                            }))
+          << "local=" << player.app().liveGame().simulationFrame()
+          << " bot next=" << player.record(bot).next_frame_to_simulate;
       EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
       EXPECT_EQ(player.record(bot).hash_samples_mismatched, 0u);
       EXPECT_EQ(player.record(bot).hash_samples_unchecked, 0u);
@@ -834,7 +848,9 @@ TEST_F(NetworkedMatchTest, AMatchFliesTheServersLoadoutAndLeavesThePlayersOwnEqu
     EXPECT_EQ(ann.app().equippedPrimaryShot(), PlayerPrimaryShotKind::Homing);
     EXPECT_EQ(ann.app().equippedPlayerAbilities(), own_abilities);
     ann.command("equipment");
-    EXPECT_FALSE(ann.consoleLinesContaining("primary_shot: " + std::string(primaryShotDisplayName(PlayerPrimaryShotKind::Homing))).empty());
+    EXPECT_FALSE(ann.consoleLinesContaining("primary_shot: " +
+                                            std::string(primaryShotDisplayName(PlayerPrimaryShotKind::Homing)))
+                     .empty());
   }
   // Shutting down saved the input configuration: with her own shot.
   const std::string saved = testing_support::readWholeFile(inputConfigFilePath());
@@ -914,11 +930,12 @@ TEST_F(NetworkedMatchTest, AMatchFinishesALocalRecordingAndRefusesCommandsThatRe
     std::string line;
     std::string reply;
   };
-  for (const Refusal& r : {Refusal{"rank 9", "rank cannot change during a networked match"},
-                           Refusal{"pattern fan_vortex", "pattern cannot change during a networked match"},
-                           Refusal{"replay_record " + (work_.path() / "m.qvr").string(),
-                                   "replays cannot be recorded during a networked match"},
-                           Refusal{"replay_play " + recording.string(), "replays cannot be played during a networked match"}}) {
+  for (const Refusal& r :
+       {Refusal{"rank 9", "rank cannot change during a networked match"},
+        Refusal{"pattern fan_vortex", "pattern cannot change during a networked match"},
+        Refusal{"replay_record " + (work_.path() / "m.qvr").string(),
+                "replays cannot be recorded during a networked match"},
+        Refusal{"replay_play " + recording.string(), "replays cannot be played during a networked match"}}) {
     EXPECT_EQ(player.command(r.line), r.reply) << r.line;
   }
   EXPECT_EQ(player.command("rank"), "rank: " + std::to_string(rank));

@@ -25,12 +25,12 @@ constexpr int kRate = 44100;
 // Writes a PCM WAV file of `frames` frames with 16 or 24 bits per sample; `sampleAt(frame, channel)`
 // gives each sample on the 16-bit scale.
 template <typename SampleAt>
-void writeWavFrames(const std::string &path, uint32_t frames, int channels, int rate, int bits, SampleAt sampleAt) {
+void writeWavFrames(const std::string& path, uint32_t frames, int channels, int rate, int bits, SampleAt sampleAt) {
   const auto sample_bytes = static_cast<uint32_t>(bits / 8);
   const uint32_t data_bytes = frames * static_cast<uint32_t>(channels) * sample_bytes;
   std::ofstream out(path, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
   out.write("RIFF", 4);
   u32(36 + data_bytes);
   out.write("WAVEfmt ", 8);
@@ -48,14 +48,14 @@ void writeWavFrames(const std::string &path, uint32_t frames, int channels, int 
     for (int channel = 0; channel < channels; ++channel) {
       const int16_t level = sampleAt(frame, channel);
       const uint32_t sample = static_cast<uint32_t>(static_cast<int32_t>(level) * (bits == 24 ? 256 : 1));
-      out.write(reinterpret_cast<const char *>(&sample), static_cast<std::streamsize>(sample_bytes));
+      out.write(reinterpret_cast<const char*>(&sample), static_cast<std::streamsize>(sample_bytes));
     }
   }
 }
 
 // Writes a PCM WAV file holding `seconds` of the constant sample `level` (on the 16-bit scale)
 // on every channel, with 16 or 24 bits per sample.
-void writeWav(const std::string &path, double seconds, int16_t level, int channels = 2, int rate = kRate,
+void writeWav(const std::string& path, double seconds, int16_t level, int channels = 2, int rate = kRate,
               int bits = 16) {
   writeWavFrames(path, static_cast<uint32_t>(seconds * rate), channels, rate, bits,
                  [level](uint32_t, int) { return level; });
@@ -66,8 +66,8 @@ std::atomic<int> g_peak{0};
 std::atomic<int> g_quietest{0};
 std::atomic<int> g_callbacks{0};
 
-void watchMix(void *, Uint8 *stream, int length) {
-  const auto *samples = reinterpret_cast<const int16_t *>(stream);
+void watchMix(void*, Uint8* stream, int length) {
+  const auto* samples = reinterpret_cast<const int16_t*>(stream);
   int peak = 0;
   int quietest = 1 << 30;
   for (int i = 0; i < length / 2; ++i) {
@@ -100,7 +100,7 @@ class AudioTest : public ::testing::Test {
     EXPECT_FALSE(IsAudioDeviceReady());
   }
 
-  std::string file(const char *name) const { return (directory_.path() / name).string(); }
+  std::string file(const char* name) const { return (directory_.path() / name).string(); }
 
   // The loudest output over the next `seconds`, calling `pump` (e.g. UpdateMusicStream) meanwhile.
   template <typename Pump>
@@ -137,7 +137,7 @@ TEST_F(AudioTest, MissingOrMalformedFilesGiveInvalidSoundsAndMusicThatAreSafeToU
   const std::string silent = file("no_samples.wav");
   writeWav(silent, 0.0, 0);
 
-  for (const std::string &path : {file("missing.wav"), truncated, garbage, empty, silent}) {
+  for (const std::string& path : {file("missing.wav"), truncated, garbage, empty, silent}) {
     SCOPED_TRACE(path);
     Sound sound = LoadSound(path.c_str());
     EXPECT_FALSE(IsSoundValid(sound));

@@ -60,7 +60,7 @@ TEST_F(GamepadTest, AxesSpanMinusOneToOne) {
       {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerPulled, GAMEPAD_AXIS_RIGHT_TRIGGER, 1.0f},
       {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0, GAMEPAD_AXIS_RIGHT_TRIGGER, 0.5f},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     pad_->setAxis(c.sdl_axis, c.raw);
     nextFrame();
     EXPECT_NEAR(GetGamepadAxisMovement(0, c.axis), c.expected, 0.01f) << c.axis << " at " << c.raw;
@@ -69,7 +69,8 @@ TEST_F(GamepadTest, AxesSpanMinusOneToOne) {
         EXPECT_EQ(GetGamepadAxisMovement(0, other), 0.0f) << other;
       }
     }
-    const bool trigger = c.sdl_axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || c.sdl_axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    const bool trigger =
+        c.sdl_axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || c.sdl_axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
     pad_->setAxis(c.sdl_axis, trigger ? kTriggerReleased : rest);
   }
   for (int axis : {-1, 6, 100}) EXPECT_EQ(GetGamepadAxisMovement(0, axis), 0.0f) << axis;
@@ -81,16 +82,23 @@ TEST_F(GamepadTest, ButtonsUseRaylibNumbersAndPressedIsOneFrameEdge) {
     int button;
   };
   const Case cases[] = {
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, 1},       {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2},
-      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 3},     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 4},
-      {SDL_CONTROLLER_BUTTON_Y, 5},             {SDL_CONTROLLER_BUTTON_B, 6},
-      {SDL_CONTROLLER_BUTTON_A, 7},             {SDL_CONTROLLER_BUTTON_X, 8},
-      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 9},  {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 11},
-      {SDL_CONTROLLER_BUTTON_BACK, 13},         {SDL_CONTROLLER_BUTTON_GUIDE, 14},
-      {SDL_CONTROLLER_BUTTON_START, 15},        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 16},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, 1},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 3},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 4},
+      {SDL_CONTROLLER_BUTTON_Y, 5},
+      {SDL_CONTROLLER_BUTTON_B, 6},
+      {SDL_CONTROLLER_BUTTON_A, 7},
+      {SDL_CONTROLLER_BUTTON_X, 8},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 9},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 11},
+      {SDL_CONTROLLER_BUTTON_BACK, 13},
+      {SDL_CONTROLLER_BUTTON_GUIDE, 14},
+      {SDL_CONTROLLER_BUTTON_START, 15},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, 16},
       {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 17},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     pad_->setButton(c.sdl_button, true);
     nextFrame();
@@ -176,8 +184,9 @@ TEST_F(GamepadMappingTest, NoPadsMeansEveryPadReadsAsIdle) {
 }
 
 TEST_F(GamepadMappingTest, MappingsAreCountedPerAcceptedLine) {
-  const std::string mapping = "03000000790000001100000010010000,Test Pad One,a:b2,b:b1,x:b3,y:b0,back:b8,start:b9,"
-                              "leftshoulder:b4,rightshoulder:b5,leftx:a0,lefty:a1,platform:Linux,";
+  const std::string mapping =
+      "03000000790000001100000010010000,Test Pad One,a:b2,b:b1,x:b3,y:b0,back:b8,start:b9,"
+      "leftshoulder:b4,rightshoulder:b5,leftx:a0,lefty:a1,platform:Linux,";
   EXPECT_EQ(SetGamepadMappings(mapping.c_str()), 1);
   // SDL already knows it now; giving it again still counts as accepted.
   EXPECT_EQ(SetGamepadMappings(mapping.c_str()), 1);

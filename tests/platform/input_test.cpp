@@ -59,16 +59,19 @@ TEST_F(InputTest, ScancodesMapToRaylibKeyCodes) {
     int key;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_LEFT, 263},   {SDL_SCANCODE_RIGHT, 262},    {SDL_SCANCODE_UP, 265},      {SDL_SCANCODE_DOWN, 264},
-      {SDL_SCANCODE_A, 65},       {SDL_SCANCODE_C, 67},         {SDL_SCANCODE_Z, 90},        {SDL_SCANCODE_LCTRL, 341},
-      {SDL_SCANCODE_LSHIFT, 340}, {SDL_SCANCODE_RSHIFT, 344},   {SDL_SCANCODE_GRAVE, 96},    {SDL_SCANCODE_TAB, 258},
-      {SDL_SCANCODE_BACKSPACE, 259}, {SDL_SCANCODE_RETURN, 257}, {SDL_SCANCODE_SPACE, 32},   {SDL_SCANCODE_KP_ENTER, 335},
-      {SDL_SCANCODE_ESCAPE, 256}, {SDL_SCANCODE_1, 49},         {SDL_SCANCODE_9, 57},        {SDL_SCANCODE_0, 48},
-      {SDL_SCANCODE_P, 80},       {SDL_SCANCODE_I, 73},         {SDL_SCANCODE_F1, 290},      {SDL_SCANCODE_F12, 301},
-      {SDL_SCANCODE_KP_0, 320},   {SDL_SCANCODE_KP_9, 329},     {SDL_SCANCODE_RCTRL, 345},   {SDL_SCANCODE_DELETE, 261},
+      {SDL_SCANCODE_LEFT, 263},      {SDL_SCANCODE_RIGHT, 262},  {SDL_SCANCODE_UP, 265},
+      {SDL_SCANCODE_DOWN, 264},      {SDL_SCANCODE_A, 65},       {SDL_SCANCODE_C, 67},
+      {SDL_SCANCODE_Z, 90},          {SDL_SCANCODE_LCTRL, 341},  {SDL_SCANCODE_LSHIFT, 340},
+      {SDL_SCANCODE_RSHIFT, 344},    {SDL_SCANCODE_GRAVE, 96},   {SDL_SCANCODE_TAB, 258},
+      {SDL_SCANCODE_BACKSPACE, 259}, {SDL_SCANCODE_RETURN, 257}, {SDL_SCANCODE_SPACE, 32},
+      {SDL_SCANCODE_KP_ENTER, 335},  {SDL_SCANCODE_ESCAPE, 256}, {SDL_SCANCODE_1, 49},
+      {SDL_SCANCODE_9, 57},          {SDL_SCANCODE_0, 48},       {SDL_SCANCODE_P, 80},
+      {SDL_SCANCODE_I, 73},          {SDL_SCANCODE_F1, 290},     {SDL_SCANCODE_F12, 301},
+      {SDL_SCANCODE_KP_0, 320},      {SDL_SCANCODE_KP_9, 329},   {SDL_SCANCODE_RCTRL, 345},
+      {SDL_SCANCODE_DELETE, 261},
   };
   SetExitKey(0);
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     pushKey(c.scancode, true);
     nextFrame();
     EXPECT_TRUE(IsKeyPressed(c.key)) << SDL_GetScancodeName(c.scancode) << " -> " << c.key;

@@ -32,11 +32,11 @@ class ScreenCapture {
  public:
   ScreenCapture() : image_(LoadImageFromScreen()) {}
   ~ScreenCapture() { UnloadImage(image_); }
-  ScreenCapture(const ScreenCapture &) = delete;
-  ScreenCapture &operator=(const ScreenCapture &) = delete;
+  ScreenCapture(const ScreenCapture&) = delete;
+  ScreenCapture& operator=(const ScreenCapture&) = delete;
 
   Color at(int x, int y) const { return GetImageColor(image_, x, y); }
-  const Image &image() const { return image_; }
+  const Image& image() const { return image_; }
 
  private:
   Image image_;
@@ -61,16 +61,16 @@ inline bool nearRgb(Color a, Color b, int tolerance = 3) {
 }
 
 // Expects the pixel at (x, y) to be `expected` within a small tolerance.
-#define EXPECT_PIXEL(capture, x, y, expected)                                                          \
-  do {                                                                                                 \
-    const Color actual_pixel_ = (capture).at((x), (y));                                                \
-    EXPECT_TRUE(::quorvantile::platform_test::near(actual_pixel_, (expected)))                         \
+#define EXPECT_PIXEL(capture, x, y, expected)                                                                  \
+  do {                                                                                                         \
+    const Color actual_pixel_ = (capture).at((x), (y));                                                        \
+    EXPECT_TRUE(::quorvantile::platform_test::near(actual_pixel_, (expected)))                                 \
         << "pixel (" << (x) << ", " << (y) << ") is " << ::quorvantile::platform_test::describe(actual_pixel_) \
-        << ", expected " << ::quorvantile::platform_test::describe(expected);                         \
+        << ", expected " << ::quorvantile::platform_test::describe(expected);                                  \
   } while (0)
 
 // The colour of the pixel at (x, y) is `expected`'s within nearRgb's tolerance, alpha aside.
-inline ::testing::AssertionResult pixelRgbNear(const ScreenCapture &capture, int x, int y, Color expected) {
+inline ::testing::AssertionResult pixelRgbNear(const ScreenCapture& capture, int x, int y, Color expected) {
   const Color actual = capture.at(x, y);
   if (nearRgb(actual, expected)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(actual) << ", expected "
@@ -83,7 +83,7 @@ inline ::testing::AssertionResult pixelRgbNear(const ScreenCapture &capture, int
 // Opens a joystick that SDL simulates; it stays attached until it is destroyed.
 class VirtualJoystick {
  public:
-  explicit VirtualJoystick(const SDL_VirtualJoystickDesc &desc) {
+  explicit VirtualJoystick(const SDL_VirtualJoystickDesc& desc) {
     device_ = SDL_JoystickAttachVirtualEx(&desc);
     if (device_ >= 0) joystick_ = SDL_JoystickOpen(device_);
   }
@@ -91,8 +91,8 @@ class VirtualJoystick {
     if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
     if (device_ >= 0) SDL_JoystickDetachVirtual(device_);
   }
-  VirtualJoystick(const VirtualJoystick &) = delete;
-  VirtualJoystick &operator=(const VirtualJoystick &) = delete;
+  VirtualJoystick(const VirtualJoystick&) = delete;
+  VirtualJoystick& operator=(const VirtualJoystick&) = delete;
 
   bool open() const { return joystick_ != nullptr; }
   int device() const { return device_; }
@@ -107,7 +107,7 @@ class VirtualJoystick {
 
  private:
   int device_ = -1;
-  SDL_Joystick *joystick_ = nullptr;
+  SDL_Joystick* joystick_ = nullptr;
 };
 
 // A virtual pad SDL knows as a game controller, named "virtual pad": its inputs are numbered like SDL's
@@ -155,17 +155,17 @@ inline void nextFrame() {
 // (as a window manager's resize arrives), and expects each axis that asks for less than 800x600 held
 // there and the rest granted, in the reported size, in SDL's and in the frame drawn. `next_frame` runs
 // one frame, so that SDL's events arrive.
-inline void expectSizesHeldAt800x600(const std::function<void()> &next_frame) {
+inline void expectSizesHeldAt800x600(const std::function<void()>& next_frame) {
   struct Case {
     int width;
     int height;
     int held_width;
     int held_height;
   };
-  const Case cases[] = {{640, 360, 800, 600}, {1024, 500, 1024, 600}, {700, 720, 800, 720}, {1024, 768, 1024, 768},
-                        {1, 1, 800, 600},     {1280, 720, 1280, 720}};
+  const Case cases[] = {{640, 360, 800, 600},   {1024, 500, 1024, 600}, {700, 720, 800, 720},
+                        {1024, 768, 1024, 768}, {1, 1, 800, 600},       {1280, 720, 1280, 720}};
   for (const bool from_outside : {false, true}) {
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
       if (from_outside) {
         SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.width, c.height);
       } else {

@@ -16,7 +16,7 @@ struct Probe {
 };
 
 struct ShapeCase {
-  const char *name;
+  const char* name;
   std::function<void()> draw;
   std::vector<Probe> probes;
 };
@@ -25,47 +25,94 @@ using ShapeTest = WindowTest;
 
 TEST_F(ShapeTest, EachShapeCoversItsAreaAndNothingElse) {
   const std::vector<ShapeCase> cases = {
-      {"rectangle", [] { DrawRectangle(100, 100, 50, 20, kInk); },
+      {"rectangle",
+       [] { DrawRectangle(100, 100, 50, 20, kInk); },
        {{100, 100, true}, {149, 119, true}, {150, 100, false}, {100, 120, false}, {99, 110, false}}},
-      {"rectangle rec", [] { DrawRectangleRec(Rectangle{10.0f, 20.0f, 5.0f, 5.0f}, kInk); },
+      {"rectangle rec",
+       [] {
+         DrawRectangleRec(Rectangle{10.0f, 20.0f, 5.0f, 5.0f}, kInk);
+       },
        {{10, 20, true}, {14, 24, true}, {15, 20, false}, {10, 25, false}}},
-      {"rectangle lines ex (band inside)", [] { DrawRectangleLinesEx(Rectangle{200, 200, 100, 60}, 4.0f, kInk); },
-       {{200, 200, true}, {203, 230, true}, {299, 259, true}, {296, 230, true}, {250, 203, true},
-        {204, 230, false}, {250, 204, false}, {199, 230, false}, {300, 230, false}, {250, 260, false}}},
-      {"rounded rectangle", [] { DrawRectangleRounded(Rectangle{400, 100, 200, 100}, 0.5f, 8, kInk); },
-       {{500, 150, true}, {402, 150, true}, {500, 101, true}, {401, 101, false}, {598, 198, false},
-        {399, 150, false}}},
+      {"rectangle lines ex (band inside)",
+       [] {
+         DrawRectangleLinesEx(Rectangle{200, 200, 100, 60}, 4.0f, kInk);
+       },
+       {{200, 200, true},
+        {203, 230, true},
+        {299, 259, true},
+        {296, 230, true},
+        {250, 203, true},
+        {204, 230, false},
+        {250, 204, false},
+        {199, 230, false},
+        {300, 230, false},
+        {250, 260, false}}},
+      {"rounded rectangle",
+       [] {
+         DrawRectangleRounded(Rectangle{400, 100, 200, 100}, 0.5f, 8, kInk);
+       },
+       {{500, 150, true}, {402, 150, true}, {500, 101, true}, {401, 101, false}, {598, 198, false}, {399, 150, false}}},
       {"rounded outline (band outside)",
-       [] { DrawRectangleRoundedLinesEx(Rectangle{400, 300, 200, 100}, 0.2f, 8, 3.0f, kInk); },
-       {{500, 298, true}, {500, 402, true}, {398, 350, true}, {602, 350, true},
-        {500, 301, false}, {500, 350, false}, {500, 295, false}, {594, 350, false}}},
-      {"circle", [] { DrawCircleV(Vector2{800, 200}, 40.0f, kInk); },
+       [] {
+         DrawRectangleRoundedLinesEx(Rectangle{400, 300, 200, 100}, 0.2f, 8, 3.0f, kInk);
+       },
+       {{500, 298, true},
+        {500, 402, true},
+        {398, 350, true},
+        {602, 350, true},
+        {500, 301, false},
+        {500, 350, false},
+        {500, 295, false},
+        {594, 350, false}}},
+      {"circle",
+       [] {
+         DrawCircleV(Vector2{800, 200}, 40.0f, kInk);
+       },
        {{800, 200, true}, {835, 200, true}, {800, 165, true}, {845, 200, false}, {831, 231, false}}},
-      {"circle outline", [] { DrawCircleLinesV(Vector2{800, 400}, 40.0f, kInk); },
+      {"circle outline",
+       [] {
+         DrawCircleLinesV(Vector2{800, 400}, 40.0f, kInk);
+       },
        {{800, 400, false}, {780, 400, false}, {900, 400, false}}},
-      {"ring", [] { DrawRing(Vector2{1000, 200}, 20.0f, 40.0f, 0.0f, 360.0f, 36, kInk); },
+      {"ring",
+       [] {
+         DrawRing(Vector2{1000, 200}, 20.0f, 40.0f, 0.0f, 360.0f, 36, kInk);
+       },
        {{1000, 200, false}, {1010, 200, false}, {1030, 200, true}, {1000, 170, true}, {1045, 200, false}}},
-      {"half ring", [] { DrawRing(Vector2{1000, 400}, 20.0f, 40.0f, 0.0f, 180.0f, 36, kInk); },
+      {"half ring",
+       [] {
+         DrawRing(Vector2{1000, 400}, 20.0f, 40.0f, 0.0f, 180.0f, 36, kInk);
+       },
        {{1000, 430, true}, {1000, 370, false}}},
-      {"hexagon", [] { DrawPoly(Vector2{200, 500}, 6, 40.0f, 0.0f, kInk); },
+      {"hexagon",
+       [] {
+         DrawPoly(Vector2{200, 500}, 6, 40.0f, 0.0f, kInk);
+       },
        {{200, 500, true}, {236, 500, true}, {200, 463, false}, {245, 500, false}}},
-      {"thick line", [] { DrawLineEx(Vector2{500, 500}, Vector2{700, 500}, 10.0f, kInk); },
+      {"thick line",
+       [] {
+         DrawLineEx(Vector2{500, 500}, Vector2{700, 500}, 10.0f, kInk);
+       },
        {{600, 500, true}, {600, 496, true}, {600, 503, true}, {600, 507, false}, {710, 500, false}}},
       {"triangle, counter-clockwise on screen",
-       [] { DrawTriangle(Vector2{900, 500}, Vector2{900, 600}, Vector2{1000, 600}, kInk); },
+       [] {
+         DrawTriangle(Vector2{900, 500}, Vector2{900, 600}, Vector2{1000, 600}, kInk);
+       },
        {{910, 590, true}, {990, 510, false}}},
       {"triangle, clockwise on screen",
-       [] { DrawTriangle(Vector2{900, 500}, Vector2{1000, 600}, Vector2{900, 600}, kInk); },
+       [] {
+         DrawTriangle(Vector2{900, 500}, Vector2{1000, 600}, Vector2{900, 600}, kInk);
+       },
        {{910, 590, true}, {990, 510, false}}},
   };
-  for (const ShapeCase &shape : cases) {
+  for (const ShapeCase& shape : cases) {
     SCOPED_TRACE(shape.name);
     BeginDrawing();
     ClearBackground(kBackground);
     shape.draw();
     ScreenCapture screen;
     EndDrawing();
-    for (const Probe &probe : shape.probes) {
+    for (const Probe& probe : shape.probes) {
       EXPECT_PIXEL(screen, probe.x, probe.y, probe.inked ? kInk : kBackground);
     }
   }
@@ -117,7 +164,7 @@ TEST_F(ShapeTest, TranslucentDrawsBlendAfterEveryKindOfOpaqueDraw) {
   Texture2D texture = LoadTextureFromImage(pixel);
   UnloadImage(pixel);
   struct Case {
-    const char *name;
+    const char* name;
     std::function<void()> opaque;
     std::function<void()> translucent;
   };
@@ -126,9 +173,10 @@ TEST_F(ShapeTest, TranslucentDrawsBlendAfterEveryKindOfOpaqueDraw) {
        [] { DrawRectangleGradientV(0, 0, 20, 20, kHalfBlack, kHalfBlack); }},
       {"gradient, then flat", [] { DrawRectangleGradientV(0, 0, 20, 20, kWhite, kWhite); },
        [] { DrawRectangle(0, 0, 20, 20, kHalfBlack); }},
-      {"flat, then texture",
-       [] { DrawRectangle(0, 0, 20, 20, kWhite); },
-       [&] { DrawTexturePro(texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 20, 20}, Vector2{0, 0}, 0.0f, kHalfBlack); }},
+      {"flat, then texture", [] { DrawRectangle(0, 0, 20, 20, kWhite); },
+       [&] {
+         DrawTexturePro(texture, Rectangle{0, 0, 1, 1}, Rectangle{0, 0, 20, 20}, Vector2{0, 0}, 0.0f, kHalfBlack);
+       }},
       {"flat, then flat in the next frame",
        [] {
          DrawRectangle(0, 0, 20, 20, kWhite);
@@ -138,7 +186,7 @@ TEST_F(ShapeTest, TranslucentDrawsBlendAfterEveryKindOfOpaqueDraw) {
        },
        [] { DrawRectangle(0, 0, 20, 20, kHalfBlack); }},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BeginDrawing();
     ClearBackground(Color{0, 0, 0, 255});
@@ -203,8 +251,12 @@ TEST(ColourHelpers, PointInRectangleIncludesTopLeftEdgesOnly) {
     Vector2 point;
     bool inside;
   };
-  for (auto [point, inside] : {Case{{10, 20}, true}, {{39.9f, 59.9f}, true}, {{40, 30}, false}, {{20, 60}, false},
-                               {{9.9f, 30}, false}, {{20, 19.9f}, false}}) {
+  for (auto [point, inside] : {Case{{10, 20}, true},
+                               {{39.9f, 59.9f}, true},
+                               {{40, 30}, false},
+                               {{20, 60}, false},
+                               {{9.9f, 30}, false},
+                               {{20, 19.9f}, false}}) {
     EXPECT_EQ(CheckCollisionPointRec(point, rec), inside) << point.x << "," << point.y;
   }
 }

@@ -25,7 +25,7 @@ struct Box {
   int count = 0;
 };
 
-Box inkedBox(const ScreenCapture &screen, int width, int height) {
+Box inkedBox(const ScreenCapture& screen, int width, int height) {
   Box box;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -61,7 +61,7 @@ using DrawTest = WindowTest;
 
 TEST_F(DrawTest, TextInksOnlyTheMeasuredBox) {
   struct Case {
-    const char *text;
+    const char* text;
     int size;
   };
   for (auto [text, size] : {Case{"Quorvantile 123", 20}, {"Saved!", 18}, {"x", 10}, {"WIDE TEXT ~", 40}}) {
@@ -99,7 +99,7 @@ class TextureTest : public WindowTest {
     WindowTest::SetUp();
     // A 2x2 picture with one colour per quarter, written as a PNG and loaded from the file.
     Image image = GenImageColor(2, 2, BLACK);
-    auto *pixels = static_cast<Color *>(image.data);
+    auto* pixels = static_cast<Color*>(image.data);
     pixels[0] = kTopLeft;
     pixels[1] = kTopRight;
     pixels[2] = kBottomLeft;
@@ -115,7 +115,7 @@ class TextureTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  void expectQuarters(const ScreenCapture &screen, int x, int y, int size, bool flipped_x, bool flipped_y) {
+  void expectQuarters(const ScreenCapture& screen, int x, int y, int size, bool flipped_x, bool flipped_y) {
     const int a = size / 4;
     const int b = 3 * size / 4;
     const Color tl = flipped_y ? (flipped_x ? kBottomRight : kBottomLeft) : (flipped_x ? kTopRight : kTopLeft);
@@ -217,7 +217,7 @@ TEST_F(TextureTest, ManyQuadsBeyondOneBatchAllReachTheScreen) {
   EXPECT_PIXEL(screen, 5, 5, kBackground);
 }
 
-const char *const kTintFragment330 = R"(#version 330
+const char* const kTintFragment330 = R"(#version 330
 in vec2 fragTexCoord;
 in vec4 fragColor;
 out vec4 finalColor;
@@ -227,7 +227,7 @@ void main() { finalColor = vec4(uRed, uGreenBlue.x, uGreenBlue.y, 1.0); }
 )";
 
 // The dialect of the background shaders: GLSL ES 1.00.
-const char *const kVertex100 = R"(#version 100
+const char* const kVertex100 = R"(#version 100
 precision mediump float;
 attribute vec3 vertexPosition;
 attribute vec2 vertexTexCoord;
@@ -242,7 +242,7 @@ void main() {
 }
 )";
 
-const char *const kFragment100 = R"(#version 100
+const char* const kFragment100 = R"(#version 100
 precision mediump float;
 varying vec2 fragTexCoord;
 varying vec4 fragColor;
@@ -258,12 +258,12 @@ void main() {
 
 TEST_F(DrawTest, FragmentShaderWithUniformsColoursOnlyItsDraws) {
   struct Case {
-    const char *name;
-    const char *vertex;
-    const char *fragment;
+    const char* name;
+    const char* vertex;
+    const char* fragment;
   };
-  for (auto [name, vertex, fragment] : {Case{"desktop GLSL", nullptr, kTintFragment330},
-                                        Case{"GLSL ES 1.00", kVertex100, kFragment100}}) {
+  for (auto [name, vertex, fragment] :
+       {Case{"desktop GLSL", nullptr, kTintFragment330}, Case{"GLSL ES 1.00", kVertex100, kFragment100}}) {
     SCOPED_TRACE(name);
     Shader shader = LoadShaderFromMemory(vertex, fragment);
     ASSERT_NE(shader.id, 0u);
@@ -300,7 +300,7 @@ TEST_F(DrawTest, FragmentShaderWithUniformsColoursOnlyItsDraws) {
 
 // Two full-size GLSL ES 1.00 programs with functions, a bounded loop with breaks and the common
 // built-ins: a ray-marched tunnel and a moving test grid, both placed by the same four uniforms.
-const char *const kTunnelFragment100 = R"(#version 100
+const char* const kTunnelFragment100 = R"(#version 100
 precision mediump float;
 varying vec2 fragTexCoord;
 varying vec4 fragColor;
@@ -363,7 +363,7 @@ void main() {
 }
 )";
 
-const char *const kGridFragment100 = R"(#version 100
+const char* const kGridFragment100 = R"(#version 100
 precision mediump float;
 varying vec2 fragTexCoord;
 varying vec4 fragColor;
@@ -410,8 +410,8 @@ TEST_F(DrawTest, RayMarchingAndGridProgramsInGlslEs100DrawTheirPixels) {
     Color expected;
   };
   struct Case {
-    const char *name;
-    const char *fragment;
+    const char* name;
+    const char* fragment;
     float time;
     std::vector<Probe> probes;
   };
@@ -423,9 +423,11 @@ TEST_F(DrawTest, RayMarchingAndGridProgramsInGlslEs100DrawTheirPixels) {
       {"grid",
        kGridFragment100,
        0.25f,
-       {{160, 130, Color{0, 255, 217, 255}}, {250, 180, Color{253, 40, 14, 255}}, {134, 130, Color{255, 255, 94, 255}}}},
+       {{160, 130, Color{0, 255, 217, 255}},
+        {250, 180, Color{253, 40, 14, 255}},
+        {134, 130, Color{255, 255, 94, 255}}}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Shader shader = LoadShaderFromMemory(kVertex100, c.fragment);
     ASSERT_NE(shader.id, 0u);
@@ -452,7 +454,7 @@ TEST_F(DrawTest, RayMarchingAndGridProgramsInGlslEs100DrawTheirPixels) {
     EndShaderMode();
     ScreenCapture screen;
     EndDrawing();
-    for (const Probe &probe : c.probes) EXPECT_PIXEL(screen, probe.x, probe.y, probe.expected);
+    for (const Probe& probe : c.probes) EXPECT_PIXEL(screen, probe.x, probe.y, probe.expected);
     EXPECT_PIXEL(screen, 99, 150, kBackground);
     EXPECT_PIXEL(screen, 300, 150, kBackground);
     UnloadShader(shader);
@@ -461,16 +463,16 @@ TEST_F(DrawTest, RayMarchingAndGridProgramsInGlslEs100DrawTheirPixels) {
 
 TEST_F(DrawTest, ShadersThatDoNotCompileOrLinkGiveIdZero) {
   struct Case {
-    const char *name;
-    const char *vertex;
-    const char *fragment;
+    const char* name;
+    const char* vertex;
+    const char* fragment;
   };
   const Case cases[] = {
       {"syntax error", nullptr, "#version 330\nout vec4 c; void main() { c = vec4(1.0) }\n"},
       {"unknown version", nullptr, "#version 999\nvoid main() {}\n"},
       {"no main function", nullptr, "#version 330\nout vec4 c;\nvoid helper() { c = vec4(1.0); }\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const Shader shader = LoadShaderFromMemory(c.vertex, c.fragment);
     EXPECT_EQ(shader.id, 0u) << c.name;
     EXPECT_EQ(GetShaderLocation(shader, "mvp"), -1) << c.name;

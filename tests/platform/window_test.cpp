@@ -163,9 +163,9 @@ TEST(WindowPaths, ApplicationDirectoryEndsWithASlashAndHoldsTheExecutable) {
 }
 
 TEST(WindowText, TextFormatRotatesItsBuffersSoSeveralResultsStayValid) {
-  const char *a = TextFormat("%d-%s", 7, "a");
-  const char *b = TextFormat("%.*s", 3, "abcdef");
-  const char *c = TextFormat("%05.1f", 2.25);
+  const char* a = TextFormat("%d-%s", 7, "a");
+  const char* b = TextFormat("%.*s", 3, "abcdef");
+  const char* c = TextFormat("%05.1f", 2.25);
   EXPECT_STREQ(a, "7-a");
   EXPECT_STREQ(b, "abc");
   EXPECT_STREQ(c, "002.2");
@@ -189,12 +189,13 @@ TEST_F(WindowFrameTest, ExportedScreenImageDecodesToWhatWasDrawn) {
   int width = 0;
   int height = 0;
   int channels = 0;
-  unsigned char *pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(width, kWidth);
   EXPECT_EQ(height, kHeight);
   auto pixel = [&](int x, int y) {
-    const unsigned char *p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    const unsigned char* p =
+        pixels + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return Color{p[0], p[1], p[2], p[3]};
   };
   EXPECT_TRUE(near(pixel(0, 0), Color{10, 20, 30, 255})) << describe(pixel(0, 0));

@@ -86,7 +86,8 @@ int runIn(const std::filesystem::path& directory, const std::string& command, co
 
 // What a fresh clone holds: the files git tracks (and new ones it would add), as they are now.
 void copyRepository(const std::filesystem::path& to, const std::filesystem::path& log) {
-  const std::string copy = "git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t " + quoted(to);
+  const std::string copy =
+      "git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t " + quoted(to);
   ASSERT_EQ(runIn(kSourceDir, copy, log), 0) << testing_support::readWholeFile(log);
 }
 

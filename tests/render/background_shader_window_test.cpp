@@ -147,8 +147,7 @@ TEST_F(BackgroundShaderTest, TheLastPlacementIsInFramebufferPixels) {
   EndDrawing();
   EXPECT_FLOAT_EQ(shader.lastPlacement().resolution.x, 480.0f * GetRenderWidth() / GetScreenWidth());
   EXPECT_FLOAT_EQ(shader.lastPlacement().top_left.y, 50.0f * GetRenderHeight() / GetScreenHeight());
-  EXPECT_FLOAT_EQ(shader.lastPlacement().origin.y,
-                  GetRenderHeight() - 690.0f * GetRenderHeight() / GetScreenHeight());
+  EXPECT_FLOAT_EQ(shader.lastPlacement().origin.y, GetRenderHeight() - 690.0f * GetRenderHeight() / GetScreenHeight());
   shader.shutdown();
 }
 

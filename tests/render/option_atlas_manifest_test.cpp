@@ -24,9 +24,7 @@ std::string manifestWith(const std::string& entries_body) {
   return R"({"image": "atlas.png", "entries": {)" + entries_body + "}}";
 }
 
-std::string entry(const std::string& name, const std::string& fields) {
-  return "\"" + name + "\": {" + fields + "}";
-}
+std::string entry(const std::string& name, const std::string& fields) { return "\"" + name + "\": {" + fields + "}"; }
 
 struct ParseOutcome {
   bool ok = false;
@@ -48,17 +46,18 @@ TEST(OptionAtlasManifest, ReadsAnEntryWithItsFramesAndDirection) {
   EXPECT_TRUE(bubble.entries.at("bubble") == expected);
 
   // Keys in any order, other keys and spacing ignored, negative positions accepted, vertical frames.
-  const ParseOutcome shuffled = parse(manifestWith(entry(
-      "send_garbage",
-      "\"frames_direction\" :\n\t\"vertical\", \"frame_height\":8,\"note\":\"x\",\"frame_width\" : 12, "
-      "\"frame_count\": 3, \"height\": 24, \"width\": 12, \"y\": -5, \"x\": -7")));
+  const ParseOutcome shuffled = parse(manifestWith(
+      entry("send_garbage",
+            "\"frames_direction\" :\n\t\"vertical\", \"frame_height\":8,\"note\":\"x\",\"frame_width\" : 12, "
+            "\"frame_count\": 3, \"height\": 24, \"width\": 12, \"y\": -5, \"x\": -7")));
   ASSERT_TRUE(shuffled.ok) << shuffled.error;
   const NamedAtlasSprite vertical{-7, -5, 12, 24, 3, 12, 8, AtlasFrameDirection::Vertical};
   EXPECT_TRUE(shuffled.entries.at("send_garbage") == vertical);
 }
 
 TEST(OptionAtlasManifest, TheFirstEntryOfANameWins) {
-  const std::string second = R"("x": 99, "y": 0, "width": 8, "height": 8, "frame_count": 1, "frame_width": 8, "frame_height": 8, "frames_direction": "vertical")";
+  const std::string second =
+      R"("x": 99, "y": 0, "width": 8, "height": 8, "frame_count": 1, "frame_width": 8, "frame_height": 8, "frames_direction": "vertical")";
   const ParseOutcome outcome = parse(manifestWith(entry("sword", kBubbleFields) + ", " + entry("sword", second)));
   ASSERT_TRUE(outcome.ok) << outcome.error;
   ASSERT_EQ(outcome.entries.size(), 1u);
@@ -88,8 +87,10 @@ TEST(OptionAtlasManifest, EveryFaultHasItsMessage) {
   };
   const std::vector<Case> cases = {
       {"no entries key", R"({"sprites": {"bubble": {}}})", "option atlas manifest missing entries object"},
-      {"no brace after the key", R"({"image": "a.png"}, "entries": [])", "option atlas manifest has malformed entries object"},
-      {"unbalanced braces", R"({"entries": {"bubble": {"x": 1})", "option atlas manifest has empty or malformed entries object"},
+      {"no brace after the key", R"({"image": "a.png"}, "entries": [])",
+       "option atlas manifest has malformed entries object"},
+      {"unbalanced braces", R"({"entries": {"bubble": {"x": 1})",
+       "option atlas manifest has empty or malformed entries object"},
       {"empty entries object", R"({"entries": {}})", "option atlas manifest has empty or malformed entries object"},
       {"no member matched", R"({"entries": {"bubble": [1, 2]}})", "option atlas manifest did not produce any sprites"},
       {"a brace-free object nested in a value is read as a member", R"({"entries": {"a": {"b": 1, "c": {"d": 2}}}})",
@@ -97,16 +98,20 @@ TEST(OptionAtlasManifest, EveryFaultHasItsMessage) {
       {"frames_direction absent", manifestWith(entry("bubble", without("frames_direction"))), missing},
       {"frame_height absent", manifestWith(entry("bubble", without("frame_height"))), missing},
       {"x absent", manifestWith(entry("bubble", without("x"))), missing},
-      {"frame_count as a string", manifestWith(entry("bubble", replaced("\"frame_count\": 4", "\"frame_count\": \"4\""))), missing},
-      {"a fraction is read up to its point", manifestWith(entry("bubble", replaced("\"frame_count\": 4", "\"frame_count\": 4.5"))), ""},
+      {"frame_count as a string",
+       manifestWith(entry("bubble", replaced("\"frame_count\": 4", "\"frame_count\": \"4\""))), missing},
+      {"a fraction is read up to its point",
+       manifestWith(entry("bubble", replaced("\"frame_count\": 4", "\"frame_count\": 4.5"))), ""},
       {"ten digits do not fit", manifestWith(entry("bubble", replaced("\"x\": 0", "\"x\": 9999999999"))), missing},
       {"the lowest 32-bit value fits", manifestWith(entry("bubble", replaced("\"x\": 0", "\"x\": -2147483648"))), ""},
       {"direction in capitals", manifestWith(entry("bubble", replaced("\"horizontal\"", "\"Horizontal\""))),
        "option atlas manifest entry has unsupported frames_direction: bubble"},
       {"empty direction", manifestWith(entry("bubble", replaced("\"horizontal\"", "\"\""))), missing},
       {"zero frames", manifestWith(entry("bubble", replaced("\"frame_count\": 4", "\"frame_count\": 0"))), geometry},
-      {"negative frame width", manifestWith(entry("bubble", replaced("\"frame_width\": 16", "\"frame_width\": -16"))), geometry},
-      {"zero frame height", manifestWith(entry("bubble", replaced("\"frame_height\": 16", "\"frame_height\": 0"))), geometry},
+      {"negative frame width", manifestWith(entry("bubble", replaced("\"frame_width\": 16", "\"frame_width\": -16"))),
+       geometry},
+      {"zero frame height", manifestWith(entry("bubble", replaced("\"frame_height\": 16", "\"frame_height\": 0"))),
+       geometry},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -124,8 +129,7 @@ TEST(OptionAtlasManifest, AnArrayValueMakesTheNextBraceTheObject) {
 }
 
 TEST(OptionAtlasManifest, AFaultAfterGoodEntriesEndsTheParse) {
-  const ParseOutcome outcome =
-      parse(manifestWith(entry("bubble", kBubbleFields) + ", " + entry("sword", "\"x\": 1")));
+  const ParseOutcome outcome = parse(manifestWith(entry("bubble", kBubbleFields) + ", " + entry("sword", "\"x\": 1")));
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.error, "option atlas manifest entry is missing required fields: sword");
 }
@@ -155,7 +159,10 @@ TEST(OptionAtlasManifest, ScannersReadLikeThePatternsOnTrickyMembers) {
       R"("" : {"x": 1}, ")" + std::string("bubble") + R"(": {)" + kBubbleFields + "}",
       R"("outer": {"inner": {)" + std::string(kBubbleFields) + R"(}, "tail": 1})",
       R"("a" "b": {)" + std::string(kBubbleFields) + "}",
-      R"("a":{"b"}, "c":  )" "\n" R"(: {)" + std::string(kBubbleFields) + "}",
+      R"("a":{"b"}, "c":  )"
+      "\n"
+      R"(: {)" +
+          std::string(kBubbleFields) + "}",
       R"("sw"ord": {)" + std::string(kBubbleFields) + "}",
       // Keys embedded in longer ones and repeated ones: the first full match of the exact key decides.
       R"("s": {"xx": 5, "x": -, "x": 3, "y":1, "width":1,"height":1,"frame_count":1,"frame_width":1,"frame_height":1,"frames_direction":"vertical"})",
@@ -200,10 +207,30 @@ class ManifestMutator {
   }
 
  private:
-  static constexpr std::array<const char*, 24> kTokens = {
-      "\"", "{", "}", ":", " ", "\n", "-", "7", "0", ",", "\"x\"", "\"y\"", "\"frame_count\"", "\"frame_width\"",
-      "\"frame_height\"", "\"frames_direction\"", "\"horizontal\"", "\"vertical\"", "\"entries\"", "[", "\t",
-      "4294967296", "\"width\": 2", "a"};
+  static constexpr std::array<const char*, 24> kTokens = {"\"",
+                                                          "{",
+                                                          "}",
+                                                          ":",
+                                                          " ",
+                                                          "\n",
+                                                          "-",
+                                                          "7",
+                                                          "0",
+                                                          ",",
+                                                          "\"x\"",
+                                                          "\"y\"",
+                                                          "\"frame_count\"",
+                                                          "\"frame_width\"",
+                                                          "\"frame_height\"",
+                                                          "\"frames_direction\"",
+                                                          "\"horizontal\"",
+                                                          "\"vertical\"",
+                                                          "\"entries\"",
+                                                          "[",
+                                                          "\t",
+                                                          "4294967296",
+                                                          "\"width\": 2",
+                                                          "a"};
 
   std::string pick(const std::array<const char*, 24>& tokens) { return tokens[random_() % tokens.size()]; }
 
@@ -211,7 +238,8 @@ class ManifestMutator {
 };
 
 std::string validManifest() {
-  const std::string sword = R"("x": 64, "y": 0, "width": 32, "height": 32, "frame_count": 1, "frame_width": 32, "frame_height": 32, "frames_direction": "vertical")";
+  const std::string sword =
+      R"("x": 64, "y": 0, "width": 32, "height": 32, "frame_count": 1, "frame_width": 32, "frame_height": 32, "frames_direction": "vertical")";
   return manifestWith(entry("bubble", kBubbleFields) + ",\n  " + entry("sword", sword));
 }
 
@@ -246,22 +274,28 @@ TEST(OptionAtlasManifest, HugeAndHostileManifestsEndWithAResult) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {"a one-megabyte field inside an entry", manifestWith(entry("bubble", std::string(kBubbleFields) + ", \"pad\": \"" + megabyte + "\"")), true},
+      {"a one-megabyte field inside an entry",
+       manifestWith(entry("bubble", std::string(kBubbleFields) + ", \"pad\": \"" + megabyte + "\"")), true},
       {"a one-megabyte run of spaces before the fields", manifestWith(entry("bubble", spaces + kBubbleFields)), true},
       {"a one-megabyte sprite name", manifestWith(entry(megabyte, kBubbleFields)), true},
-      {"a one-megabyte integer", manifestWith(entry("bubble", "\"x\": " + std::string(1 << 20, '9') + ", " + kBubbleFields)), false},
+      {"a one-megabyte integer",
+       manifestWith(entry("bubble", "\"x\": " + std::string(1 << 20, '9') + ", " + kBubbleFields)), false},
       {"a megabyte of quotes", manifestWith(std::string(1 << 20, '"')), false},
       {"a megabyte of opening braces", "{\"entries\": " + std::string(1 << 20, '{'), false},
       {"a megabyte of nested members", manifestWith([] {
          std::string nested;
          for (int i = 0; i < 100000; ++i) nested += "\"a\":{";
          return nested + std::string(100000, '}');
-       }()), false},
-      {"a megabyte of key fragments", manifestWith(entry("bubble", [] {
-         std::string keys;
-         while (keys.size() < (1u << 20)) keys += "\"x\" : \"x\":";
-         return keys;
-       }())), false},
+       }()),
+       false},
+      {"a megabyte of key fragments",
+       manifestWith(entry("bubble",
+                          [] {
+                            std::string keys;
+                            while (keys.size() < (1u << 20)) keys += "\"x\" : \"x\":";
+                            return keys;
+                          }())),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

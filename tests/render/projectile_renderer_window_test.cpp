@@ -42,12 +42,24 @@ TEST_F(ProjectileRendererTest, InitReportsEachMissingOrBrokenFile) {
       {"nothing there", [] {}, "missing projectile atlas at " + atlas.native()},
       {"projectile atlas not an image", [&] { writeText(atlas, "not a png"); },
        "failed to load projectile atlas " + atlas.native()},
-      {"projectile atlas 31 pixels wide", [&] { writeProjectileAtlas(root, 31, 64); }, "invalid projectile atlas dimensions"},
-      {"projectile atlas 31 pixels high", [&] { writeProjectileAtlas(root, 64, 31); }, "invalid projectile atlas dimensions"},
+      {"projectile atlas 31 pixels wide", [&] { writeProjectileAtlas(root, 31, 64); },
+       "invalid projectile atlas dimensions"},
+      {"projectile atlas 31 pixels high", [&] { writeProjectileAtlas(root, 64, 31); },
+       "invalid projectile atlas dimensions"},
       {"no option sheet", [&] { writeProjectileAtlas(root, 64, 64); }, "missing option atlas at " + option.native()},
-      {"no manifest", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); std::filesystem::remove(manifest); },
+      {"no manifest",
+       [&] {
+         writeProjectileAtlas(root, 64, 64);
+         writeOptionAtlas(root);
+         std::filesystem::remove(manifest);
+       },
        "missing option atlas manifest at " + manifest.native()},
-      {"option sheet not an image", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); writeText(option, "GIF89a"); },
+      {"option sheet not an image",
+       [&] {
+         writeProjectileAtlas(root, 64, 64);
+         writeOptionAtlas(root);
+         writeText(option, "GIF89a");
+       },
        "failed to load option atlas " + option.native()},
       {"manifest a directory, which opens but cannot be read",
        [&] {
@@ -57,9 +69,19 @@ TEST_F(ProjectileRendererTest, InitReportsEachMissingOrBrokenFile) {
          std::filesystem::create_directory(manifest);
        },
        "failed to read option atlas manifest " + manifest.native()},
-      {"manifest fault", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); writeText(manifest, R"({"entries": {}})"); },
+      {"manifest fault",
+       [&] {
+         writeProjectileAtlas(root, 64, 64);
+         writeOptionAtlas(root);
+         writeText(manifest, R"({"entries": {}})");
+       },
        "option atlas manifest has empty or malformed entries object"},
-      {"manifest entry fault", [&] { writeProjectileAtlas(root, 64, 64); writeOptionAtlas(root); writeText(manifest, R"({"entries": {"bubble": {"x": 1}}})"); },
+      {"manifest entry fault",
+       [&] {
+         writeProjectileAtlas(root, 64, 64);
+         writeOptionAtlas(root);
+         writeText(manifest, R"({"entries": {"bubble": {"x": 1}}})");
+       },
        "option atlas manifest entry is missing required fields: bubble"},
   };
   ProjectileRenderer renderer;
@@ -183,9 +205,10 @@ TEST_F(LoadedRendererTest, QuadSizeRotationAndAlphaFollowTheInstance) {
   EXPECT_TRUE(pixelIs(screen, 400, 200, cellColour(2, 0)));
   EXPECT_TRUE(pixelIs(screen, 500, 200, kScreenBackground));
   const Color cell4 = cellColour(4, 0);
-  EXPECT_TRUE(pixelIs(screen, 600, 200,
-                      Color{static_cast<unsigned char>(cell4.r * 127 / 255), static_cast<unsigned char>(cell4.g * 127 / 255),
-                            static_cast<unsigned char>(cell4.b * 127 / 255), 255}));
+  EXPECT_TRUE(
+      pixelIs(screen, 600, 200,
+              Color{static_cast<unsigned char>(cell4.r * 127 / 255), static_cast<unsigned char>(cell4.g * 127 / 255),
+                    static_cast<unsigned char>(cell4.b * 127 / 255), 255}));
   // Turned 45 degrees, the square reaches 45 pixels out along the axes and no longer fills its corners.
   EXPECT_TRUE(pixelIs(screen, 800 + 43, 200, cellColour(5, 1)));
   EXPECT_TRUE(pixelIs(screen, 800, 200 - 43, cellColour(5, 1)));
@@ -266,8 +289,7 @@ TEST_F(LoadedRendererTest, ChosenFramesAreClamped) {
 TEST_F(LoadedRendererTest, NothingIsDrawnForUnknownNamesOrEmptySizes) {
   const std::array<NamedSpriteBatchInstance, 4> skipped = {
       NamedSpriteBatchInstance{"no_such_sprite", {640, 360}, {20, 20}},
-      NamedSpriteBatchInstance{"bubble", {640, 360}, {0, 20}},
-      NamedSpriteBatchInstance{"bubble", {640, 360}, {20, -1}},
+      NamedSpriteBatchInstance{"bubble", {640, 360}, {0, 20}}, NamedSpriteBatchInstance{"bubble", {640, 360}, {20, -1}},
       NamedSpriteBatchInstance{"bubble", {640, 360}, {20, 20}, 0.0f, 0.0f}};
   const Color after = centreAfter([&](Vector2) { renderer_.drawNamedSprites(skipped, 0.0f); });
   EXPECT_TRUE(sameRgb(after, kScreenBackground)) << describe(after);

@@ -27,10 +27,10 @@ TEST(ProjectileGeometry, TheCoreOfEachKindMatchesTheRenderedRadius) {
     float half_size;
   };
   const Case cases[] = {
-      {ProjectileVisualKind::Orb, 16.0f, 32.0f},          // a 64 x 64 quad: core 8 of a 32 cell
-      {ProjectileVisualKind::Arrowhead, 11.0f, 16.0f},    // core 11: the cell at its own size
-      {ProjectileVisualKind::TinyOrb, 5.0f, 16.0f},       // core 5
-      {ProjectileVisualKind::LargeOrb, 6.0f, 8.0f},       // core 12
+      {ProjectileVisualKind::Orb, 16.0f, 32.0f},        // a 64 x 64 quad: core 8 of a 32 cell
+      {ProjectileVisualKind::Arrowhead, 11.0f, 16.0f},  // core 11: the cell at its own size
+      {ProjectileVisualKind::TinyOrb, 5.0f, 16.0f},     // core 5
+      {ProjectileVisualKind::LargeOrb, 6.0f, 8.0f},     // core 12
       {ProjectileVisualKind::HazardBarnacle, 12.0f, 16.0f},
       {static_cast<ProjectileVisualKind>(9), 8.0f, 16.0f},  // an unknown kind is an orb
   };
@@ -58,8 +58,8 @@ TEST(ProjectileGeometry, CellsAreClampedToTheSheet) {
     int column_used;
     int row_used;
   };
-  for (auto [variant, row, column_used, row_used] : {Case{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 0, 2, 0}, {200, 0, 2, 0},
-                                                     {0, 4, 0, 1}, {255, 255, 2, 1}}) {
+  for (auto [variant, row, column_used, row_used] :
+       {Case{0, 0, 0, 0}, {1, 1, 1, 1}, {2, 0, 2, 0}, {200, 0, 2, 0}, {0, 4, 0, 1}, {255, 255, 2, 1}}) {
     const UvRect uv = projectileCellUv(atlas, variant, row);
     EXPECT_FLOAT_EQ(uv.u, column_used * 32.0f / 100.0f) << int(variant);
     EXPECT_FLOAT_EQ(uv.v, row_used * 32.0f / 70.0f) << int(row);
@@ -74,11 +74,20 @@ TEST(SpriteAnimation, OneFrameEvery120MillisecondsLooping) {
     std::int32_t frames;
     std::int32_t frame;
   };
-  const Case cases[] = {{0.0f, 4, 0},   {0.11f, 4, 0}, {0.13f, 4, 1},   {0.25f, 4, 2},      {0.37f, 4, 3},
-                        {0.5f, 4, 0},   {0.61f, 4, 1}, {-0.3f, 4, 0},   {0.25f, 1, 0},      {0.25f, 0, 0},
+  const Case cases[] = {{0.0f, 4, 0},
+                        {0.11f, 4, 0},
+                        {0.13f, 4, 1},
+                        {0.25f, 4, 2},
+                        {0.37f, 4, 3},
+                        {0.5f, 4, 0},
+                        {0.61f, 4, 1},
+                        {-0.3f, 4, 0},
+                        {0.25f, 1, 0},
+                        {0.25f, 0, 0},
                         {3600.0f, 6, static_cast<std::int32_t>(std::fmod(std::floor(3600.0f / 0.12f), 6.0f))},
                         {1e30f, 8, static_cast<std::int32_t>(std::fmod(std::floor(1e30f / 0.12f), 8.0f))},
-                        {std::numeric_limits<float>::infinity(), 4, 0}, {std::numeric_limits<float>::quiet_NaN(), 4, 0}};
+                        {std::numeric_limits<float>::infinity(), 4, 0},
+                        {std::numeric_limits<float>::quiet_NaN(), 4, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(animationFrameAt(c.time, c.frames), c.frame) << c.time << " s, " << c.frames << " frames";
   }
@@ -93,8 +102,8 @@ TEST(SpriteAnimation, FramesFollowTheSpritesDirectionAndClamp) {
     float x;
     float y;
   };
-  const Case cases[] = {{&horizontal, 0, 10, 20}, {&horizontal, 2, 42, 20}, {&horizontal, 9, 58, 20},
-                        {&horizontal, -1, 10, 20}, {&vertical, 3, 10, 68},  {&vertical, 7, 10, 68}};
+  const Case cases[] = {{&horizontal, 0, 10, 20},  {&horizontal, 2, 42, 20}, {&horizontal, 9, 58, 20},
+                        {&horizontal, -1, 10, 20}, {&vertical, 3, 10, 68},   {&vertical, 7, 10, 68}};
   for (const Case& c : cases) {
     const UvRect uv = namedSpriteFrameUv(*c.sprite, c.index, 200, 100);
     EXPECT_FLOAT_EQ(uv.u, c.x / 200.0f) << c.index;
@@ -134,8 +143,8 @@ TEST(SpriteQuads, AlphaIsClampedAndTruncated) {
 }
 
 TEST(OptionIcons, EachIconNamesItsSprite) {
-  const char* const names[] = {"sword", "bomb", "boot", "up_arrow", "magic_orb", "boundary_gap", "attack_boost",
-                               "send_garbage"};
+  const char* const names[] = {"sword",     "bomb",         "boot",         "up_arrow",
+                               "magic_orb", "boundary_gap", "attack_boost", "send_garbage"};
   for (int value = 0; value < 8; ++value) {
     EXPECT_EQ(optionIconSpriteName(static_cast<OptionIcon>(value)), names[value]) << value;
   }
@@ -152,8 +161,8 @@ TEST(BackgroundPresets, NamesAreExactAndLowerCase) {
     const char* name;
     BackgroundPreset preset;
   };
-  for (auto [name, expected] : {Case{"off", BackgroundPreset::Off}, {"tunnel", BackgroundPreset::Tunnel},
-                                {"test", BackgroundPreset::Test}}) {
+  for (auto [name, expected] :
+       {Case{"off", BackgroundPreset::Off}, {"tunnel", BackgroundPreset::Tunnel}, {"test", BackgroundPreset::Test}}) {
     ASSERT_TRUE(BackgroundShader::presetFromName(name, preset)) << name;
     EXPECT_EQ(preset, expected);
     EXPECT_EQ(BackgroundShader::presetLabel(expected), name);

@@ -13,10 +13,14 @@ namespace {
 const std::filesystem::path kAssetRoot = QV_ASSET_DIR;
 
 // Every name the game draws: option icons and bubble, arena layers and marks, the shot icons.
-constexpr std::array<const char*, 16> kSpriteNames = {
-    "bubble",          "sword",  "bomb",      "boot",      "up_arrow",         "magic_orb",      "boundary_gap",
-    "attack_boost",    "send_garbage", "barnacle_hazard", "burger", "lightning", "bomb_area", "primary_straight",
-    "primary_homing",  "primary_wide"};
+constexpr std::array<const char*, 16> kSpriteNames = {"bubble",         "sword",
+                                                      "bomb",           "boot",
+                                                      "up_arrow",       "magic_orb",
+                                                      "boundary_gap",   "attack_boost",
+                                                      "send_garbage",   "barnacle_hazard",
+                                                      "burger",         "lightning",
+                                                      "bomb_area",      "primary_straight",
+                                                      "primary_homing", "primary_wide"};
 
 class SpritePackTest : public RenderWindowTest {
  protected:
@@ -60,8 +64,10 @@ TEST_F(SpritePackTest, EverySpriteIsThereWithPicturedFrames) {
     const NamedAtlasSprite& sprite = found->second;
     std::uint64_t previous_checksum = 0;
     for (int frame = 0; frame < sprite.frame_count; ++frame) {
-      const int x = sprite.x + (sprite.frame_direction == AtlasFrameDirection::Horizontal ? frame * sprite.frame_width : 0);
-      const int y = sprite.y + (sprite.frame_direction == AtlasFrameDirection::Vertical ? frame * sprite.frame_height : 0);
+      const int x =
+          sprite.x + (sprite.frame_direction == AtlasFrameDirection::Horizontal ? frame * sprite.frame_width : 0);
+      const int y =
+          sprite.y + (sprite.frame_direction == AtlasFrameDirection::Vertical ? frame * sprite.frame_height : 0);
       ASSERT_LE(x + sprite.frame_width, sheet.width);
       ASSERT_LE(y + sprite.frame_height, sheet.height);
       const Ink ink = inkOf(sheet, x, y, sprite.frame_width, sprite.frame_height);

@@ -201,10 +201,10 @@ TEST(ReplayFile, EveryLoadErrorFromACraftedFile) {
 
 TEST(ReplayFile, LoadAcceptsWhatTheFormatLeavesUnchecked) {
   std::string bytes = encodeReplay(sampleDocument());
-  bytes[31] = '\x7F';                  // reserved header byte
-  bytes[44] = '\x05';                  // pressed: any non-zero byte
-  bytes[26] = '\xEE';                  // preset out of range: stored as is
-  bytes += "trailing bytes";           // after the footer
+  bytes[31] = '\x7F';         // reserved header byte
+  bytes[44] = '\x05';         // pressed: any non-zero byte
+  bytes[26] = '\xEE';         // preset out of range: stored as is
+  bytes += "trailing bytes";  // after the footer
   ReplayDocument document;
   std::string error;
   ASSERT_TRUE(decodeReplay(bytes, document, error)) << error;

@@ -54,7 +54,8 @@ std::string mutate(const std::string& base, std::mt19937& random) {
         break;
       case 4: {  // a new event count
         if (bytes.size() >= 40) {
-          const std::uint32_t count = below(3) == 0 ? static_cast<std::uint32_t>(random()) : static_cast<std::uint32_t>(below(200));
+          const std::uint32_t count =
+              below(3) == 0 ? static_cast<std::uint32_t>(random()) : static_cast<std::uint32_t>(below(200));
           for (int i = 0; i < 4; ++i) bytes[36 + i] = static_cast<char>(count >> (8 * i));
         }
         break;
@@ -94,8 +95,8 @@ TEST(ReplayMutation, HundredThousandMutatedFilesNeverCrashAndNeverOverReserve) {
     for (std::uint32_t frame = 0; frame < frames; ++frame) {
       const ReplayFrameInputs inputs = timeline.frameInputs(frame);
       // Whatever the bytes, the arena is never handed a movement outside the stick's range (nor NaN).
-      for (float axis : {inputs.player_one.move_x, inputs.player_one.move_y, inputs.player_two.move_x,
-                         inputs.player_two.move_y}) {
+      for (float axis :
+           {inputs.player_one.move_x, inputs.player_one.move_y, inputs.player_two.move_x, inputs.player_two.move_y}) {
         ASSERT_TRUE(axis >= -1.0f && axis <= 1.0f) << i << " frame " << frame;
       }
     }

@@ -55,15 +55,18 @@ TEST(ReplayRecorder, RecordsChangesOfHeldInputsAndEveryFrameOfAPress) {
   LiveGameInput garbage;
   garbage.garbage_triggered = true;
   const Case cases[] = {
-      {"Left held 0..9", left_then_idle,
-       {{0, ReplayInputId::Left, true}, {10, ReplayInputId::Left, false}}},
-      {"ability held three frames", {ability(1), ability(1), ability(1), {}},
+      {"Left held 0..9", left_then_idle, {{0, ReplayInputId::Left, true}, {10, ReplayInputId::Left, false}}},
+      {"ability held three frames",
+       {ability(1), ability(1), ability(1), {}},
        {{0, ReplayInputId::Ability2, true}, {1, ReplayInputId::Ability2, true}, {2, ReplayInputId::Ability2, true}}},
-      {"Right to Left in one frame", {moving(1.0f), moving(-1.0f)},
+      {"Right to Left in one frame",
+       {moving(1.0f), moving(-1.0f)},
        {{0, ReplayInputId::Right, true}, {1, ReplayInputId::Left, true}, {1, ReplayInputId::Right, false}}},
-      {"held on the first frame counts as a press", {fire_focus, fire_focus},
+      {"held on the first frame counts as a press",
+       {fire_focus, fire_focus},
        {{0, ReplayInputId::Fire, true}, {0, ReplayInputId::Focus, true}}},
-      {"up then down", {moving(0.0f, -1.0f), moving(0.0f, 1.0f)},
+      {"up then down",
+       {moving(0.0f, -1.0f), moving(0.0f, 1.0f)},
        {{0, ReplayInputId::Up, true}, {1, ReplayInputId::Up, false}, {1, ReplayInputId::Down, true}}},
       {"garbage press", {garbage, {}}, {{0, ReplayInputId::Garbage, true}}},
   };
@@ -148,8 +151,8 @@ TEST(ReplayTimeline, RebuildsInputsFromEventsGivenInAnyOrder) {
     bool ability1;
     bool ability3;
   };
-  const Expect expected[] = {{1.0f, false, false}, {-1.0f, true, false}, {-1.0f, false, true}, {0.0f, false, false},
-                             {0.0f, false, false}};
+  const Expect expected[] = {
+      {1.0f, false, false}, {-1.0f, true, false}, {-1.0f, false, true}, {0.0f, false, false}, {0.0f, false, false}};
   for (std::uint32_t frame = 0; frame < 5; ++frame) {
     const LiveGameInput input = timeline.inputForFrame(frame);
     EXPECT_EQ(input.move_x, expected[frame].move_x) << frame;
@@ -163,8 +166,8 @@ TEST(ReplayTimeline, RebuildsInputsFromEventsGivenInAnyOrder) {
 }
 
 TEST(ReplayTimeline, StopsAtTheFirstFrameNeverAskedFor) {
-  ReplayInputTimeline timeline({{0, ReplayInputId::Fire, true}, {2, ReplayInputId::Fire, false},
-                                {3, ReplayInputId::Left, true}});
+  ReplayInputTimeline timeline(
+      {{0, ReplayInputId::Fire, true}, {2, ReplayInputId::Fire, false}, {3, ReplayInputId::Left, true}});
   EXPECT_TRUE(timeline.inputForFrame(0).firing);
   // Frame 2 is skipped: its release is never consumed, and nothing after it either.
   EXPECT_TRUE(timeline.inputForFrame(3).firing);

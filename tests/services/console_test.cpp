@@ -42,7 +42,8 @@ struct Echoed {
 };
 
 std::ostream& operator<<(std::ostream& out, const Echoed& line) {
-  return out << "{" << static_cast<int>(line.kind) << "," << static_cast<int>(line.level) << ",\"" << line.text << "\"}";
+  return out << "{" << static_cast<int>(line.kind) << "," << static_cast<int>(line.level) << ",\"" << line.text
+             << "\"}";
 }
 
 Echoed info(std::string text) { return {ConsoleLine::Kind::Echo, LogLevel::Info, std::move(text)}; }
@@ -167,10 +168,10 @@ TEST_F(ConsoleTest, HelpListsEveryCommandSortedWithItsDescription) {
   run("   help\t ");
   EXPECT_EQ(console_.commandHistory(), (std::vector<std::string>{"help"}));
   EXPECT_EQ(console_.input(), "");
-  EXPECT_EQ(lines(), (std::vector<Echoed>{info("> help"), info("commands"),
-                                         info(" - clear: Clear the in-game console buffer."),
-                                         info(" - help: List available console commands."), info(" - noop"),
-                                         info(" - version: Show build version metadata.")}));
+  EXPECT_EQ(lines(),
+            (std::vector<Echoed>{info("> help"), info("commands"), info(" - clear: Clear the in-game console buffer."),
+                                 info(" - help: List available console commands."), info(" - noop"),
+                                 info(" - version: Show build version metadata.")}));
 }
 
 // "help" and "clear" act on the console that registered them.
@@ -194,14 +195,16 @@ TEST_F(ConsoleTest, VersionReportsBuildTimeAndRevision) {
   const std::vector<Echoed> echoed = lines();
   ASSERT_EQ(echoed.size(), 2u);
   EXPECT_EQ(echoed[1].text, buildVersionString());
-  EXPECT_TRUE(std::regex_match(echoed[1].text, std::regex(R"(quorvantile build \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC hash [0-9a-f]{12})")))
+  EXPECT_TRUE(std::regex_match(
+      echoed[1].text, std::regex(R"(quorvantile build \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC hash [0-9a-f]{12})")))
       << echoed[1].text;
 }
 
 TEST_F(ConsoleTest, UnknownCommandsAndFailingHandlers) {
   console_.init();
   std::vector<std::string> received;
-  console_.registerCommand({"fail", "fail <x>",
+  console_.registerCommand({"fail",
+                            "fail <x>",
                             [&](const std::vector<std::string>& tokens) {
                               received = tokens;
                               return CommandResult{false, "one\n\ntwo\n"};
@@ -215,14 +218,23 @@ TEST_F(ConsoleTest, UnknownCommandsAndFailingHandlers) {
   run("quiet");
   EXPECT_EQ(received, (std::vector<std::string>{"fail", "\"a", "b\"", "c"}));
   EXPECT_EQ(lines(), (std::vector<Echoed>{info("> HELP"), error("unknown command: HELP"), info("> fail  \"a b\" c"),
-                                         error("one"), error("two"), info("> quiet")}));
+                                          error("one"), error("two"), info("> quiet")}));
   EXPECT_EQ(console_.commandHistory(), (std::vector<std::string>{"HELP", "fail  \"a b\" c", "quiet"}));
 }
 
 TEST_F(ConsoleTest, RegisteringAgainReplacesTheWholeCommandAndAHandlerIsRequired) {
-  console_.registerCommand({"x", "first", [](const std::vector<std::string>&) { return CommandResult{true, "1"}; },
-                            [](const std::vector<std::string>&, std::string_view) { return std::vector<std::string>{"q"}; }});
-  console_.registerCommand({"x", "second", [](const std::vector<std::string>&) { return CommandResult{true, "2"}; }, {}});
+  console_.registerCommand(
+      {"x", "first",
+       [](const std::vector<std::string>&) {
+         return CommandResult{true, "1"};
+       },
+       [](const std::vector<std::string>&, std::string_view) { return std::vector<std::string>{"q"}; }});
+  console_.registerCommand({"x",
+                            "second",
+                            [](const std::vector<std::string>&) {
+                              return CommandResult{true, "2"};
+                            },
+                            {}});
   console_.registerCommand({"broken", "no handler", {}, {}});
   EXPECT_EQ(console_.commandNames(), (std::vector<std::string>{"x"}));
   show();
@@ -237,7 +249,12 @@ TEST_F(ConsoleTest, RegisteringAgainReplacesTheWholeCommandAndAHandlerIsRequired
 
   // A replaced command keeps the place of its first registration.
   console_.registerCommand({"after", "", [](const std::vector<std::string>&) { return CommandResult{true, ""}; }, {}});
-  console_.registerCommand({"x", "third", [](const std::vector<std::string>&) { return CommandResult{true, "3"}; }, {}});
+  console_.registerCommand({"x",
+                            "third",
+                            [](const std::vector<std::string>&) {
+                              return CommandResult{true, "3"};
+                            },
+                            {}});
   EXPECT_EQ(console_.commandsInRegistrationOrder(), (std::vector<std::string>{"x", "after"}));
 }
 
@@ -271,9 +288,18 @@ TEST_F(ConsoleTest, BrowsingTheHistoryAndRestoringTheDraft) {
 
   const auto up = &ConsoleFrameInput::up_pressed;
   const auto down = &ConsoleFrameInput::down_pressed;
-  struct Step { bool ConsoleFrameInput::*key; const char* input; };
-  for (auto [key, expected] : {Step{up, "third"}, {up, "second"}, {up, "first"}, {up, "first"}, {down, "second"},
-                               {down, "third"}, {down, "dra"}, {down, "dra"}}) {
+  struct Step {
+    bool ConsoleFrameInput::*key;
+    const char* input;
+  };
+  for (auto [key, expected] : {Step{up, "third"},
+                               {up, "second"},
+                               {up, "first"},
+                               {up, "first"},
+                               {down, "second"},
+                               {down, "third"},
+                               {down, "dra"},
+                               {down, "dra"}}) {
     press(key);
     EXPECT_EQ(console_.input(), expected);
   }
@@ -404,13 +430,21 @@ TEST_F(ConsoleTest, AFailedHistorySaveKeepsTheOldFile) {
 }
 
 TEST(ConsoleText, TrimAndTokenize) {
-  struct TrimCase { const char* text; const char* trimmed; };
+  struct TrimCase {
+    const char* text;
+    const char* trimmed;
+  };
   for (auto [text, trimmed] : {TrimCase{"", ""}, {" \t\n\v\f\r", ""}, {"  a b\r\n", "a b"}, {"x", "x"}}) {
     EXPECT_EQ(InGameConsole::trim(text), trimmed) << text;
   }
   using Tokens = std::vector<std::string>;
-  struct TokenCase { const char* text; Tokens tokens; };
-  for (const auto& [text, tokens] : {TokenCase{"", {}}, {" \t ", {}}, {"help", {"help"}},
+  struct TokenCase {
+    const char* text;
+    Tokens tokens;
+  };
+  for (const auto& [text, tokens] : {TokenCase{"", {}},
+                                     {" \t ", {}},
+                                     {"help", {"help"}},
                                      {"\tbind  p1\nleft \r", {"bind", "p1", "left"}},
                                      {"say \"hello world\"", {"say", "\"hello", "world\""}},
                                      {"nick 'A B'", {"nick", "'A", "B'"}}}) {
@@ -424,18 +458,18 @@ class ConsoleCompletionTest : public ConsoleTest {
     const auto ok = [](const std::vector<std::string>&) { return CommandResult{true, ""}; };
     console_.registerCommand({"pad_status", "pad_status", ok, {}});
     console_.registerCommand({"pad_viewer", "", ok, {}});
-    console_.registerCommand({"bind", "bind <action> <key>", ok,
-                              [this](const std::vector<std::string>& tokens, std::string_view partial) {
-                                asked_tokens_ = tokens;
-                                asked_partial_ = std::string(partial);
-                                std::vector<std::string> words;
-                                for (const char* word : {"left", "leftshift", "right"}) {
-                                  if (std::string_view(word).starts_with(partial)) {
-                                    words.emplace_back(word);
-                                  }
-                                }
-                                return words;
-                              }});
+    console_.registerCommand(
+        {"bind", "bind <action> <key>", ok, [this](const std::vector<std::string>& tokens, std::string_view partial) {
+           asked_tokens_ = tokens;
+           asked_partial_ = std::string(partial);
+           std::vector<std::string> words;
+           for (const char* word : {"left", "leftshift", "right"}) {
+             if (std::string_view(word).starts_with(partial)) {
+               words.emplace_back(word);
+             }
+           }
+           return words;
+         }});
     show();
   }
   std::string tabbed(std::string_view text) {
@@ -457,9 +491,18 @@ TEST_F(ConsoleCompletionTest, CommandNamesMatchByCaseSensitivePrefix) {
 }
 
 TEST_F(ConsoleCompletionTest, TabCompletesCommandNames) {
-  struct Case { const char* typed; const char* completed; };
-  for (auto [typed, completed] : {Case{"pad_s", "pad_status"}, {"pad", "pad_"}, {"pad_", "pad_"}, {"p", "pad_"},
-                                  {"b", "bind"}, {"zzz", "zzz"}, {"", ""}, {"pad_status ", "pad_status "},
+  struct Case {
+    const char* typed;
+    const char* completed;
+  };
+  for (auto [typed, completed] : {Case{"pad_s", "pad_status"},
+                                  {"pad", "pad_"},
+                                  {"pad_", "pad_"},
+                                  {"p", "pad_"},
+                                  {"b", "bind"},
+                                  {"zzz", "zzz"},
+                                  {"", ""},
+                                  {"pad_status ", "pad_status "},
                                   {"   ", "   "}}) {
     EXPECT_EQ(tabbed(typed), completed) << typed;
   }
@@ -481,15 +524,20 @@ TEST_F(ConsoleCompletionTest, TabCompletesArgumentsThroughTheCompleter) {
 }
 
 TEST_F(ConsoleCompletionTest, ASingleCandidateAfterABlankIsAppended) {
-  console_.registerCommand({"one", "", [](const std::vector<std::string>&) { return CommandResult{true, ""}; },
-                            [](const std::vector<std::string>&, std::string_view) {
-                              return std::vector<std::string>{"only"};
-                            }});
+  console_.registerCommand(
+      {"one", "",
+       [](const std::vector<std::string>&) {
+         return CommandResult{true, ""};
+       },
+       [](const std::vector<std::string>&, std::string_view) { return std::vector<std::string>{"only"}; }});
   EXPECT_EQ(tabbed("one "), "one only");
 }
 
 TEST_F(ConsoleCompletionTest, HintLine) {
-  struct Case { const char* typed; const char* hint; };
+  struct Case {
+    const char* typed;
+    const char* hint;
+  };
   for (auto [typed, hint] : {Case{"", "visible on errors by default"},
                              {"pad", "matches: pad_status pad_viewer"},
                              {"pad_s", "pad_status - pad_status"},
@@ -507,15 +555,29 @@ TEST_F(ConsoleCompletionTest, HintLine) {
 
 TEST(ConsoleCompletion, SharedPrefix) {
   using Words = std::vector<std::string>;
-  struct Case { Words words; const char* prefix; };
-  for (const auto& [words, prefix] : {Case{{}, ""}, {{"abc"}, "abc"}, {{"abc", "abd"}, "ab"}, {{"ab", "abc"}, "ab"},
-                                      {{"abc", "xyz", "abd"}, ""}, {{"pad_status", "pad_viewer"}, "pad_"}}) {
+  struct Case {
+    Words words;
+    const char* prefix;
+  };
+  for (const auto& [words, prefix] : {Case{{}, ""},
+                                      {{"abc"}, "abc"},
+                                      {{"abc", "abd"}, "ab"},
+                                      {{"ab", "abc"}, "ab"},
+                                      {{"abc", "xyz", "abd"}, ""},
+                                      {{"pad_status", "pad_viewer"}, "pad_"}}) {
     EXPECT_EQ(InGameConsole::sharedPrefix(words), prefix);
   }
 }
 
 TEST(ConsoleLayoutTest, PanelLinesInputAndFooterByScreenHeight) {
-  struct Case { int height; float panel_height; int bottom; int lines; int input_box_y; int footer_y; };
+  struct Case {
+    int height;
+    float panel_height;
+    int bottom;
+    int lines;
+    int input_box_y;
+    int footer_y;
+  };
   for (auto c : {Case{720, 320, 336, 9, 288, 330}, Case{352, 320, 336, 9, 288, 330}, Case{351, 319, 335, 9, 287, 329},
                  Case{200, 168, 184, 2, 136, 178}, Case{184, 152, 168, 2, 120, 162}, Case{183, 151, 167, 1, 119, 161},
                  Case{150, 118, 134, 1, 86, 128}}) {
@@ -559,12 +621,21 @@ TEST(ConsoleLayoutTest, TinyWindowsGetNoNegativeSizes) {
 
 TEST(ConsoleLook, LineColoursByKindAndLevel) {
   using K = ConsoleLine::Kind;
-  struct Case { K kind; int level; Color colour; };
-  for (auto [kind, level, colour] : {Case{K::Log, 0, {120, 136, 159, 255}}, {K::Log, 1, {150, 178, 255, 255}},
-                                     {K::Log, 2, {212, 220, 234, 255}}, {K::Log, 3, {248, 190, 93, 255}},
-                                     {K::Log, 4, {255, 110, 110, 255}}, {K::Log, 9, {245, 245, 245, 255}},
-                                     {K::Echo, 3, {248, 190, 93, 255}}, {K::Echo, 4, {255, 110, 110, 255}},
-                                     {K::Echo, 0, {205, 214, 230, 255}}, {K::Echo, 2, {205, 214, 230, 255}},
+  struct Case {
+    K kind;
+    int level;
+    Color colour;
+  };
+  for (auto [kind, level, colour] : {Case{K::Log, 0, {120, 136, 159, 255}},
+                                     {K::Log, 1, {150, 178, 255, 255}},
+                                     {K::Log, 2, {212, 220, 234, 255}},
+                                     {K::Log, 3, {248, 190, 93, 255}},
+                                     {K::Log, 4, {255, 110, 110, 255}},
+                                     {K::Log, 9, {245, 245, 245, 255}},
+                                     {K::Echo, 3, {248, 190, 93, 255}},
+                                     {K::Echo, 4, {255, 110, 110, 255}},
+                                     {K::Echo, 0, {205, 214, 230, 255}},
+                                     {K::Echo, 2, {205, 214, 230, 255}},
                                      {K::Echo, 9, {205, 214, 230, 255}}}) {
     const Color got = consoleLineColor(ConsoleLine{kind, static_cast<LogLevel>(level), "x"});
     EXPECT_EQ((std::array<int, 4>{got.r, got.g, got.b, got.a}),
@@ -574,9 +645,12 @@ TEST(ConsoleLook, LineColoursByKindAndLevel) {
 }
 
 TEST(ConsoleLook, CursorBlinksEveryHalfSecondLitFirst) {
-  struct Case { double seconds; bool lit; };
-  for (auto [seconds, lit] : {Case{0.0, true}, {0.24, true}, {0.25, false}, {0.49, false}, {0.5, true},
-                              {1.3, false}, {100.1, true}}) {
+  struct Case {
+    double seconds;
+    bool lit;
+  };
+  for (auto [seconds, lit] :
+       {Case{0.0, true}, {0.24, true}, {0.25, false}, {0.49, false}, {0.5, true}, {1.3, false}, {100.1, true}}) {
     EXPECT_EQ(consoleCursorLit(seconds), lit) << seconds;
   }
 }

@@ -104,18 +104,20 @@ TEST_F(ConsoleWindowTest, DrawsThePanelInputBoxNewestNineLinesAndFooterAt720) {
   const Color black{0, 0, 0, 255};
   const Color panel = over(kConsoleBackdrop, black);
   const Color box = over(kConsoleInputBox, panel);
-  struct Probe { int x, y; Color colour; };
-  for (auto [x, y, colour] : {
-           // The panel fills x 16 to 1263 and y 16 to 335, its outline lies just outside it.
-           Probe{640, 600, black}, Probe{640, 338, black}, Probe{8, 100, black}, Probe{1270, 100, black},
-           Probe{640, 14, black}, Probe{640, 15, kConsoleBorder}, Probe{640, 16, panel},
-           Probe{640, 335, panel}, Probe{640, 336, kConsoleBorder}, Probe{640, 337, black},
-           Probe{14, 200, black}, Probe{15, 200, kConsoleBorder}, Probe{16, 200, panel},
-           Probe{1263, 200, panel}, Probe{1264, 200, kConsoleBorder}, Probe{1265, 200, black},
-           Probe{1200, 200, panel}, Probe{1200, 270, panel},
-           // The input box: x 30 to 1249, y 288 to 321.
-           Probe{1000, 287, panel}, Probe{1000, 288, box}, Probe{1000, 321, box}, Probe{1000, 322, panel},
-           Probe{29, 300, panel}, Probe{30, 300, box}, Probe{1249, 300, box}, Probe{1250, 300, panel}}) {
+  struct Probe {
+    int x, y;
+    Color colour;
+  };
+  for (auto [x, y, colour] :
+       {// The panel fills x 16 to 1263 and y 16 to 335, its outline lies just outside it.
+        Probe{640, 600, black}, Probe{640, 338, black}, Probe{8, 100, black}, Probe{1270, 100, black},
+        Probe{640, 14, black}, Probe{640, 15, kConsoleBorder}, Probe{640, 16, panel}, Probe{640, 335, panel},
+        Probe{640, 336, kConsoleBorder}, Probe{640, 337, black}, Probe{14, 200, black}, Probe{15, 200, kConsoleBorder},
+        Probe{16, 200, panel}, Probe{1263, 200, panel}, Probe{1264, 200, kConsoleBorder}, Probe{1265, 200, black},
+        Probe{1200, 200, panel}, Probe{1200, 270, panel},
+        // The input box: x 30 to 1249, y 288 to 321.
+        Probe{1000, 287, panel}, Probe{1000, 288, box}, Probe{1000, 321, box}, Probe{1000, 322, panel},
+        Probe{29, 300, panel}, Probe{30, 300, box}, Probe{1249, 300, box}, Probe{1250, 300, panel}}) {
     const Color got = screen.at(x, y);
     EXPECT_TRUE(sameRgb(got, colour)) << "(" << x << ", " << y << ") is " << platform_test::describe(got)
                                       << ", expected " << platform_test::describe(colour);
@@ -136,10 +138,10 @@ TEST_F(ConsoleWindowTest, DrawsThePanelInputBoxNewestNineLinesAndFooterAt720) {
   EXPECT_EQ(countPixels(screen, {30, 262, 640, 287}, kRed), 0);
   EXPECT_EQ(countPixels(screen, {16, 16, 1264, 336}, kOrange), 0);
 
-  EXPECT_GT(countPixels(screen, {30, 30, 130, 54}, kConsoleInput), 20);     // title
-  EXPECT_GT(countPixels(screen, {136, 32, 500, 50}, kConsoleHint), 20);     // hint line
-  EXPECT_GT(countPixels(screen, {40, 295, 58, 317}, kConsolePrompt), 5);    // prompt
-  EXPECT_GT(countPixels(screen, {58, 295, 200, 317}, kConsoleInput), 50);   // typed line
+  EXPECT_GT(countPixels(screen, {30, 30, 130, 54}, kConsoleInput), 20);    // title
+  EXPECT_GT(countPixels(screen, {136, 32, 500, 50}, kConsoleHint), 20);    // hint line
+  EXPECT_GT(countPixels(screen, {40, 295, 58, 317}, kConsolePrompt), 5);   // prompt
+  EXPECT_GT(countPixels(screen, {58, 295, 200, 317}, kConsoleInput), 50);  // typed line
   EXPECT_EQ(countPixels(screen, {30, 322, 1250, 336}, kConsoleInput), 0);
   EXPECT_GT(countPixels(screen, {30, 330, 700, 346}, kConsoleHistory), 50);  // footer
   EXPECT_EQ(countPixels(screen, {30, 346, 700, 400}, kConsoleHistory), 0);

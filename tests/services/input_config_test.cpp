@@ -48,8 +48,8 @@ TEST(GamepadConfig, Defaults) {
 }
 
 TEST(GamepadNames, ButtonNamesRoundTripAndAliases) {
-  const char* names[] = {"dpad_up", "dpad_right", "dpad_down", "dpad_left", "y",      "b",    "a",      "x",     "l1",
-                         "l2_button", "r1",     "r2_button", "select",    "home", "start", "lstick", "rstick"};
+  const char* names[] = {"dpad_up",   "dpad_right", "dpad_down", "dpad_left", "y",    "b",     "a",      "x",     "l1",
+                         "l2_button", "r1",         "r2_button", "select",    "home", "start", "lstick", "rstick"};
   for (int button = 1; button <= 17; ++button) {
     EXPECT_EQ(gamepadButtonName(button), names[button - 1]);
     EXPECT_EQ(parseGamepadButtonName(names[button - 1]), button) << names[button - 1];
@@ -57,10 +57,23 @@ TEST(GamepadNames, ButtonNamesRoundTripAndAliases) {
   for (int outside : {0, 18, -1, 1000}) {
     EXPECT_EQ(gamepadButtonName(outside), "unknown") << outside;
   }
-  struct Case { const char* name; std::optional<int> button; };
-  for (auto [name, button] : {Case{"DUp", 1}, {"d-right", 2}, {"ddown", 3}, {"DLEFT", 4}, {"LB", 9}, {"rb", 11},
-                              {"back", 13}, {"Guide", 14}, {"L2 Button", 10}, {"Dpad-Up", 1},
-                              {"unknown", std::nullopt}, {"lt", std::nullopt}, {"", std::nullopt}}) {
+  struct Case {
+    const char* name;
+    std::optional<int> button;
+  };
+  for (auto [name, button] : {Case{"DUp", 1},
+                              {"d-right", 2},
+                              {"ddown", 3},
+                              {"DLEFT", 4},
+                              {"LB", 9},
+                              {"rb", 11},
+                              {"back", 13},
+                              {"Guide", 14},
+                              {"L2 Button", 10},
+                              {"Dpad-Up", 1},
+                              {"unknown", std::nullopt},
+                              {"lt", std::nullopt},
+                              {"", std::nullopt}}) {
     EXPECT_EQ(parseGamepadButtonName(name), button) << name;
   }
 }
@@ -73,24 +86,43 @@ TEST(GamepadNames, AxisNamesRoundTripAndShortForms) {
   }
   EXPECT_EQ(gamepadAxisName(6), "unknown");
   EXPECT_EQ(gamepadAxisName(-1), "unknown");
-  struct Case { const char* name; std::optional<int> axis; };
-  for (auto [name, axis] : {Case{"LX", 0}, {"ly", 1}, {"rx", 2}, {"RY", 3}, {"lt", 4}, {"rt", 5},
-                            {"Left Trigger", 4}, {"a", std::nullopt}, {"none", std::nullopt}}) {
+  struct Case {
+    const char* name;
+    std::optional<int> axis;
+  };
+  for (auto [name, axis] : {Case{"LX", 0},
+                            {"ly", 1},
+                            {"rx", 2},
+                            {"RY", 3},
+                            {"lt", 4},
+                            {"rt", 5},
+                            {"Left Trigger", 4},
+                            {"a", std::nullopt},
+                            {"none", std::nullopt}}) {
     EXPECT_EQ(parseGamepadAxisName(name), axis) << name;
   }
 }
 
 TEST(GamepadNames, PrimaryShotKinds) {
-  struct Case { const char* name; std::optional<PlayerPrimaryShotKind> kind; };
-  for (auto [name, kind] : {Case{"straight", PlayerPrimaryShotKind::Straight}, {"HOMING", PlayerPrimaryShotKind::Homing},
-                            {" w-i_de", PlayerPrimaryShotKind::Wide}, {"laser", std::nullopt}, {"", std::nullopt}}) {
+  struct Case {
+    const char* name;
+    std::optional<PlayerPrimaryShotKind> kind;
+  };
+  for (auto [name, kind] : {Case{"straight", PlayerPrimaryShotKind::Straight},
+                            {"HOMING", PlayerPrimaryShotKind::Homing},
+                            {" w-i_de", PlayerPrimaryShotKind::Wide},
+                            {"laser", std::nullopt},
+                            {"", std::nullopt}}) {
     EXPECT_EQ(parsePrimaryShotKind(name), kind) << name;
   }
 }
 
 TEST(GamepadBindingText, Parse) {
   using K = GamepadBindingKind;
-  struct Case { const char* text; std::optional<GamepadBinding> binding; };
+  struct Case {
+    const char* text;
+    std::optional<GamepadBinding> binding;
+  };
   for (auto [text, binding] : {
            Case{"-rt", GamepadBinding{K::AxisNegative, 5, 0.5f}},
            {"+left_trigger", GamepadBinding{K::AxisPositive, 4, 0.5f}},
@@ -111,7 +143,10 @@ TEST(GamepadBindingText, Parse) {
 
 TEST(GamepadBindingText, DescribeAndReadBack) {
   using K = GamepadBindingKind;
-  struct Case { GamepadBinding binding; const char* text; };
+  struct Case {
+    GamepadBinding binding;
+    const char* text;
+  };
   for (auto [binding, text] : {Case{{K::None, -1, 0.5f}, "none"},
                                {{K::Button, 11, 0.5f}, "r1"},
                                {{K::AxisPositive, 4, 0.25f}, "+left_trigger"},
@@ -222,9 +257,9 @@ TEST_F(InputConfigFileTest, SaveThenLoadGivesBackWhatWasSaved) {
     scrambled_pad.preferred_gamepad = 2;
     scrambled_pad.move_x_axis = 3;
     scrambled_pad.move_y_axis = 2;
-    for (GamepadBinding* binding : {&scrambled_pad.fire, &scrambled_pad.focus_button, &scrambled_pad.focus_axis,
-                                    &scrambled_pad.garbage, &scrambled_pad.ability1, &scrambled_pad.ability2,
-                                    &scrambled_pad.ability3}) {
+    for (GamepadBinding* binding :
+         {&scrambled_pad.fire, &scrambled_pad.focus_button, &scrambled_pad.focus_axis, &scrambled_pad.garbage,
+          &scrambled_pad.ability1, &scrambled_pad.ability2, &scrambled_pad.ability3}) {
       *binding = makeButtonBinding(17);
     }
     InputConfigSnapshot loaded =
@@ -272,22 +307,38 @@ TEST_F(InputConfigFileTest, EachLineChangesOnlyWhatItCanRead) {
   using K = GamepadBindingKind;
   using Change = std::function<void(InputConfigSnapshot&)>;
   const Change unchanged = [](InputConfigSnapshot&) {};
-  struct Case { const char* line; Change change; };
+  struct Case {
+    const char* line;
+    Change change;
+  };
   const Case cases[] = {
       {"p1.fire=Z", unchanged},
       {"p1.secondary=c", [](InputConfigSnapshot& s) { keyOf(s.player_one_keys, ControlAction::Ability1) = 67; }},
       {"P2.Move-Left = a", [](InputConfigSnapshot& s) { keyOf(s.player_two_keys, ControlAction::MoveLeft) = 65; }},
       {"p1.move_left=b", unchanged},
-      {"p1.move_left = Left Shift ", [](InputConfigSnapshot& s) { keyOf(s.player_one_keys, ControlAction::MoveLeft) = 340; }},
+      {"p1.move_left = Left Shift ",
+       [](InputConfigSnapshot& s) { keyOf(s.player_one_keys, ControlAction::MoveLeft) = 340; }},
       {"p2.console_toggle=NumpadEnter",
        [](InputConfigSnapshot& s) { keyOf(s.player_two_keys, ControlAction::ConsoleToggle) = 335; }},
       {"p3.move_left=a", unchanged},
-      {"p2pad.focus_axis=-rt", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.focus_axis = {K::AxisNegative, 5, 0.5f}; }},
-      {"p2pad.fire=-a", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.fire = {K::Button, 7, 0.5f}; }},
+      {"p2pad.focus_axis=-rt",
+       [](InputConfigSnapshot& s) {
+         s.player_two_gamepad_config.focus_axis = {K::AxisNegative, 5, 0.5f};
+       }},
+      {"p2pad.fire=-a",
+       [](InputConfigSnapshot& s) {
+         s.player_two_gamepad_config.fire = {K::Button, 7, 0.5f};
+       }},
       {"p2pad.fire=+a", unchanged},
       {"p2pad.fire=banana", unchanged},
-      {"p2pad.garbage=OFF", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.garbage = {K::None, -1, 0.5f}; }},
-      {"p2pad.ability3=+ry", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.ability3 = {K::AxisPositive, 3, 0.5f}; }},
+      {"p2pad.garbage=OFF",
+       [](InputConfigSnapshot& s) {
+         s.player_two_gamepad_config.garbage = {K::None, -1, 0.5f};
+       }},
+      {"p2pad.ability3=+ry",
+       [](InputConfigSnapshot& s) {
+         s.player_two_gamepad_config.ability3 = {K::AxisPositive, 3, 0.5f};
+       }},
       {"p2pad.move_x_axis=None", unchanged},
       {"p2pad.move_x_axis=banana", unchanged},
       {"p2pad.move_x_axis=none", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.move_x_axis = -1; }},
@@ -302,12 +353,14 @@ TEST_F(InputConfigFileTest, EachLineChangesOnlyWhatItCanRead) {
       {"p2pad.device=", unchanged},
       {"p2pad.device=+", unchanged},
       {"p2pad.device=99999999999", unchanged},
-      {"p2pad.focus_axis_threshold=0.3", [](InputConfigSnapshot& s) { s.player_two_gamepad_config.focus_axis.threshold = 0.3f; }},
+      {"p2pad.focus_axis_threshold=0.3",
+       [](InputConfigSnapshot& s) { s.player_two_gamepad_config.focus_axis.threshold = 0.3f; }},
       {"p2pad.focus_axis_threshold=0", unchanged},
       {"p2pad.focus_axis_threshold=1.5", unchanged},
       {"p2pad.focus_axis_threshold=nan", unchanged},
       {"p2pad.focus_axis_threshold=0.3x", unchanged},
-      {"equipment.primary_shot=Homing", [](InputConfigSnapshot& s) { s.equipped_primary_shot = PlayerPrimaryShotKind::Homing; }},
+      {"equipment.primary_shot=Homing",
+       [](InputConfigSnapshot& s) { s.equipped_primary_shot = PlayerPrimaryShotKind::Homing; }},
       {"equipment.primary_shot=laser", unchanged},
       {"#p1.move_left=a", unchanged},
       {"  #p1.move_left=a", unchanged},

@@ -8,7 +8,10 @@ namespace quorvantile {
 namespace {
 
 TEST(Localization, TextsOfSelectedIds) {
-  struct Case { TextId id; const char* text; };
+  struct Case {
+    TextId id;
+    const char* text;
+  };
   for (auto [id, text] : {
            Case{TextId::TitleGameName, "QUORVANTILE"},
            {TextId::TitleFooterConsole, "press ` for console, then nick <name> and connect <host> [port]"},
@@ -32,9 +35,14 @@ TEST(Localization, IdentifiersKeepTheirNumbers) {
 }
 
 TEST(Localization, SharedTextsAreEqual) {
-  struct Case { TextId a; TextId b; };
-  for (auto [a, b] : {Case{TextId::MenuEquipment, TextId::EquipmentTitle}, {TextId::MenuControls, TextId::ControlsTitle},
-                      {TextId::MenuSound, TextId::SoundTitle}, {TextId::MenuHelp, TextId::HelpTitle},
+  struct Case {
+    TextId a;
+    TextId b;
+  };
+  for (auto [a, b] : {Case{TextId::MenuEquipment, TextId::EquipmentTitle},
+                      {TextId::MenuControls, TextId::ControlsTitle},
+                      {TextId::MenuSound, TextId::SoundTitle},
+                      {TextId::MenuHelp, TextId::HelpTitle},
                       {TextId::PracticeBackHint, TextId::LiveGameBackHint}}) {
     EXPECT_EQ(tr(a), tr(b));
     EXPECT_FALSE(tr(a).empty());

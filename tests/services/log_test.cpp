@@ -15,7 +15,11 @@ class RecordingSink : public LogSink {
 };
 
 TEST(LogLine, LevelNamesAndFormat) {
-  struct Case { LogLevel level; const char* channel; const char* expected; };
+  struct Case {
+    LogLevel level;
+    const char* channel;
+    const char* expected;
+  };
   for (auto [level, channel, expected] : {
            Case{LogLevel::Trace, "boot", "[trace][boot] hello"},
            Case{LogLevel::Debug, "boot", "[debug][boot] hello"},

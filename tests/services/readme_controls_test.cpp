@@ -48,14 +48,13 @@ TEST(ReadmeControls, TheTableNamesEachPlayersDefaultKeys) {
     ControlAction action;
     bool player_two_too;
   };
-  for (const Case c : {Case{"move_left", ControlAction::MoveLeft, true}, Case{"move_right", ControlAction::MoveRight, true},
-                       Case{"move_up", ControlAction::MoveUp, true}, Case{"move_down", ControlAction::MoveDown, true},
-                       Case{"primary (fire)", ControlAction::Primary, true},
-                       Case{"send_garbage", ControlAction::SendGarbage, true},
-                       Case{"ability_1", ControlAction::Ability1, true}, Case{"ability_2", ControlAction::Ability2, true},
-                       Case{"ability_3", ControlAction::Ability3, true},
-                       Case{"menu_confirm", ControlAction::MenuConfirm, false},
-                       Case{"menu_cancel", ControlAction::MenuCancel, false}}) {
+  for (const Case c :
+       {Case{"move_left", ControlAction::MoveLeft, true}, Case{"move_right", ControlAction::MoveRight, true},
+        Case{"move_up", ControlAction::MoveUp, true}, Case{"move_down", ControlAction::MoveDown, true},
+        Case{"primary (fire)", ControlAction::Primary, true}, Case{"send_garbage", ControlAction::SendGarbage, true},
+        Case{"ability_1", ControlAction::Ability1, true}, Case{"ability_2", ControlAction::Ability2, true},
+        Case{"ability_3", ControlAction::Ability3, true}, Case{"menu_confirm", ControlAction::MenuConfirm, false},
+        Case{"menu_cancel", ControlAction::MenuCancel, false}}) {
     const std::string row = rowOf(text, c.label);
     ASSERT_FALSE(row.empty()) << c.label;
     const std::size_t second_column = row.find(" | ", 2);
@@ -64,14 +63,15 @@ TEST(ReadmeControls, TheTableNamesEachPlayersDefaultKeys) {
     const std::string second = row.substr(third_column);
     EXPECT_NE(first.find(inBackticks(ControlMap::keyName(one.keyFor(c.action)))), std::string::npos) << row;
     if (c.player_two_too) {
-      EXPECT_NE(second.find(inBackticks(ControlMap::keyName(two.keyFor(c.action)))), std::string::npos)
-          << row;
+      EXPECT_NE(second.find(inBackticks(ControlMap::keyName(two.keyFor(c.action)))), std::string::npos) << row;
     }
   }
   // The gamepad's default buttons, by the names the console takes.
   const GamepadInputConfig pad = defaultPlayerTwoGamepadConfig();
-  for (const GamepadBinding& binding : {pad.fire, pad.garbage, pad.ability1, pad.ability2, pad.ability3, pad.focus_button}) {
-    EXPECT_NE(text.find(inBackticks(describeGamepadBinding(binding))), std::string::npos) << describeGamepadBinding(binding);
+  for (const GamepadBinding& binding :
+       {pad.fire, pad.garbage, pad.ability1, pad.ability2, pad.ability3, pad.focus_button}) {
+    EXPECT_NE(text.find(inBackticks(describeGamepadBinding(binding))), std::string::npos)
+        << describeGamepadBinding(binding);
   }
 }
 

@@ -87,8 +87,8 @@ TEST_F(ProfileTest, LoadReadsOnlyTheFirstLineAndKeepsNameOnBlankOrMissing) {
 TEST_F(ProfileTest, FailedSaveReportsAndLeavesTheOldFileIntact) {
   writeWholeFile(file_, "Old\n");
   // A folder nothing may be created in: the temporary file cannot be opened.
-  std::filesystem::permissions(config_home_.configDirectory(), std::filesystem::perms::owner_read |
-                                                                    std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(config_home_.configDirectory(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   ClientProfile profile;
   ASSERT_TRUE(profile.setNickname("New"));
   std::string error;
@@ -152,7 +152,9 @@ TEST_F(DebugSettingsTest, NormalisesKeysAndValuesAndSkipsCommentsAndBareLines) {
 }
 
 TEST_F(DebugSettingsTest, BadValueStopsTheLoadKeepingEarlierLines) {
-  struct Case { const char* text; };
+  struct Case {
+    const char* text;
+  };
   for (auto [text] : {Case{"input_display=on\nbullet_telegraph=maybe\nauto_p2_garbage=on\n"},
                       Case{"input_display=on\nunknown=maybe\nauto_p2_garbage=on\n"}}) {
     writeWholeFile(file_, text);

@@ -73,21 +73,22 @@ std::vector<WireCase> everyTypeCases() {
       {packetOf(PacketType::Pong, Pong{1, 0x1122334455667788ull}),
        headerHex("0700") + "0100000000000000 8877665544332211",
        "pong" + p + " client_time_ms=1 server_time_ms=1234605616436508552"},
-      {packetOf(PacketType::LobbyStateSnapshot, LobbyStateSnapshot{{"a", "bc"}}), headerHex("0800") + "0200 0100 61 0200 6263",
-       "lobby_state_snapshot" + p + " players=[a, bc]"},
+      {packetOf(PacketType::LobbyStateSnapshot, LobbyStateSnapshot{{"a", "bc"}}),
+       headerHex("0800") + "0200 0100 61 0200 6263", "lobby_state_snapshot" + p + " players=[a, bc]"},
       {packetOf(PacketType::StartGameRequest, StartGameRequest{2, {1, 3, 0}}), headerHex("0900") + "02 01 03 00",
        "start_game_request" + p + " trigger=true primary_shot=2 abilities=[1, 3, 0]"},
       {packetOf(PacketType::StartGameNotice, StartGameNotice{"ann"}), headerHex("0A00") + "0300 616E6E",
        "start_game_notice" + p + " started_by=\"ann\""},
-      {packetOf(PacketType::AddBotRequest, AddBotRequest{5}), headerHex("0B00") + "05", "add_bot_request" + p + " count=5"},
+      {packetOf(PacketType::AddBotRequest, AddBotRequest{5}), headerHex("0B00") + "05",
+       "add_bot_request" + p + " count=5"},
       {packetOf(PacketType::ArenaBootstrap, bootstrap),
-       headerHex("0C00") + "0A000000 0B000000 03 3C00 0200000001000000 07000000 04 01 E001 8002 00000100 010203 0200 4C31",
+       headerHex("0C00") +
+           "0A000000 0B000000 03 3C00 0200000001000000 07000000 04 01 E001 8002 00000100 010203 0200 4C31",
        "arena_bootstrap" + p +
            " arena=10 owner=11 controller=3 seed=4294967298 rank=7 pattern=4 primary_shot=1 label=\"L1\""},
       {packetOf(PacketType::ArenaInputFrame, input), headerHex("0D00") + "02000000 00010000 FF 01 09",
        "arena_input_frame" + p + " arena=2 frame=256 move=(-1,1) fire=1 focus=0"},
-      {packetOf(PacketType::ArenaEvent,
-                ArenaEvent{1, 60, ArenaEventKind::GarbageAttackScheduled, 0x01020304, 0x0203}),
+      {packetOf(PacketType::ArenaEvent, ArenaEvent{1, 60, ArenaEventKind::GarbageAttackScheduled, 0x01020304, 0x0203}),
        headerHex("0E00") + "01000000 3C000000 05 04030201 03020000",
        "arena_event" + p + " arena=1 frame=60 kind=5 value=16909060 aux=515"},
       {packetOf(PacketType::ArenaHashSample, ArenaHashSample{3, 120, 0xDEADBEEFCAFEF00Dull, 119}),
@@ -100,8 +101,8 @@ std::vector<WireCase> everyTypeCases() {
       {packetOf(PacketType::SpectateNotice, SpectateNotice{7, {8, 256}}),
        headerHex("1200") + "07000000 0200 08000000 00010000",
        "spectate_notice" + p + " primary_view_arena=7 visible=[8, 256]"},
-      {packetOf(PacketType::GarbageAttackRequest, GarbageAttackRequest{9, 300}), headerHex("1300") + "09000000 2C010000",
-       "garbage_attack_request" + p + " source_arena=9 client_frame=300"},
+      {packetOf(PacketType::GarbageAttackRequest, GarbageAttackRequest{9, 300}),
+       headerHex("1300") + "09000000 2C010000", "garbage_attack_request" + p + " source_arena=9 client_frame=300"},
       {packetOf(PacketType::DebugArenaDumpRequest, DebugArenaDumpRequest{10, 0xFFFFFFFFu}),
        headerHex("1400") + "0A000000 FFFFFFFF", "debug_arena_dump_request" + p + " arena=10 frame_index=4294967295"},
   };
@@ -170,9 +171,10 @@ TEST(ProtocolCodec, WritesMagicAndVersionAsTheHeaderHoldsThem) {
 TEST(ProtocolCodec, DefaultRecordsEncodeTheirDefaults) {
   Packet packet;
   packet.payload = ArenaBootstrap{};
-  EXPECT_EQ(toHex(encodePacket(packet)),
-            toHex(hexBytes("4C545651 0300 0C00 00000000 00000000 00000000 "
-                           "00000000 00000000 01 3C00 0100000000000000 01000000 00 00 E001 8002 00000000 000000 0000")));
+  EXPECT_EQ(
+      toHex(encodePacket(packet)),
+      toHex(hexBytes("4C545651 0300 0C00 00000000 00000000 00000000 "
+                     "00000000 00000000 01 3C00 0100000000000000 01000000 00 00 E001 8002 00000000 000000 0000")));
   packet.payload = PacketPayload{};
   EXPECT_EQ(toHex(encodePacket(packet)), toHex(hexBytes("4C545651 0300 0100 00000000 00000000 00000000 0000")));
 }
@@ -237,13 +239,29 @@ TEST(ProtocolCodec, PacketTypeNames) {
     std::uint16_t value;
     std::string name;
   };
-  for (const Case& c : {Case{0, "unknown"}, {1, "connect_request"}, {2, "connect_accept"}, {3, "chat_message"},
-                        {4, "disconnect_notice"}, {5, "error_notice"}, {6, "ping"}, {7, "pong"},
-                        {8, "lobby_state_snapshot"}, {9, "start_game_request"}, {10, "start_game_notice"},
-                        {11, "add_bot_request"}, {12, "arena_bootstrap"}, {13, "arena_input_frame"},
-                        {14, "arena_event"}, {15, "arena_hash_sample"}, {16, "arena_assignment"},
-                        {17, "spectate_request"}, {18, "spectate_notice"}, {19, "garbage_attack_request"},
-                        {20, "debug_arena_dump_request"}, {21, "unknown"}, {0xFFFF, "unknown"}}) {
+  for (const Case& c : {Case{0, "unknown"},
+                        {1, "connect_request"},
+                        {2, "connect_accept"},
+                        {3, "chat_message"},
+                        {4, "disconnect_notice"},
+                        {5, "error_notice"},
+                        {6, "ping"},
+                        {7, "pong"},
+                        {8, "lobby_state_snapshot"},
+                        {9, "start_game_request"},
+                        {10, "start_game_notice"},
+                        {11, "add_bot_request"},
+                        {12, "arena_bootstrap"},
+                        {13, "arena_input_frame"},
+                        {14, "arena_event"},
+                        {15, "arena_hash_sample"},
+                        {16, "arena_assignment"},
+                        {17, "spectate_request"},
+                        {18, "spectate_notice"},
+                        {19, "garbage_attack_request"},
+                        {20, "debug_arena_dump_request"},
+                        {21, "unknown"},
+                        {0xFFFF, "unknown"}}) {
     EXPECT_EQ(packetTypeName(static_cast<PacketType>(c.value)), c.name) << c.value;
   }
 }

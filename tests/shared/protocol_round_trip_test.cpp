@@ -45,34 +45,61 @@ class RandomPackets {
 
   PacketPayload payload(std::size_t alternative) {
     switch (alternative) {
-      case 0: return ConnectRequest{text(kMaxNameBytes)};
-      case 1: return ConnectAccept{u32(), text(kMaxChatBytes)};
-      case 2: return ChatMessage{text(kMaxNameBytes), text(kMaxChatBytes)};
-      case 3: return DisconnectNotice{text(kMaxChatBytes)};
-      case 4: return ErrorNotice{text(kMaxChatBytes)};
-      case 5: return Ping{u64()};
-      case 6: return Pong{u64(), u64()};
+      case 0:
+        return ConnectRequest{text(kMaxNameBytes)};
+      case 1:
+        return ConnectAccept{u32(), text(kMaxChatBytes)};
+      case 2:
+        return ChatMessage{text(kMaxNameBytes), text(kMaxChatBytes)};
+      case 3:
+        return DisconnectNotice{text(kMaxChatBytes)};
+      case 4:
+        return ErrorNotice{text(kMaxChatBytes)};
+      case 5:
+        return Ping{u64()};
+      case 6:
+        return Pong{u64(), u64()};
       case 7: {
         LobbyStateSnapshot lobby;
         lobby.player_names.resize(upTo(kMaxLobbyPlayersPerSnapshot));
         for (std::string& name : lobby.player_names) name = text(kMaxNameBytes);
         return lobby;
       }
-      case 8: return StartGameRequest{u8(), abilities()};
-      case 9: return AddBotRequest{u8()};
-      case 10: return GarbageAttackRequest{u32(), u32()};
-      case 11: return DebugArenaDumpRequest{u32(), u32()};
-      case 12: return StartGameNotice{text(kMaxNameBytes)};
+      case 8:
+        return StartGameRequest{u8(), abilities()};
+      case 9:
+        return AddBotRequest{u8()};
+      case 10:
+        return GarbageAttackRequest{u32(), u32()};
+      case 11:
+        return DebugArenaDumpRequest{u32(), u32()};
+      case 12:
+        return StartGameNotice{text(kMaxNameBytes)};
       case 13:
-        return ArenaBootstrap{u32(), u32(), static_cast<ArenaControllerKind>(u8()), u16(), u64(), u32(), u8(), u8(),
-                              u16(), u16(), u32(), abilities(), text(kMaxNameBytes)};
+        return ArenaBootstrap{u32(),
+                              u32(),
+                              static_cast<ArenaControllerKind>(u8()),
+                              u16(),
+                              u64(),
+                              u32(),
+                              u8(),
+                              u8(),
+                              u16(),
+                              u16(),
+                              u32(),
+                              abilities(),
+                              text(kMaxNameBytes)};
       case 14:
-        return ArenaInputFrame{u32(), u32(), static_cast<std::int8_t>(u8()), static_cast<std::int8_t>(u8()),
+        return ArenaInputFrame{u32(),  u32(),  static_cast<std::int8_t>(u8()), static_cast<std::int8_t>(u8()),
                                flag(), flag(), {flag(), flag(), flag()}};
-      case 15: return ArenaEvent{u32(), u32(), static_cast<ArenaEventKind>(u8()), u32(), u32()};
-      case 16: return ArenaHashSample{u32(), u32(), u64(), u32()};
-      case 17: return ArenaAssignment{u32(), u32()};
-      case 18: return SpectateRequest{u32()};
+      case 15:
+        return ArenaEvent{u32(), u32(), static_cast<ArenaEventKind>(u8()), u32(), u32()};
+      case 16:
+        return ArenaHashSample{u32(), u32(), u64(), u32()};
+      case 17:
+        return ArenaAssignment{u32(), u32()};
+      case 18:
+        return SpectateRequest{u32()};
       default: {
         SpectateNotice notice{u32(), {}};
         notice.visible_arena_ids.resize(upTo(kMaxArenaIdsPerNotice));

@@ -92,8 +92,7 @@ TEST(LiveGameAbilitiesTest, BombPulseGrowsOverItsDurationAndFreezesWaves) {
   int active_updates = 1;
   while (arena.activeBombPulse()) {
     const BombPulseInstance before = *arena.activeBombPulse();
-    EXPECT_EQ(before.current_radius,
-              static_cast<float>(before.age_frames) / 120.0f * 640.0f);
+    EXPECT_EQ(before.current_radius, static_cast<float>(before.age_frames) / 120.0f * 640.0f);
     EXPECT_TRUE(arena.playerInvulnerable());
     EXPECT_EQ(firstSpawnTimer(arena), 15) << "the wave timer stands still";
     step(arena, testing::firing());
@@ -161,8 +160,7 @@ TEST(LiveGameAbilitiesTest, BoundaryGapWrapsOnADoublePush) {
       {"right twice", {1.0f, 0.0f}, {1.0f, 0.0f}, false, r + 1.0f},
       {"top twice", {0.0f, -1.0f}, {0.0f, -1.0f}, false, kArenaHeight - r - 1.0f},
       {"bottom twice", {0.0f, 1.0f}, {0.0f, 1.0f}, false, r + 1.0f},
-      {"diagonal into the bottom left corner, then left", {-1.0f, 1.0f}, {-1.0f, 0.0f}, false,
-       kArenaWidth - r - 1.0f},
+      {"diagonal into the bottom left corner, then left", {-1.0f, 1.0f}, {-1.0f, 0.0f}, false, kArenaWidth - r - 1.0f},
       {"holding fire", {-1.0f, 0.0f}, {-1.0f, 0.0f}, true, -1.0f},
       {"left then right", {-1.0f, 0.0f}, {1.0f, 0.0f}, false, -1.0f},
       {"top then bottom", {0.0f, -1.0f}, {0.0f, 1.0f}, false, -1.0f},
@@ -226,7 +224,7 @@ TEST(LiveGameAbilitiesTest, HitLandsTwelveFramesAfterContact) {
   LiveGameConfig config = makeDefaultLiveGameConfig();
   config.scoring.graze_score = 0;  // the score is then only the passive score
   LiveGameState arena = makeArena(31, config);
-  arena.setRank(60);               // exactly one point per frame
+  arena.setRank(60);  // exactly one point per frame
   const int contact = stepToContact(arena);
   ASSERT_GE(contact, 0);
   for (int frame = 1; frame < 12; ++frame) {
@@ -295,7 +293,10 @@ TEST(LiveGameAbilitiesTest, EveryHitLandsAfterItsGraceFramesAndKeepsFourFifthsOf
 }
 
 TEST(LiveGameAbilitiesTest, HitScorePenaltyKeepsTheConfiguredShare) {
-  struct Case { float loss; double keep; };
+  struct Case {
+    float loss;
+    double keep;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (auto [loss, keep] : {Case{0.2f, 0.800000011920929}, {1.5f, 0.0}, {-0.5f, 1.0}, {0.0f, 1.0}, {nan, 0.0}}) {
     LiveGameConfig config = makeDefaultLiveGameConfig();
@@ -327,7 +328,10 @@ TEST(LiveGameAbilitiesTest, DodgeOrBombWithinTheGraceFramesCancelsThePendingHit)
 }
 
 TEST(LiveGameAbilitiesTest, DodgeInvulnerabilityOfAnyLengthAddsItsClosingFrames) {
-  struct Case { float seconds; int invulnerable_updates; };
+  struct Case {
+    float seconds;
+    int invulnerable_updates;
+  };
   // 0 and below give the 10 closing frames alone; 1e30 s saturates instead of wrapping round.
   for (auto [seconds, updates] : {Case{0.18f, 21}, {0.0f, 10}, {-1.0f, 10}, {1.0f, 70}, {1.0e30f, 5000}}) {
     LiveGameConfig config = makeDefaultLiveGameConfig();

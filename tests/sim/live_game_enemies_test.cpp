@@ -42,7 +42,12 @@ void stepToFirstWave(LiveGameState& arena, const LiveGameInput& input = {}) {
   ASSERT_FALSE(arena.enemies().empty());
 }
 
-enum class Side { Top, Left, Right, Bottom };
+enum class Side {
+  Top,
+  Left,
+  Right,
+  Bottom
+};
 
 Side sideOf(LiveVec2 p) {
   if (p.y < 0.0f) return Side::Top;
@@ -150,9 +155,10 @@ TEST(LiveGameEnemiesTest, EnemiesFollowTheirPathAndLeaveWithoutCountingAKill) {
     ASSERT_EQ(arena.enemies()[0].path_age_frames, age);
   }
   const ActorInstance last = arena.enemies()[0];
-  EXPECT_NEAR(last.body.position.x, (last.path_start.x * (1.0f / (duration * duration)) +
-                                     last.path_control.x * (2.0f * (duration - 1) / (duration * duration))) +
-                                        last.path_end.x * ((duration - 1.0f) * (duration - 1.0f) / (duration * duration)),
+  EXPECT_NEAR(last.body.position.x,
+              (last.path_start.x * (1.0f / (duration * duration)) +
+               last.path_control.x * (2.0f * (duration - 1) / (duration * duration))) +
+                  last.path_end.x * ((duration - 1.0f) * (duration - 1.0f) / (duration * duration)),
               0.05f);
   step(arena, corner);  // the path ends: the enemy has left and is culled in the same update
   EXPECT_TRUE(arena.enemies().empty() || arena.enemies()[0].id != id);
@@ -161,7 +167,12 @@ TEST(LiveGameEnemiesTest, EnemiesFollowTheirPathAndLeaveWithoutCountingAKill) {
 }
 
 TEST(LiveGameEnemiesTest, WaveSizeBoundsFromTheRule) {
-  struct Case { std::uint8_t min; std::uint8_t max; std::uint32_t lo; std::uint32_t hi; };
+  struct Case {
+    std::uint8_t min;
+    std::uint8_t max;
+    std::uint32_t lo;
+    std::uint32_t hi;
+  };
   for (auto [min, max, lo, hi] : {Case{0, 0, 1, 1}, {0, 3, 1, 3}, {6, 2, 6, 6}, {4, 4, 4, 4}}) {
     LiveGameConfig config = makeDefaultLiveGameConfig();
     config.enemy_spawn_rules[0].wave_enemy_count_min = min;
@@ -285,9 +296,17 @@ TEST(LiveGameEnemiesTest, StaggerTooLongToCountStopsAtTheLargestFrameCount) {
 
 TEST(LiveGameEnemiesTest, EnemyGunCadenceAndBulletSpeedScaleWithRank) {
   // Followed as the formulas give them in single precision: the gun reaches 44 frames at rank 68.
-  struct Case { std::uint32_t rank; std::uint32_t cooldown; float speed; };
-  for (auto [rank, cooldown, speed] : {Case{1, 60, 290.0f}, {2, 60, 290.0f * 1.004f}, {67, 45, 290.0f * 1.264f},
-                                       {68, 44, 290.0f * 1.268f}, {71, 44, 290.0f * 1.28f}, {255, 44, 290.0f * 1.28f}}) {
+  struct Case {
+    std::uint32_t rank;
+    std::uint32_t cooldown;
+    float speed;
+  };
+  for (auto [rank, cooldown, speed] : {Case{1, 60, 290.0f},
+                                       {2, 60, 290.0f * 1.004f},
+                                       {67, 45, 290.0f * 1.264f},
+                                       {68, 44, 290.0f * 1.268f},
+                                       {71, 44, 290.0f * 1.28f},
+                                       {255, 44, 290.0f * 1.28f}}) {
     LiveGameState arena = makeArena(5);
     arena.setRank(rank);
     stepToFirstWave(arena);

@@ -118,8 +118,16 @@ TEST(LiveGameGarbageRankTest, BonusRaisesTheReceivingRank) {
     std::uint8_t level;
     std::uint32_t effective;
   };
-  for (auto [rank, level, effective] : {Case{1, 0, 1}, {1, 1, 2}, {10, 1, 13}, {10, 2, 15}, {200, 2, 255},
-                                        {255, 2, 255}, {255, 0, 255}, {3, 1, 4}, {100, 1, 125}, {7, 3, 11}}) {
+  for (auto [rank, level, effective] : {Case{1, 0, 1},
+                                        {1, 1, 2},
+                                        {10, 1, 13},
+                                        {10, 2, 15},
+                                        {200, 2, 255},
+                                        {255, 2, 255},
+                                        {255, 0, 255},
+                                        {3, 1, 4},
+                                        {100, 1, 125},
+                                        {7, 3, 11}}) {
     LiveGameState arena = makeArena();
     arena.setRank(rank);
     GarbageEmitterInstance emitter;
@@ -235,12 +243,17 @@ TEST(LiveGameGarbageNameTest, EveryPatternHasItsName) {
     int value;
     const char* name;
   };
-  for (auto [value, name] : {Case{0, "fan"}, {1, "rank_burst"}, {2, "twin_orbit"}, {3, "top_rain"},
-                             {4, "barnacle_carrier"}, {5, "alternating_gap_ring"}, {6, "unknown"}, {255, "unknown"}}) {
+  for (auto [value, name] : {Case{0, "fan"},
+                             {1, "rank_burst"},
+                             {2, "twin_orbit"},
+                             {3, "top_rain"},
+                             {4, "barnacle_carrier"},
+                             {5, "alternating_gap_ring"},
+                             {6, "unknown"},
+                             {255, "unknown"}}) {
     EXPECT_EQ(garbageEmitterPatternName(static_cast<Pattern>(value)), name) << value;
   }
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Emitters
@@ -383,9 +396,11 @@ TEST(LiveGameGarbagePatternTest, VolleyIntervalsAtRankOneAndAtTheCap) {
     int rank_one;
     int capped;
   };
-  for (auto [pattern, first, rank_one, capped] :
-       {Case{Pattern::Fan, 1, 18, 5}, {Pattern::TwinOrbit, 1, 39, 27}, {Pattern::TopRain, 1, 32, 21},
-        {Pattern::BarnacleCarrier, 17, 28, 21}, {Pattern::AlternatingGapRing, 1, 29, 24}}) {
+  for (auto [pattern, first, rank_one, capped] : {Case{Pattern::Fan, 1, 18, 5},
+                                                  {Pattern::TwinOrbit, 1, 39, 27},
+                                                  {Pattern::TopRain, 1, 32, 21},
+                                                  {Pattern::BarnacleCarrier, 17, 28, 21},
+                                                  {Pattern::AlternatingGapRing, 1, 29, 24}}) {
     EmitterArena slow(pattern, 1);
     const Cadence at_one = measureCadence(slow);
     EXPECT_EQ(at_one.first, first) << garbageEmitterPatternName(pattern);

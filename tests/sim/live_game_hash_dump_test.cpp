@@ -45,19 +45,19 @@ class ReferenceHash {
 TEST(LiveGameHashTest, FreshArenaHashesItsFieldsInOrderAndWidth) {
   LiveGameState arena(makeDefaultLiveGameConfig());
   ReferenceHash h;
-  h.field<std::uint64_t>(1).field<std::uint64_t>(0).field(0.0f).field(0.0f);       // seed, frame, arena
-  h.field<std::uint64_t>(0).field<std::uint32_t>(1).repeat<std::uint32_t>(0, 3);   // stats
-  h.repeat<std::uint32_t>(0, 2);                                                   // remainder, iframes
-  h.field<std::uint8_t>(0);                                                        // no pending hit
-  h.field<std::uint32_t>(0).field<std::uint8_t>(0).field<std::uint8_t>(0);         // power, preset, shot
-  h.field<std::uint64_t>(1).field<std::uint64_t>(1);                               // next ids
-  h.field<std::uint64_t>(0).field<std::uint16_t>(0).field<std::uint8_t>(0);        // player id, archetype, faction
-  h.repeat(0.0f, 5).field<std::int32_t>(1).field<std::uint32_t>(0);                // body, health, cooldown
+  h.field<std::uint64_t>(1).field<std::uint64_t>(0).field(0.0f).field(0.0f);      // seed, frame, arena
+  h.field<std::uint64_t>(0).field<std::uint32_t>(1).repeat<std::uint32_t>(0, 3);  // stats
+  h.repeat<std::uint32_t>(0, 2);                                                  // remainder, iframes
+  h.field<std::uint8_t>(0);                                                       // no pending hit
+  h.field<std::uint32_t>(0).field<std::uint8_t>(0).field<std::uint8_t>(0);        // power, preset, shot
+  h.field<std::uint64_t>(1).field<std::uint64_t>(1);                              // next ids
+  h.field<std::uint64_t>(0).field<std::uint16_t>(0).field<std::uint8_t>(0);       // player id, archetype, faction
+  h.repeat(0.0f, 5).field<std::int32_t>(1).field<std::uint32_t>(0);               // body, health, cooldown
   h.repeat<std::uint32_t>(0, 3 + 4 + 4 + 5).field<std::int32_t>(-1);              // ability timers, gap border
-  h.repeat<std::uint8_t>(0, 2 + 4);                                                // focused, init, pressed
-  h.repeat(0.0f, 8);                                                               // option positions
-  h.field(0.0f).field(-1.0f).field(0.0f).field(-1.0f);                             // dodge, last move
-  h.field<std::uint8_t>(0);                                                        // no bomb pulse
+  h.repeat<std::uint8_t>(0, 2 + 4);                                               // focused, init, pressed
+  h.repeat(0.0f, 8);                                                              // option positions
+  h.field(0.0f).field(-1.0f).field(0.0f).field(-1.0f);                            // dodge, last move
+  h.field<std::uint8_t>(0);                                                       // no bomb pulse
   EXPECT_EQ(arena.deterministicStateHash(), h.value());
 
   arena.reset(480.0f, 640.0f);
@@ -102,11 +102,14 @@ TEST(LiveGameHashTest, SameInputsGiveSameHashesAndOneChangedInputDivergesFromTha
 
 // The whole dump of an arena that has not run a frame yet. Only the arena size, the ship and the
 // wave timers differ between a constructed arena and a reset one.
-std::string dumpBeforeFirstUpdate(const LiveGameState& arena, const std::string& arena_size,
-                                  const std::string& player, const std::string& spawn_timers) {
-  return "frame=0 seed=1 hash=" + std::to_string(arena.deterministicStateHash()) + " arena=(" + arena_size + ")\n"
+std::string dumpBeforeFirstUpdate(const LiveGameState& arena, const std::string& arena_size, const std::string& player,
+                                  const std::string& spawn_timers) {
+  return "frame=0 seed=1 hash=" + std::to_string(arena.deterministicStateHash()) + " arena=(" + arena_size +
+         ")\n"
          "stats score=0 rank=1 kills=0 graze=0 hits=0 passive=0 player_iframes=0 pending_hit=0 attack_power=0\n"
-         "player " + player + "\n"
+         "player " +
+         player +
+         "\n"
          "abilities focused=0 primary_shot=0 dodge=0 boost=0 garbage_cd=0 invuln=0 gap_window=0 gap_pending=-1 "
          "options_initialized=0\n"
          "cooldowns slot0=0 slot1=0 slot2=0\n"
@@ -114,7 +117,9 @@ std::string dumpBeforeFirstUpdate(const LiveGameState& arena, const std::string&
          "option_cycles opt0=0 opt1=0 opt2=0 opt3=0\n"
          "option_pos opt0=(0.000,0.000) opt1=(0.000,0.000) opt2=(0.000,0.000) opt3=(0.000,0.000)\n"
          "scheduled_garbage count=0\n"
-         "spawn_timers " + spawn_timers + "\n"
+         "spawn_timers " +
+         spawn_timers +
+         "\n"
          "pending_enemy_spawns count=0\n"
          "enemies count=0\n"
          "emitters count=0\n"

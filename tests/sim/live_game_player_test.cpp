@@ -43,8 +43,12 @@ FiringRecord recordFiring(LiveGameState& arena, const LiveGameInput& input, int 
 }
 
 TEST(LiveGamePlayerTest, GunAndOptionsFireOnTheirCadence) {
-  struct Case { PlayerPrimaryShotKind shot; int option_period; };
-  for (auto [shot, period] : {Case{PlayerPrimaryShotKind::Straight, 15}, {PlayerPrimaryShotKind::Homing, 29},
+  struct Case {
+    PlayerPrimaryShotKind shot;
+    int option_period;
+  };
+  for (auto [shot, period] : {Case{PlayerPrimaryShotKind::Straight, 15},
+                              {PlayerPrimaryShotKind::Homing, 29},
                               {PlayerPrimaryShotKind::Wide, 21}}) {
     LiveGameState arena = makeArena();
     arena.setPlayerPrimaryShotKind(shot);
@@ -97,15 +101,21 @@ TEST(LiveGamePlayerTest, PlayerShotLeavesAboveTheShip) {
 }
 
 TEST(LiveGamePlayerTest, MovementSpeedsAndDirections) {
-  struct Case { float x; float y; bool focused; float dx; float dy; };
+  struct Case {
+    float x;
+    float y;
+    bool focused;
+    float dx;
+    float dy;
+  };
   const float diagonal = 288.0f * 0.70710677f / 60.0f;
   const Case cases[] = {
       {1.0f, 0.0f, false, 288.0f / 60.0f, 0.0f},
       {0.0f, -1.0f, true, 0.0f, -128.0f / 60.0f},
       {1.0f, 1.0f, false, diagonal, diagonal},
       {3.0f, 4.0f, false, 288.0f * 0.6f / 60.0f, 288.0f * 0.8f / 60.0f},  // longer than 1: normalised
-      {0.005f, 0.0f, false, 288.0f / 60.0f, 0.0f},  // tiny but above the threshold: full speed
-      {0.0001f, 0.0f, false, 0.0f, 0.0f},           // at the threshold: still
+      {0.005f, 0.0f, false, 288.0f / 60.0f, 0.0f},                        // tiny but above the threshold: full speed
+      {0.0001f, 0.0f, false, 0.0f, 0.0f},                                 // at the threshold: still
   };
   for (const Case& c : cases) {
     LiveGameState arena = makeArena();
@@ -131,10 +141,17 @@ TEST(LiveGamePlayerTest, TinyInputLeavesLastMoveDirectionForTheDodge) {
 }
 
 TEST(LiveGamePlayerTest, WallsHoldTheShipAtExactlyItsRadius) {
-  struct Case { float x; float y; float want_x; float want_y; };
+  struct Case {
+    float x;
+    float y;
+    float want_x;
+    float want_y;
+  };
   const float r = 2.5f;
-  for (auto [x, y, want_x, want_y] : {Case{-1.0f, 0.0f, r, -1.0f}, {1.0f, 0.0f, kArenaWidth - r, -1.0f},
-                                      {0.0f, -1.0f, -1.0f, r}, {0.0f, 1.0f, -1.0f, kArenaHeight - r}}) {
+  for (auto [x, y, want_x, want_y] : {Case{-1.0f, 0.0f, r, -1.0f},
+                                      {1.0f, 0.0f, kArenaWidth - r, -1.0f},
+                                      {0.0f, -1.0f, -1.0f, r},
+                                      {0.0f, 1.0f, -1.0f, kArenaHeight - r}}) {
     LiveGameState arena = makeArena();
     step(arena, moving(x, y), 200);
     if (want_x >= 0.0f) {

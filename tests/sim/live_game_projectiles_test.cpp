@@ -112,9 +112,14 @@ TEST(LiveGameProjectilesTest, EachProjectileGrazesOnce) {
 }
 
 TEST(LiveGameProjectilesTest, AttackPowerSectionsAndCap) {
-  struct Case { std::uint32_t add; std::uint32_t power; std::uint32_t index; float fraction; };
+  struct Case {
+    std::uint32_t add;
+    std::uint32_t power;
+    std::uint32_t index;
+    float fraction;
+  };
   const Case cases[] = {
-      {0, 0, 0, 0.0f},   {3, 3, 0, 0.75f}, {1, 4, 1, 0.0f},  {5, 9, 1, 5.0f / 6.0f}, {1, 10, 2, 0.0f},
+      {0, 0, 0, 0.0f},   {3, 3, 0, 0.75f}, {1, 4, 1, 0.0f},  {5, 9, 1, 5.0f / 6.0f},     {1, 10, 2, 0.0f},
       {17, 27, 3, 0.9f}, {1, 28, 4, 1.0f}, {5, 28, 4, 1.0f}, {0xFFFFFFFFu, 28, 4, 1.0f},
   };
   LiveGameState arena = makeArena();
@@ -128,7 +133,10 @@ TEST(LiveGameProjectilesTest, AttackPowerSectionsAndCap) {
 }
 
 TEST(LiveGameProjectilesTest, AttackPowerPickupValueByRank) {
-  struct Case { std::uint32_t rank; std::uint32_t value; };
+  struct Case {
+    std::uint32_t rank;
+    std::uint32_t value;
+  };
   for (auto [rank, value] : {Case{1, 1}, {2, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}, {24, 3}, {25, 4}, {255, 4}}) {
     LiveGameState arena = makeArena();
     arena.setRank(rank);
@@ -211,10 +219,13 @@ CooldownCut firstCooldownPickup(float reduction_fraction) {
 
 TEST(LiveGameProjectilesTest, CooldownPickupKeepsItsShareOfEachCooldown) {
   // The kept share is 1 - fraction clamped to 0..1, and a NaN fraction keeps nothing.
-  struct Case { float fraction; float keep; };
+  struct Case {
+    float fraction;
+    float keep;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (auto [fraction, keep] : {Case{0.05f, 0.95f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, 0.0f},
-                                {2.0f, 0.0f}, {nan, 0.0f}}) {
+  for (auto [fraction, keep] :
+       {Case{0.05f, 0.95f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-1.0f, 1.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}, {nan, 0.0f}}) {
     const CooldownCut cut = firstCooldownPickup(fraction);
     ASSERT_GT(cut.before, 1) << fraction;
     const float decremented = static_cast<float>(cut.before - 1);  // the timers run before collisions
@@ -294,14 +305,17 @@ struct ExpectedEffect {
 TEST(LiveGameProjectilesTest, EffectsHaveTheirLayersAndLeaveWhenTheLongestEnds) {
   using K = LiveEffectLayerKind;
   const ExpectedEffect expected[] = {
-      {LiveEffectKind::EnemyDestroyed, 18.0f,
+      {LiveEffectKind::EnemyDestroyed,
+       18.0f,
        {{K::Ring, 0.45f, 2.4f, 0.9f, 0xFF80C6FFu, 2.5f, 0.0f, 0, 0.0f, 20},
         {K::FilledCircle, 0.3f, 1.15f, 0.58f, 0xFFBEEBFFu, 1.0f, 0.0f, 0, 0.0f, 8}}},
-      {LiveEffectKind::PlayerHit, 24.1f,
+      {LiveEffectKind::PlayerHit,
+       24.1f,
        {{K::FilledCircle, 1.0f, 0.0f, 0.24f, 0xFFC44A5Cu, 1.0f, 0.0f, 0, 0.0f, 84},
         {K::Ring, 1.0f, 0.0f, 0.85f, 0xFFFF748Au, 3.5f, 0.0f, 0, 0.0f, 84},
         {K::LightningSpokes, 0.96f, 0.0f, 0.92f, 0xFFFFAABCu, 2.6f, 0.25f, 12, 0.2f, 84}}},
-      {LiveEffectKind::PlayerHitCancelled, 24.1f,
+      {LiveEffectKind::PlayerHitCancelled,
+       24.1f,
        {{K::Ring, 0.72f, 1.55f, 0.72f, 0xFFE8F478u, 2.8f, 0.0f, 0, 0.0f, 24},
         {K::Ring, 0.28f, 1.08f, 0.88f, 0xFFF6FFE0u, 1.8f, 0.0f, 0, 0.0f, 18},
         {K::LightningSpokes, 0.9f, 1.3f, 0.7f, 0xFFECFF98u, 2.0f, -0.1f, 10, 0.16f, 16}}},
@@ -362,8 +376,8 @@ TEST(LiveGameProjectilesTest, HomingShotsTurnTowardTheNearestEnemy) {
       if (!p.player_option_projectile) continue;
       for (const ProjectileInstance& old : before) {
         if (old.id != p.id) continue;
-        const float turn = std::atan2(p.body.velocity.y, p.body.velocity.x) -
-                           std::atan2(old.body.velocity.y, old.body.velocity.x);
+        const float turn =
+            std::atan2(p.body.velocity.y, p.body.velocity.x) - std::atan2(old.body.velocity.y, old.body.velocity.x);
         EXPECT_LE(std::fabs(turn), 1.5707964f * 0.016666668f + 1e-5f);
         EXPECT_NEAR(std::hypot(p.body.velocity.x, p.body.velocity.y), 660.0f, 0.01f);
         turned += std::fabs(turn) > 1e-4f ? 1 : 0;

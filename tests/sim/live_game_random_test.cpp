@@ -13,7 +13,10 @@ namespace {
 // libstdc++ 11 and later implement the distributions with exactly the algorithms the simulation
 // writes out by hand, so on this toolchain they serve as an independent reference.
 TEST(LiveGameRandomTest, IntegerDrawsMatchReferenceDistribution) {
-  struct Case { std::int32_t lo; std::int32_t hi; };
+  struct Case {
+    std::int32_t lo;
+    std::int32_t hi;
+  };
   for (auto [lo, hi] : {Case{0, 2}, {1, 2}, {0, 5}, {-18, 18}, {228, 288}, {5, 10}, {0, 0}}) {
     std::mt19937 ours(12345u);
     std::mt19937 reference(12345u);
@@ -26,7 +29,10 @@ TEST(LiveGameRandomTest, IntegerDrawsMatchReferenceDistribution) {
 }
 
 TEST(LiveGameRandomTest, UnsignedDrawsMatchReferenceDistribution) {
-  struct Case { std::uint32_t lo; std::uint32_t hi; };
+  struct Case {
+    std::uint32_t lo;
+    std::uint32_t hi;
+  };
   for (auto [lo, hi] : {Case{228, 288}, {1, 1}, {0, 4000000000u}, {7, 9}}) {
     std::mt19937 ours(99u);
     std::mt19937 reference(99u);
@@ -68,15 +74,20 @@ TEST(LiveGameRandomTest, FloatAndCoinDrawsMatchReferenceDistributions) {
 TEST(LiveGameRandomTest, IntegerDrawRejectsOutputsWhoseLowProductIsBiased) {
   // Range 3: t = (2^32 - 3) mod 3 = 1, so an output of 0 (low half 0) is drawn again; the next
   // output 2^31 gives 3 * 2^31 = 0x1'8000'0000, offset 1.
-  struct Case { std::vector<std::uint32_t> outputs; std::uint32_t range; std::uint32_t offset; std::size_t used; };
+  struct Case {
+    std::vector<std::uint32_t> outputs;
+    std::uint32_t range;
+    std::uint32_t offset;
+    std::size_t used;
+  };
   const Case cases[] = {
       {{0u, 0x80000000u}, 3, 1, 2},
       {{0u, 0u, 0xFFFFFFFFu}, 3, 2, 3},
-      {{0x55555556u}, 3, 1, 1},        // 3 * 0x55555556 = 0x1'0000'0002: low 2 is not below t
-      {{0u}, 1, 0, 1},                 // range 1: t = 0, nothing is rejected
-      {{1u, 0xC0000000u}, 6, 0, 1},    // low 6 is not below the range: accepted at once
-      {{0x55555556u}, 6, 2, 1},        // 6 * x = 0x2'0000'0004: low 4 equals t = 4, accepted
-      {{0xAAAAAAABu, 7u}, 6, 0, 2},    // 6 * x = 0x4'0000'0002: low 2 is below t = 4, rejected
+      {{0x55555556u}, 3, 1, 1},      // 3 * 0x55555556 = 0x1'0000'0002: low 2 is not below t
+      {{0u}, 1, 0, 1},               // range 1: t = 0, nothing is rejected
+      {{1u, 0xC0000000u}, 6, 0, 1},  // low 6 is not below the range: accepted at once
+      {{0x55555556u}, 6, 2, 1},      // 6 * x = 0x2'0000'0004: low 4 equals t = 4, accepted
+      {{0xAAAAAAABu, 7u}, 6, 0, 2},  // 6 * x = 0x4'0000'0002: low 2 is below t = 4, rejected
   };
   for (const Case& c : cases) {
     std::size_t used = 0;
@@ -93,8 +104,8 @@ TEST(LiveGameRandomTest, FloatDrawFollowsCanonicalTimesSpanPlusLow) {
   for (int i = 0; i < 100; ++i) {
     const auto output = static_cast<std::uint32_t>(raw());
     const float canonical = static_cast<float>(output) * 2.3283064e-10f;
-    const float expected = (canonical >= 1.0f ? 0.99999994f : canonical) * (0.75f * 640.0f - 0.25f * 640.0f) +
-                           0.25f * 640.0f;
+    const float expected =
+        (canonical >= 1.0f ? 0.99999994f : canonical) * (0.75f * 640.0f - 0.25f * 640.0f) + 0.25f * 640.0f;
     ASSERT_EQ(drawUniformFloat(rng, 0.25f * 640.0f, 0.75f * 640.0f), expected) << i;
   }
 }

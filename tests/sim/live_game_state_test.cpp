@@ -20,7 +20,10 @@ using testing::step;
 
 TEST(LiveGameConfigTest, DefaultArchetypesAndRules) {
   const LiveGameConfig config = makeDefaultLiveGameConfig();
-  struct ProjectileCase { float radius, speed, lifetime; ProjectileVisualKind kind; };
+  struct ProjectileCase {
+    float radius, speed, lifetime;
+    ProjectileVisualKind kind;
+  };
   const ProjectileCase projectiles[] = {{6.0f, 660.0f, 1.2f, ProjectileVisualKind::Arrowhead},
                                         {8.0f, 290.0f, 4.0f, ProjectileVisualKind::Orb},
                                         {5.0f, 290.0f, 4.0f, ProjectileVisualKind::TinyOrb},
@@ -69,7 +72,13 @@ TEST(LiveGameConfigTest, DefaultArchetypesAndRules) {
 TEST(LiveGameConfigTest, DefaultTuningOverridesStructureDefaults) {
   const LiveGameConfig defaults = makeDefaultLiveGameConfig();
   const LiveGameConfig plain;
-  struct Case { const char* name; float tuned; float tuned_expected; float plain; float plain_expected; };
+  struct Case {
+    const char* name;
+    float tuned;
+    float tuned_expected;
+    float plain;
+    float plain_expected;
+  };
   const Case cases[] = {
       {"pickup radius", defaults.pickups.radius, 9.0f, plain.pickups.radius, 10.0f},
       {"collection padding", defaults.pickups.collection_padding, 16.0f, plain.pickups.collection_padding, 14.0f},
@@ -80,8 +89,8 @@ TEST(LiveGameConfigTest, DefaultTuningOverridesStructureDefaults) {
        0.2f},
       {"dodge cooldown", defaults.player_ability.dodge_roll.cooldown_seconds, 6.0f,
        plain.player_ability.dodge_roll.cooldown_seconds, 0.9f},
-      {"bomb cooldown", defaults.player_ability.bomb.cooldown_seconds, 20.0f, plain.player_ability.bomb.cooldown_seconds,
-       2.0f},
+      {"bomb cooldown", defaults.player_ability.bomb.cooldown_seconds, 20.0f,
+       plain.player_ability.bomb.cooldown_seconds, 2.0f},
       {"gap cooldown", defaults.player_ability.gap.cooldown_seconds, 10.0f, plain.player_ability.gap.cooldown_seconds,
        1.2f},
       {"boost cooldown", defaults.player_ability.attack_boost.cooldown_seconds, 12.0f,
@@ -113,7 +122,11 @@ TEST(LiveGameConfigTest, DefaultTuningOverridesStructureDefaults) {
 TEST(LiveGameConfigTest, DefaultDurationsInFrames) {
   const LiveGameConfig c = makeDefaultLiveGameConfig();
   const PlayerAbilityConfig& a = c.player_ability;
-  struct Case { const char* name; float seconds; std::uint32_t frames; };
+  struct Case {
+    const char* name;
+    float seconds;
+    std::uint32_t frames;
+  };
   const Case cases[] = {
       {"player gun", c.weapon_archetypes[0].cooldown_seconds, 8},
       {"enemy gun", c.weapon_archetypes[1].cooldown_seconds, 60},
@@ -135,12 +148,28 @@ TEST(LiveGameConfigTest, DefaultDurationsInFrames) {
 }
 
 TEST(LiveGameStateTest, SecondsToFramesCeil) {
-  struct Case { float seconds; std::uint32_t frames; };
+  struct Case {
+    float seconds;
+    std::uint32_t frames;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (auto [s, f] : {Case{0.0f, 0}, {-1.0f, 0}, {-0.0f, 0}, {1.0f, 60}, {0.12f, 8}, {0.35f, 21}, {0.8f, 48},
-                      {1.0f / 60.0f, 1}, {0.0000001f, 0}, {2.0f, 120}, {nan, 0}, {-inf, 0}, {inf, 0xFFFFFFFFu},
-                      {1.0e9f, 0xFFFFFFFFu}, {71582792.0f, 0xFFFFFFFFu}, {71582784.0f, 4294967040u},
+  for (auto [s, f] : {Case{0.0f, 0},
+                      {-1.0f, 0},
+                      {-0.0f, 0},
+                      {1.0f, 60},
+                      {0.12f, 8},
+                      {0.35f, 21},
+                      {0.8f, 48},
+                      {1.0f / 60.0f, 1},
+                      {0.0000001f, 0},
+                      {2.0f, 120},
+                      {nan, 0},
+                      {-inf, 0},
+                      {inf, 0xFFFFFFFFu},
+                      {1.0e9f, 0xFFFFFFFFu},
+                      {71582792.0f, 0xFFFFFFFFu},
+                      {71582784.0f, 4294967040u},
                       {1000000.0f, 60000000u}}) {
     EXPECT_EQ(LiveGameState::secondsToFramesCeil(s), f) << s;
   }
@@ -153,7 +182,8 @@ TEST(LiveGameStateTest, ConstructionRefusesInvalidConfigurations) {
     const char* message;
   };
   const Case out_of_range[] = {
-      {"player archetype", [](LiveGameConfig& c) { c.player_actor_archetype_id = 2; }, "actor archetype id out of range"},
+      {"player archetype", [](LiveGameConfig& c) { c.player_actor_archetype_id = 2; },
+       "actor archetype id out of range"},
       {"rule archetype", [](LiveGameConfig& c) { c.enemy_spawn_rules[0].actor_archetype_id = 9; },
        "actor archetype id out of range"},
       {"actor weapon", [](LiveGameConfig& c) { c.actor_archetypes[1].weapon_archetype_id = 2; },
@@ -225,7 +255,10 @@ TEST(LiveGameStateTest, FreshArenaBeforeAnyUpdate) {
 }
 
 TEST(LiveGameStateTest, StartingRankAndSetRankAreClamped) {
-  struct Case { std::uint32_t rank; std::uint32_t clamped; };
+  struct Case {
+    std::uint32_t rank;
+    std::uint32_t clamped;
+  };
   for (auto [rank, clamped] : {Case{0, 1}, {1, 1}, {77, 77}, {255, 255}, {256, 255}, {1000, 255}}) {
     LiveGameConfig config = makeDefaultLiveGameConfig();
     config.scoring.starting_rank = rank;
@@ -304,10 +337,19 @@ TEST(LiveGameStateTest, EveryUpdateIsOneFixedFrameWhateverTheFrameTime) {
 }
 
 TEST(LiveGameStateTest, ArenaExtentsAreRaisedToOne) {
-  struct Case { float width; float height; float stored_width; float stored_height; };
+  struct Case {
+    float width;
+    float height;
+    float stored_width;
+    float stored_height;
+  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (auto [w, h, sw, sh] : {Case{0.0f, 0.0f, 1.0f, 1.0f}, {-5.0f, 10.0f, 1.0f, 10.0f}, {10.0f, -0.5f, 10.0f, 1.0f},
-                              {0.5f, 1.0f, 1.0f, 1.0f}, {nan, 300.0f, 1.0f, 300.0f}, {200.0f, nan, 200.0f, 1.0f}}) {
+  for (auto [w, h, sw, sh] : {Case{0.0f, 0.0f, 1.0f, 1.0f},
+                              {-5.0f, 10.0f, 1.0f, 10.0f},
+                              {10.0f, -0.5f, 10.0f, 1.0f},
+                              {0.5f, 1.0f, 1.0f, 1.0f},
+                              {nan, 300.0f, 1.0f, 300.0f},
+                              {200.0f, nan, 200.0f, 1.0f}}) {
     LiveGameState arena = makeArena();
     arena.update(testing::kStep, w, h, testing::moving(1.0f, 1.0f));
     EXPECT_EQ(arena.arenaWidth(), sw) << w << 'x' << h;
@@ -363,17 +405,26 @@ TEST(LiveGameStateTest, SettersChangeOnlyTheirOwnSetting) {
 }
 
 TEST(LiveGameStateTest, NamesOfAbilitiesAndShots) {
-  struct AbilityCase { PlayerAbilityKind kind; const char* name; };
-  for (auto [kind, name] : {AbilityCase{PlayerAbilityKind::None, "Empty"}, {PlayerAbilityKind::DodgeRoll, "Dodge Roll"},
-                            {PlayerAbilityKind::Bomb, "Full Bomb"}, {PlayerAbilityKind::Gap, "Boundary Gap"},
+  struct AbilityCase {
+    PlayerAbilityKind kind;
+    const char* name;
+  };
+  for (auto [kind, name] : {AbilityCase{PlayerAbilityKind::None, "Empty"},
+                            {PlayerAbilityKind::DodgeRoll, "Dodge Roll"},
+                            {PlayerAbilityKind::Bomb, "Full Bomb"},
+                            {PlayerAbilityKind::Gap, "Boundary Gap"},
                             {PlayerAbilityKind::AttackBoost, "Attack Boost"},
                             {PlayerAbilityKind::GarbageAttack, "Send Garbage"},
                             {static_cast<PlayerAbilityKind>(6), "Unknown"}}) {
     EXPECT_EQ(playerAbilityName(kind), name);
   }
-  struct ShotCase { PlayerPrimaryShotKind kind; const char* name; };
+  struct ShotCase {
+    PlayerPrimaryShotKind kind;
+    const char* name;
+  };
   for (auto [kind, name] : {ShotCase{PlayerPrimaryShotKind::Straight, "Straight"},
-                            {PlayerPrimaryShotKind::Homing, "Homing"}, {PlayerPrimaryShotKind::Wide, "Wide"},
+                            {PlayerPrimaryShotKind::Homing, "Homing"},
+                            {PlayerPrimaryShotKind::Wide, "Wide"},
                             {static_cast<PlayerPrimaryShotKind>(3), "Unknown"}}) {
     EXPECT_EQ(playerPrimaryShotName(kind), name);
   }

@@ -125,13 +125,20 @@ TEST(PracticeClock, RemainingFramesAndCountdownNumbers) {
     bool over;
   };
   const Case cases[] = {
-      {0, 0, 5940, std::nullopt, false},       {100, 100, 5940, std::nullopt, false},
-      {1, 0, 5939, std::nullopt, false},       {5339, 0, 601, std::nullopt, false},
-      {5340, 0, 600, 10, false},               {5399, 0, 541, 10, false},
-      {5400, 0, 540, 9, false},                {5879, 0, 61, 2, false},
-      {5880, 0, 60, 1, false},                 {5939, 0, 1, 1, false},
-      {5940, 0, 0, 0, true},                   {7000, 0, 0, 0, true},
-      {1000 + 5940, 1000, 0, 0, true},         {1000 + 5340, 1000, 600, 10, false},
+      {0, 0, 5940, std::nullopt, false},
+      {100, 100, 5940, std::nullopt, false},
+      {1, 0, 5939, std::nullopt, false},
+      {5339, 0, 601, std::nullopt, false},
+      {5340, 0, 600, 10, false},
+      {5399, 0, 541, 10, false},
+      {5400, 0, 540, 9, false},
+      {5879, 0, 61, 2, false},
+      {5880, 0, 60, 1, false},
+      {5939, 0, 1, 1, false},
+      {5940, 0, 0, 0, true},
+      {7000, 0, 0, 0, true},
+      {1000 + 5940, 1000, 0, 0, true},
+      {1000 + 5340, 1000, 600, 10, false},
   };
   for (const Case& c : cases) {
     const PracticeClockReading reading = readPracticeClock(c.frame, c.start);
@@ -169,8 +176,7 @@ TEST(PracticeRound, WinnerFollowsTheScores) {
   };
   for (const Case c : {Case{10, 5, PracticeRoundWinner::PlayerOne}, Case{5, 10, PracticeRoundWinner::PlayerTwo},
                        Case{7, 7, PracticeRoundWinner::Tie}, Case{0, std::nullopt, PracticeRoundWinner::Tie},
-                       Case{1, std::nullopt, PracticeRoundWinner::PlayerOne},
-                       Case{0, 0, PracticeRoundWinner::Tie}}) {
+                       Case{1, std::nullopt, PracticeRoundWinner::PlayerOne}, Case{0, 0, PracticeRoundWinner::Tie}}) {
     EXPECT_EQ(decidePracticeRoundWinner(c.one, c.two), c.winner) << c.one;
   }
 }
@@ -181,9 +187,9 @@ TEST(OfflineRank, FollowsScoreEverySixtiethFrame) {
     std::uint64_t score;
     std::optional<std::uint32_t> rank;
   };
-  for (const Case c : {Case{60, 0, 1}, Case{59, 5000, std::nullopt}, Case{61, 5000, std::nullopt},
-                       Case{120, 999, 1}, Case{120, 1000, 2}, Case{180, 254999, 255}, Case{240, 255000, 255},
-                       Case{300, 10'000'000, 255}}) {
+  for (const Case c :
+       {Case{60, 0, 1}, Case{59, 5000, std::nullopt}, Case{61, 5000, std::nullopt}, Case{120, 999, 1},
+        Case{120, 1000, 2}, Case{180, 254999, 255}, Case{240, 255000, 255}, Case{300, 10'000'000, 255}}) {
     EXPECT_EQ(offlineRankAfterStep(c.frame, c.score), c.rank) << c.frame << " " << c.score;
   }
 }

@@ -10,8 +10,8 @@
 namespace quorvantile::pattern {
 namespace {
 
-using testing::Harness;
 using testing::graphWithEmitter;
+using testing::Harness;
 using testing::patternProjectile;
 using testing::simpleEmitter;
 
@@ -22,9 +22,7 @@ float directionOf(const ProjectileInstance& projectile) {
 // Difference of two headings, ignoring whole turns.
 float angleGap(float a, float b) { return std::fabs(std::remainder(a - b, 6.2831855f)); }
 
-float speedOf(const ProjectileInstance& projectile) {
-  return std::sqrt(projectile.body.velocity.lengthSquared());
-}
+float speedOf(const ProjectileInstance& projectile) { return std::sqrt(projectile.body.velocity.lengthSquared()); }
 
 // Fires the emitter's first volley (period 1 fires on frame 1) and returns its projectiles.
 std::vector<ProjectileInstance> firstVolley(const Graph& graph, LiveVec2 player = {240.0f, 520.0f}) {
@@ -237,8 +235,8 @@ TEST(PatternFields, NoEffectAtCentreOrBeyondRadius) {
     field.radius = 100.0f;
     graph.fields.push_back(field);
     const Runtime runtime(graph);
-    for (const LiveVec2 position : {LiveVec2{200.0f, 200.0f}, LiveVec2{200.00005f, 200.0f},
-                                    LiveVec2{300.5f, 200.0f}, LiveVec2{200.0f, 50.0f}}) {
+    for (const LiveVec2 position :
+         {LiveVec2{200.0f, 200.0f}, LiveVec2{200.00005f, 200.0f}, LiveVec2{300.5f, 200.0f}, LiveVec2{200.0f, 50.0f}}) {
       const LiveVec2 a = runtime.sampleField(patternProjectile(position, {}, 1));
       EXPECT_EQ(a.x, 0.0f) << static_cast<int>(type) << " at " << position.x << "," << position.y;
       EXPECT_EQ(a.y, 0.0f) << static_cast<int>(type) << " at " << position.x << "," << position.y;

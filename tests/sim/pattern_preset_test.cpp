@@ -305,8 +305,8 @@ TEST(PatternPresets, FirstVolleys) {
     std::uint64_t first_frame;
     std::size_t volley;
   };
-  for (const Case& c : {Case{Preset::FanVortex, 1, 3, 9}, Case{Preset::OrbitSplit, 1, 5, 8},
-                        Case{Preset::OrbitSplit, 10, 5, 20}}) {
+  for (const Case& c :
+       {Case{Preset::FanVortex, 1, 3, 9}, Case{Preset::OrbitSplit, 1, 5, 8}, Case{Preset::OrbitSplit, 10, 5, 20}}) {
     const std::unique_ptr<Runtime> runtime = makeRuntime(c.preset, c.rank);
     std::mt19937 rng{1};
     std::vector<ProjectileInstance> projectiles;

@@ -11,8 +11,8 @@
 namespace quorvantile::pattern {
 namespace {
 
-using testing::Harness;
 using testing::graphWithEmitter;
+using testing::Harness;
 using testing::simpleEmitter;
 
 Runtime runtimeWithBias(float bias) {
@@ -32,7 +32,7 @@ TEST(PatternSchedule, EffectivePeriodsFollowDifficultyScale) {
   for (const Case& c : {
            Case{0, 0.0f, 0, 0},
            Case{0, 3.0f, 0, 0},
-           Case{1, 3.0f, 1, 60},      // 0.78 rounds to 1, never to 0
+           Case{1, 3.0f, 1, 60},  // 0.78 rounds to 1, never to 0
            Case{3, 0.0f, 3, 60},
            Case{10, 0.0f, 10, 60},    // sub-emitters have a 60-frame floor
            Case{10, -1.0f, 12, 73},   // scale 1.22: 12.2 -> 12, 60 x 1.22 = 73.2 -> 73
@@ -232,9 +232,10 @@ TEST(PatternSchedule, NextEligibleFrameMatchesSlotWalk) {
     emitter.cycle_mask = c.mask;
     for (const std::uint64_t after : {0ull, 1ull, 8ull, 13ull, 100ull, 4000000000ull}) {
       for (std::uint32_t skip = 0; skip < 12; ++skip) {
-        EXPECT_EQ(runtime.nextEligibleFrame(emitter, after, skip), walkedNextEligibleFrame(runtime, emitter, after, skip))
-            << "period " << c.period << " phase " << c.phase << " mask '" << c.mask << "' after " << after
-            << " skip " << skip;
+        EXPECT_EQ(runtime.nextEligibleFrame(emitter, after, skip),
+                  walkedNextEligibleFrame(runtime, emitter, after, skip))
+            << "period " << c.period << " phase " << c.phase << " mask '" << c.mask << "' after " << after << " skip "
+            << skip;
       }
     }
   }
@@ -250,8 +251,8 @@ TEST(PatternSchedule, NextEligibleFrameOfMaskExample) {
     std::uint32_t skip;
     std::uint64_t frame;
   };
-  for (const Case& c : {Case{0, 0, 8}, Case{8, 0, 12}, Case{12, 0, 20}, Case{20, 0, 24}, Case{0, 1, 12},
-                        Case{0, 3, 24}, Case{9, 0, 12}}) {
+  for (const Case& c : {Case{0, 0, 8}, Case{8, 0, 12}, Case{12, 0, 20}, Case{20, 0, 24}, Case{0, 1, 12}, Case{0, 3, 24},
+                        Case{9, 0, 12}}) {
     EXPECT_EQ(runtime.nextEligibleFrame(emitter, c.after, c.skip), c.frame) << c.after << " skip " << c.skip;
   }
 }
@@ -391,8 +392,8 @@ TEST(PatternSchedule, GraphPositions) {
   const LiveVec2 end{200.0f, 300.0f};
 
   for (const int bad_anchor : {-1, 1, 40}) {
-    const LiveVec2 p = runtime.sampleGraphPosition(PositionSourceType::OrbitAnchor, point, bad_anchor, start, end,
-                                                   30, 0, testing::kStep);
+    const LiveVec2 p = runtime.sampleGraphPosition(PositionSourceType::OrbitAnchor, point, bad_anchor, start, end, 30,
+                                                   0, testing::kStep);
     EXPECT_EQ(p.x, point.x) << bad_anchor;
     EXPECT_EQ(p.y, point.y) << bad_anchor;
   }
@@ -413,8 +414,8 @@ TEST(PatternSchedule, GraphPositions) {
     EXPECT_NEAR(p.y, 100.0f + 200.0f * t, 1e-3f);
   }
 
-  const LiveVec2 fixed = runtime.sampleGraphPosition(PositionSourceType::StaticPoint, point, 0, start, end, 30, 0,
-                                                     testing::kStep);
+  const LiveVec2 fixed =
+      runtime.sampleGraphPosition(PositionSourceType::StaticPoint, point, 0, start, end, 30, 0, testing::kStep);
   EXPECT_EQ(fixed.x, point.x);
   EXPECT_EQ(fixed.y, point.y);
 }
@@ -444,12 +445,11 @@ TEST(PatternSignals, NoiseDrawsOnHoldBoundaries) {
     std::uint32_t hold;
     std::vector<std::uint64_t> draw_frames;
   };
-  for (const Case& c : {Case{30, {1, 31, 61}}, Case{1, {1}}, Case{0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-                                                                    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
-                                                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37,
-                                                                    38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
-                                                                    50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61,
-                                                                    62, 63, 64, 65, 66, 67, 68, 69, 70}}}) {
+  for (const Case& c :
+       {Case{30, {1, 31, 61}}, Case{1, {1}},
+        Case{0, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+                 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70}}}) {
     Graph graph;
     graph.name = "noise";
     graph.signals.push_back(SignalNode{SignalNode::Type::Noise, -2.0f, 3.0f, 0.0f, 0.0f, -1, -1, c.hold});
@@ -520,8 +520,8 @@ TEST(PatternSignals, SineAndOrbitPositionAreExact) {
   EXPECT_EQ(harness.runtime.signalValue(0), sine);
 
   const float angle = -14.7f * step * frame + 3.1415927f;
-  const LiveVec2 orbit = harness.runtime.sampleGraphPosition(PositionSourceType::OrbitAnchor, {}, 0, {}, {}, kFrame,
-                                                             0, testing::kStep);
+  const LiveVec2 orbit =
+      harness.runtime.sampleGraphPosition(PositionSourceType::OrbitAnchor, {}, 0, {}, {}, kFrame, 0, testing::kStep);
   EXPECT_EQ(orbit.x, 240.0f + std::cos(angle) * 100.0f);
   EXPECT_EQ(orbit.y, 170.0f + std::sin(angle) * 100.0f);
 
@@ -532,9 +532,8 @@ TEST(PatternSignals, SineAndOrbitPositionAreExact) {
   EXPECT_EQ(harness.runtime.anchorPosition(0).y, 170.0f + std::sin(phase) * 100.0f);
 
   volatile float t = harness.runtime.lineSegmentSampleT(kFrame, 2);
-  const LiveVec2 line = harness.runtime.sampleGraphPosition(PositionSourceType::LineSegment, {}, -1,
-                                                            {60.0f, 96.0f}, {420.0f, 156.0f}, kFrame, 2,
-                                                            testing::kStep);
+  const LiveVec2 line = harness.runtime.sampleGraphPosition(PositionSourceType::LineSegment, {}, -1, {60.0f, 96.0f},
+                                                            {420.0f, 156.0f}, kFrame, 2, testing::kStep);
   EXPECT_EQ(line.x, 60.0f + (420.0f - 60.0f) * t);
   EXPECT_EQ(line.y, 96.0f + (156.0f - 96.0f) * t);
 }

@@ -41,23 +41,59 @@ TEST(ArenaSpriteRules, BulletsTakeTheirCellTurnAndRingFromTheSimulation) {
   };
   const std::vector<Case> cases = {
       {"flying right", [](ProjectileInstance&) {}, {60, 70}, 4, 180, 1, 0, false},
-      {"flying down", [](ProjectileInstance& p) { p.body.velocity = {0, 5}; }, {60, 70}, 4, 270, 1, 0, false},
+      {"flying down",
+       [](ProjectileInstance& p) {
+         p.body.velocity = {0, 5};
+       },
+       {60, 70},
+       4,
+       270,
+       1,
+       0,
+       false},
       {"inactive", [](ProjectileInstance& p) { p.active = false; }, {60, 70}, 4, 180, 0, 0, false},
-      {"emitter 13 is column 5", [](ProjectileInstance& p) { p.source_emitter_id = 13; }, {60, 70}, 4, 180, 1, 5, false},
+      {"emitter 13 is column 5",
+       [](ProjectileInstance& p) { p.source_emitter_id = 13; },
+       {60, 70},
+       4,
+       180,
+       1,
+       5,
+       false},
       {"warming pattern bullet at half its warm-up",
        [](ProjectileInstance& p) {
          p.pattern_controlled = true;
          p.warmup_frames = 30;
          p.age_frames = 15;
        },
-       {60, 70}, 4 * 0.83f, 180, 1, 0, true},
-      {"warm-up over", [](ProjectileInstance& p) {
+       {60, 70},
+       4 * 0.83f,
+       180,
+       1,
+       0,
+       true},
+      {"warm-up over",
+       [](ProjectileInstance& p) {
          p.pattern_controlled = true;
          p.warmup_frames = 30;
          p.age_frames = 30;
        },
-       {60, 70}, 4, 180, 1, 0, false},
-      {"at the right edge", [](ProjectileInstance& p) { p.body.position = {480, 0}; }, {250, 20}, 4, 180, 1, 0, false},
+       {60, 70},
+       4,
+       180,
+       1,
+       0,
+       false},
+      {"at the right edge",
+       [](ProjectileInstance& p) {
+         p.body.position = {480, 0};
+       },
+       {250, 20},
+       4,
+       180,
+       1,
+       0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,7 +215,8 @@ TEST_F(ArenaSpritesWindow, EachLayerDrawsItsSpriteInPlaceOfItsShape) {
          projectiles[0].source_emitter_id = 3;
          scene.projectiles = projectiles;
        },
-       {300, 140}, 16,
+       {300, 140},
+       16,
        [&] {
          const ProjectileBatchInstance instance = projectileBatchInstance(projectiles[0], arenaScreenMapping(kPanel));
          sprites_.draw(std::span(&instance, 1));
@@ -189,7 +226,9 @@ TEST_F(ArenaSpritesWindow, EachLayerDrawsItsSpriteInPlaceOfItsShape) {
          projectiles = {bullet(ProjectileVisualKind::HazardBarnacle, {100, 100}, {0, 1}, 12)};
          scene.projectiles = projectiles;
        },
-       {300, 140}, 16, named("barnacle_hazard", 1.16f * 12, 1.0f)},
+       {300, 140},
+       16,
+       named("barnacle_hazard", 1.16f * 12, 1.0f)},
       {"a garbage emitter",
        [&](ArenaScene& scene) {
          emitters[0].show_indicator_sprite = true;
@@ -197,7 +236,9 @@ TEST_F(ArenaSpritesWindow, EachLayerDrawsItsSpriteInPlaceOfItsShape) {
          emitters[0].body.radius = 10;
          scene.garbage_emitters = emitters;
        },
-       {300, 140}, 16, named("magic_orb", 15.5f, 0.96f)},
+       {300, 140},
+       16,
+       named("magic_orb", 15.5f, 0.96f)},
       {"a score pickup", pickup(PickupKind::Score), {300, 140}, 12, named("burger", 1.45f * 9, 1.0f)},
       {"a cooldown pickup", pickup(PickupKind::Cooldown), {300, 140}, 12, named("lightning", 1.45f * 9, 1.0f)},
       {"an attack-power pickup", pickup(PickupKind::AttackPower), {300, 140}, 12, named("sword", 1.45f * 9, 1.0f)},
@@ -207,7 +248,11 @@ TEST_F(ArenaSpritesWindow, EachLayerDrawsItsSpriteInPlaceOfItsShape) {
          scene.options[1].position = {100, 100};
          scene.options[1].ready_fraction = 1.0f;
        },
-       {300, 140}, 14, [&] { sprites_.drawOptionBubble(OptionIcon::Bomb, {300, 140}, 10, 1.0f, kTime); }},
+       {300, 140},
+       14,
+       [&] {
+         sprites_.drawOptionBubble(OptionIcon::Bomb, {300, 140}, 10, 1.0f, kTime);
+       }},
       {"a bomb pulse",
        [&](ArenaScene& scene) {
          scene.bomb_pulse = BombPulseInstance{};
@@ -217,7 +262,9 @@ TEST_F(ArenaSpritesWindow, EachLayerDrawsItsSpriteInPlaceOfItsShape) {
          scene.bomb_pulse->duration_frames = 40;
        },
        // The window stays inside the ring, which starts 49.5 pixels out.
-       {300, 140}, 34, named("bomb_area", 60, (1.0f - 0.35f * 0.25f) * 0.55f)},
+       {300, 140},
+       34,
+       named("bomb_area", 60, (1.0f - 0.35f * 0.25f) * 0.55f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

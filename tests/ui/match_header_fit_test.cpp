@@ -26,8 +26,9 @@ struct HeaderText {
 // The header's shown texts where the layout puts them.
 std::vector<HeaderText> placedTexts(const MatchHeaderTexts& texts, const MatchLayout& layout) {
   const MatchHeaderTextWidths widths = measureMatchHeaderTexts(texts);
-  std::vector<HeaderText> placed{{"primary score", layout.header.primary_score, widths.primary_score, kMatchHeaderFontSize},
-                                 {"fps", layout.header.fps, widths.fps, kMatchHeaderFontSize}};
+  std::vector<HeaderText> placed{
+      {"primary score", layout.header.primary_score, widths.primary_score, kMatchHeaderFontSize},
+      {"fps", layout.header.fps, widths.fps, kMatchHeaderFontSize}};
   if (!texts.secondary_score.empty()) {
     placed.push_back({"secondary score", layout.header.secondary_score, widths.secondary_score, kMatchHeaderFontSize});
   }
@@ -74,12 +75,14 @@ TEST(MatchHeaderFit, EveryTextInsideTheBarApartFromTheOthersAndAboveTheArenas) {
       {"practice start", true, {scoreLine("P1", fresh, false), scoreLine("P2", fresh, false), "99", "60 FPS"}},
       {"practice late", true, {scoreLine("P1", late, false), scoreLine("P2", late, false), "09", "144 FPS"}},
       {"practice, one side late", true, {scoreLine("P1", fresh, false), scoreLine("P2", late, false), "00", "60 FPS"}},
-      {"practice, huge scores", true, {scoreLine("P1", huge, false), scoreLine("P2", huge, false), "00", "1000 FPS"},
+      {"practice, huge scores",
+       true,
+       {scoreLine("P1", huge, false), scoreLine("P2", huge, false), "00", "1000 FPS"},
        false},
       {"live game", false, {scoreLine("", late, true), "", "", "60 FPS"}},
   };
-  for (const Window window : {Window{1280, 720, 1}, {800, 600, 2}, {1024, 768, 0}, {1366, 768, 1}, {1920, 1080, 1},
-                              {960, 540, 0}}) {
+  for (const Window window :
+       {Window{1280, 720, 1}, {800, 600, 2}, {1024, 768, 0}, {1366, 768, 1}, {1920, 1080, 1}, {960, 540, 0}}) {
     for (const Texts& set : text_sets) {
       for (const bool input_display : {false, true}) {
         const std::string where = std::string(set.what) + " at " + std::to_string(window.width) + "x" +
@@ -154,9 +157,9 @@ TEST(MatchHeaderFit, TheDesignPlacesAreKeptWhereTheTextsFit) {
   EXPECT_EQ(narrow.header.countdown, (TextPosition{headerCenteredTextX(800, widths.countdown), 46}));
   EXPECT_EQ(narrow.header.fps, (TextPosition{headerFpsTextX(800, widths.fps), 20}));
   // A frame rate of three digits meets player two's line and joins the countdown.
-  const MatchLayout faster = computeMatchLayout(800, 600, true, false,
-                                                measureMatchHeaderTexts({texts.primary_score, texts.secondary_score,
-                                                                         texts.countdown, "144 FPS"}));
+  const MatchLayout faster = computeMatchLayout(
+      800, 600, true, false,
+      measureMatchHeaderTexts({texts.primary_score, texts.secondary_score, texts.countdown, "144 FPS"}));
   EXPECT_EQ(faster.header.rows, 2);
   EXPECT_EQ(faster.header.fps.y, 48);
 

@@ -51,8 +51,8 @@ std::vector<PanelCase> panelCases() {
   spectator.status_color = kStatus;
   spectator.local_line = networkLocalLine(987654, 0, true, 0);
   spectator.help_line = std::string(networkHelpLine(true));
-  spectator.views_line = networkViewsLine(std::vector<std::uint32_t>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110},
-                                          105);
+  spectator.views_line =
+      networkViewsLine(std::vector<std::uint32_t>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110}, 105);
   NetworkPanelText bare;
   bare.seed_line = networkSeedLine(1, 0, "off");
   bare.local_line = networkLocalLine(0, 1, false, 0);
@@ -69,8 +69,8 @@ TEST_F(NetworkPanelFit, EveryLineWholeInsideThePanelApartFromTheOthers) {
   };
   for (const Window window : {Window{1280, 720}, {800, 600}}) {
     for (const PanelCase& c : panelCases()) {
-      const std::string where = std::string(c.what) + " at " + std::to_string(window.width) + "x" +
-                                std::to_string(window.height);
+      const std::string where =
+          std::string(c.what) + " at " + std::to_string(window.width) + "x" + std::to_string(window.height);
       MatchScreenInputs inputs;
       inputs.fps = 60;
       inputs.network_panel = c.text;
@@ -166,8 +166,8 @@ TEST_F(NetworkPanelFit, TheSpectatorPanelDrawnAt800x600KeepsItsTextsInside) {
     }
   }
   EXPECT_GT(inside, 500);
-  const int last_row_y = static_cast<int>(panel.y) + placed.views_y +
-                         static_cast<int>(rows.views.size() - 1) * kNetworkPanelRowPitch;
+  const int last_row_y =
+      static_cast<int>(panel.y) + placed.views_y + static_cast<int>(rows.views.size() - 1) * kNetworkPanelRowPitch;
   int last_row = 0;
   for (int y = last_row_y; y < last_row_y + kNetworkPanelFontSize; ++y) {
     for (int x = static_cast<int>(panel.x); x < static_cast<int>(panel.x + panel.width); ++x) {

@@ -45,13 +45,17 @@ TEST(OverlayMenu, MainRowActionsPerState) {
     std::vector<A> rows;
   };
   const Case cases[] = {
-      {ClientAppState::Title, false,
+      {ClientAppState::Title,
+       false,
        {A::EnterPractice, A::PushEquipment, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
-      {ClientAppState::Lobby, false,
+      {ClientAppState::Lobby,
+       false,
        {A::CloseMenu, A::PushEquipment, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
-      {ClientAppState::Practice, false,
+      {ClientAppState::Practice,
+       false,
        {A::CloseMenu, A::LeaveGame, A::None, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
-      {ClientAppState::LiveGame, false,
+      {ClientAppState::LiveGame,
+       false,
        {A::CloseMenu, A::LeaveGame, A::None, A::PushControls, A::PushSound, A::PushHelp, A::ExitGame}},
       {ClientAppState::LiveGame, true, {A::CloseMenu, A::DisconnectFromMatch, A::ExitGame}},
   };
@@ -72,9 +76,8 @@ TEST(OverlayMenu, HighlightWrapsAtBothEnds) {
     int delta;
     int result;
   };
-  for (const Case c : {Case{0, 7, -1, 6}, Case{6, 7, +1, 0}, Case{2, 7, +1, 3}, Case{3, 7, -1, 2},
-                       Case{0, 1, +1, 0}, Case{0, 0, +1, 0}, Case{4, 0, -1, 4}, Case{6, 3, +1, 1},
-                       Case{-1, 3, -1, 1}}) {
+  for (const Case c : {Case{0, 7, -1, 6}, Case{6, 7, +1, 0}, Case{2, 7, +1, 3}, Case{3, 7, -1, 2}, Case{0, 1, +1, 0},
+                       Case{0, 0, +1, 0}, Case{4, 0, -1, 4}, Case{6, 3, +1, 1}, Case{-1, 3, -1, 1}}) {
     EXPECT_EQ(wrapMenuIndex(c.index, c.count, c.delta), c.result) << c.index << "/" << c.count << " " << c.delta;
   }
 }

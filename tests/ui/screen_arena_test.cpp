@@ -35,8 +35,12 @@ TEST(ScreenArenaRules, PatternBulletsGrowWhileWarmingUp) {
     std::uint32_t age;
     float radius;
   };
-  for (const Case c : {Case{true, 30, 15, 8.3f}, {true, 30, 0, 6.6f}, {true, 30, 29, 10 * (0.66f + 0.34f * 29 / 30)},
-                       {true, 30, 30, 10}, {true, 0, 0, 10}, {false, 30, 15, 10}}) {
+  for (const Case c : {Case{true, 30, 15, 8.3f},
+                       {true, 30, 0, 6.6f},
+                       {true, 30, 29, 10 * (0.66f + 0.34f * 29 / 30)},
+                       {true, 30, 30, 10},
+                       {true, 0, 0, 10},
+                       {false, 30, 15, 10}}) {
     ProjectileInstance projectile;
     projectile.body.radius = 10;
     projectile.pattern_controlled = c.pattern_controlled;
@@ -143,8 +147,10 @@ TEST(ScreenArenaRules, EffectColourUnpacksChannelsAndScalesStoredAlpha) {
     float alpha;
     Color color;
   };
-  for (const Case c : {Case{0x80FF8040u, 1.0f, {0x40, 0x80, 0xFF, 128}}, {0x80FF8040u, 0.5f, {0x40, 0x80, 0xFF, 64}},
-                       {0x80FF8040u, 3.0f, {0x40, 0x80, 0xFF, 255}}, {0xFF102030u, -1.0f, {0x30, 0x20, 0x10, 0}},
+  for (const Case c : {Case{0x80FF8040u, 1.0f, {0x40, 0x80, 0xFF, 128}},
+                       {0x80FF8040u, 0.5f, {0x40, 0x80, 0xFF, 64}},
+                       {0x80FF8040u, 3.0f, {0x40, 0x80, 0xFF, 255}},
+                       {0xFF102030u, -1.0f, {0x30, 0x20, 0x10, 0}},
                        {0xFF102030u, 1.0f, {0x30, 0x20, 0x10, 255}}}) {
     const Color color = effectLayerColor(c.rgba, c.alpha);
     EXPECT_TRUE(sameColor(color, c.color)) << std::hex << c.rgba << " " << c.alpha << ": " << int(color.r) << ","
@@ -277,18 +283,18 @@ TEST_F(ScreenArenaWindow, LayersDrawTheirShapesInTheirColoursInsideThePanelOnly)
   ScreenCapture capture;
   EndDrawing();
 
-  EXPECT_PIXEL(capture, 260, 340, (Color{255, 133, 133, 255}));   // enemy orb
-  EXPECT_PIXEL(capture, 320, 340, (Color{109, 207, 246, 255}));   // player shot
-  EXPECT_PIXEL(capture, 440, 340, kBackground);                   // the dead projectile
-  EXPECT_PIXEL(capture, 500, 340, (Color{255, 173, 92, 255}));    // enemy body
-  EXPECT_PIXEL(capture, 202, 240, (Color{255, 173, 92, 255}));    // clipped enemy, inside part
-  EXPECT_PIXEL(capture, 195, 240, kBackground);                   // clipped enemy, outside part
-  EXPECT_PIXEL(capture, 600, 440, kBackground);                   // emitter without its indicator
-  EXPECT_RGB_NEAR(capture, 260, 460, (Color{100, 210, 184, 255}));  // cooldown pickup, 220 alpha over black
-  EXPECT_PIXEL(capture, 400, 600, (Color{118, 219, 246, 255}));   // ready option square
-  EXPECT_PIXEL(capture, 480, 600, kBackground);                   // option with nothing ready
+  EXPECT_PIXEL(capture, 260, 340, (Color{255, 133, 133, 255}));            // enemy orb
+  EXPECT_PIXEL(capture, 320, 340, (Color{109, 207, 246, 255}));            // player shot
+  EXPECT_PIXEL(capture, 440, 340, kBackground);                            // the dead projectile
+  EXPECT_PIXEL(capture, 500, 340, (Color{255, 173, 92, 255}));             // enemy body
+  EXPECT_PIXEL(capture, 202, 240, (Color{255, 173, 92, 255}));             // clipped enemy, inside part
+  EXPECT_PIXEL(capture, 195, 240, kBackground);                            // clipped enemy, outside part
+  EXPECT_PIXEL(capture, 600, 440, kBackground);                            // emitter without its indicator
+  EXPECT_RGB_NEAR(capture, 260, 460, (Color{100, 210, 184, 255}));         // cooldown pickup, 220 alpha over black
+  EXPECT_PIXEL(capture, 400, 600, (Color{118, 219, 246, 255}));            // ready option square
+  EXPECT_PIXEL(capture, 480, 600, kBackground);                            // option with nothing ready
   EXPECT_PIXEL(capture, 200 + 240 + 8, 600, (Color{109, 207, 246, 255}));  // player body
-  EXPECT_PIXEL(capture, 440, 600, (Color{255, 255, 255, 255}));           // hitbox dot
+  EXPECT_PIXEL(capture, 440, 600, (Color{255, 255, 255, 255}));            // hitbox dot
 
   // The barnacle: its body at the centre, its dark ring six pixels out; the emitter's violet body.
   EXPECT_RGB_NEAR(capture, 380, 340, (Color{106, 45, 53, 255}));

@@ -97,9 +97,9 @@ TEST_F(ScreenDrawWindow, LobbyListsPlayersButtonsAndTheSessionState) {
   ScreenCapture capture;
   EndDrawing();
 
-  EXPECT_RGB_NEAR(capture, 80, 532, (Color{88, 178, 229, 255}));   // START, hovered
-  EXPECT_RGB_NEAR(capture, 340, 532, (Color{176, 137, 66, 255}));  // ADD BOT, not hovered
-  EXPECT_RGB_NEAR(capture, 470, 190, (Color{22, 31, 47, 255}));    // a taken slot
+  EXPECT_RGB_NEAR(capture, 80, 532, (Color{88, 178, 229, 255}));                         // START, hovered
+  EXPECT_RGB_NEAR(capture, 340, 532, (Color{176, 137, 66, 255}));                        // ADD BOT, not hovered
+  EXPECT_RGB_NEAR(capture, 470, 190, (Color{22, 31, 47, 255}));                          // a taken slot
   EXPECT_FALSE(nearRgb(capture.at(470, 178 + 38 * 3 + 12), Color{22, 31, 47, 255}, 3));  // an empty one
   // Names in the taken slots, the empty-slot text in the others, all eight slots drawn.
   EXPECT_GT(countPixels(capture, {96, 184, 300, 20}, kBright), 20);
@@ -232,8 +232,8 @@ TEST_F(ScreenDrawWindow, ControlsPageInAShortWindowIsLimitedAndPlacedAt32) {
   EXPECT_RGB_NEAR(capture, 640, 32 + 500, (Color{1, 2, 5, 255}));
   EXPECT_EQ(countPixels(capture, {440, 138, 400, 380}, Color{245, 250, 255, 255}), 0);
   // "fire: Enter" is as wide as the bound key makes it.
-  const TextPosition fire = overlayTextLine(
-      overlayMenuPanel(kWidth, 560, OverlayMenuBody::TextPage, 12, overlayMenuNeededWidth(content)), 1);
+  const TextPosition fire =
+      overlayTextLine(overlayMenuPanel(kWidth, 560, OverlayMenuBody::TextPage, 12, overlayMenuNeededWidth(content)), 1);
   EXPECT_NEAR(rightmostPixel(capture, {static_cast<float>(fire.x), static_cast<float>(fire.y), 300, 22},
                              Color{221, 228, 239, 255}),
               fire.x + MeasureText("fire: Enter", 22), 4);
@@ -417,7 +417,7 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   const Rectangle around_player{player.x - 12, player.y - 12, 24, 24};
   const Color player_fill = playerColors(round_.one().playerInvulnerable(), round_.one().playerAttackBoostActive(),
                                          static_cast<float>(practiceInputs().time_seconds))
-                               .fill;
+                                .fill;
   EXPECT_GT(countPixels(capture, around_player, player_fill), 20) << platform_test::describe(player_fill);
 
   // Enemies, and the bullets of both sides where the simulation has them (a few may lie under an enemy).
@@ -448,18 +448,21 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   const Color pickup_colors[] = {{255, 218, 96, 255}, {116, 244, 214, 255}, {255, 140, 106, 255}};
   const Color pickup_color = pickup_colors[static_cast<int>(pickup.kind)];
   // Pickups are drawn slightly translucent: compare their hue over the dark backdrop loosely.
-  EXPECT_GT(countPixels(capture, around_pickup, pickup_color, 40), 10) << "pickup kind " << static_cast<int>(pickup.kind);
+  EXPECT_GT(countPixels(capture, around_pickup, pickup_color, 40), 10)
+      << "pickup kind " << static_cast<int>(pickup.kind);
 
   // The secondary arena is drawn too, and the backdrops fill both panels.
   const Rectangle& secondary = layout.secondary_panel;
   const Vector2 other_player = arenaScreenMapping(secondary).point(round_.two().player().body.position);
-  EXPECT_RGB_NEAR(capture, static_cast<int>(other_player.x), static_cast<int>(other_player.y), (Color{255, 255, 255, 255}));
+  EXPECT_RGB_NEAR(capture, static_cast<int>(other_player.x), static_cast<int>(other_player.y),
+                  (Color{255, 255, 255, 255}));
   EXPECT_GT(countPixels(capture, secondary, Color{255, 173, 92, 255}), 10);
 
   // Header: the countdown "09" in gold centred over the bar, the frame rate on the right.
   const int countdown_width = MeasureText("09", 28);
-  EXPECT_GT(countPixels(capture, {static_cast<float>(headerCenteredTextX(kWidth, countdown_width)), 18,
-                                  static_cast<float>(countdown_width), 28},
+  EXPECT_GT(countPixels(capture,
+                        {static_cast<float>(headerCenteredTextX(kWidth, countdown_width)), 18,
+                         static_cast<float>(countdown_width), 28},
                         Color{255, 226, 154, 255}),
             20);
   EXPECT_GT(countPixels(capture, {1000, 20, 246, 18}, Color{164, 234, 186, 255}), 20);
@@ -472,7 +475,8 @@ TEST_F(ScreenMatchWindow, PracticeRoundShowsBothArenasAndEverythingInThem) {
   ClearBackground(Color{12, 16, 24, 255});
   drawScreenGradient(kWidth, kHeight);
   drawArenaBackdrop(primary, kPrimaryArenaStyle, {});
-  drawArenaScene(without_effects, primary, ProjectileRenderer{}, false, static_cast<float>(practiceInputs().time_seconds));
+  drawArenaScene(without_effects, primary, ProjectileRenderer{}, false,
+                 static_cast<float>(practiceInputs().time_seconds));
   ScreenCapture bare;
   EndDrawing();
   int changed_near_effects = 0;

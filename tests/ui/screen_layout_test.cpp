@@ -92,7 +92,8 @@ TEST(ScreenLayoutLobby, ShorterWindowsMoveTheRowsTogetherInsideTheWindow) {
     EXPECT_FLOAT_EQ(layout.add_bot_button.y, layout.start_button.y) << height;
     EXPECT_GE(layout.add_bot_label.y, static_cast<int>(layout.add_bot_button.y)) << height;
     EXPECT_LE(lobbySlotRow(kLobbySlotCount - 1, layout.player_panel).y + 30,
-              layout.player_panel.y + layout.player_panel.height) << height;
+              layout.player_panel.y + layout.player_panel.height)
+        << height;
   }
   // At 512 pixels no space is left: the rows stand on each other from the top.
   EXPECT_EQ(computeLobbyLayout(512).title.y, 0);
@@ -200,21 +201,51 @@ TEST(ScreenLayoutMatch, ModesGutterAndMinimumBoxes) {
   };
   const Case cases[] = {
       // Practice: both boxes 594 wide, both panels limited by the 630 height to 472.5 x 630.
-      {"practice", 1280, 720, true, false, {34 + (594 - 472.5f) / 2, 56, 472.5f, 630},
+      {"practice",
+       1280,
+       720,
+       true,
+       false,
+       {34 + (594 - 472.5f) / 2, 56, 472.5f, 630},
        {24 + 34 + 594 + (594 - 472.5f) / 2, 56, 472.5f, 630}},
       // The input display widens the gutter to 176: F = 1036, Pw = 518, panels limited by height.
-      {"practice with inputs", 1280, 720, true, true, {34 + (518 - 472.5f) / 2, 56, 472.5f, 630},
+      {"practice with inputs",
+       1280,
+       720,
+       true,
+       true,
+       {34 + (518 - 472.5f) / 2, 56, 472.5f, 630},
        {176 + 34 + 518 + (518 - 472.5f) / 2, 56, 472.5f, 630}},
       // A tall window keeps the natural 3:4 panels centred vertically in their boxes.
-      {"tall practice", 800, 1600, true, false, {34, 56 + (1510 - 472) / 2, 354, 472},
+      {"tall practice",
+       800,
+       1600,
+       true,
+       false,
+       {34, 56 + (1510 - 472) / 2, 354, 472},
        {24 + 34 + 354, 56 + (1510 - 472) / 2, 354, 472}},
       // Narrower than 68 + G: F = 0 and the fixed minimum boxes, running past the right edge.
-      {"narrow live game", 60, 720, false, false, {34, 56 + (630 - 320 / 0.75f) / 2, 320, 320 / 0.75f},
+      {"narrow live game",
+       60,
+       720,
+       false,
+       false,
+       {34, 56 + (630 - 320 / 0.75f) / 2, 320, 320 / 0.75f},
        {24 + 354, 56 + (403.2f - 320) / 2, 240, 320}},
-      {"narrow practice", 60, 720, true, false, {34, 56 + (630 - 400) / 2, 300, 400},
+      {"narrow practice",
+       60,
+       720,
+       true,
+       false,
+       {34, 56 + (630 - 400) / 2, 300, 400},
        {24 + 334, 56 + (630 - 320) / 2, 240, 320}},
       // A window shorter than 290 keeps the arena height limit at 200.
-      {"short live game", 1280, 100, false, false, {34 + (689.04f - 150) / 2, 56, 150, 200},
+      {"short live game",
+       1280,
+       100,
+       false,
+       false,
+       {34 + (689.04f - 150) / 2, 56, 150, 200},
        {747.04f + (498.96f - 96) / 2, 56, 96, 128}},
   };
   for (const Case& c : cases) {
@@ -232,8 +263,16 @@ TEST(ScreenLayoutMatch, CountdownTextRoundsSecondsUpWithTwoDigits) {
     std::uint32_t frames;
     const char* text;
   };
-  for (const Case c : {Case{5940, "99"}, {600, "10"}, {541, "10"}, {540, "09"}, {481, "09"}, {60, "01"},
-                       {1, "01"}, {0, "00"}, {6000, "100"}, {4294967295u, "71582789"}}) {
+  for (const Case c : {Case{5940, "99"},
+                       {600, "10"},
+                       {541, "10"},
+                       {540, "09"},
+                       {481, "09"},
+                       {60, "01"},
+                       {1, "01"},
+                       {0, "00"},
+                       {6000, "100"},
+                       {4294967295u, "71582789"}}) {
     EXPECT_EQ(practiceCountdownText(c.frames), c.text) << c.frames;
   }
 }

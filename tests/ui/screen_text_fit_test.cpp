@@ -103,8 +103,8 @@ ScreenTexts menuTexts(Window window, const MenuPage& page) {
   inputs.audio_pack_present = page.pack_present;
   inputs.picker = page.page == OverlayMenuPage::SelectionModal ? &picker : nullptr;
   const OverlayMenuContent content = overlayMenuContent(inputs);
-  const Rectangle panel = overlayMenuPanel(window.width, window.height, content.body, content.rowCount(),
-                                           overlayMenuNeededWidth(content));
+  const Rectangle panel =
+      overlayMenuPanel(window.width, window.height, content.body, content.rowCount(), overlayMenuNeededWidth(content));
   ScreenTexts texts;
   texts.panel("menu panel", panel);
   texts.add("title", content.title, overlayMenuTitlePosition(panel), kOverlayMenuTitleFontSize, panel);
@@ -193,9 +193,9 @@ void addHeaderTexts(ScreenTexts& texts, const MatchScreenInputs& inputs, const M
 // The input display between the arenas: its panel's title, and each column's header and axis values
 // (at their widest) inside the column.
 void addInputDisplayTexts(ScreenTexts& texts, const MatchLayout& layout, int height, bool practice, bool networked) {
-  const InputDisplayLayout inputs = resolveInputDisplayLayout(layout.primary_panel, layout.secondary_panel,
-                                                              layout.header_height,
-                                                              static_cast<float>(height) - kMatchOuterMargin);
+  const InputDisplayLayout inputs =
+      resolveInputDisplayLayout(layout.primary_panel, layout.secondary_panel, layout.header_height,
+                                static_cast<float>(height) - kMatchOuterMargin);
   const InputDisplayLabels labels = inputDisplayLabels(practice, networked);
   const Rectangle& panel = inputs.gutter_bounds;
   texts.panel("input display", panel);
@@ -208,7 +208,8 @@ void addInputDisplayTexts(ScreenTexts& texts, const MatchLayout& layout, int hei
   for (const auto& [header, column] : columns) {
     // Texts start on whole pixels, truncated: the column as its pixels cover it.
     const Rectangle& exact = column->bounds;
-    const Rectangle bounds{std::floor(exact.x), std::floor(exact.y), std::ceil(exact.x + exact.width) - std::floor(exact.x),
+    const Rectangle bounds{std::floor(exact.x), std::floor(exact.y),
+                           std::ceil(exact.x + exact.width) - std::floor(exact.x),
                            std::ceil(exact.y + exact.height) - std::floor(exact.y)};
     texts.panel("input column", bounds);
     texts.add("input column header", header, at(exact.x, exact.y), 16, bounds);
@@ -397,10 +398,12 @@ std::vector<ScreenCase> screenCases() {
       {"practice ended", [](Window w) { return practiceTexts(w, true); }},
       {"practice with the input display", [](Window w) { return practiceTexts(w, false, true); }},
       {"networked match, player", [](Window w) { return networkedMatchTexts(w, false, true); }},
-      {"networked match, player before the second arena", [](Window w) { return networkedMatchTexts(w, false, false); }},
+      {"networked match, player before the second arena",
+       [](Window w) { return networkedMatchTexts(w, false, false); }},
       {"networked match, spectator", [](Window w) { return networkedMatchTexts(w, true, true); }},
       {"networked match before its arenas start", [](Window w) { return networkedMatchTexts(w, false, false, false); }},
-      {"networked match with the input display", [](Window w) { return networkedMatchTexts(w, false, true, true, true); }},
+      {"networked match with the input display",
+       [](Window w) { return networkedMatchTexts(w, false, true, true, true); }},
       {"profiler over the title", [](Window w) { return profilerTexts(w, false); }},
       {"profiler in play", [](Window w) { return profilerTexts(w, true); }},
       {"pad viewer without a pad", [](Window w) { return padViewerScreen(w, false); }},
@@ -444,9 +447,8 @@ TEST(ScreenTextFit, EveryTextInsideItsPanelAndEveryPanelInsideTheWindowOnEverySc
       }
       for (const PlacedText& text : texts.texts) {
         const Rectangle box = textBox(text);
-        EXPECT_TRUE(contains(text.within, box))
-            << where << ": " << text.name << " \"" << text.text << "\" " << describe(box) << " in "
-            << describe(text.within);
+        EXPECT_TRUE(contains(text.within, box)) << where << ": " << text.name << " \"" << text.text << "\" "
+                                                << describe(box) << " in " << describe(text.within);
       }
     }
   }

@@ -21,8 +21,8 @@ TEST(ScreenTextMenu, MainListRowsPerState) {
             (Lines{"continue", "return to lobby", "equipment (locked)", "controls", "sound", "help", "exit game"}));
   EXPECT_EQ(mainMenuLabels(ClientAppState::LiveGame, true), (Lines{"continue", "disconnect from match", "exit game"}));
   // The rows match the actions the menu runs.
-  for (const auto state : {ClientAppState::Title, ClientAppState::Lobby, ClientAppState::Practice,
-                           ClientAppState::LiveGame}) {
+  for (const auto state :
+       {ClientAppState::Title, ClientAppState::Lobby, ClientAppState::Practice, ClientAppState::LiveGame}) {
     for (const bool networked : {false, true}) {
       EXPECT_EQ(static_cast<int>(mainMenuLabels(state, networked).size()), mainMenuItemCount(state, networked))
           << static_cast<int>(state) << networked;
@@ -36,8 +36,10 @@ TEST(ScreenTextMenu, MainPageLocksTheEquipmentRowDuringLocalGames) {
     bool networked;
     std::optional<int> locked_row;
   };
-  for (const Case c : {Case{ClientAppState::Title, false, std::nullopt}, {ClientAppState::Lobby, false, std::nullopt},
-                       {ClientAppState::Practice, false, 2}, {ClientAppState::LiveGame, false, 2},
+  for (const Case c : {Case{ClientAppState::Title, false, std::nullopt},
+                       {ClientAppState::Lobby, false, std::nullopt},
+                       {ClientAppState::Practice, false, 2},
+                       {ClientAppState::LiveGame, false, 2},
                        {ClientAppState::LiveGame, true, std::nullopt}}) {
     OverlayMenuInputs inputs;
     inputs.state = c.state;
@@ -140,13 +142,18 @@ TEST(ScreenTextMenu, SoundLinesRoundGainsToWholePercent) {
     float gain;
     const char* line;
   };
-  for (const Case c : {Case{1.0f, "master: 100%"}, {0.95f, "master: 95%"}, {0.0f, "master: 0%"}, {0.345f, "master: 35%"},
-                       {0.3449f, "master: 34%"}, {0.05f * 3, "master: 15%"}}) {
+  for (const Case c : {Case{1.0f, "master: 100%"},
+                       {0.95f, "master: 95%"},
+                       {0.0f, "master: 0%"},
+                       {0.345f, "master: 35%"},
+                       {0.3449f, "master: 34%"},
+                       {0.05f * 3, "master: 15%"}}) {
     EXPECT_EQ(soundGainLine("master", c.gain), c.line) << c.gain;
   }
-  EXPECT_EQ(soundPageLines({0.95f, 0.5f, 0.25f}, true),
-            (Lines{"master: 95%", "music: 50%", "sfx: 25%", "placeholder pack active: bgm + countdown + basic ui/sfx slots",
-                   "left/right adjust, enter or esc backs out"}));
+  EXPECT_EQ(
+      soundPageLines({0.95f, 0.5f, 0.25f}, true),
+      (Lines{"master: 95%", "music: 50%", "sfx: 25%", "placeholder pack active: bgm + countdown + basic ui/sfx slots",
+             "left/right adjust, enter or esc backs out"}));
   EXPECT_EQ(soundPageLines({1, 1, 1}, false)[3], "audio asset pack missing: using silent placeholders");
 }
 

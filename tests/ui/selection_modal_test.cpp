@@ -117,8 +117,8 @@ TEST(SelectionModal, HighlightSkipsDisabledOptionsAndWraps) {
     int delta;
     int result;
   };
-  for (const Case c : {Case{0, +1, 2}, Case{2, +1, 0}, Case{0, -1, 2}, Case{7, 0, 2}, Case{-3, 0, 0},
-                       Case{2, -1, 0}, Case{1, +1, 2}}) {
+  for (const Case c : {Case{0, +1, 2}, Case{2, +1, 0}, Case{0, -1, 2}, Case{7, 0, 2}, Case{-3, 0, 0}, Case{2, -1, 0},
+                       Case{1, +1, 2}}) {
     EXPECT_EQ(moveSelectionIndex(model, c.current, c.delta), c.result) << c.current << " " << c.delta;
   }
 }

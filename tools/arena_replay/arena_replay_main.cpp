@@ -63,9 +63,12 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
 
 std::optional<PlayerAbilityKind> parseAbility(std::string_view name) {
   static constexpr std::pair<std::string_view, PlayerAbilityKind> kNames[] = {
-      {"none", PlayerAbilityKind::None},         {"dodge_roll", PlayerAbilityKind::DodgeRoll},
-      {"bomb", PlayerAbilityKind::Bomb},         {"gap", PlayerAbilityKind::Gap},
-      {"attack_boost", PlayerAbilityKind::AttackBoost}, {"garbage_attack", PlayerAbilityKind::GarbageAttack}};
+      {"none", PlayerAbilityKind::None},
+      {"dodge_roll", PlayerAbilityKind::DodgeRoll},
+      {"bomb", PlayerAbilityKind::Bomb},
+      {"gap", PlayerAbilityKind::Gap},
+      {"attack_boost", PlayerAbilityKind::AttackBoost},
+      {"garbage_attack", PlayerAbilityKind::GarbageAttack}};
   for (const auto& [text, kind] : kNames) {
     if (text == name) return kind;
   }
@@ -110,10 +113,14 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
     } else if (arg == "--loadout") {
       if (!parseLoadout(value, options)) return fail();
     } else if (arg == "--shot") {
-      if (value == "straight") options.shot = PlayerPrimaryShotKind::Straight;
-      else if (value == "homing") options.shot = PlayerPrimaryShotKind::Homing;
-      else if (value == "wide") options.shot = PlayerPrimaryShotKind::Wide;
-      else return fail();
+      if (value == "straight")
+        options.shot = PlayerPrimaryShotKind::Straight;
+      else if (value == "homing")
+        options.shot = PlayerPrimaryShotKind::Homing;
+      else if (value == "wide")
+        options.shot = PlayerPrimaryShotKind::Wide;
+      else
+        return fail();
     } else if (arg == "--preset") {
       if (!pattern::parsePreset(value, options.preset)) return fail();
     } else if (arg == "--size") {
@@ -131,8 +138,8 @@ bool parseArguments(int argc, char** argv, Options& options, std::string& error)
     } else if (arg == "--generate") {
       const std::size_t colon = value.find(':');
       const auto frames = parseNumber(value.substr(0, colon));
-      const auto seed = colon == std::string_view::npos ? std::optional<std::uint64_t>{1}
-                                                         : parseNumber(value.substr(colon + 1));
+      const auto seed =
+          colon == std::string_view::npos ? std::optional<std::uint64_t>{1} : parseNumber(value.substr(colon + 1));
       if (!frames || !seed || *frames > UINT32_MAX || *seed > UINT32_MAX) return fail();
       options.generate_frames = static_cast<std::uint32_t>(*frames);
       options.generate_seed = static_cast<std::uint32_t>(*seed);

@@ -13,13 +13,26 @@ bool applyFlags(const std::string& flags, LiveGameInput& input) {
   }
   for (char flag : flags) {
     switch (flag) {
-      case 'f': input.firing = true; break;
-      case 's': input.focused = true; break;
-      case 'g': input.garbage_triggered = true; break;
-      case '1': input.ability_triggered[0] = true; break;
-      case '2': input.ability_triggered[1] = true; break;
-      case '3': input.ability_triggered[2] = true; break;
-      default: return false;
+      case 'f':
+        input.firing = true;
+        break;
+      case 's':
+        input.focused = true;
+        break;
+      case 'g':
+        input.garbage_triggered = true;
+        break;
+      case '1':
+        input.ability_triggered[0] = true;
+        break;
+      case '2':
+        input.ability_triggered[1] = true;
+        break;
+      case '3':
+        input.ability_triggered[2] = true;
+        break;
+      default:
+        return false;
     }
   }
   return true;

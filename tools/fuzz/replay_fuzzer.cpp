@@ -38,8 +38,8 @@ std::filesystem::path replayPath() {
 
 // The bytes as the encoder writes them: the unchecked reserved byte 0, pressed flags 0 or 1.
 std::string canonicalBytes(std::string_view bytes, std::size_t event_count) {
-  std::string canonical(bytes.substr(0, replay::kReplayHeaderSize + replay::kReplayEventSize * event_count +
-                                            replay::kReplayFooterSize));
+  std::string canonical(
+      bytes.substr(0, replay::kReplayHeaderSize + replay::kReplayEventSize * event_count + replay::kReplayFooterSize));
   canonical[31] = 0;
   for (std::size_t i = 0; i < event_count; ++i) {
     char& pressed = canonical[replay::kReplayHeaderSize + replay::kReplayEventSize * i + 5];

@@ -166,7 +166,8 @@ shared::PacketPayload builtPayload(Script& script) {
     case 6: {
       shared::SpectateNotice notice;
       notice.primary_view_arena_id = arenaOf(script);
-      for (std::uint8_t count = script.u8() % 8; count > 0; --count) notice.visible_arena_ids.push_back(arenaOf(script));
+      for (std::uint8_t count = script.u8() % 8; count > 0; --count)
+        notice.visible_arena_ids.push_back(arenaOf(script));
       return notice;
     }
     case 7:
@@ -214,7 +215,8 @@ class Client {
         break;
       case 3:
         transport_->arrive({script.u8() % 2 == 0 ? net::TransportEventType::Closed : net::TransportEventType::Error,
-                            script.text(40), {}});
+                            script.text(40),
+                            {}});
         break;
       case 4:
         pump();

@@ -78,9 +78,7 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // What the next frame's input gets: console lines typed one frame each, a click, or the player's play.
 class Driver {
  public:
-  void typeLine(const std::string& line) {
-    pending_lines_.push_back(line);
-  }
+  void typeLine(const std::string& line) { pending_lines_.push_back(line); }
   void click(Vector2 at) { click_ = at; }
   void play(bool on) { playing_ = on; }
   void pressKey(int key) { key_ = key; }
@@ -159,13 +157,14 @@ Totals totalsOf(const ClientApp& app) {
 
 void printReport(const ClientApp& app, double seconds) {
   const Totals totals = totalsOf(app);
-  std::printf("t=%6.0fs rss=%7llu kB local_frame=%6llu fps=%3d samples compared=%llu unchecked=%llu mismatched=%llu "
-              "waiting=%llu inputs_waiting=%llu\n",
-              seconds, static_cast<unsigned long long>(residentKilobytes()),
-              static_cast<unsigned long long>(app.liveGame().simulationFrame()), GetFPS(),
-              static_cast<unsigned long long>(totals.compared), static_cast<unsigned long long>(totals.unchecked),
-              static_cast<unsigned long long>(totals.mismatched), static_cast<unsigned long long>(totals.waiting),
-              static_cast<unsigned long long>(totals.inputs_waiting));
+  std::printf(
+      "t=%6.0fs rss=%7llu kB local_frame=%6llu fps=%3d samples compared=%llu unchecked=%llu mismatched=%llu "
+      "waiting=%llu inputs_waiting=%llu\n",
+      seconds, static_cast<unsigned long long>(residentKilobytes()),
+      static_cast<unsigned long long>(app.liveGame().simulationFrame()), GetFPS(),
+      static_cast<unsigned long long>(totals.compared), static_cast<unsigned long long>(totals.unchecked),
+      static_cast<unsigned long long>(totals.mismatched), static_cast<unsigned long long>(totals.waiting),
+      static_cast<unsigned long long>(totals.inputs_waiting));
   for (const ArenaPlaybackState& record : app.networkMatch().playbacks()) {
     std::printf("    arena %u next=%u recv=%u compared=%llu unchecked=%llu mismatched=%llu waiting=%zu inputs=%zu\n",
                 record.arena_id, record.next_frame_to_simulate, record.highest_frame_received,
@@ -202,20 +201,22 @@ int main(int argc, char** argv) {
   driver.typeLine("background off");
   if (settings.fps_cap != 0) driver.typeLine("fps_cap " + std::to_string(settings.fps_cap));
   driver.typeLine("connect 127.0.0.1 " + std::to_string(settings.port));
-  if (!runUntil(app, [&] { return app.appState() == ClientAppState::Lobby && driver.idle(); }, 30.0)) {
+  if (!runUntil(
+          app, [&] { return app.appState() == ClientAppState::Lobby && driver.idle(); }, 30.0)) {
     std::fprintf(stderr, "match_soak: no lobby on port %u\n", settings.port);
     app.shutdown();
     return 1;
   }
   const Rectangle start = quorvantile::computeLobbyLayout(GetScreenHeight()).start_button;
   driver.click({start.x + start.width / 2, start.y + start.height / 2});
-  if (!runUntil(app, [&] { return app.networkMatch().controlledArenaReady(); }, 30.0)) {
+  if (!runUntil(
+          app, [&] { return app.networkMatch().controlledArenaReady(); }, 30.0)) {
     std::fprintf(stderr, "match_soak: the match did not start\n");
     app.shutdown();
     return 1;
   }
-  std::printf("match started: controlled arena %u, %zu arenas visible\n", app.networkMatch().views().controlledArenaId(),
-              app.networkMatch().views().visibleArenaIds().size());
+  std::printf("match started: controlled arena %u, %zu arenas visible\n",
+              app.networkMatch().views().controlledArenaId(), app.networkMatch().views().visibleArenaIds().size());
   std::fflush(stdout);
 
   driver.play(true);
@@ -252,12 +253,13 @@ int main(int argc, char** argv) {
         },
         900.0);
     const ArenaPlaybackState& record = *app.networkMatch().findArenaPlaybackState(viewed);
-    std::printf("arena %u as the primary view: %s in %.0f s; compared=%llu unchecked=%llu mismatched=%llu, "
-                "waiting for frames still ahead of it=%zu\n",
-                viewed, caught_up ? "caught up" : "NOT caught up", secondsSince(catch_up_start),
-                static_cast<unsigned long long>(record.hash_samples_compared),
-                static_cast<unsigned long long>(record.hash_samples_unchecked),
-                static_cast<unsigned long long>(record.hash_samples_mismatched), record.pending_hashes.size());
+    std::printf(
+        "arena %u as the primary view: %s in %.0f s; compared=%llu unchecked=%llu mismatched=%llu, "
+        "waiting for frames still ahead of it=%zu\n",
+        viewed, caught_up ? "caught up" : "NOT caught up", secondsSince(catch_up_start),
+        static_cast<unsigned long long>(record.hash_samples_compared),
+        static_cast<unsigned long long>(record.hash_samples_unchecked),
+        static_cast<unsigned long long>(record.hash_samples_mismatched), record.pending_hashes.size());
     std::fflush(stdout);
   }
   driver.play(false);

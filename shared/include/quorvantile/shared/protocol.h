@@ -65,7 +65,11 @@ enum class PacketType : std::uint16_t {
 };
 
 // Neither enumeration is range-checked on decoding: any byte value is kept as it came.
-enum class ArenaControllerKind : std::uint8_t { Human = 1, Spectator = 2, Bot = 3 };
+enum class ArenaControllerKind : std::uint8_t {
+  Human = 1,
+  Spectator = 2,
+  Bot = 3
+};
 enum class ArenaEventKind : std::uint8_t {
   None = 0,
   Reset = 1,

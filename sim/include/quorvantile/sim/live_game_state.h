@@ -45,8 +45,14 @@ inline LiveVec2& operator+=(LiveVec2& a, LiveVec2 b) {
   return a;
 }
 
-enum class LiveFaction : std::uint8_t { Player = 0, Enemy = 1 };
-enum class WeaponAimMode : std::uint8_t { FixedDirection = 0, TargetPlayer = 1 };
+enum class LiveFaction : std::uint8_t {
+  Player = 0,
+  Enemy = 1
+};
+enum class WeaponAimMode : std::uint8_t {
+  FixedDirection = 0,
+  TargetPlayer = 1
+};
 enum class PlayerAbilityKind : std::uint8_t {
   None = 0,
   DodgeRoll = 1,
@@ -55,7 +61,11 @@ enum class PlayerAbilityKind : std::uint8_t {
   AttackBoost = 4,
   GarbageAttack = 5
 };
-enum class PlayerPrimaryShotKind : std::uint8_t { Straight = 0, Homing = 1, Wide = 2 };
+enum class PlayerPrimaryShotKind : std::uint8_t {
+  Straight = 0,
+  Homing = 1,
+  Wide = 2
+};
 enum class ProjectileVisualKind : std::uint8_t {
   Orb = 0,
   Arrowhead = 1,
@@ -63,9 +73,21 @@ enum class ProjectileVisualKind : std::uint8_t {
   LargeOrb = 3,
   HazardBarnacle = 4
 };
-enum class PickupKind : std::uint8_t { Score = 0, Cooldown = 1, AttackPower = 2 };
-enum class LiveEffectLayerKind : std::uint8_t { FilledCircle = 0, Ring = 1, LightningSpokes = 2 };
-enum class LiveEffectKind : std::uint8_t { EnemyDestroyed = 0, PlayerHit = 1, PlayerHitCancelled = 2 };
+enum class PickupKind : std::uint8_t {
+  Score = 0,
+  Cooldown = 1,
+  AttackPower = 2
+};
+enum class LiveEffectLayerKind : std::uint8_t {
+  FilledCircle = 0,
+  Ring = 1,
+  LightningSpokes = 2
+};
+enum class LiveEffectKind : std::uint8_t {
+  EnemyDestroyed = 0,
+  PlayerHit = 1,
+  PlayerHitCancelled = 2
+};
 enum class GarbageEmitterPattern : std::uint8_t {
   Fan = 0,
   RankBurst = 1,
@@ -512,8 +534,8 @@ class LiveGameState {
   // pattern outside the six known ones, a spawn frame more than kMaxGarbageAttackLeadFrames ahead
   // of the current frame, or when the queued attacks and live emitters together already number
   // kMaxGarbageAttacksInFlight.
-  bool scheduleGarbageAttack(std::uint32_t spawn_frame, std::uint32_t source_arena_id,
-                             GarbageEmitterPattern pattern, std::uint32_t bonus_level);
+  bool scheduleGarbageAttack(std::uint32_t spawn_frame, std::uint32_t source_arena_id, GarbageEmitterPattern pattern,
+                             std::uint32_t bonus_level);
   std::optional<std::uint32_t> nextScheduledGarbageAttackFrame() const;
   std::optional<std::uint32_t> nextScheduledGarbageAttackSourceArenaId() const;
   std::optional<GarbageEmitterPattern> nextScheduledGarbageAttackPattern() const;
@@ -594,8 +616,7 @@ class LiveGameState {
   void processScheduledGarbageAttacks();
   void spawnGarbageEmitter(std::uint32_t source_arena_id, GarbageEmitterPattern pattern, std::uint32_t bonus_level);
   void updateGarbageEmitters(float dt);
-  void updateBarnacleCarrier(GarbageEmitterInstance& emitter, float dt, float rank_term,
-                             std::uint32_t lifetime_before);
+  void updateBarnacleCarrier(GarbageEmitterInstance& emitter, float dt, float rank_term, std::uint32_t lifetime_before);
   void fireGarbageEmitter(GarbageEmitterInstance& emitter);
   ProjectileInstance makeGarbageProjectile(const GarbageEmitterInstance& emitter, std::uint16_t archetype_id);
   void fireGarbageFan(GarbageEmitterInstance& emitter, std::uint32_t rank, float rank_term);

@@ -68,7 +68,10 @@ void sendGarbageAttack(LiveGameState& sender, LiveGameState& receiver, std::uint
 void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_two_arena, LiveGameInput player_one,
                         LiveGameInput player_two, bool player_two_auto_garbage);
 
-enum class PracticeArena { PlayerOne, PlayerTwo };
+enum class PracticeArena {
+  PlayerOne,
+  PlayerTwo
+};
 
 // With automatic garbage, player two presses garbage whenever the second arena allows it.
 void applyAutomaticGarbage(const LiveGameState& player_two_arena, LiveGameInput& player_two);
@@ -84,9 +87,8 @@ template <typename AroundUpdate>
 void stepPracticeArenas(LiveGameState& player_one_arena, LiveGameState& player_two_arena, LiveGameInput player_one,
                         LiveGameInput player_two, bool player_two_auto_garbage, AroundUpdate&& around_update) {
   exchangePracticeGarbage(player_one_arena, player_two_arena, player_one, player_two, player_two_auto_garbage);
-  around_update(PracticeArena::PlayerOne, [&] {
-    player_one_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one);
-  });
+  around_update(PracticeArena::PlayerOne,
+                [&] { player_one_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_one); });
   around_update(PracticeArena::PlayerTwo, [&] {
     player_two_arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, player_two);
     applyOfflineRankRule(player_two_arena);

@@ -18,9 +18,23 @@
 
 namespace quorvantile::pattern {
 
-enum class PositionSourceType : std::uint8_t { StaticPoint = 0, OrbitAnchor = 1, LineSegment = 2 };
-enum class AngleMode : std::uint8_t { Fixed = 0, Fan = 1, Ring = 2, RandomInterval = 3, PlayerAim = 4 };
-enum class SpeedMode : std::uint8_t { Fixed = 0, UniformRange = 1, SignalScaled = 2 };
+enum class PositionSourceType : std::uint8_t {
+  StaticPoint = 0,
+  OrbitAnchor = 1,
+  LineSegment = 2
+};
+enum class AngleMode : std::uint8_t {
+  Fixed = 0,
+  Fan = 1,
+  Ring = 2,
+  RandomInterval = 3,
+  PlayerAim = 4
+};
+enum class SpeedMode : std::uint8_t {
+  Fixed = 0,
+  UniformRange = 1,
+  SignalScaled = 2
+};
 
 // Sub-emitters never fire more often than this, whatever their period and the difficulty.
 inline constexpr std::uint32_t kSubEmitterPeriodFloorFrames = 60;
@@ -28,7 +42,12 @@ inline constexpr std::uint32_t kSubEmitterPeriodFloorFrames = 60;
 inline constexpr std::uint32_t kFlagSplitApplied = 1;
 
 struct SignalNode {
-  enum class Type : std::uint8_t { Constant = 0, Sine = 1, Noise = 2, Add = 3 };
+  enum class Type : std::uint8_t {
+    Constant = 0,
+    Sine = 1,
+    Noise = 2,
+    Add = 3
+  };
   Type type = Type::Constant;
   // Constant: a. Sine: offset a, amplitude b, frequency c (cycles per second), phase d.
   // Noise: uniform between a and b, held for hold_frames.
@@ -110,7 +129,11 @@ struct SubEmitterNode {
 };
 
 struct FieldNode {
-  enum class Type : std::uint8_t { Uniform = 0, Radial = 1, Vortex = 2 };
+  enum class Type : std::uint8_t {
+    Uniform = 0,
+    Radial = 1,
+    Vortex = 2
+  };
   Type type = Type::Uniform;
   PositionSourceType position_source = PositionSourceType::StaticPoint;  // only OrbitAnchor moves it
   LiveVec2 center{};
@@ -122,11 +145,16 @@ struct FieldNode {
 };
 
 struct TransformNode {
-  enum class Type : std::uint8_t { RotateVelocity = 0, Split = 1, Retag = 2, FlipFieldSensitivity = 3 };
+  enum class Type : std::uint8_t {
+    RotateVelocity = 0,
+    Split = 1,
+    Retag = 2,
+    FlipFieldSensitivity = 3
+  };
   Type type = Type::RotateVelocity;
   std::uint32_t required_tag = 0;
   bool filter_by_tag = false;
-  float angle = 0.0f;  // RotateVelocity
+  float angle = 0.0f;             // RotateVelocity
   std::uint32_t child_count = 0;  // Split
   float spread = 0.0f;
   float speed_multiplier = 0.0f;
@@ -232,20 +260,19 @@ class Runtime {
   LiveVec2 sampleGraphPosition(PositionSourceType source, const LiveVec2& static_point, int anchor_id,
                                const LiveVec2& line_start, const LiveVec2& line_end, std::uint64_t frame,
                                std::uint32_t emitter_index, float dt) const;
-  LiveVec2 sampleScheduledEmitterPosition(const EmitterNode& emitter, std::uint32_t emitter_index,
-                                          std::uint64_t frame, float dt) const;
+  LiveVec2 sampleScheduledEmitterPosition(const EmitterNode& emitter, std::uint32_t emitter_index, std::uint64_t frame,
+                                          float dt) const;
   LiveVec2 sampleFieldCenter(const FieldNode& field) const;
 
   // The three calls of the arena's projectile update: before projectiles move (signals, anchors,
   // emitter volleys), for every pattern-controlled projectile while it moves (field acceleration),
   // and after they moved (regions with their transforms, sub-emitters). New projectiles are
   // appended at the end of the list with id 0; the arena numbers them.
-  void beginFrame(std::uint64_t frame, float dt, float world_width, float world_height,
-                  const LiveVec2& player_position, std::mt19937& rng, std::vector<ProjectileInstance>& projectiles);
+  void beginFrame(std::uint64_t frame, float dt, float world_width, float world_height, const LiveVec2& player_position,
+                  std::mt19937& rng, std::vector<ProjectileInstance>& projectiles);
   LiveVec2 sampleField(const ProjectileInstance& projectile) const;
   void postIntegrate(std::uint64_t frame, float dt, float world_width, float world_height,
-                     const LiveVec2& player_position, std::mt19937& rng,
-                     std::vector<ProjectileInstance>& projectiles);
+                     const LiveVec2& player_position, std::mt19937& rng, std::vector<ProjectileInstance>& projectiles);
 
   static void appendSpawn(std::vector<ProjectileInstance>& projectiles, const SpawnCommand& command);
 
@@ -262,8 +289,7 @@ class Runtime {
   std::vector<float> sampleAngles(const EmitterNode& emitter, const LiveVec2& origin, Context& context) const;
   std::vector<float> sampleAngles(const SubEmitterNode& sub_emitter, const LiveVec2& origin, Context& context) const;
   template <typename Node>
-  std::vector<float> sampleAnglesAround(const Node& node, float base, const LiveVec2& origin,
-                                        Context& context) const;
+  std::vector<float> sampleAnglesAround(const Node& node, float base, const LiveVec2& origin, Context& context) const;
   template <typename Node>
   void applyAngleJitter(const Node& node, Context& context, std::vector<float>& angles) const;
   template <typename Node>

@@ -6,7 +6,12 @@
 // the full runtime lives in pattern_runtime.h.
 namespace quorvantile::pattern {
 
-enum class Preset : std::uint8_t { Off, FanVortex, OrbitSplit, DriftSandbox };
+enum class Preset : std::uint8_t {
+  Off,
+  FanVortex,
+  OrbitSplit,
+  DriftSandbox
+};
 
 class Runtime;
 
