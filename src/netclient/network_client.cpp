@@ -1,33 +1,11 @@
 #include "network_client.h"
 
-#include <type_traits>
 #include <utility>
-#include <variant>
 
+#include "match_request_sending.h"
 #include "net/native_websocket_transport.h"
 
 namespace quorvantile {
-
-namespace {
-
-void sendMatchRequest(net::ClientSession& session, const MatchRequest& request) {
-  std::visit(
-      [&session](const auto& payload) {
-        using Payload = std::decay_t<decltype(payload)>;
-        if constexpr (std::is_same_v<Payload, shared::GarbageAttackRequest>) {
-          session.requestGarbageAttack(payload.source_arena_id, payload.client_frame);
-        } else if constexpr (std::is_same_v<Payload, shared::ArenaInputFrame>) {
-          session.sendArenaInputFrame(payload);
-        } else if constexpr (std::is_same_v<Payload, shared::SpectateRequest>) {
-          session.requestSpectate(payload.primary_view_arena_id);
-        } else {
-          session.requestDebugArenaDump(payload.arena_id, payload.frame_index);
-        }
-      },
-      request);
-}
-
-}  // namespace
 
 NetworkClient::NetworkClient(NetworkClientHost& host, TransportFactory make_transport)
     : host_(host), make_transport_(std::move(make_transport)) {

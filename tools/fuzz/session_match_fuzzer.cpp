@@ -20,11 +20,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "match_request_sending.h"
 #include "net/client_session.h"
 #include "network_match.h"
 #include "quorvantile/shared/protocol.h"
@@ -350,21 +350,8 @@ class Client {
   // Hands the match's requests to the session and counts what it has to say, as the application does.
   void flush() {
     for (const MatchRequest& request : match_.takeRequests()) {
-      std::visit(
-          [this](const auto& payload) {
-            using Payload = std::decay_t<decltype(payload)>;
-            if constexpr (std::is_same_v<Payload, shared::GarbageAttackRequest>) {
-              session_->requestGarbageAttack(payload.source_arena_id, payload.client_frame);
-            } else if constexpr (std::is_same_v<Payload, shared::ArenaInputFrame>) {
-              session_->sendArenaInputFrame(payload);
-            } else if constexpr (std::is_same_v<Payload, shared::SpectateRequest>) {
-              session_->requestSpectate(payload.primary_view_arena_id);
-            } else {
-              dump_requests_ += 1;
-              session_->requestDebugArenaDump(payload.arena_id, payload.frame_index);
-            }
-          },
-          request);
+      if (std::holds_alternative<shared::DebugArenaDumpRequest>(request)) dump_requests_ += 1;
+      sendMatchRequest(*session_, request);
     }
     for (const MatchNotice& notice : match_.takeNotices()) {
       if (notice.route == MatchNoticeRoute::ConsoleEcho) echoes_ += 1;
