@@ -1,6 +1,7 @@
 # Sanitizer builds: programs that open a window keep Mesa's software rasteriser loaded. LeakSanitizer
 # checks at exit, after Mesa has closed the driver, and cannot name frames inside a library that is no
 # longer mapped, so the suppressions in tools/lsan.supp would not match the driver's own allocations.
+# They also stop the runtime tracking the driver's thread-local blocks (tools/window_sanitizer_options.cpp).
 if(QV_SANITIZE MATCHES "address")
   find_file(QV_GL_DRIVER_TO_PIN swrast_dri.so
     PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri" /usr/lib/dri NO_DEFAULT_PATH)
@@ -8,7 +9,8 @@ endif()
 
 function(quorvantile_pin_gl_driver target)
   if(QV_GL_DRIVER_TO_PIN)
-    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/pin_gl_driver.cpp")
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools/pin_gl_driver.cpp"
+                                     "${PROJECT_SOURCE_DIR}/tools/window_sanitizer_options.cpp")
     target_compile_definitions(${target} PRIVATE QV_GL_DRIVER_TO_PIN="${QV_GL_DRIVER_TO_PIN}")
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
   endif()
