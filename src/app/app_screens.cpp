@@ -53,7 +53,8 @@ void AppScreens::drawMatch(int width, int height) const {
   inputs.bullet_telegraph_enabled = sources_.debug_switches.bullet_telegraph;
   inputs.focus_held = sources_.input.keyDown(KEY_LEFT_SHIFT) || sources_.input.keyDown(KEY_RIGHT_SHIFT);
   inputs.time_seconds = GetTime();
-  // The replayed arena is animated its delay of fixed steps in the past.
+  // The replayed arena is animated its delay of fixed steps in the past (the practice round's second
+  // arena here; showNetworkArenas sets the network match's).
   inputs.playback_delay_seconds =
       static_cast<double>(local_match.secondArenaDelayFrames()) * static_cast<double>(kFixedStepSeconds);
   inputs.fps = GetFPS();
@@ -108,6 +109,9 @@ void AppScreens::showNetworkArenas(MatchScreenInputs& inputs) const {
   const LiveGameState* local = sources_.local_match.startedPlayerOneArena();
   const shared::ArenaId primary = match.selectedPrimaryArenaId();
   const ArenaPanel primary_panel = match.arenaPanel(primary, local);
+  // Replayed network arenas run the network match's delay behind, not the practice round's.
+  inputs.playback_delay_seconds =
+      static_cast<double>(NetworkMatch::kPlaybackDelayFrames) * static_cast<double>(kFixedStepSeconds);
   if (primary_panel.replayed) {
     inputs.primary = primary_panel.state;
     inputs.primary_is_playback = true;
