@@ -380,7 +380,12 @@ TEST(WebSocketClientTest, AServerThatStopsReadingOverflowsTheOutgoingQueueIntoAn
   WebSocketClient client;
   constexpr std::size_t kQueueBytes = 64 * 1024;
   client.setMaxOutgoingQueueBytes(kQueueBytes);
-  ASSERT_TRUE(startOpen(client, recorder, server.port()));
+  configure(client, recorder, loopbackUrl(server.port()));
+  // The link that overflowed is the one checked below; a reconnect in the meantime would accept sends
+  // again, so none comes within the test however slowly it runs.
+  client.setReconnectDelays(std::chrono::minutes(10), std::chrono::minutes(10));
+  client.start();
+  ASSERT_TRUE(recorder.waitFor(Type::Open, 1));
   // The kernel's socket buffers take some megabytes first; past them every message waits in the queue.
   const std::vector<std::uint8_t> message(8000, 0x5a);
   int accepted = 0;
