@@ -23,7 +23,6 @@
 //   client_app_network.cpp  what the network client asks of the application, the controlled arena's
 //                           step, the view keys, the lobby's buttons, the network commands, screenshots
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -92,7 +91,7 @@ class ClientApp : private NetworkClientHost {
  public:
   using OverlayMenuPage = quorvantile::OverlayMenuPage;
   using OverlayMenuState = quorvantile::OverlayMenuState;
-  using AbilityLoadout = std::array<PlayerAbilityKind, 3>;
+  using AbilityLoadout = LocalMatch::AbilityLoadout;
   using ProfilerMetric = quorvantile::ProfilerMetric;
   using ProfilerSeries = quorvantile::ProfilerSeries;
   using FrameProfiler = quorvantile::FrameProfiler;

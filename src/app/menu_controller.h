@@ -6,7 +6,6 @@
 // and the picker's choice is equipped. What an action reaches beyond the menu, the state, the mix, the
 // equipment and the local match goes through the targets the owner gives.
 
-#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -34,7 +33,7 @@ struct MenuTargets {
 
 class MenuController {
  public:
-  using AbilityLoadout = std::array<PlayerAbilityKind, 3>;
+  using AbilityLoadout = LocalMatch::AbilityLoadout;
 
   // The menu reads player one's key map and changes the equipped shot in `input_settings`, the equipped
   // abilities in `abilities`, and the shot of the running arenas in `local_match`.
