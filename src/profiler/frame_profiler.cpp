@@ -9,15 +9,17 @@ void ProfilerSeries::push(double ms) {
   if (sample_count < kHistorySize) {
     history[sample_count] = ms;
     ++sample_count;
-    sum_ms += ms;
   } else {
-    sum_ms -= history[next_index];
-    sum_ms += ms;
     history[next_index] = ms;
     next_index = (next_index + 1) % kHistorySize;
   }
+  // The sum is taken afresh from the held samples, in the scan the maximum needs anyway: a running sum
+  // that subtracts the samples leaving the ring keeps their rounding errors, and a stage that takes no
+  // time then averages a hair below zero.
+  sum_ms = 0.0;
   max_ms = 0.0;
   for (std::size_t i = 0; i < sample_count; ++i) {
+    sum_ms += history[i];
     max_ms = std::max(max_ms, history[i]);
   }
 }

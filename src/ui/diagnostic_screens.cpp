@@ -111,9 +111,8 @@ ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, i
       continue;
     }
     const ProfilerSeries& series = profiler.metric(spec.metric);
-    const double average = series.sample_count == 0 ? 0.0 : series.sum_ms / static_cast<double>(series.sample_count);
     panel.rows.push_back(ProfilerPanelRow{std::string(spec.name) + " " + twoDecimals(series.last_ms) + " ms  avg " +
-                                              twoDecimals(average) + "  max " + twoDecimals(series.max_ms),
+                                              twoDecimals(series.averageMs()) + "  max " + twoDecimals(series.max_ms),
                                           spec.color, Vector2{}});
     widest = std::max(widest, steadyRowWidth(panel.rows.back().text));
   }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <numeric>
 #include <thread>
+#include <vector>
 
 #include "profiler/frame_profiler.h"
 
@@ -36,6 +37,26 @@ TEST(ProfilerSeries, MaximumFallsWhenTheLargestSampleLeavesTheRing) {
   EXPECT_EQ(series.max_ms, 2.0);
   EXPECT_EQ(series.next_index, 1u);
   EXPECT_DOUBLE_EQ(series.sum_ms, 179.0 + 2.0);
+}
+
+// A stage that took time and then none for a whole ring averages exactly 0, never a rounding error
+// below it (which the panel prints as "-0.00"); while samples are held, the sum is theirs.
+TEST(ProfilerSeries, SumAndAverageAreThoseOfTheHeldSamplesAndNeverNegative) {
+  struct Case {
+    std::vector<double> burst;
+  };
+  for (const Case& c : {Case{{0.3, 0.6, 0.1}}, {{0.1, 0.2, 0.3}}, {{0.7, 0.1, 0.2}}, {{1.1, 2.2, 3.3, 0.01}}}) {
+    ProfilerSeries series;
+    for (const double ms : c.burst) series.push(ms);
+    EXPECT_DOUBLE_EQ(series.sum_ms, std::accumulate(c.burst.begin(), c.burst.end(), 0.0));
+    for (std::size_t i = 0; i < 2 * ProfilerSeries::kHistorySize; ++i) {
+      series.push(0.0);
+      ASSERT_GE(series.sum_ms, 0.0) << c.burst[0] << " after " << i + 1 << " zeros";
+      ASSERT_GE(series.averageMs(), 0.0) << c.burst[0] << " after " << i + 1 << " zeros";
+    }
+    EXPECT_EQ(series.sum_ms, 0.0) << c.burst[0];
+    EXPECT_EQ(series.averageMs(), 0.0) << c.burst[0];
+  }
 }
 
 TEST(FrameProfiler, StagesAccumulateWithinAFrameAndUntimedStagesRecordZero) {
