@@ -14,9 +14,11 @@ TitleLayout computeTitleLayout(int height) {
   TitleLayout layout;
   layout.game_name_y = cy - 96;
   layout.subtitle_y = cy - 8;
-  layout.footer_console_y = cy + 52;
   layout.footer_practice_y = cy + 82;
   layout.exit_hint = {24, height - 36};
+  // The overlay menu's panel, which the title always shows, covers the middle of the screen; the hint
+  // on joining a match goes to the foot with the exit hint, a row above it, to be read beside the menu.
+  layout.footer_console_y = layout.exit_hint.y - 30;
   return layout;
 }
 

@@ -39,7 +39,9 @@ struct TitleLayout {
 };
 
 // The rows of the title texts (each centred with centeredTextX) around the middle of a screen `height`
-// high, and the exit hint at its bottom left; the width plays no part.
+// high, and the exit hint at its bottom left; the width plays no part. The console footer, which says
+// how to join a match, stands a row above the exit hint, under the overlay menu's panel that covers the
+// middle of the title.
 TitleLayout computeTitleLayout(int height);
 
 // ---- Lobby screen ----

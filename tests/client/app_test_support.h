@@ -141,6 +141,13 @@ class RunningClientAppTest : public ::testing::Test {
     app_->backgroundShader().setPreset(BackgroundPreset::Off);
   }
   void frame() { app_->tickFrame(); }
+  // Resizes the window as a window manager would and lets the application draw a few frames at the size.
+  void resizeWindow(int width, int height) {
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(GetScreenWidth(), width);
+    ASSERT_EQ(GetScreenHeight(), height);
+  }
   // The application's screen as it draws it now, over the frame's clear colour.
   std::unique_ptr<platform_test::ScreenCapture> drawScreen() {
     BeginDrawing();

@@ -28,14 +28,12 @@ namespace {
 using platform_test::nearRgb;
 
 using testing_support::contains;
+using testing_support::distanceFromBlend;
+using testing_support::overlap;
 using testing_support::PlacedText;
 using testing_support::textBox;
 
 constexpr Color kMuted = testing_support::kLobbyMuted;
-
-bool overlap(const Rectangle& a, const Rectangle& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
 
 std::vector<PlacedText> lobbyTexts(int width, int height, std::optional<net::SessionState> state) {
   return testing_support::lobbyPlacedTexts(width, height, net::sessionStateName(state));
@@ -49,15 +47,7 @@ struct Window {
 // The sizes the running lobby is drawn at.
 constexpr Window kDrawnWindows[] = {{1280, 720}, {800, 600}};
 
-class LobbyFit : public testing_support::RunningClientAppTest {
- protected:
-  void resizeWindow(Window window) {
-    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), window.width, window.height);
-    for (int i = 0; i < 3; ++i) frame();
-    ASSERT_EQ(GetScreenWidth(), window.width);
-    ASSERT_EQ(GetScreenHeight(), window.height);
-  }
-};
+class LobbyFit : public testing_support::RunningClientAppTest {};
 
 TEST_F(LobbyFit, EveryTextInsideTheWindowAndItsBoxApartFromTheOthers) {
   for (const Window window : {Window{1280, 720}, {800, 600}, {1024, 600}, {800, 540}}) {
@@ -82,7 +72,7 @@ TEST_F(LobbyFit, EveryTextInsideTheWindowAndItsBoxApartFromTheOthers) {
 TEST_F(LobbyFit, TheRunningLobbyShowsItsLastLineInsideTheWindow) {
   app_->enterLobbyState();
   for (const Window window : kDrawnWindows) {
-    ASSERT_NO_FATAL_FAILURE(resizeWindow(window));
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(window.width, window.height));
     const auto capture = drawScreen();
     const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
     const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
@@ -106,25 +96,6 @@ TEST_F(LobbyFit, TheRunningLobbyShowsItsLastLineInsideTheWindow) {
   }
 }
 
-// How far `pixel` is from every mix of `surface` and `text`: a text's pixels are its colour, the colour
-// of what it is drawn on, or a blend of the two at a glyph's edge; anything else is another element.
-int distanceFromBlend(Color pixel, Color surface, Color text) {
-  const int dr = text.r - surface.r;
-  const int dg = text.g - surface.g;
-  const int db = text.b - surface.b;
-  const int length = dr * dr + dg * dg + db * db;
-  const float t = length == 0 ? 0.0f
-                              : std::clamp(static_cast<float>((pixel.r - surface.r) * dr + (pixel.g - surface.g) * dg +
-                                                              (pixel.b - surface.b) * db) /
-                                               static_cast<float>(length),
-                                           0.0f, 1.0f);
-  const auto off = [t](int p, int s, int d) {
-    return static_cast<int>(
-        std::lround(std::abs(static_cast<float>(p) - (static_cast<float>(s) + t * static_cast<float>(d)))));
-  };
-  return std::max({off(pixel.r, surface.r, dr), off(pixel.g, surface.g, dg), off(pixel.b, surface.b, db)});
-}
-
 // Every text's box on the running lobby holds that text and the surface it stands on, nothing else:
 // no button, panel or other text under or over it. The surface is read on the same pixel row, at the
 // right edge of the window (the backdrop's gradient, where the lobby draws nothing) or inside the slot
@@ -132,7 +103,7 @@ int distanceFromBlend(Color pixel, Color surface, Color text) {
 TEST_F(LobbyFit, NoTextOfTheRunningLobbyIsCoveredByAnotherElement) {
   app_->enterLobbyState();
   for (const Window window : kDrawnWindows) {
-    ASSERT_NO_FATAL_FAILURE(resizeWindow(window));
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(window.width, window.height));
     const auto capture = drawScreen();
     const Rectangle screen{0, 0, static_cast<float>(window.width), static_cast<float>(window.height)};
     for (const PlacedText& placed : lobbyTexts(window.width, window.height, std::nullopt)) {

@@ -10,6 +10,7 @@
 #include "arena_draw.h"
 #include "screen_draw.h"
 #include "screen_layout.h"
+#include "text_fit_support.h"
 
 namespace quorvantile {
 namespace {
@@ -17,6 +18,7 @@ namespace {
 using platform_test::nearRgb;
 using platform_test::ScreenCapture;
 using platform_test::WindowTest;
+using testing_support::blendOver;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -47,12 +49,6 @@ int rightmostPixel(const ScreenCapture& capture, Rectangle area, Color color) {
   return rightmost;
 }
 
-// `top` with its alpha blended over an opaque `under`.
-Color blendOver(Color top, Color under) {
-  const auto mix = [&](int t, int u) { return static_cast<unsigned char>((t * top.a + u * (255 - top.a)) / 255); };
-  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
-}
-
 constexpr Color kBright{245, 245, 245, 255};
 constexpr Color kMuted{140, 151, 173, 255};
 constexpr Color kAccent{125, 205, 255, 255};
@@ -76,7 +72,7 @@ TEST_F(ScreenDrawWindow, TitleScreenCentresItsTextsOverTheGradient) {
   EXPECT_GT(countPixels(capture, name_area, kBright), 200);
   EXPECT_NEAR(rightmostPixel(capture, name_area, kBright), (kWidth + name_width) / 2, 8);
   EXPECT_GT(countPixels(capture, {0, 352, kWidth, 28}, kAccent), 50);
-  EXPECT_GT(countPixels(capture, {0, 412, kWidth, 20}, kMuted), 50);
+  EXPECT_GT(countPixels(capture, {0, kHeight - 66, kWidth, 20}, kMuted), 50);  // the console footer, over the exit hint
   EXPECT_GT(countPixels(capture, {0, 442, kWidth, 18}, kMuted), 50);
   // The exit hint sits bottom left; nothing else is drawn between the texts.
   EXPECT_GT(countPixels(capture, {24, kHeight - 36, 400, 18}, kMuted), 50);

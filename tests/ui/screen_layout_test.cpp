@@ -28,7 +28,7 @@ TEST(ScreenLayoutTitle, CentresWithTruncationAndPlacesLinesAroundTheMiddle) {
   const TitleLayout layout = computeTitleLayout(721);  // cy = 360
   EXPECT_EQ(layout.game_name_y, 264);
   EXPECT_EQ(layout.subtitle_y, 352);
-  EXPECT_EQ(layout.footer_console_y, 412);
+  EXPECT_EQ(layout.footer_console_y, 655);  // a row above the exit hint
   EXPECT_EQ(layout.footer_practice_y, 442);
   EXPECT_EQ(layout.exit_hint, (TextPosition{24, 685}));
 }

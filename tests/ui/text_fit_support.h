@@ -1,8 +1,11 @@
 #pragma once
 
 // Texts placed where a screen's layout puts them, each with the rectangle it must stay inside, for the
-// tests that check that the screens' texts fit: one text's box, containment, and the lobby's texts.
+// tests that check that the screens' texts fit: one text's box, containment and overlap, how a text's
+// pixels mix with what it stands on, and the lobby's texts.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,35 @@ inline Rectangle textBox(const PlacedText& placed) {
 inline bool contains(const Rectangle& outer, const Rectangle& inner) {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
          inner.y + inner.height <= outer.y + outer.height;
+}
+
+inline bool overlap(const Rectangle& a, const Rectangle& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// `top` with its alpha blended over an opaque `under`.
+inline Color blendOver(Color top, Color under) {
+  const auto mix = [&](int t, int u) { return static_cast<unsigned char>((t * top.a + u * (255 - top.a)) / 255); };
+  return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
+// How far `pixel` is from every mix of `surface` and `text`: a text's pixels are its colour, the colour
+// of what it is drawn on, or a blend of the two at a glyph's edge; anything else is another element.
+inline int distanceFromBlend(Color pixel, Color surface, Color text) {
+  const int dr = text.r - surface.r;
+  const int dg = text.g - surface.g;
+  const int db = text.b - surface.b;
+  const int length = dr * dr + dg * dg + db * db;
+  const float t = length == 0 ? 0.0f
+                              : std::clamp(static_cast<float>((pixel.r - surface.r) * dr + (pixel.g - surface.g) * dg +
+                                                              (pixel.b - surface.b) * db) /
+                                               static_cast<float>(length),
+                                           0.0f, 1.0f);
+  const auto off = [t](int p, int s, int d) {
+    return static_cast<int>(
+        std::lround(std::abs(static_cast<float>(p) - (static_cast<float>(s) + t * static_cast<float>(d)))));
+  };
+  return std::max({off(pixel.r, surface.r, dr), off(pixel.g, surface.g, dg), off(pixel.b, surface.b, db)});
 }
 
 inline constexpr Color kLobbyMuted{140, 151, 173, 255};
