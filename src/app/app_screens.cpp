@@ -1,6 +1,5 @@
 #include "app_screens.h"
 
-#include "diagnostic_screens.h"
 #include "raylib.h"
 #include "screen_text.h"
 #include "quorvantile/sim/pattern_runtime.h"
@@ -33,7 +32,7 @@ void AppScreens::draw() const {
     drawMenu(width, height);
   }
   if (sources_.debug_switches.profiler_overlay) {
-    drawProfilerPanel(sources_.profiler, sources_.states.inGame(), width);
+    drawProfilerPanel(profilerPanel(width, height));
   }
 }
 
@@ -45,7 +44,19 @@ void AppScreens::drawLobby(int height) const {
   drawLobbyScreen(inputs, height);
 }
 
-void AppScreens::drawMatch(int width, int height) const {
+ProfilerPanel AppScreens::profilerPanel(int width, int height) const {
+  const bool in_play = sources_.states.inGame();
+  float header_bottom = 0.0f;
+  if (in_play) {
+    const Rectangle bar = layoutMatchScreen(matchInputs(), width, height).header_bar;
+    header_bottom = bar.y + bar.height;
+  }
+  return layoutProfilerPanel(sources_.profiler, in_play, width, header_bottom);
+}
+
+void AppScreens::drawMatch(int width, int height) const { drawMatchScreen(matchInputs(), width, height); }
+
+MatchScreenInputs AppScreens::matchInputs() const {
   const LocalMatch& local_match = sources_.local_match;
   MatchScreenInputs inputs;
   inputs.practice = sources_.states.state() == ClientAppState::Practice;
@@ -78,7 +89,7 @@ void AppScreens::drawMatch(int width, int height) const {
   if (sources_.cooldown_feedback.active()) {
     inputs.cooldown_notice = sources_.cooldown_feedback.notice();
   }
-  drawMatchScreen(inputs, width, height);
+  return inputs;
 }
 
 void AppScreens::drawMenu(int width, int height) const {

@@ -12,6 +12,7 @@
 #include "audio/audio_system.h"
 #include "background_shader.h"
 #include "debug_switches.h"
+#include "diagnostic_screens.h"
 #include "frame_input.h"
 #include "hud/cooldown_feedback.h"
 #include "hud/input_display.h"
@@ -59,10 +60,15 @@ class AppScreens {
   void draw() const;
   // The network information panel's lines as the match screen shows them now.
   std::optional<NetworkPanelText> networkPanelText() const;
+  // The profiler panel as it is drawn now on a screen `width` x `height`: under the match header in
+  // play.
+  ProfilerPanel profilerPanel(int width, int height) const;
 
  private:
   void drawLobby(int height) const;
   void drawMatch(int width, int height) const;
+  // What the match screen shows now.
+  MatchScreenInputs matchInputs() const;
   // In a networked match: which arena each panel shows, and the network information panel.
   void showNetworkArenas(MatchScreenInputs& inputs) const;
   void drawMenu(int width, int height) const;

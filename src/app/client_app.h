@@ -247,6 +247,8 @@ class ClientApp : private NetworkClientHost {
 
   // The network information panel's lines as the match screen shows them now.
   std::optional<NetworkPanelText> networkPanelText() const;
+  // The profiler panel as it is drawn now, at the window's size.
+  ProfilerPanel profilerPanel() const;
 
  private:
   // Start-up's reading of the profile, the audio settings, the input configuration and the debug

@@ -164,4 +164,6 @@ void ClientApp::drawAppState() const { screens_.draw(); }
 
 std::optional<NetworkPanelText> ClientApp::networkPanelText() const { return screens_.networkPanelText(); }
 
+ProfilerPanel ClientApp::profilerPanel() const { return screens_.profilerPanel(GetScreenWidth(), GetScreenHeight()); }
+
 }  // namespace quorvantile

@@ -76,6 +76,8 @@ namespace {
 // The panel as designed: its size when its rows fit it, and its margins.
 constexpr float kProfilerPanelRightMargin = 34.0f;
 constexpr float kProfilerPanelTop = 48.0f;
+// Between the header bar and the panel, as designed (a bar ending at 42, the panel at 48).
+constexpr float kProfilerPanelHeaderGap = 6.0f;
 constexpr float kProfilerPanelDesignWidth = 292.0f;
 constexpr int kProfilerTextInset = 14;
 constexpr int kProfilerFirstRowY = 40;
@@ -103,7 +105,7 @@ int steadyRowWidth(std::string text) {
 
 }  // namespace
 
-ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, int width) {
+ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, int width, float header_bottom) {
   ProfilerPanel panel;
   int widest = 0;
   for (const ProfilerRowSpec& spec : kProfilerRows) {
@@ -122,7 +124,8 @@ ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, i
   const float panel_height = static_cast<float>(kProfilerFirstRowY + kProfilerRowPitch * (row_count - 1) +
                                                 kProfilerRowFontSize + kProfilerBottomMargin);
   const float x = std::max(static_cast<float>(width) - kProfilerPanelRightMargin - panel_width, 0.0f);
-  panel.rect = Rectangle{x, kProfilerPanelTop, panel_width, panel_height};
+  const float y = std::max(kProfilerPanelTop, header_bottom + kProfilerPanelHeaderGap);
+  panel.rect = Rectangle{x, y, panel_width, panel_height};
   const int text_x = static_cast<int>(panel.rect.x) + kProfilerTextInset;
   const int top = static_cast<int>(panel.rect.y);
   panel.title = Vector2{static_cast<float>(text_x), static_cast<float>(top + 12)};
@@ -133,8 +136,7 @@ ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, i
   return panel;
 }
 
-void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width) {
-  const ProfilerPanel panel = layoutProfilerPanel(profiler, in_play, width);
+void drawProfilerPanel(const ProfilerPanel& panel) {
   DrawRectangleRounded(panel.rect, 0.05f, 10, kPanelFill);
   DrawRectangleRoundedLinesEx(panel.rect, 0.05f, 10, 1.0f, kPanelLine);
   drawText("PROFILER", static_cast<int>(panel.title.x), static_cast<int>(panel.title.y), kProfilerTitleFontSize,

@@ -35,9 +35,11 @@ struct ProfilerPanel {
 
 // The panel at the top right of a screen `width` wide, 34 pixels in from its right edge as designed
 // (292 wide), and as wide and as high as its rows need. Its width follows the number of digits of the
-// timings, not each digit, so that it holds still while the numbers change.
-ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, int width);
-void drawProfilerPanel(const FrameProfiler& profiler, bool in_play, int width);
+// timings, not each digit, so that it holds still while the numbers change. Its top is 48 pixels down
+// as designed, or lower to keep 6 pixels under a header bar that ends at `header_bottom` (the match
+// screen's, which grows a row where its texts need one; 0 on a screen without a header).
+ProfilerPanel layoutProfilerPanel(const FrameProfiler& profiler, bool in_play, int width, float header_bottom);
+void drawProfilerPanel(const ProfilerPanel& panel);
 
 // ---- Gamepad viewer ----
 

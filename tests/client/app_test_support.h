@@ -118,6 +118,18 @@ inline void restartRoundWithSeed(ClientApp& app, std::uint64_t seed) {
   app.initializeLiveGameSession(seed, 1, app.equippedPlayerAbilities());
 }
 
+// What the match screen's header shows of the application's running practice round: both arenas'
+// score lines, the round's clock and the frame rate.
+inline MatchScreenInputs practiceHeaderInputs(const ClientApp& app) {
+  MatchScreenInputs inputs;
+  inputs.practice = true;
+  inputs.primary = &app.liveGame();
+  inputs.secondary = &app.secondLiveGame();
+  inputs.practice_frames_remaining = app.practiceRoundFramesRemaining();
+  inputs.fps = GetFPS();
+  return inputs;
+}
+
 // A ClientApp started in a real window, with its own empty configuration directory and a frame time of
 // zero; it is shut down after the test.
 class RunningClientAppTest : public ::testing::Test {

@@ -41,12 +41,7 @@ TEST_F(MatchHeaderScreenshot, PracticeRoundAt800x600) {
   ASSERT_EQ(GetScreenHeight(), 600);
   ASSERT_TRUE(app_->secondLiveGameInitialized());
 
-  MatchScreenInputs inputs;
-  inputs.practice = true;
-  inputs.primary = &app_->liveGame();
-  inputs.secondary = &app_->secondLiveGame();
-  inputs.practice_frames_remaining = app_->practiceRoundFramesRemaining();
-  inputs.fps = GetFPS();
+  const MatchScreenInputs inputs = testing_support::practiceHeaderInputs(*app_);
   const MatchHeaderTexts texts = matchHeaderTexts(inputs);
   const auto capture = drawScreen();
   const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app_console_support.h"
 #include "app_test_support.h"
 #include "diagnostic_screens.h"
+#include "screen_draw.h"
 #include "ui/profiler_panel_support.h"
 
 namespace quorvantile {
@@ -63,8 +65,7 @@ class ProfilerPanelAppTest : public testing_support::RunningClientAppTest {
 };
 
 TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
-  const int width = GetScreenWidth();
-  const std::vector<ProfilerPanelRow> hidden = layoutProfilerPanel(app_->frameProfiler(), false, width).rows;
+  const std::vector<ProfilerPanelRow> hidden = app_->profilerPanel().rows;
   {
     const auto screen = drawScreen();
     EXPECT_FALSE(anyPixelOf(*screen, Rectangle{hidden[0].position.x, hidden[0].position.y, 200, 16}, hidden[0].color))
@@ -74,7 +75,7 @@ TEST_F(ProfilerPanelAppTest, TitleShowsEightRowsOfTheApplicationsOwnTimings) {
   ASSERT_TRUE(app_->profilerOverlayEnabled());
   for (int i = 0; i < 5; ++i) frame();
 
-  const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), false, width);
+  const ProfilerPanel panel = app_->profilerPanel();
   const std::vector<ProfilerPanelRow>& rows = panel.rows;
   EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
                                                       "background", "gui"}));
@@ -92,7 +93,7 @@ TEST_F(ProfilerPanelAppTest, APracticeRoundAddsTheFiveArenaRowsWithTheirTimings)
   app_->setFrameTimeOverride(1.0f / 60.0f);
   for (int i = 0; i < 5; ++i) frame();
 
-  const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), true, GetScreenWidth());
+  const ProfilerPanel panel = app_->profilerPanel();
   const std::vector<ProfilerPanelRow>& rows = panel.rows;
   EXPECT_EQ(rowNames(rows), (std::vector<std::string>{"frame", "update", "render", "present", "network", "audio",
                                                       "background", "arena_local_upd", "arena_remote_upd",
@@ -133,7 +134,7 @@ TEST_F(ProfilerPanelAppTest, InAPracticeRoundEveryRowIsDrawnWholeInsideThePanelA
     for (int i = 0; i < 3; ++i) frame();
     ASSERT_EQ(GetScreenWidth(), window.width);
     ASSERT_EQ(GetScreenHeight(), window.height);
-    const ProfilerPanel panel = layoutProfilerPanel(app_->frameProfiler(), true, window.width);
+    const ProfilerPanel panel = app_->profilerPanel();
     const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
     expectPanelFits(panel, window.width, window.height, size);
 
@@ -148,6 +149,55 @@ TEST_F(ProfilerPanelAppTest, InAPracticeRoundEveryRowIsDrawnWholeInsideThePanelA
       }
       EXPECT_NEAR(rightmost, box.x + box.width, 3) << size << ": " << row.text;
     }
+  }
+}
+
+// The panel over a practice round stays under the match header, whose bar grows a second row at
+// 800x600: with the panel on, every pixel of the bar (the score lines and the round's countdown) is as
+// it is with the panel off, and the frame rate is drawn in its place. Kept as a screenshot per size.
+TEST_F(ProfilerPanelAppTest, InAPracticeRoundThePanelLeavesTheHeaderBarAsItIs) {
+  app_->enterPracticeState();
+  app_->setFrameTimeOverride(1.0f / 60.0f);
+  for (int i = 0; i < 30; ++i) frame();
+  ASSERT_TRUE(app_->secondLiveGameInitialized());
+  app_->setFrameTimeOverride(0.0f);
+  const Color fps_color{164, 234, 186, 255};
+  struct Window {
+    int width;
+    int height;
+  };
+  for (const Window window : {Window{1280, 720}, {kMinimumWindowWidth, kMinimumWindowHeight}}) {
+    ASSERT_NO_FATAL_FAILURE(resizeWindow(window.width, window.height));
+    const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
+    ASSERT_TRUE(command("profiler off").success);
+    const auto without_panel = drawScreen();
+    ASSERT_TRUE(command("profiler on").success);
+    const auto with_panel = drawScreen();
+    const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(ExportImage(with_panel->image(), (artifacts / ("practice_profiler_" + size + ".png")).c_str()));
+
+    const MatchScreenInputs inputs = testing_support::practiceHeaderInputs(*app_);
+    const MatchLayout layout = layoutMatchScreen(inputs, window.width, window.height);
+    const Rectangle& bar = layout.header_bar;
+    // The frame rate may read another figure from one frame to the next: its place is left out of the
+    // comparison, and its own colour looked for there.
+    const int fps_width = MeasureText(matchHeaderTexts(inputs).fps.c_str(), kMatchHeaderFontSize);
+    const Rectangle fps{static_cast<float>(layout.header.fps.x) - 8.0f, static_cast<float>(layout.header.fps.y),
+                        static_cast<float>(fps_width) + 16.0f, static_cast<float>(kMatchHeaderFontSize)};
+    int changed = 0;
+    int fps_pixels = 0;
+    for (int y = static_cast<int>(bar.y); y < static_cast<int>(bar.y + bar.height); ++y) {
+      for (int x = static_cast<int>(bar.x); x < static_cast<int>(bar.x + bar.width); ++x) {
+        if (CheckCollisionPointRec(Vector2{static_cast<float>(x), static_cast<float>(y)}, fps)) {
+          fps_pixels += sameRgb(with_panel->at(x, y), fps_color) ? 1 : 0;
+        } else {
+          changed += sameRgb(with_panel->at(x, y), without_panel->at(x, y)) ? 0 : 1;
+        }
+      }
+    }
+    EXPECT_EQ(changed, 0) << size << ": the panel covers part of the header bar";
+    EXPECT_GT(fps_pixels, 30) << size << ": the frame rate is drawn";
   }
 }
 

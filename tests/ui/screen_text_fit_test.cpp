@@ -232,7 +232,7 @@ const LiveGameState& arenaTwo() {
   return arena;
 }
 
-ScreenTexts practiceTexts(Window window, bool finished, bool input_display = false) {
+MatchScreenInputs practiceInputs(bool finished, bool input_display) {
   MatchScreenInputs inputs;
   inputs.practice = true;
   inputs.input_display_enabled = input_display;
@@ -244,6 +244,11 @@ ScreenTexts practiceTexts(Window window, bool finished, bool input_display = fal
   inputs.practice_winner = PracticeRoundWinner::PlayerTwo;
   inputs.practice_scores[0] = 1234567;
   inputs.practice_scores[1] = 7654321;
+  return inputs;
+}
+
+ScreenTexts practiceTexts(Window window, bool finished, bool input_display = false) {
+  const MatchScreenInputs inputs = practiceInputs(finished, input_display);
   const MatchLayout layout = layoutMatchScreen(inputs, window.width, window.height);
   ScreenTexts texts;
   texts.panel("primary arena", layout.primary_panel);
@@ -339,13 +344,15 @@ ScreenTexts networkedMatchTexts(Window window, bool spectator, bool secondary_sh
 
 // ---- Profiler panel ----
 
+// In play, over a practice round's screen, under its header bar.
 ScreenTexts profilerTexts(Window window, bool in_play) {
   FrameProfiler hitch;
   for (std::size_t metric = 0; metric < kProfilerMetricCount; ++metric) {
     hitch.series[metric].push(16.7);
     hitch.series[metric].push(2345.67);
   }
-  const ProfilerPanel panel = layoutProfilerPanel(hitch, in_play, window.width);
+  const Rectangle bar = layoutMatchScreen(practiceInputs(false, false), window.width, window.height).header_bar;
+  const ProfilerPanel panel = layoutProfilerPanel(hitch, in_play, window.width, in_play ? bar.y + bar.height : 0.0f);
   ScreenTexts texts;
   texts.panel("profiler panel", panel.rect);
   texts.add("title", "PROFILER", at(panel.title.x, panel.title.y), kProfilerTitleFontSize, panel.rect);
