@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "file_replace.h"
 
@@ -187,17 +188,49 @@ bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string&
   return true;
 }
 
-bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error) {
-  const std::filesystem::path parent = path.parent_path();
-  if (!parent.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      error = ec.message();
+namespace {
+
+// Creates the missing directories on the way to `folder`, outermost first, and lists the ones it made:
+// a save that fails takes those away again. Following the path name by name also creates the folder
+// a ".." steps out of ("small" of "small/../run.qvr").
+bool createMissingDirectories(const std::filesystem::path& folder, std::vector<std::filesystem::path>& created,
+                              std::error_code& ec) {
+  std::filesystem::path partial;
+  for (const std::filesystem::path& name : folder) {
+    partial /= name;
+    if (std::filesystem::create_directory(partial, ec)) {
+      created.push_back(partial);
+    } else if (ec) {
       return false;
     }
   }
-  switch (replaceFileContents(path, encodeReplay(document))) {
+  return true;
+}
+
+// Removes the directories a failed save created, innermost first; one that holds something by now
+// (another program's file) stays.
+void removeCreatedDirectories(const std::vector<std::filesystem::path>& created) {
+  for (auto it = created.rbegin(); it != created.rend(); ++it) {
+    std::error_code ignored;
+    std::filesystem::remove(*it, ignored);
+  }
+}
+
+}  // namespace
+
+bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error) {
+  std::vector<std::filesystem::path> created;
+  std::error_code ec;
+  if (!createMissingDirectories(path.parent_path(), created, ec)) {
+    removeCreatedDirectories(created);
+    error = ec.message();
+    return false;
+  }
+  const FileReplaceError result = replaceFileContents(path, encodeReplay(document));
+  if (result != FileReplaceError::None) {
+    removeCreatedDirectories(created);
+  }
+  switch (result) {
     case FileReplaceError::None:
       return true;
     case FileReplaceError::CreateDirectory:

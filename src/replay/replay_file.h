@@ -34,7 +34,8 @@ std::string encodeReplay(const ReplayDocument& document);
 // are ignored; on failure the document may hold part of the file.
 bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string& error);
 
-// Writes through a temporary file and a rename: a failed save leaves any previous file untouched.
+// Writes through a temporary file and a rename: a failed save leaves any previous file untouched, and
+// no directory it created on the way.
 bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error);
 // Refuses what is not a regular file ("replay file is not a regular file") without waiting on it, reads
 // the header first, then no more than the header's event count says the file holds.

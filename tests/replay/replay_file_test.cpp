@@ -146,6 +146,45 @@ TEST(ReplayFile, SaveFailuresReportTheirTextAndKeepThePreviousFile) {
   EXPECT_EQ(readWholeFile(previous), encodeReplay(sampleDocument()));
 }
 
+// Every path under a folder, relative to it, sorted.
+std::vector<std::string> treeOf(const std::filesystem::path& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    paths.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(ReplayFile, ASaveThatFailsLeavesNoDirectoryItCreated) {
+  struct Case {
+    const char* what;
+    std::string path;   // relative to a fresh folder holding "kept/r2.rpl/inside" and the file "plain"
+    const char* error;  // null: the system's message for a directory that cannot be created
+  };
+  const Case cases[] = {
+      {"a folder stepped out of, the target taken by a folder", "small/../kept/r2.rpl", "failed to write replay file"},
+      {"two new folders inside one that stays", "kept/small/deeper/../../r2.rpl", "failed to write replay file"},
+      {"a name too long for a file", "new/" + std::string(300, 'x') + ".qvr", "failed to open replay file for writing"},
+      {"a folder made before one that cannot be", "fresh/../plain/inner/r2.rpl", nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    std::filesystem::create_directories(dir.path() / "kept" / "r2.rpl");
+    writeBytes(dir.path() / "kept" / "r2.rpl" / "inside", "keep");
+    writeBytes(dir.path() / "plain", "x");
+    const std::vector<std::string> before = treeOf(dir.path());
+    std::string error;
+    EXPECT_FALSE(saveReplayToFile(dir.path() / c.path, sampleDocument(), error)) << c.what;
+    if (c.error != nullptr) {
+      EXPECT_EQ(error, c.error) << c.what;
+    } else {
+      EXPECT_FALSE(error.empty()) << c.what;
+    }
+    EXPECT_EQ(treeOf(dir.path()), before) << c.what;
+  }
+}
+
 struct LoadCase {
   const char* what;
   std::string bytes;
