@@ -4,8 +4,9 @@
 
 namespace quorvantile {
 
-ReplaySession::ReplaySession(LocalMatch& match, AppStateMachine& states, const Logger& logger, ReplaySessionHooks hooks)
-    : match_(match), states_(states), logger_(logger), hooks_(std::move(hooks)) {}
+ReplaySession::ReplaySession(LocalMatch& match, AppStateMachine& states, const Logger& logger, ReplaySessionHooks hooks,
+                             std::size_t max_recorded_events)
+    : match_(match), states_(states), logger_(logger), hooks_(std::move(hooks)), recorder_(max_recorded_events) {}
 
 std::optional<LocalLoadout> ReplaySession::playbackLoadout() const {
   if (const std::optional<replay::ReplayDocument>& document = playback_.document()) {
@@ -97,6 +98,10 @@ void ReplaySession::recordStep(const LiveGameInput& player_one, const LiveGameIn
   if (!recorder_.isRecording()) {
     return;
   }
+  if (recorder_.full()) {
+    endFullRecording();
+    return;
+  }
   recorder_.appendInputState(record_frame_, player_one);
   if (with_player_two) {
     recorder_.appendPlayerTwoInputState(record_frame_, player_two);
@@ -112,6 +117,23 @@ void ReplaySession::stepTaken() {
   if (playback_.finished()) {
     completePlayback();
   }
+}
+
+void ReplaySession::endFullRecording() {
+  // Ended before this step: the file holds the steps so far and the state they reached.
+  const std::string path = record_path_ ? record_path_->string() : std::string();
+  const std::string reached =
+      "replay recording reached the most input events a replay holds (" + std::to_string(recorder_.maxEvents()) + ")";
+  std::string error;
+  if (finishRecording(error)) {
+    const std::string text = reached + " and was saved to " + path;
+    logger_.log(LogLevel::Info, "replay", text);
+    hooks_.echo(text, LogLevel::Info);
+    return;
+  }
+  const std::string text = reached + " and could not be saved to " + path + ": " + error + "; replay_stop tries again";
+  logger_.log(LogLevel::Warning, "replay", text);
+  hooks_.echo(text, LogLevel::Warning);
 }
 
 void ReplaySession::startNextReplayedRound() {

@@ -6,6 +6,7 @@
 // replay's session and loadout and feeds each step the recorded inputs, checking the recorded final
 // hash at the end. Where a session ends, a playback stops and a recording is written.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,7 +37,9 @@ struct ReplaySessionHooks {
 
 class ReplaySession final : public ReplayControl {
  public:
-  ReplaySession(LocalMatch& match, AppStateMachine& states, const Logger& logger, ReplaySessionHooks hooks);
+  // A recording holds at most `max_recorded_events` events: by default the longest replay a load accepts.
+  ReplaySession(LocalMatch& match, AppStateMachine& states, const Logger& logger, ReplaySessionHooks hooks,
+                std::size_t max_recorded_events = replay::kMaxReplayEvents);
 
   const replay::ReplayRecorder& recorder() const override { return recorder_; }
   const replay::ReplayPlayback& playback() const override { return playback_; }
@@ -75,7 +78,8 @@ class ReplaySession final : public ReplayControl {
   // none once the replay has fed its last frame.
   std::optional<std::pair<LiveGameInput, LiveGameInput>> takeStepInputs();
   // Keeps a step's inputs while recording; player two's only when `with_player_two` (a practice round
-  // with two players).
+  // with two players). A recording that could pass the longest replay with this step ends before it
+  // and is saved, with a line in the log and the console.
   void recordStep(const LiveGameInput& player_one, const LiveGameInput& player_two, bool with_player_two);
   // After a step: a playback moves on, and once finished the arena is checked against the recorded hash.
   void stepTaken();
@@ -84,6 +88,8 @@ class ReplaySession final : public ReplayControl {
   // A round restart the replay recorded: the next round from a seed derived from the last, on the
   // replay's loadout, in the middle of the frame's steps.
   void startNextReplayedRound();
+  // The recording holds as many events as it may: it is finished and saved (kept when the save fails).
+  void endFullRecording();
   // The end of a playback: a recorded last round restart is started, then the hash is compared, a miss
   // being a warning in the log and the console.
   void completePlayback();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -66,6 +68,12 @@ bool fail(std::string& error, const char* text) {
   error = text;
   return false;
 }
+
+static_assert(kMaxReplayEvents == 13'824'000 && kMaxReplayFileSize == 110'592'048, "the texts below name the bounds");
+constexpr const char* kTooManyEventsError =
+    "replay file is too long: a replay holds at most 13824000 input events (4 hours of play)";
+constexpr const char* kFileTooLargeError =
+    "replay file is too long: a replay file holds at most 110592048 bytes (4 hours of play)";
 
 // Reads until `limit` bytes, the end of the file or an error, whichever comes first.
 std::string readUpTo(int descriptor, std::uint64_t limit) {
@@ -158,6 +166,9 @@ bool readReplayHeader(ByteReader& reader, std::string_view bytes, ReplayDocument
   if (!reader.read(event_count)) {
     return fail(error, "failed to read replay event count");
   }
+  if (event_count > kMaxReplayEvents) {
+    return fail(error, kTooManyEventsError);
+  }
   return true;
 }
 
@@ -242,30 +253,49 @@ bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& d
   return fail(error, "failed to write replay file");
 }
 
+namespace {
+
+// The load of an open file.
+bool loadOpenReplay(int descriptor, ReplayDocument& document, std::string& error) {
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return fail(error, "replay file is not a regular file");
+  }
+  // The header first: a file that is no replay is refused before anything more is read, and the rest is
+  // read only as far as the header's event count says the file goes. That count, and the file's size,
+  // are within the longest replay before anything is allocated for the events.
+  std::string bytes = readUpTo(descriptor, kReplayHeaderSize);
+  std::uint32_t event_count = 0;
+  ByteReader header(bytes);
+  if (!readReplayHeader(header, bytes, document, event_count, error)) {
+    return false;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > kMaxReplayFileSize) {
+    return fail(error, kFileTooLargeError);
+  }
+  // Up to twice the longest replay's size in memory: a system that cannot give it fails this load only.
+  try {
+    bytes += readUpTo(descriptor, std::uint64_t{kReplayEventSize} * event_count + kReplayFooterSize);
+    return decodeReplay(bytes, document, error);
+  } catch (const std::bad_alloc&) {
+    // Both: the memory was not there.
+  } catch (const std::length_error&) {
+  }
+  document.input_events = {};
+  return fail(error, "not enough memory to load replay file");
+}
+
+}  // namespace
+
 bool loadReplayFromFile(const std::filesystem::path& path, ReplayDocument& document, std::string& error) {
   // Opening does not wait for a writer (a named pipe); what it opened must be a regular file.
   const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     return fail(error, "failed to open replay file");
   }
-  struct stat status {};
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(descriptor);
-    return fail(error, "replay file is not a regular file");
-  }
-  // The header first: a file that is no replay is refused before anything more is read, and the rest is
-  // read only as far as the header's event count says the file goes.
-  std::string bytes = readUpTo(descriptor, kReplayHeaderSize);
-  std::uint32_t event_count = 0;
-  ByteReader header(bytes);
-  if (!readReplayHeader(header, bytes, document, event_count, error)) {
-    close(descriptor);
-    return false;
-  }
-  const std::uint64_t rest = std::uint64_t{kReplayEventSize} * event_count + kReplayFooterSize;
-  bytes += readUpTo(descriptor, rest);
+  const bool loaded = loadOpenReplay(descriptor, document, error);
   close(descriptor);
-  return decodeReplay(bytes, document, error);
+  return loaded;
 }
 
 }  // namespace quorvantile::replay

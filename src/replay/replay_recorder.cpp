@@ -1,6 +1,7 @@
 #include "replay/replay_recorder.h"
 
 #include <bit>
+#include <iterator>
 
 #include "replay/replay_file.h"
 
@@ -26,6 +27,10 @@ void appendAxisIfAnalog(std::vector<ReplayInputEvent>& events, std::uint32_t fra
   events.push_back({frame, low_id, false, static_cast<std::uint16_t>(bits & 0xFFFF)});
   events.push_back({frame, high_id, false, static_cast<std::uint16_t>(bits >> 16)});
 }
+
+// Per player: every held id changing, two events for each axis's value and every press.
+static_assert(ReplayRecorder::kMaxEventsPerStep ==
+              2 * (std::size(kHeldInputIds) + 4 + std::size(kTriggerInputIds)) + 1);
 
 }  // namespace
 

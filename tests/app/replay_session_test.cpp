@@ -58,15 +58,18 @@ class ReplaySessionTest : public ::testing::Test {
   Logger logger_;
   const LocalLoadout equipped_{kDefaultPlayerAbilityLoadout, PlayerPrimaryShotKind::Wide};
   std::vector<std::string> echoes_;
-  ReplaySession session_{
-      match_, states_, logger_,
-      ReplaySessionHooks{.start_local_session =
-                             [this](std::uint64_t seed) {
-                               match_.start(seed, 1, equipped_.abilities, equipped_.shot);
-                               return equipped_;
-                             },
-                         .clear_latched_presses = [] {},
-                         .echo = [this](std::string text, LogLevel) { echoes_.push_back(std::move(text)); }}};
+
+  ReplaySessionHooks hooks() {
+    return ReplaySessionHooks{.start_local_session =
+                                  [this](std::uint64_t seed) {
+                                    match_.start(seed, 1, equipped_.abilities, equipped_.shot);
+                                    return equipped_;
+                                  },
+                              .clear_latched_presses = [] {},
+                              .echo = [this](std::string text, LogLevel) { echoes_.push_back(std::move(text)); }};
+  }
+
+  ReplaySession session_{match_, states_, logger_, hooks()};
   testing_support::TempDirectory files_;
 };
 
@@ -108,6 +111,42 @@ TEST_F(ReplaySessionTest, ARecordingAcrossARoundRestartPlaysBackToItsFinalHash) 
     EXPECT_EQ(echoes_, std::vector<std::string>{});
     session_.stopPlayback();
   }
+}
+
+TEST_F(ReplaySessionTest, ARecordingThatReachesItsMostEventsEndsSavedBeforeTheStepThatCouldPassThem) {
+  constexpr std::size_t kMostEvents = 300;
+  ReplaySession session(match_, states_, logger_, hooks(), kMostEvents);
+  const std::filesystem::path path = files_.path() / "longest.qvr";
+  session.startRecording(path, 41);
+  std::uint32_t recorded = 0;
+  std::uint64_t hash_before_step = 0;
+  for (std::uint32_t step = 0; step < 2000 && session.recording(); ++step) {
+    hash_before_step = match_.playerOneArena().deterministicStateHash();
+    const auto [one, two] = scriptedInputs(step);
+    session.recordStep(one, two, true);
+    match_.stepPractice(one, two, false);
+    recorded += session.recording() ? 1 : 0;
+  }
+  ASSERT_FALSE(session.recording());
+  EXPECT_FALSE(session.recorder().hasUnsavedRecording());
+  EXPECT_EQ(echoes_, std::vector<std::string>{"replay recording reached the most input events a replay holds (300) "
+                                              "and was saved to " +
+                                              path.string()});
+
+  replay::ReplayDocument document;
+  std::string error;
+  ASSERT_TRUE(replay::loadReplayFromFile(path, document, error)) << error;
+  EXPECT_LE(document.input_events.size(), kMostEvents);
+  // The file ends before the step it did not record: its frames, and the state they reached.
+  EXPECT_EQ(document.total_frames, recorded);
+  EXPECT_EQ(document.final_state_hash, hash_before_step);
+  session.startPlayback(document);
+  while (const std::optional<std::pair<LiveGameInput, LiveGameInput>> inputs = session.takeStepInputs()) {
+    match_.stepPractice(inputs->first, inputs->second, false);
+    session.stepTaken();
+  }
+  EXPECT_EQ(match_.playerOneArena().deterministicStateHash(), hash_before_step);
+  EXPECT_EQ(echoes_.size(), 1u) << "no hash warning";
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -253,7 +257,7 @@ TEST(ReplayFile, LoadAcceptsWhatTheFormatLeavesUnchecked) {
 }
 
 TEST(ReplayFile, ACountFarLargerThanTheFileReservesNoMoreThanTheFileHolds) {
-  for (std::uint32_t count : {0xFFFFFFFFu, 0x10000000u, 4u}) {
+  for (std::uint32_t count : {kMaxReplayEvents, 0x00100000u, 4u}) {
     std::string bytes = encodeReplay(sampleDocument());
     std::memcpy(bytes.data() + 36, &count, sizeof(count));  // little-endian host
     ReplayDocument document;
@@ -276,6 +280,87 @@ std::uint64_t bytesReadByThisProcess() {
     }
   }
   return 0;
+}
+
+// A replay of no events whose header claims `count`, made `size` bytes long by holes after its footer
+// (nothing of them is on the disk).
+std::filesystem::path sparseReplay(const std::filesystem::path& path, std::uint32_t count, std::uint64_t size) {
+  std::string bytes = encodeReplay(ReplayDocument{});
+  std::memcpy(bytes.data() + 36, &count, sizeof(count));  // little-endian host
+  writeBytes(path, bytes);
+  std::filesystem::resize_file(path, size);
+  return path;
+}
+
+constexpr const char* kTooManyEvents =
+    "replay file is too long: a replay holds at most 13824000 input events (4 hours of play)";
+constexpr const char* kTooLarge =
+    "replay file is too long: a replay file holds at most 110592048 bytes (4 hours of play)";
+
+TEST(ReplayFile, AReplayLongerThanTheLongestIsRefusedBeforeItsEventsAreRead) {
+  EXPECT_EQ(kMaxReplayEvents, 4u * 60 * 60 * 60 * 16);
+  EXPECT_EQ(kMaxReplayFileSize, 48u + 8u * kMaxReplayEvents);
+  TempDirectory dir;
+  struct Case {
+    const char* what;
+    std::uint32_t count;
+    std::uint64_t size;
+    const char* error;  // empty: loads
+  };
+  const Case cases[] = {
+      {"a count one past the longest", kMaxReplayEvents + 1, 48, kTooManyEvents},
+      {"a count of 2^32 - 1", 0xFFFFFFFFu, 48, kTooManyEvents},
+      {"the longest count in a file too short for it", kMaxReplayEvents, 48, "failed to read replay input event"},
+      {"a file one byte past the longest", 0, kMaxReplayFileSize + 1, kTooLarge},
+      {"a 3 GiB file claiming the longest count", kMaxReplayEvents, 3ull << 30, kTooLarge},
+      {"a file as long as the longest", 0, kMaxReplayFileSize, ""},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = sparseReplay(dir.path() / "long.qvr", c.count, c.size);
+    ReplayDocument document;
+    std::string error;
+    const std::uint64_t before = bytesReadByThisProcess();
+    EXPECT_EQ(loadReplayFromFile(path, document, error), *c.error == '\0') << c.what;
+    EXPECT_LT(bytesReadByThisProcess() - before, 1u << 20) << c.what << ": bytes read";
+    EXPECT_EQ(error, c.error) << c.what;
+    if (std::string_view(c.error).starts_with("replay file is too long")) {
+      EXPECT_EQ(document.input_events.capacity(), 0u) << c.what;
+    }
+  }
+  // The bytes alone give the same answer for the count.
+  const std::string too_many = readWholeFile(sparseReplay(dir.path() / "count.qvr", kMaxReplayEvents + 1, 48));
+  ReplayDocument document;
+  std::string error;
+  EXPECT_FALSE(decodeReplay(too_many, document, error));
+  EXPECT_EQ(error, kTooManyEvents);
+}
+
+// Loads the replay with 48 MB of address space left to this process and ends it: status 0 when the load
+// failed with the memory error, else 1. An exception that escaped the load would abort it instead.
+[[noreturn]] void loadWithLittleMemoryLeft(const std::filesystem::path& path) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{48} << 20);
+  const rlimit address_space{limit, limit};
+  setrlimit(RLIMIT_AS, &address_space);
+  ReplayDocument document;
+  std::string error;
+  const bool loaded = loadReplayFromFile(path, document, error);
+  std::fprintf(stderr, "loaded=%d error=%s\n", loaded ? 1 : 0, error.c_str());
+  std::_Exit(!loaded && error == "not enough memory to load replay file" ? 0 : 1);
+}
+
+TEST(ReplayFile, MemoryTheSystemCannotGiveFailsTheLoadNotTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator ends the program when the memory is not there";
+#else
+  TempDirectory dir;
+  // The longest replay a load accepts: its events (zero bytes, valid) take about 220 MB to load.
+  const std::filesystem::path path = sparseReplay(dir.path() / "longest.qvr", kMaxReplayEvents, kMaxReplayFileSize);
+  EXPECT_EXIT(loadWithLittleMemoryLeft(path), testing::ExitedWithCode(0),
+              "loaded=0 error=not enough memory to load replay file");
+#endif
 }
 
 TEST(ReplayFile, ALoadRefusesWhatIsNoRegularFileWithoutWaitingOnIt) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -137,6 +138,56 @@ TEST(ReplayRecorder, BeginDropsTheDocumentAndForgetsThePreviousInput) {
   recorder.appendInputState(5, moving(-1.0f));
   // Left is a press again: the held input of the dropped document is not carried over.
   EXPECT_EQ(recorder.document()->input_events, (std::vector<ReplayInputEvent>{{5, ReplayInputId::Left, true}}));
+}
+
+// An input that changes every held id, sets both axes between the stops and presses everything: the most
+// events a frame can record. Odd frames mirror even ones so that every frame is a change.
+LiveGameInput busiestInput(std::uint32_t frame) {
+  const float side = frame % 2 == 0 ? -0.5f : 0.5f;
+  LiveGameInput input = moving(side, -side);
+  input.firing = frame % 2 == 0;
+  input.focused = frame % 2 == 0;
+  input.ability_triggered = {true, true, true};
+  input.garbage_triggered = true;
+  return input;
+}
+
+// The busiest step there is, after a round restart; returns the events it added.
+std::size_t recordBusiestStep(ReplayRecorder& recorder, std::uint32_t frame) {
+  const std::size_t before = recorder.document()->input_events.size();
+  recorder.appendRoundRestart(frame);
+  recorder.appendInputState(frame, busiestInput(frame));
+  recorder.appendPlayerTwoInputState(frame, busiestInput(frame + 1));
+  return recorder.document()->input_events.size() - before;
+}
+
+TEST(ReplayRecorder, IsFullWhileAnotherStepCouldTakeItPastItsMostEvents) {
+  {
+    // The busiest step adds exactly the most a step can (the first frame changes less, from nothing).
+    ReplayRecorder recorder;
+    recorder.begin(ReplaySessionConfig{});
+    std::size_t busiest = 0;
+    for (std::uint32_t frame = 0; frame < 4; ++frame) {
+      busiest = std::max(busiest, recordBusiestStep(recorder, frame));
+    }
+    EXPECT_EQ(busiest, ReplayRecorder::kMaxEventsPerStep);
+  }
+  for (std::size_t most : {std::size_t{29}, std::size_t{30}, std::size_t{57}, std::size_t{58}, std::size_t{1000}}) {
+    ReplayRecorder recorder(most);
+    EXPECT_EQ(recorder.maxEvents(), most);
+    EXPECT_FALSE(recorder.full()) << "not recording";
+    recorder.begin(ReplaySessionConfig{});
+    std::uint32_t frame = 0;
+    while (!recorder.full() && frame < 1000) {
+      recordBusiestStep(recorder, frame++);
+    }
+    const std::size_t events = recorder.document()->input_events.size();
+    EXPECT_LE(events, most) << most;
+    // Not full any earlier than it must be.
+    EXPECT_GT(events + ReplayRecorder::kMaxEventsPerStep, most) << most;
+  }
+  // By default a recording ends where a load stops accepting.
+  EXPECT_EQ(ReplayRecorder{}.maxEvents(), kMaxReplayEvents);
 }
 
 TEST(ReplayTimeline, RebuildsInputsFromEventsGivenInAnyOrder) {
