@@ -1,5 +1,8 @@
 #include "screen_draw.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "arena_draw.h"
 #include "hud/arena_hud.h"
 #include "localization.h"
@@ -291,7 +294,11 @@ MatchHeaderTextWidths measureMatchHeaderTexts(const MatchHeaderTexts& texts) {
           measureTextView(texts.countdown, kMatchCountdownFontSize), measureTextView(texts.fps, kMatchHeaderFontSize)};
 }
 
-std::vector<std::string> wrapTextRows(std::string_view text, int max_width, int font_size) {
+namespace {
+
+// `text` in rows no wider than `max_width`, broken at its spaces; a word wider than a row keeps a row
+// of its own.
+std::vector<std::string> wrapWords(std::string_view text, int max_width, int font_size) {
   std::vector<std::string> rows;
   while (!text.empty()) {
     // The longest start of the text that ends before a space and fits; else up to the first space.
@@ -310,6 +317,40 @@ std::vector<std::string> wrapTextRows(std::string_view text, int max_width, int 
     text.remove_prefix(cut);
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   }
+  return rows;
+}
+
+// Entries of a line are set apart by a run of spaces ("seed 1   frame 2"), the words of an entry by one.
+constexpr std::string_view kEntrySeparator = "  ";
+
+}  // namespace
+
+std::vector<std::string> wrapTextRows(std::string_view text, int max_width, int font_size) {
+  const auto fits = [&](std::string_view row) { return measureTextView(row, font_size) <= max_width; };
+  std::vector<std::string> rows;
+  std::string row;
+  // The spaces before the entry, as the line writes them.
+  std::string_view separator;
+  text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find(kEntrySeparator), text.size());
+    const std::string_view entry = text.substr(0, end);
+    std::string joined = row.empty() ? std::string(entry) : row + std::string(separator) + std::string(entry);
+    if (fits(joined)) {
+      row = std::move(joined);
+    } else {
+      if (!row.empty()) rows.push_back(std::move(row));
+      // An entry wider than a row alone is broken at its words; its last part may take further entries.
+      std::vector<std::string> parts = wrapWords(entry, max_width, font_size);
+      row = std::move(parts.back());
+      parts.pop_back();
+      rows.insert(rows.end(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    }
+    const std::size_t next = std::min(text.find_first_not_of(' ', end), text.size());
+    separator = text.substr(end, next - end);
+    text.remove_prefix(next);
+  }
+  if (!row.empty()) rows.push_back(std::move(row));
   return rows;
 }
 
@@ -333,10 +374,20 @@ MatchLayout layoutMatchScreen(const MatchScreenInputs& inputs, int width, int he
   MatchLayout layout = computeMatchLayout(width, height, inputs.practice, inputs.input_display_enabled,
                                           measureMatchHeaderTexts(matchHeaderTexts(inputs)));
   if (inputs.network_panel) {
-    const NetworkPanelRows rows =
-        wrapNetworkPanelText(*inputs.network_panel, networkPanelTextWidth(layout.network_panel));
-    const NetworkPanelPlacement placed = placeNetworkPanelRows(rows.counts(), layout.network_panel.height);
-    growNetworkPanel(layout, static_cast<float>(placed.needed_height));
+    const auto needed_height = [&text = *inputs.network_panel](const MatchLayout& at) {
+      const Rectangle& panel = at.network_panel;
+      const NetworkPanelRows rows = wrapNetworkPanelText(text, networkPanelTextWidth(panel));
+      return static_cast<float>(placeNetworkPanelRows(rows.counts(), panel.height).needed_height);
+    };
+    MatchLayout grown = layout;
+    growNetworkPanel(grown, needed_height(grown));
+    if (needed_height(grown) <= grown.network_panel.height) {
+      return grown;
+    }
+    // Rows that the panel cannot hold even grown: it widens first, so that entries share rows, and
+    // then takes the height it still needs.
+    widenNetworkPanel(layout);
+    growNetworkPanel(layout, needed_height(layout));
   }
   return layout;
 }

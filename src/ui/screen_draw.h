@@ -85,8 +85,10 @@ struct NetworkPanelText {
   std::optional<std::string> views_line;
 };
 
-// `text` in rows no wider than `max_width` at `font_size`, broken where spaces are (the spaces at a
-// break are dropped); a word wider than a row keeps a row of its own.
+// `text` in rows no wider than `max_width` at `font_size`. A line of entries set apart by runs of spaces
+// ("local frame 120   controlled 3   recv 118") is broken between entries; only an entry wider than a
+// row alone is broken inside, at its spaces, and a word wider than a row keeps a row of its own. The
+// spaces at a break are dropped.
 std::vector<std::string> wrapTextRows(std::string_view text, int max_width, int font_size);
 
 // The network panel's lines wrapped to the panel's text width.

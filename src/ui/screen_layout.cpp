@@ -367,6 +367,16 @@ void growNetworkPanel(MatchLayout& layout, float needed_height) {
   layout.network_panel.height += taken;
 }
 
+void widenNetworkPanel(MatchLayout& layout) {
+  if (layout.gutter != kMatchGutter) {
+    return;
+  }
+  const float left = layout.primary_panel.x + layout.primary_panel.width + kMatchGutter;
+  const float moved = std::max(layout.network_panel.x - left, 0.0f);
+  layout.network_panel.x -= moved;
+  layout.network_panel.width += moved;
+}
+
 std::string practiceCountdownText(std::uint32_t frames_remaining) {
   const std::uint32_t seconds = static_cast<std::uint32_t>((static_cast<std::uint64_t>(frames_remaining) + 59) / 60);
   char text[16];

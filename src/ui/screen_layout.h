@@ -218,6 +218,12 @@ NetworkPanelPlacement placeNetworkPanelRows(const NetworkPanelRowCounts& rows, f
 // margin. Nothing moves when the panel is already high enough.
 void growNetworkPanel(MatchLayout& layout, float needed_height);
 
+// Widens the network panel leftwards over the primary arena's box beside its panel (a box wider than
+// its panel leaves room there), up to a gutter's width from the primary panel: a wider panel holds
+// more of a line's entries on a row. Nothing moves with the input display between the arenas, whose
+// columns stand there.
+void widenNetworkPanel(MatchLayout& layout);
+
 // Whole seconds left in the practice round, rounded up, with at least two digits: "10" .. "01", "00".
 std::string practiceCountdownText(std::uint32_t frames_remaining);
 

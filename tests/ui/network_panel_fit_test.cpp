@@ -1,13 +1,16 @@
 // No line of the match screen's network information panel runs outside the panel or over another
-// line, at 1280x720 and at 800x600: a line too wide for the panel goes on over further rows, broken at
-// its spaces, and the panel takes the height its rows need from the secondary arena above it. Checked
-// with the layout functions, and on a networked match screen drawn at 800x600, kept as a screenshot.
+// line, at 1280x720 and at 800x600: a line too wide for the panel goes on over further rows, broken
+// between its entries (at its words only where an entry alone is too wide), and the panel takes the
+// height its rows need from the secondary arena above it, widening first where even that is too
+// little. Checked with the layout functions, and on a networked match screen drawn at 800x600, kept as a
+// screenshot.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform_test_support.h"
@@ -29,6 +32,20 @@ constexpr Color kStatus{197, 171, 145, 255};
 std::string withoutSpaces(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
   return text;
+}
+
+// The entries of rows, each row cut at its runs of three spaces: rows that end between entries give
+// the entries of the line they come from.
+std::vector<std::string> entriesOf(const std::vector<std::string>& rows) {
+  std::vector<std::string> entries;
+  for (std::string_view row : rows) {
+    for (std::size_t cut = row.find("   "); cut != std::string_view::npos; cut = row.find("   ")) {
+      entries.emplace_back(row.substr(0, cut));
+      row.remove_prefix(cut + 3);
+    }
+    entries.emplace_back(row);
+  }
+  return entries;
 }
 
 struct PanelCase {
@@ -79,8 +96,9 @@ TEST_F(NetworkPanelFit, EveryLineWholeInsideThePanelApartFromTheOthers) {
       const NetworkPanelRows rows = wrapNetworkPanelText(c.text, networkPanelTextWidth(panel));
       const NetworkPanelPlacement placed = placeNetworkPanelRows(rows.counts(), panel.height);
 
-      // The panel lies under the secondary arena and inside the window.
+      // The panel lies under the secondary arena, beside the primary one, and inside the window.
       EXPECT_GE(panel.y, layout.secondary_panel.y + layout.secondary_panel.height) << where;
+      EXPECT_GE(panel.x, layout.primary_panel.x + layout.primary_panel.width) << where;
       EXPECT_LE(panel.y + panel.height, static_cast<float>(window.height)) << where;
       EXPECT_LE(panel.x + panel.width, static_cast<float>(window.width)) << where;
 
@@ -88,12 +106,14 @@ TEST_F(NetworkPanelFit, EveryLineWholeInsideThePanelApartFromTheOthers) {
         const std::vector<std::string>* rows;
         std::optional<std::string> text;
         int top;
+        // Its entries are each narrower than the panel: every row holds whole entries.
+        bool whole_entries = false;
       };
       const Line lines[] = {{&rows.seed, c.text.seed_line, placed.seed_y},
                             {&rows.status, c.text.status_line, placed.status_y},
-                            {&rows.local, c.text.local_line, placed.local_y},
+                            {&rows.local, c.text.local_line, placed.local_y, true},
                             {&rows.help, c.text.help_line, placed.help_y},
-                            {&rows.views, c.text.views_line, placed.views_y}};
+                            {&rows.views, c.text.views_line, placed.views_y, true}};
       int previous_bottom = 0;
       for (const Line& line : lines) {
         std::string joined;
@@ -110,24 +130,45 @@ TEST_F(NetworkPanelFit, EveryLineWholeInsideThePanelApartFromTheOthers) {
         }
         // Every character of the line is shown, in order; only the spaces at a break are dropped.
         EXPECT_EQ(withoutSpaces(joined), withoutSpaces(line.text.value_or(""))) << where;
+        if (line.whole_entries && line.text) {
+          EXPECT_EQ(entriesOf(*line.rows), entriesOf({line.text.value_or("")})) << where;
+        }
       }
     }
   }
 }
 
-TEST_F(NetworkPanelFit, WrappingBreaksAtSpacesAndKeepsAWordWhole) {
-  const int word = MeasureText("arena", 18);
+// A line's entries are set apart by three spaces ("views   [1] arena 5   [2] arena 7*"): a row ends
+// between entries, and only an entry wider than a row alone is broken, at its own spaces.
+TEST_F(NetworkPanelFit, WrappingBreaksBetweenEntriesAndKeepsAWordWhole) {
+  const auto width = [](const char* text) { return MeasureText(text, 18); };
+  const std::string views = "views   [1] arena 101   [2] arena 102*   [3] arena 103";
+  const std::string local = "local frame 987654   controlled 0   overlay off   recv 0";
+  const std::string help = "Left/Right cycles views, 1-9 picks a visible arena, Tab also advances";
   struct Case {
-    const char* text;
+    std::string text;
     int width;
     std::vector<std::string> rows;
   };
   const Case cases[] = {
       {"arena arena", 1000, {"arena arena"}},
-      {"arena arena", word, {"arena", "arena"}},
-      {"views   [1] arena 5", MeasureText("views   [1]", 18), {"views   [1]", "arena 5"}},
+      {"arena arena", width("arena"), {"arena", "arena"}},
       {"arena", 1, {"arena"}},
       {"", 100, {}},
+      {"views   [1] arena 5", width("[1] arena 5"), {"views", "[1] arena 5"}},
+      {views, width("[2] arena 102*   [3] arena 103"), {"views   [1] arena 101", "[2] arena 102*   [3] arena 103"}},
+      {views, width("[2] arena 102*"), {"views", "[1] arena 101", "[2] arena 102*", "[3] arena 103"}},
+      {local, width(local.c_str()) - 1, {"local frame 987654   controlled 0   overlay off", "recv 0"}},
+      {local,
+       width("local frame 987654   controlled 0   ov"),
+       {"local frame 987654   controlled 0", "overlay off   recv 0"}},
+      // An entry wider than the row is broken at its words, and a word wider than the row keeps a row of
+      // its own; the next entry starts a row.
+      {"seed 4000000123   frame 12345", width("seed"), {"seed", "4000000123", "frame", "12345"}},
+      // A line of words only is broken between words.
+      {help,
+       width("Left/Right cycles views, 1-9 picks a visible"),
+       {"Left/Right cycles views, 1-9 picks a visible", "arena, Tab also advances"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wrapTextRows(c.text, c.width, 18), c.rows) << c.text << " in " << c.width;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quorvantile {
 namespace {
@@ -284,6 +285,24 @@ TEST(ScreenLayoutMatch, HeaderAndEndPanelTextPositions) {
   expectRect(practiceEndPanel(1280, 720), 400, 270, 480, 180);
   expectRect(practiceEndPanel(1281, 721), 400.5f, 270.5f, 480, 180);
   EXPECT_EQ(panelCenteredTextX(practiceEndPanel(1281, 721), 101), 590);  // 400.5 + 189.5
+}
+
+// The network panel widens leftwards to a gutter's width from the primary panel, keeping its right
+// edge; with the input display's columns between the arenas it stays where it is.
+TEST(ScreenLayoutMatch, TheNetworkPanelWidensUpToAGutterFromThePrimaryPanel) {
+  for (const auto& [width, height] : {std::pair{800, 600}, {1280, 720}}) {
+    for (const bool input_display : {false, true}) {
+      MatchLayout layout = computeMatchLayout(width, height, false, input_display);
+      const Rectangle before = layout.network_panel;
+      widenNetworkPanel(layout);
+      const Rectangle& after = layout.network_panel;
+      const float left = input_display ? before.x : layout.primary_panel.x + layout.primary_panel.width + 24.0f;
+      EXPECT_FLOAT_EQ(after.x, left) << width << "x" << height << " " << input_display;
+      EXPECT_FLOAT_EQ(after.x + after.width, before.x + before.width) << width << "x" << height;
+      EXPECT_EQ(after.y, before.y);
+      EXPECT_EQ(after.height, before.height);
+    }
+  }
 }
 
 }  // namespace
