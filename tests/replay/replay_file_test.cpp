@@ -335,6 +335,7 @@ TEST(ReplayFile, AReplayLongerThanTheLongestIsRefusedBeforeItsEventsAreRead) {
   EXPECT_EQ(error, kTooManyEvents);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Loads the replay with 48 MB of address space left to this process and ends it: status 0 when the load
 // failed with the memory error, else 1. An exception that escaped the load would abort it instead.
 [[noreturn]] void loadWithLittleMemoryLeft(const std::filesystem::path& path) {
@@ -350,6 +351,7 @@ TEST(ReplayFile, AReplayLongerThanTheLongestIsRefusedBeforeItsEventsAreRead) {
   std::fprintf(stderr, "loaded=%d error=%s\n", loaded ? 1 : 0, error.c_str());
   std::_Exit(!loaded && error == "not enough memory to load replay file" ? 0 : 1);
 }
+#endif
 
 TEST(ReplayFile, MemoryTheSystemCannotGiveFailsTheLoadNotTheProgram) {
 #if defined(__SANITIZE_ADDRESS__)
