@@ -18,6 +18,14 @@ const Record* payloadAs(const shared::Packet& packet) {
 
 std::string decimal(std::uint64_t value) { return std::to_string(value); }
 
+// Whole seconds without a fraction, anything else with up to three decimals.
+std::string shortDecimal(double value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 std::string_view sessionStateName(std::optional<SessionState> state) {
@@ -54,6 +62,8 @@ bool ClientSession::connect(const std::string& host, int port, const std::string
   if (!transport_->connect(host, port, path, error)) return false;
   state_ = SessionState::Connecting;
   link_end_reported_ = false;
+  link_accepted_ = false;
+  accept_deadline_ = std::chrono::steady_clock::now() + accept_timeout_;
   emit(SessionEventType::Info, "connecting to ws://" + host + ":" + decimal(static_cast<std::uint64_t>(port)) + path);
   return true;
 }
@@ -73,11 +83,13 @@ void ClientSession::poll(int timeout_ms) {
     switch (event.type) {
       case TransportEventType::Opened:
         link_end_reported_ = false;
+        link_accepted_ = false;
         sendPayload(shared::ConnectRequest{requested_name_});
         emit(SessionEventType::Info, "transport opened");
         break;
       case TransportEventType::Packet:
-        if (event.packet) handlePacket(*event.packet);
+        // A link whose end was reported has nothing more to say until it reopens.
+        if (event.packet && !link_end_reported_) handlePacket(*event.packet);
         break;
       case TransportEventType::Closed:
       case TransportEventType::Error:
@@ -85,6 +97,15 @@ void ClientSession::poll(int timeout_ms) {
         break;
     }
   }
+  checkAcceptDeadline();
+}
+
+void ClientSession::checkAcceptDeadline() {
+  if (state_ != SessionState::Connecting || !accept_deadline_ || std::chrono::steady_clock::now() < *accept_deadline_) {
+    return;
+  }
+  const auto seconds = std::chrono::duration<double>(accept_timeout_).count();
+  endLinkWithError("the server did not accept the connection within " + shortDecimal(seconds) + " s");
 }
 
 std::vector<SessionEvent> ClientSession::drainEvents() {
@@ -150,12 +171,45 @@ void ClientSession::endOfLink(const TransportEvent& event) {
   }
 }
 
+void ClientSession::endLinkWithError(std::string text) {
+  transport_->close();
+  state_ = SessionState::Disconnected;
+  link_end_reported_ = true;
+  accept_deadline_.reset();
+  emit(SessionEventType::Error, std::move(text));
+}
+
+bool ClientSession::needsAcceptedConnection(shared::PacketType type) {
+  using shared::PacketType;
+  switch (type) {
+    case PacketType::StartGameNotice:
+    case PacketType::ArenaAssignment:
+    case PacketType::ArenaBootstrap:
+    case PacketType::ArenaInputFrame:
+    case PacketType::ArenaEvent:
+    case PacketType::ArenaHashSample:
+    case PacketType::SpectateNotice:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void ClientSession::handlePacket(const shared::Packet& packet) {
   using shared::PacketType;
+  // A match on a connection the server has not accepted would be played with every input refused
+  // for sending: the link ends instead.
+  if (!link_accepted_ && needsAcceptedConnection(packet.header.type)) {
+    endLinkWithError(std::string("the server sent ") + shared::packetTypeName(packet.header.type) +
+                     " before accepting the connection");
+    return;
+  }
   switch (packet.header.type) {
     case PacketType::ConnectAccept:
       if (const auto* accept = payloadAs<shared::ConnectAccept>(packet)) {
         state_ = SessionState::Connected;
+        link_accepted_ = true;
+        accept_deadline_.reset();
         client_id_ = accept->assigned_client_id;
         emit(SessionEventType::Connected, "connected as client_id=" + decimal(accept->assigned_client_id) + " motd=\"" +
                                               withoutControlCharacters(accept->motd) + "\"");
@@ -168,7 +222,10 @@ void ClientSession::handlePacket(const shared::Packet& packet) {
       }
       break;
     case PacketType::DisconnectNotice: {
+      // The server ended the session: this is the link's one reported end.
       state_ = SessionState::Disconnected;
+      link_end_reported_ = true;
+      accept_deadline_.reset();
       const auto* notice = payloadAs<shared::DisconnectNotice>(packet);
       emit(SessionEventType::Disconnected,
            notice ? "disconnect: " + withoutControlCharacters(notice->reason) : std::string("disconnect"));

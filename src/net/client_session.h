@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,9 +56,19 @@ struct SessionEvent {
 // The client's half of the game protocol, on the main thread: owns the transport, turns received
 // packets into queued events and the application's requests into packets. A request made while not
 // connected, or one the protocol cannot carry, becomes an Error event; nothing here throws.
+//
+// Each link ends once, with one Disconnected or Error event, and nothing the link delivers after that
+// is handed on until it reopens. A server that sends a match before accepting the connection, or never
+// accepts it, ends the link with an Error.
 class ClientSession {
  public:
+  // How long `connect` waits for the server's ConnectAccept before the attempt ends with an Error.
+  static constexpr std::chrono::milliseconds kDefaultAcceptTimeout{10000};
+
   explicit ClientSession(std::unique_ptr<ClientTransport> transport);
+
+  // Takes effect at the next `connect`.
+  void setAcceptTimeout(std::chrono::milliseconds timeout) { accept_timeout_ = timeout; }
 
   bool connect(const std::string& host, int port, const std::string& path, const std::string& name, std::string& error);
   void disconnect(const std::string& reason);
@@ -82,6 +93,12 @@ class ClientSession {
   void handlePacket(const shared::Packet& packet);
   // The transport's link closed or failed: Disconnected, reported once per link.
   void endOfLink(const TransportEvent& event);
+  // This side ends the link: the transport is closed and one Error event says why.
+  void endLinkWithError(std::string text);
+  // True for the packets of a match, which only an accepted connection may receive.
+  static bool needsAcceptedConnection(shared::PacketType type);
+  // Ends an attempt still waiting for ConnectAccept past its deadline.
+  void checkAcceptDeadline();
   void emit(SessionEventType type, std::string text);
   shared::PacketHeader nextHeader(shared::PacketType type);
   // Builds the header and hands the packet to the transport; a failure becomes an Error event.
@@ -95,8 +112,14 @@ class ClientSession {
   shared::Sequence next_sequence_ = 1;
   std::string requested_name_;
   std::vector<SessionEvent> events_;
-  // The end of the current link has been reported; set until the link opens again.
+  // The end of the current link has been reported; set until the link opens again. Packets that the
+  // link still delivers meanwhile are dropped.
   bool link_end_reported_ = false;
+  // The server accepted this client on the current link.
+  bool link_accepted_ = false;
+  std::chrono::milliseconds accept_timeout_ = kDefaultAcceptTimeout;
+  // When the attempt `connect` began gives up waiting for ConnectAccept.
+  std::optional<std::chrono::steady_clock::time_point> accept_deadline_;
 };
 
 }  // namespace quorvantile::net

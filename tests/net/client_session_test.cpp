@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvantile::net {
@@ -244,20 +246,20 @@ TEST_F(ClientSessionTest, TurnsEveryServerPacketIntoItsEvent) {
          EXPECT_EQ(event.player_names, (std::vector<std::string>{"ann", "bob", ""}));
        }},
       {serverPacket(shared::StartGameNotice{"ann"}), SessionEventType::StartGame, "game started by ann",
-       SessionState::Connecting, none},
+       SessionState::Connected, none},
       {mismatched(PacketType::StartGameNotice, shared::Ping{}), SessionEventType::StartGame, "game started",
-       SessionState::Connecting, none},
-      {serverPacket(bootstrap), SessionEventType::ArenaBootstrap, "arena bootstrap 4", SessionState::Connecting,
+       SessionState::Connected, none},
+      {serverPacket(bootstrap), SessionEventType::ArenaBootstrap, "arena bootstrap 4", SessionState::Connected,
        [&](const SessionEvent& event) { EXPECT_EQ(event.arena_bootstrap, bootstrap); }},
-      {serverPacket(input), SessionEventType::ArenaInputFrame, "arena input frame 4:120", SessionState::Connecting,
+      {serverPacket(input), SessionEventType::ArenaInputFrame, "arena input frame 4:120", SessionState::Connected,
        [&](const SessionEvent& event) { EXPECT_EQ(event.arena_input_frame, input); }},
-      {serverPacket(arena_event), SessionEventType::ArenaEvent, "arena event 4:300", SessionState::Connecting,
+      {serverPacket(arena_event), SessionEventType::ArenaEvent, "arena event 4:300", SessionState::Connected,
        [&](const SessionEvent& event) { EXPECT_EQ(event.arena_event, arena_event); }},
-      {serverPacket(sample), SessionEventType::ArenaHashSample, "arena hash 4:600", SessionState::Connecting,
+      {serverPacket(sample), SessionEventType::ArenaHashSample, "arena hash 4:600", SessionState::Connected,
        [&](const SessionEvent& event) { EXPECT_EQ(event.arena_hash_sample, sample); }},
       {serverPacket(assignment), SessionEventType::ArenaAssignment, "arena assignment controlled=4 primary=5",
-       SessionState::Connecting, [&](const SessionEvent& event) { EXPECT_EQ(event.arena_assignment, assignment); }},
-      {serverPacket(spectate), SessionEventType::SpectateNotice, "spectating arena 5", SessionState::Connecting,
+       SessionState::Connected, [&](const SessionEvent& event) { EXPECT_EQ(event.arena_assignment, assignment); }},
+      {serverPacket(spectate), SessionEventType::SpectateNotice, "spectating arena 5", SessionState::Connected,
        [&](const SessionEvent& event) { EXPECT_EQ(event.spectate_notice, spectate); }},
   };
   for (const Case& c : cases) {
@@ -265,6 +267,11 @@ TEST_F(ClientSessionTest, TurnsEveryServerPacketIntoItsEvent) {
     ClientSession session(std::make_unique<FakeTransport>(link));
     std::string error;
     ASSERT_TRUE(session.connect("h", 1, "/", "pilot", error));
+    // A match's packets come to a session the server has accepted.
+    if (c.state == SessionState::Connected && c.type != SessionEventType::Connected) {
+      link->pending.push_back(packetEvent(serverPacket(shared::ConnectAccept{7, "hi"})));
+      session.poll(0);
+    }
     session.drainEvents();
     link->pending.push_back(packetEvent(c.packet));
     session.poll(0);
@@ -279,8 +286,7 @@ TEST_F(ClientSessionTest, TurnsEveryServerPacketIntoItsEvent) {
 }
 
 TEST_F(ClientSessionTest, IgnoresClientSidePacketsAndMismatchedPayloads) {
-  startConnecting();
-  session_.drainEvents();
+  connectAs(5);
   const std::size_t sent = link_->sent.size();
   deliver({packetEvent(serverPacket(shared::Ping{5})),
            packetEvent(serverPacket(shared::ConnectRequest{"x"})),
@@ -302,8 +308,8 @@ TEST_F(ClientSessionTest, IgnoresClientSidePacketsAndMismatchedPayloads) {
            {TransportEventType::Packet, {}, std::nullopt}});
   EXPECT_TRUE(session_.drainEvents().empty());
   EXPECT_EQ(link_->sent.size(), sent);
-  EXPECT_EQ(session_.state(), SessionState::Connecting);
-  EXPECT_EQ(session_.clientId(), 0u);
+  EXPECT_EQ(session_.state(), SessionState::Connected);
+  EXPECT_EQ(session_.clientId(), 5u);
 }
 
 TEST_F(ClientSessionTest, KeepsArrivalOrderWithinOnePoll) {
@@ -333,6 +339,133 @@ TEST_F(ClientSessionTest, TransportErrorsEndTheSession) {
   EXPECT_EQ(events[0].text, "transport error: decode failed: invalid magic");
   EXPECT_EQ(session_.state(), SessionState::Disconnected);
   EXPECT_EQ(session_.clientId(), 2u);
+}
+
+// Each link ends once: whatever it still delivers after its end was reported (a match, an acceptance,
+// another end) is not handed on, until the link reopens.
+TEST_F(ClientSessionTest, NothingALinkDeliversAfterItsReportedEndIsHandedOn) {
+  const std::vector<TransportEvent> later = {
+      packetEvent(serverPacket(shared::StartGameNotice{"ann"})),
+      packetEvent(serverPacket(shared::ArenaAssignment{7, 7})),
+      packetEvent(serverPacket(shared::ConnectAccept{9, "again"})),
+      packetEvent(serverPacket(shared::DisconnectNotice{"twice"})),
+      {TransportEventType::Closed, "gone", {}},
+  };
+  struct Case {
+    const char* name;
+    bool accepted_first;
+    TransportEvent ending;
+    SessionEventType type;
+    std::string text;
+  };
+  for (const Case& c : {Case{"unreadable message",
+                             true,
+                             {TransportEventType::Error, "decode failed: invalid magic", {}},
+                             SessionEventType::Error,
+                             "transport error: decode failed: invalid magic"},
+                        Case{"unknown type before the acceptance",
+                             false,
+                             {TransportEventType::Error, "decode failed: unknown packet type", {}},
+                             SessionEventType::Error,
+                             "transport error: decode failed: unknown packet type"},
+                        Case{"disconnect notice", true, packetEvent(serverPacket(shared::DisconnectNotice{"bye"})),
+                             SessionEventType::Disconnected, "disconnect: bye"}}) {
+    SCOPED_TRACE(c.name);
+    auto link = std::make_shared<FakeLink>();
+    ClientSession session(std::make_unique<FakeTransport>(link));
+    std::string error;
+    ASSERT_TRUE(session.connect("h", 9000, "/", "pilot", error));
+    link->pending = {{TransportEventType::Opened, "websocket connected", {}}};
+    if (c.accepted_first) link->pending.push_back(packetEvent(serverPacket(shared::ConnectAccept{2, ""})));
+    session.poll(0);
+    session.drainEvents();
+    link->pending = {c.ending};
+    link->pending.insert(link->pending.end(), later.begin(), later.end());
+    session.poll(0);
+    const auto events = session.drainEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, c.type);
+    EXPECT_EQ(events[0].text, c.text);
+    EXPECT_EQ(session.state(), SessionState::Disconnected);
+
+    // The link reopens on its own: it is heard again.
+    link->pending = {{TransportEventType::Opened, "websocket connected", {}},
+                     packetEvent(serverPacket(shared::ConnectAccept{9, "again"}))};
+    session.poll(0);
+    EXPECT_EQ(session.state(), SessionState::Connected);
+  }
+}
+
+// Only an accepted connection receives a match: a match packet before the ConnectAccept ends the link
+// with one Error event, and nothing after it is handed on.
+TEST_F(ClientSessionTest, AMatchBeforeTheAcceptanceEndsTheLink) {
+  struct Case {
+    shared::PacketPayload payload;
+    const char* name;
+  };
+  shared::ArenaBootstrap bootstrap;
+  bootstrap.arena_id = 7;
+  for (const auto& [payload, name] : {Case{shared::StartGameNotice{"ann"}, "start_game_notice"},
+                                      {shared::ArenaAssignment{7, 7}, "arena_assignment"},
+                                      {bootstrap, "arena_bootstrap"},
+                                      {shared::ArenaInputFrame{7, 0}, "arena_input_frame"},
+                                      {shared::ArenaEvent{7, 0}, "arena_event"},
+                                      {shared::ArenaHashSample{7, 0, 0, 0}, "arena_hash_sample"},
+                                      {shared::SpectateNotice{7, {7}}, "spectate_notice"}}) {
+    SCOPED_TRACE(name);
+    auto link = std::make_shared<FakeLink>();
+    ClientSession session(std::make_unique<FakeTransport>(link));
+    std::string error;
+    ASSERT_TRUE(session.connect("h", 9000, "/", "pilot", error));
+    link->open = true;
+    link->pending = {{TransportEventType::Opened, "websocket connected", {}},
+                     packetEvent(serverPacket(shared::LobbyStateSnapshot{{"pilot"}})),
+                     packetEvent(serverPacket(payload)),
+                     packetEvent(serverPacket(shared::ConnectAccept{2, ""}))};
+    session.poll(0);
+    const auto events = session.drainEvents();
+    ASSERT_EQ(events.size(), 4u);  // connecting, transport opened, the lobby (harmless before), the end
+    EXPECT_EQ(events[2].type, SessionEventType::LobbySnapshot);
+    EXPECT_EQ(events[3].type, SessionEventType::Error);
+    EXPECT_EQ(events[3].text, std::string("the server sent ") + name + " before accepting the connection");
+    EXPECT_EQ(session.state(), SessionState::Disconnected);
+    EXPECT_EQ(link->closes, 1);
+  }
+  // Accepted first, the same packet is the match's.
+  connectAs(2);
+  deliver({packetEvent(serverPacket(shared::StartGameNotice{"ann"}))});
+  const auto events = session_.drainEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].type, SessionEventType::StartGame);
+}
+
+// An attempt the server never accepts ends after the accept timeout, with one Error event; an accepted
+// one is not timed.
+TEST_F(ClientSessionTest, AnAttemptNeverAcceptedEndsAfterTheAcceptTimeout) {
+  EXPECT_EQ(ClientSession::kDefaultAcceptTimeout, std::chrono::seconds(10));
+  session_.setAcceptTimeout(std::chrono::milliseconds(0));
+  startConnecting();
+  const auto events = session_.drainEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].type, SessionEventType::Error);
+  EXPECT_EQ(events[2].text, "the server did not accept the connection within 0 s");
+  EXPECT_EQ(session_.state(), SessionState::Disconnected);
+  EXPECT_EQ(link_->closes, 1);
+  session_.poll(0);
+  EXPECT_TRUE(session_.drainEvents().empty());
+
+  auto link = std::make_shared<FakeLink>();
+  ClientSession accepted(std::make_unique<FakeTransport>(link));
+  accepted.setAcceptTimeout(std::chrono::milliseconds(20));
+  std::string error;
+  ASSERT_TRUE(accepted.connect("h", 9000, "/", "pilot", error));
+  link->pending = {{TransportEventType::Opened, "websocket connected", {}},
+                   packetEvent(serverPacket(shared::ConnectAccept{2, ""}))};
+  accepted.poll(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  accepted.poll(0);
+  EXPECT_EQ(accepted.state(), SessionState::Connected);
+  EXPECT_EQ(link->closes, 0);
 }
 
 struct RequestCase {

@@ -265,15 +265,17 @@ TEST(SessionOverWebSocketTest, AStreamOfMessagesThatCannotBeReadIsOneErrorWithIt
   ASSERT_TRUE(session.waitFor(Type::Connected));
   const int connection = server.received(PacketType::ConnectRequest).at(0).connection;
   for (int i = 0; i < 300; ++i) server.sockets().send(connection, "not a packet");
+  // What the link delivers after its end was reported is not handed on.
   server.sendTo(connection, shared::ChatMessage{"server", "still here"});
-  ASSERT_TRUE(session.waitFor(Type::Chat, "server: still here"));
-  ASSERT_EQ(session.all(Type::Error).size(), 1u);
-  EXPECT_EQ(session.find(Type::Error)->text, "transport error: decode failed: invalid magic");
+  ASSERT_TRUE(session.waitFor(Type::Error));
   EXPECT_EQ(session->state(), SessionState::Disconnected);
   // Once the link opens again its end is news again.
   server.sockets().drop(connection);
   ASSERT_TRUE(
       session.waitFor(Type::Connected, std::string("connected as client_id=2 motd=\"") + TestGameServer::kMotd + "\""));
+  ASSERT_EQ(session.all(Type::Error).size(), 1u);
+  EXPECT_EQ(session.find(Type::Error)->text, "transport error: decode failed: invalid magic");
+  EXPECT_EQ(session.find(Type::Chat), nullptr);
   const int second = server.received(PacketType::ConnectRequest).at(1).connection;
   server.sockets().send(second, "QVT");
   ASSERT_TRUE(session.waitFor(Type::Error, "transport error: decode failed: packet truncated"));
@@ -291,6 +293,23 @@ TEST(SessionOverWebSocketTest, DisconnectWhileStillConnectingEndsTheSession) {
   EXPECT_EQ(session->state(), SessionState::Disconnecting);
   ASSERT_TRUE(session.waitFor(Type::Disconnected, "transport closed: Normal closure"));
   EXPECT_EQ(session->state(), SessionState::Disconnected);
+}
+
+// A server that answers pings but never accepts the connection: the attempt ends after the accept
+// timeout with an Error, and the server sees the link close.
+TEST(SessionOverWebSocketTest, AnAttemptTheServerNeverAcceptsEnds) {
+  using namespace std::chrono_literals;
+  TestWebSocketServer server;
+  NativeWebSocketTransport::Limits limits;
+  limits.silence_timeout = 100ms;
+  LiveSession session(limits);
+  session->setAcceptTimeout(600ms);
+  ASSERT_TRUE(session.connect(server.port(), "pilot"));
+  ASSERT_TRUE(session.waitFor(Type::Error, "the server did not accept the connection within 0.6 s"));
+  EXPECT_EQ(session->state(), SessionState::Disconnected);
+  EXPECT_GE(server.messages().size(), 1u);  // the ConnectRequest
+  EXPECT_TRUE(server.waitForPings(1));      // the server stayed alive throughout
+  EXPECT_TRUE(server.waitForClosures(1));
 }
 
 TEST(SessionOverWebSocketTest, DisconnectBeforeTheLinkOpensEndsTheSessionWhateverTheAttemptIsDoing) {

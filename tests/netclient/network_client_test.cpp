@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -11,14 +13,19 @@
 #include <variant>
 #include <vector>
 
+#include "live_session.h"
+#include "net/native_websocket_transport.h"
 #include "network_client.h"
 #include "quorvantile/sim/match_rules.h"
 #include "test_game_server.h"
+#include "test_websocket_server.h"
 
 namespace quorvantile {
 namespace {
 
+using net::testing::messageBytes;
 using net::testing::TestGameServer;
+using net::testing::TestWebSocketServer;
 using net::testing::waitUntil;
 
 const char* levelWord(MatchNoticeLevel level) {
@@ -149,6 +156,158 @@ TEST_F(NetworkClientTest, SpectatingAsksTheServerEvenForAPlayerWhoControlsAnAren
   EXPECT_EQ(std::get<shared::SpectateRequest>(server_.received(shared::PacketType::SpectateRequest)[0].packet.payload)
                 .primary_view_arena_id,
             other);
+}
+
+// The real WebSocket transport, holding what it receives while `held` is set and then handing it all
+// over in one poll: a burst of messages reaches the session in one pump however the network thread
+// and the test thread happen to interleave.
+class BurstTransport final : public net::ClientTransport {
+ public:
+  struct Gate {
+    std::atomic<bool> held{false};
+    std::atomic<std::size_t> waiting{0};
+  };
+
+  explicit BurstTransport(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
+  bool connect(const std::string& host, int port, const std::string& path, std::string& error) override {
+    return link_.connect(host, port, path, error);
+  }
+  void poll(int timeout_ms) override { link_.poll(timeout_ms); }
+  void send(const shared::Packet& packet) override { link_.send(packet); }
+  void close() override { link_.close(); }
+  bool isOpen() const override { return link_.isOpen(); }
+  std::vector<net::TransportEvent> drainEvents() override {
+    for (net::TransportEvent& event : link_.drainEvents()) held_.push_back(std::move(event));
+    if (gate_->held) {
+      gate_->waiting = held_.size();
+      return {};
+    }
+    gate_->waiting = 0;
+    return std::exchange(held_, {});
+  }
+
+ private:
+  std::shared_ptr<Gate> gate_;
+  net::NativeWebSocketTransport link_;
+  std::vector<net::TransportEvent> held_;
+};
+
+// A client against a server that plays a script instead of a game: the test sends each message itself.
+class ScriptedLink {
+ public:
+  // Connects and waits until the server has the client's ConnectRequest; `accept` answers it.
+  void connect(bool accept) {
+    std::string error;
+    ASSERT_TRUE(client_.connect("127.0.0.1", server_.port(), "pilot", error)) << error;
+    connection_ = server_.connection(0);
+    ASSERT_NE(connection_, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !server_.messages().empty(); }));  // the ConnectRequest
+    if (!accept) return;
+    server_.send(connection_, messageBytes(shared::ConnectAccept{4, "hi"}));
+    ASSERT_TRUE(pumpUntil([&] { return client_.sessionState() == net::SessionState::Connected; }));
+  }
+
+  // The server's messages reach the client in one poll.
+  void sendBurst(const std::vector<std::string>& messages) {
+    gate_->held = true;
+    for (const std::string& message : messages) server_.send(connection_, message);
+    ASSERT_TRUE(pumpUntil([&] { return gate_->waiting >= messages.size(); }));
+    gate_->held = false;
+    client_.pump();
+  }
+
+  bool pumpUntil(const std::function<bool()>& done) {
+    return waitUntil([&] {
+      client_.pump();
+      return done();
+    });
+  }
+
+  // Console lines of level warning or error, and every reaction, from the call at `from` on.
+  std::vector<std::string> callsFrom(std::size_t from) const {
+    std::vector<std::string> result(host_.calls.begin() + static_cast<std::ptrdiff_t>(from), host_.calls.end());
+    std::erase_if(result, [](const std::string& call) { return startsWith(call, "info: "); });
+    return result;
+  }
+
+  TestWebSocketServer server_;
+  int connection_ = 0;
+  std::shared_ptr<BurstTransport::Gate> gate_ = std::make_shared<BurstTransport::Gate>();
+  RecordingHost host_;
+  NetworkClient client_{host_, [gate = gate_] { return std::make_unique<BurstTransport>(gate); }};
+};
+
+std::string arenaBootstrapMessage(shared::ArenaId arena_id) {
+  shared::ArenaBootstrap bootstrap;
+  bootstrap.arena_id = arena_id;
+  bootstrap.random_seed = 3;
+  bootstrap.arena_width = 480;
+  bootstrap.arena_height = 640;
+  return messageBytes(bootstrap);
+}
+
+// However a link ends, nothing it delivers after its end is applied: the player is on the title with
+// one line saying why, with no session, no match and no lobby behind it.
+TEST(ScriptedServerTest, NothingALinkDeliversAfterItsEndIsApplied) {
+  const std::vector<std::string> match = {messageBytes(shared::StartGameNotice{"ann"}),
+                                          messageBytes(shared::ArenaAssignment{7, 7}), arenaBootstrapMessage(7)};
+  struct Case {
+    const char* name;
+    bool accepted_first;
+    std::string ending;
+    std::vector<std::string> after;
+    std::vector<std::string> calls;
+  };
+  std::string unknown_type = messageBytes(shared::Pong{});
+  unknown_type[6] = 99;  // the header's type field, after the magic and the version
+  for (const Case& c : {
+           Case{"unreadable message, then a match",
+                true,
+                "not a packet",
+                match,
+                {"error: transport error: decode failed: invalid magic", "end replay", "title"}},
+           Case{"disconnect notice, then a match",
+                true,
+                messageBytes(shared::DisconnectNotice{"bye"}),
+                match,
+                {"end replay", "warning: disconnect: bye", "title"}},
+           Case{"unknown packet type, then the acceptance",
+                false,
+                unknown_type,
+                {messageBytes(shared::ConnectAccept{4, "hi"}), messageBytes(shared::LobbyStateSnapshot{{"pilot"}})},
+                {"error: transport error: decode failed: unknown packet type", "end replay", "title"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    ScriptedLink link;
+    link.connect(c.accepted_first);
+    const std::size_t from = link.host_.calls.size();
+    std::vector<std::string> burst = {c.ending};
+    burst.insert(burst.end(), c.after.begin(), c.after.end());
+    link.sendBurst(burst);
+    EXPECT_EQ(link.callsFrom(from), c.calls);
+    EXPECT_EQ(link.client_.session(), nullptr);
+    EXPECT_FALSE(link.client_.liveGameActive());
+    EXPECT_TRUE(link.client_.match().playbacks().empty());
+    EXPECT_TRUE(link.client_.lobbyPlayers().empty());
+  }
+}
+
+// A start notice, assignment and bootstrap before the server accepted the connection: the arena would
+// step with every input refused for sending, so the link ends at once with one line, and the
+// acceptance that follows changes nothing.
+TEST(ScriptedServerTest, AMatchBeforeTheConnectionIsAcceptedEndsTheLinkWithOneLine) {
+  ScriptedLink link;
+  link.connect(false);
+  const std::size_t from = link.host_.calls.size();
+  link.sendBurst({messageBytes(shared::StartGameNotice{"ann"}), messageBytes(shared::ArenaAssignment{7, 7}),
+                  arenaBootstrapMessage(7), messageBytes(shared::ConnectAccept{4, "hi"})});
+  EXPECT_EQ(link.callsFrom(from),
+            (std::vector<std::string>{"error: the server sent start_game_notice before accepting the connection",
+                                      "end replay", "title"}));
+  EXPECT_EQ(link.client_.session(), nullptr);
+  EXPECT_FALSE(link.client_.liveGameActive());
+  // The server learns that the client left.
+  EXPECT_TRUE(link.server_.waitForClosures(1));
 }
 
 }  // namespace
