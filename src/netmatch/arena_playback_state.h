@@ -87,9 +87,12 @@ struct ArenaPlaybackState {
   bool playback_abandoned = false;
   // One warning per bootstrap for samples or events dropped over their bound.
   bool overflow_warned = false;
-  // How many inputs, samples and arena events of any arena the match had received at this record's
-  // bootstrap: unchanged at a start notice, the bootstrap was sent for the match that notice starts.
-  std::uint64_t play_received_at_bootstrap = 0;
+  // How many start notices the session had received at this record's last bootstrap. A bootstrap that
+  // comes after a further notice starts the arena in another match.
+  std::uint64_t start_notices_at_bootstrap = 0;
+  // When the server last named the arena, in the order of everything it named: the record of the
+  // arena named longest ago is the one given up for a new arena once the match tracks its most.
+  std::uint64_t last_named = 0;
   std::deque<shared::ArenaInputFrame> pending_inputs;
   std::deque<netplay::PendingArenaEvent> pending_events;
   std::deque<shared::ArenaHashSample> pending_hashes;

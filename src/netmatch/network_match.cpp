@@ -34,27 +34,7 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
   const bool already_running = live_game_active_;
-  // A match's bootstraps may come before its start notice or after it; its play (inputs, samples and
-  // garbage) only after it. So a record bootstrapped since the last play this client received was
-  // started for this match: it is kept, but whatever it held from before its bootstrap (and adopted
-  // there) belongs to an earlier match, so it starts again from its bootstrap with nothing queued.
-  // Every other record belongs to an earlier match and goes.
-  std::erase_if(playbacks_, [this](const ArenaPlaybackState& record) {
-    return !record.initialized || record.play_received_at_bootstrap != play_received_;
-  });
-  for (ArenaPlaybackState& record : playbacks_) {
-    record.pending_inputs.clear();
-    record.pending_events.clear();
-    record.pending_hashes.clear();
-    if (views_.isControlled(record.arena_id)) {
-      // The local arena already started from this bootstrap and may have stepped since.
-      record.highest_frame_received = record.startFrame();
-    } else {
-      const shared::ArenaBootstrap bootstrap = *record.bootstrap;
-      resetArenaPlaybackState(record, bootstrap);
-    }
-  }
-  arena_limit_warned_ = false;
+  start_notices_ += 1;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
   last_logged_local_frame_ = static_cast<std::uint32_t>(local_simulation_frame);
@@ -67,7 +47,6 @@ void NetworkMatch::reset() {
   views_.reset();
   playbacks_.clear();
   live_game_active_ = false;
-  arena_limit_warned_ = false;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
   last_logged_local_frame_ = 0;
@@ -82,16 +61,13 @@ void NetworkMatch::reset() {
 // ---- Session events ----
 
 bool NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap) {
-  ArenaPlaybackState* record = ensureArenaPlaybackState(bootstrap.arena_id);
-  if (record == nullptr) return false;
+  ArenaPlaybackState* record = &ensureArenaPlaybackState(bootstrap.arena_id);
   resetArenaPlaybackState(*record, bootstrap);
   return views_.isControlled(bootstrap.arena_id);
 }
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
-  ++play_received_;
-  ArenaPlaybackState* record = ensureArenaPlaybackState(frame.arena_id);
-  if (record == nullptr) return;
+  ArenaPlaybackState* record = &ensureArenaPlaybackState(frame.arena_id);
   if (!record->initialized) {
     warnOnce(record->last_prebootstrap_input_warning_frame, frame.frame_index,
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
@@ -135,10 +111,8 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
 }
 
 void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
-  ++play_received_;
   if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
-  ArenaPlaybackState* record = ensureArenaPlaybackState(event.arena_id);
-  if (record == nullptr) return;
+  ArenaPlaybackState* record = &ensureArenaPlaybackState(event.arena_id);
   if (record->playback_abandoned) return;
   if (record->pending_events.size() >= kMaxPendingArenaEvents) {
     warnOfOverflow(*record, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
@@ -152,9 +126,7 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
 }
 
 void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) {
-  ++play_received_;
-  ArenaPlaybackState* record = ensureArenaPlaybackState(sample.arena_id);
-  if (record == nullptr) return;
+  ArenaPlaybackState* record = &ensureArenaPlaybackState(sample.arena_id);
   if (!record->initialized) {
     warnOnce(
         record->last_prebootstrap_hash_warning_frame, sample.frame_index,
@@ -200,25 +172,46 @@ const ArenaPlaybackState* NetworkMatch::findArenaPlaybackState(shared::ArenaId a
   return nullptr;
 }
 
-ArenaPlaybackState* NetworkMatch::ensureArenaPlaybackState(shared::ArenaId arena_id) {
-  if (ArenaPlaybackState* found = findArenaPlaybackState(arena_id)) return found;
-  if (playbacks_.size() >= kMaxArenaRecords) {
-    if (!arena_limit_warned_) {
-      arena_limit_warned_ = true;
-      echo(MatchNoticeLevel::Warning,
-           arenaWarning(arena_id, " ignored: the match already tracks " + decimal(kMaxArenaRecords) + " arenas"));
-    }
-    return nullptr;
+ArenaPlaybackState& NetworkMatch::ensureArenaPlaybackState(shared::ArenaId arena_id) {
+  ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
+  if (record == nullptr) {
+    // Records outlive their match, so a server that numbers each match's arenas afresh would fill the
+    // table in a long session; an arena no longer named makes room.
+    // The bound is far above the three records in use (controlled, primary and secondary view), so there
+    // is always one to give up.
+    if (playbacks_.size() >= kMaxArenaRecords) playbacks_.erase(leastRecentlyNamedRecordNotInUse());
+    record = &playbacks_.emplace_back();
+    record->arena_id = arena_id;
   }
-  playbacks_.emplace_back();
-  playbacks_.back().arena_id = arena_id;
-  return &playbacks_.back();
+  record->last_named = ++arenas_named_;
+  return *record;
+}
+
+bool NetworkMatch::inUse(shared::ArenaId arena_id) const {
+  const shared::ArenaId primary = views_.selectedPrimaryArenaId();
+  return views_.isControlled(arena_id) || arena_id == primary || arena_id == views_.selectedSecondaryArenaId(primary);
+}
+
+std::vector<ArenaPlaybackState>::iterator NetworkMatch::leastRecentlyNamedRecordNotInUse() {
+  auto oldest = playbacks_.end();
+  for (auto it = playbacks_.begin(); it != playbacks_.end(); ++it) {
+    if (!inUse(it->arena_id) && (oldest == playbacks_.end() || it->last_named < oldest->last_named)) oldest = it;
+  }
+  return oldest;
 }
 
 void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
   std::deque<shared::ArenaInputFrame> inputs = std::exchange(record.pending_inputs, {});
   std::deque<netplay::PendingArenaEvent> events = std::exchange(record.pending_events, {});
   std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
+  // An arena bootstrapped before the latest start notice and again after it starts in a new match:
+  // its frames count afresh, so nothing it held of the earlier match is taken over.
+  if (record.initialized && record.start_notices_at_bootstrap != start_notices_) {
+    inputs.clear();
+    events.clear();
+    hashes.clear();
+  }
+  record.start_notices_at_bootstrap = start_notices_;
   record.arena_id = bootstrap.arena_id;
   record.bootstrap = bootstrap;
   record.initialized = true;
@@ -240,7 +233,6 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   }
   record.playback_abandoned = false;
   record.overflow_warned = false;
-  record.play_received_at_bootstrap = play_received_;
   // The hash of the start frame is the arena's before any garbage due at it, as every frame's is (the
   // controlled arena's is recorded once the local arena started).
   record.hash_history.clear();

@@ -105,10 +105,11 @@ class NetworkMatch {
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
   // ---- Match life cycle ----
-  // A start-of-match notice: the records bootstrapped for this match (a server may send the bootstraps
-  // before the notice) are kept with nothing queued from before their bootstrap; every other record,
-  // of an earlier match, is dropped. The diagnostics restart, and the first start seeds the player's
-  // view from the server.
+  // A start-of-match notice. It touches no record: a server may send a match's bootstraps, and even its
+  // first inputs, samples and garbage, before its notice, or a second notice in the middle of play.
+  // What belongs to an earlier match is dropped by each arena's first bootstrap after the notice (see
+  // resetArenaPlaybackState). The diagnostics restart, and the first start seeds the player's view
+  // from the server.
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();
@@ -128,8 +129,14 @@ class NetworkMatch {
   const std::vector<ArenaPlaybackState>& playbacks() const { return playbacks_; }
   ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id);
   const ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id) const;
-  // The record of that arena, created when missing; none once the match tracks kMaxArenaRecords arenas.
-  ArenaPlaybackState* ensureArenaPlaybackState(shared::ArenaId arena_id);
+  // The record of that arena, created when missing. Once the match tracks kMaxArenaRecords arenas, a
+  // new arena takes the place of the one named longest ago that is neither controlled nor viewed (an
+  // arena of an earlier match, or one a hostile server named once).
+  ArenaPlaybackState& ensureArenaPlaybackState(shared::ArenaId arena_id);
+  // Starts or restarts the arena from its bootstrap. Within a match, what the record held that lies
+  // ahead of the start frame is kept (inputs and samples from before the bootstrap, an arena restarted
+  // mid-match). The first bootstrap of an arena after a start notice, when the arena was bootstrapped
+  // before that notice, starts it in a new match: what the record held, of the earlier match, is dropped.
   void resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
   // Replays up to max_steps frames of a remote arena, never past target_frame; returns the steps taken.
   std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps);
@@ -208,6 +215,10 @@ class NetworkMatch {
   std::size_t pendingInputFramesInAll() const;
   // The arena neither controlled nor viewed with the most inputs waiting; none when no such arena has any.
   ArenaPlaybackState* unviewedRecordWithMostInputs();
+  // Controlled, or shown in the primary or secondary view.
+  bool inUse(shared::ArenaId arena_id) const;
+  // The record named longest ago that is not in use.
+  std::vector<ArenaPlaybackState>::iterator leastRecentlyNamedRecordNotInUse();
   void recordHash(ArenaPlaybackState& record, std::uint32_t frame, const LiveGameState& sim);
   void compareSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample, const LiveGameState& sim);
   void warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target);
@@ -218,10 +229,10 @@ class NetworkMatch {
   ArenaViews views_;
   std::vector<ArenaPlaybackState> playbacks_;
   bool live_game_active_ = false;
-  bool arena_limit_warned_ = false;
-  // Inputs, hash samples and arena events received, of any arena: what tells a start notice which
-  // records were bootstrapped for the match it starts.
-  std::uint64_t play_received_ = 0;
+  // Start notices received this session: what tells a bootstrap whether its arena starts a new match.
+  std::uint64_t start_notices_ = 0;
+  // Counts every time the server names an arena, for ArenaPlaybackState::last_named.
+  std::uint64_t arenas_named_ = 0;
   bool debug_desync_enabled_ = false;
   float diagnostic_log_seconds_ = 0.0f;
   float local_stall_seconds_ = 0.0f;

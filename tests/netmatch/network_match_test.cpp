@@ -617,8 +617,10 @@ TEST(NetworkMatchLifecycle, NothingOfAnEarlierMatchReachesTheNextOne) {
   match.handleArenaHashSample({100, 40, 1, 40});
   match.handleArenaEvent({100, 300, shared::ArenaEventKind::GarbageAttackScheduled, 1, 0});
 
+  // The next match's notice touches no record; the arena's bootstrap in that match drops what it held.
   match.startMatch(0);
-  EXPECT_TRUE(match.playbacks().empty());
+  ASSERT_EQ(match.playbacks().size(), 1u);
+  EXPECT_EQ(match.findArenaPlaybackState(100)->pending_inputs.size(), 50u);
   match.handleArenaBootstrap(bootstrapFor(100, 10));
   const ArenaPlaybackState& record = *match.findArenaPlaybackState(100);
   EXPECT_TRUE(record.pending_inputs.empty());
@@ -636,7 +638,7 @@ TEST(NetworkMatchLifecycle, NothingOfAnEarlierMatchReachesTheNextOne) {
 // A server may send a match's assignment and bootstraps before its start notice or after it. Either
 // way the match plays: the local arena steps and the remote ones replay. And a second match, even one
 // that reuses the arena ids, starts from its bootstraps with nothing of the first: neither its
-// inputs, samples and garbage, nor its arenas.
+// inputs, samples and garbage, nor its arenas in view.
 TEST(NetworkMatchLifecycle, AMatchPlaysWhetherItsNoticeOrItsBootstrapsComeFirstAndTheNextStartsAfresh) {
   for (const bool notice_first : {true, false}) {
     SCOPED_TRACE(notice_first ? "notice first" : "bootstraps first");
@@ -664,7 +666,11 @@ TEST(NetworkMatchLifecycle, AMatchPlaysWhetherItsNoticeOrItsBootstrapsComeFirstA
     // The second match reuses arenas 7 and 8; arena 9 is not in it.
     begin(100, {7, 8});
     ASSERT_TRUE(match.controlledArenaReady());
-    EXPECT_EQ(match.findArenaPlaybackState(9), nullptr);
+    // Arena 9 is not in the second match: its record is left as it was, out of view and never stepped.
+    const std::vector<std::uint32_t>& visible = match.views().visibleArenaIds();
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), 9u), visible.end());
+    ASSERT_NE(match.findArenaPlaybackState(9), nullptr);
+    EXPECT_EQ(match.findArenaPlaybackState(9)->next_frame_to_simulate, 0u);
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
     EXPECT_TRUE(record.pending_inputs.empty());
     EXPECT_TRUE(record.pending_hashes.empty());
@@ -679,6 +685,71 @@ TEST(NetworkMatchLifecycle, AMatchPlaysWhetherItsNoticeOrItsBootstrapsComeFirstA
     EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 4u);
     EXPECT_TRUE(echoedTexts(match).empty());
   }
+}
+
+// The protocol fixes no order between a start notice and the match's first play, and a server may
+// send a second notice in the middle of play. In each order nothing received for the match is lost:
+// the local arena steps on, garbage sent for it lands, and the replayed arena plays every frame.
+TEST(NetworkMatchLifecycle, PlayBeforeTheStartNoticeOrASecondNoticeMidMatchLosesNothing) {
+  struct Case {
+    const char* name;
+    bool notice_before_play;
+    bool second_notice;
+  };
+  for (const auto& [name, notice_before_play, second_notice] :
+       {Case{"play before the notice", false, false}, Case{"a second notice mid-match", true, true}}) {
+    SCOPED_TRACE(name);
+    NetworkMatch match;
+    match.handleArenaAssignment({7, 7});
+    match.handleSpectateNotice({7, {7, 8}});
+    match.handleArenaBootstrap(bootstrapFor(7, 3));
+    match.handleArenaBootstrap(bootstrapFor(8, 4));
+    match.takeNotices();
+    if (notice_before_play) match.startMatch(0);
+    LiveGameState local = startArena(netplay::arenaStartOf(bootstrapFor(7, 3)));
+    match.controlledArenaStarted(local);
+    for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+    match.handleArenaHashSample({8, 5, 1, 5});
+    match.handleArenaEvent({7, 60, shared::ArenaEventKind::GarbageAttackScheduled, 8, 0});
+    match.startMatch(0);
+    if (second_notice) match.startMatch(0);
+
+    ASSERT_TRUE(match.controlledArenaReady());
+    for (int step = 0; step < 20; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
+    EXPECT_EQ(local.simulationFrame(), 20u);
+    EXPECT_EQ(local.nextScheduledGarbageAttackSourceArenaId(), 8u);
+    EXPECT_EQ(requestsOf<shared::ArenaInputFrame>(match).size(), 20u);
+    const ArenaPlaybackState& remote = *match.findArenaPlaybackState(8);
+    EXPECT_EQ(remote.pending_inputs.size(), 100u);
+    EXPECT_EQ(remote.pending_hashes.size(), 1u);
+    for (std::uint32_t frame = 100; frame < 110; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+    for (int pass = 0; pass < 5; ++pass) match.runPlaybackPass(&local);
+    EXPECT_EQ(remote.next_frame_to_simulate, 20u);
+    EXPECT_EQ(remote.hash_samples_compared, 1u);
+    EXPECT_TRUE(echoedTexts(match).empty());
+  }
+}
+
+// Records outlive their match, so a server that numbers every match's arenas afresh fills the table in
+// a long session. A new arena then takes the place of the one named longest ago; the controlled and
+// viewed arenas keep theirs, and every match plays.
+TEST(NetworkMatchBounds, ALongSessionOfMatchesWithFreshArenaIdsKeepsPlaying) {
+  NetworkMatch match;
+  constexpr shared::ArenaId kArenasPerMatch = 5;
+  for (shared::ArenaId first = 1; first < 1 + 100 * kArenasPerMatch; first += kArenasPerMatch) {
+    match.startMatch(0);
+    match.handleArenaAssignment({first, first});
+    std::vector<std::uint32_t> arenas;
+    for (shared::ArenaId arena = first; arena < first + kArenasPerMatch; ++arena) arenas.push_back(arena);
+    match.handleSpectateNotice({first, arenas});
+    for (shared::ArenaId arena : arenas) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    for (shared::ArenaId arena : arenas) match.handleArenaInputFrame(inputFrame(arena, 0));
+    ASSERT_TRUE(match.controlledArenaReady()) << first;
+    EXPECT_LE(match.playbacks().size(), NetworkMatch::kMaxArenaRecords);
+    for (shared::ArenaId arena : arenas) EXPECT_NE(match.findArenaPlaybackState(arena), nullptr) << arena;
+  }
+  EXPECT_EQ(match.playbacks().size(), NetworkMatch::kMaxArenaRecords);
+  EXPECT_EQ(match.findArenaPlaybackState(1), nullptr);  // of the first match, given up
 }
 
 TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt) {
@@ -832,17 +903,24 @@ TEST(NetworkMatchBounds, PastTheBoundOfAllWaitingInputsTheUnviewedArenaWithTheMo
   EXPECT_EQ(match.findArenaPlaybackState(9)->pending_inputs.size(), bound / 4);
 }
 
-TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStopsAtTheRecordBound) {
+// A never-ending stream of new arena ids holds the record bound: each new arena takes the place of the
+// one named longest ago, never that of the controlled arena or of a viewed one.
+TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStaysWithinTheRecordBound) {
   NetworkMatch match;
+  match.handleArenaAssignment({7, 8});
+  match.handleSpectateNotice({8, {7, 8, 9}});
+  match.startMatch(0);
+  for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+  match.takeNotices();
   for (shared::ArenaId arena = 1000; arena < 1000 + 2 * NetworkMatch::kMaxArenaRecords; ++arena) {
     match.handleArenaInputFrame(inputFrame(arena, arena));
   }
   EXPECT_EQ(match.playbacks().size(), NetworkMatch::kMaxArenaRecords);
-  const std::vector<std::string> texts = echoedTexts(match);
-  EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                       "network playback warning: arena 1256 ignored: the match already tracks 256 arenas"),
-            1);
-  EXPECT_EQ(texts.size(), NetworkMatch::kMaxArenaRecords + 1);  // one early-input line per record
+  EXPECT_TRUE(match.controlledArenaReady());
+  EXPECT_TRUE(match.findArenaPlaybackState(8)->initialized);  // the primary view
+  EXPECT_NE(match.findArenaPlaybackState(1000 + 2 * NetworkMatch::kMaxArenaRecords - 1), nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(1000), nullptr);
+  EXPECT_EQ(echoedTexts(match).size(), 2 * NetworkMatch::kMaxArenaRecords);  // one early-input line per new arena
 }
 
 TEST(NetworkMatchDiagnostics, StallWarningOncePerFrameAndASummaryEveryTwoSeconds) {

@@ -742,10 +742,13 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
       EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
       EXPECT_EQ(player.record(bot).hash_samples_mismatched, 0u);
       EXPECT_EQ(player.record(bot).hash_samples_unchecked, 0u);
-      // The records are this match's arenas only.
-      for (const ArenaPlaybackState& record : player.match().playbacks()) {
-        EXPECT_EQ(earlier_arenas.count(record.arena_id), 0u) << record.arena_id;
+      // Only this match's arenas are in view; an earlier match's records are left as they were.
+      for (const std::uint32_t arena : player.match().views().visibleArenaIds()) {
+        EXPECT_EQ(earlier_arenas.count(arena), 0u) << arena;
       }
+      const shared::ArenaId primary = player.match().selectedPrimaryArenaId();
+      EXPECT_EQ(earlier_arenas.count(primary), 0u) << primary;
+      EXPECT_EQ(earlier_arenas.count(player.match().selectedSecondaryArenaId(primary)), 0u);
       earlier_arenas.insert(arenas.begin(), arenas.end());
     }
     EXPECT_TRUE(player.consoleLinesContaining("network playback warning").empty());
