@@ -15,18 +15,17 @@ bool UserMixSettings::load(AudioMixSnapshot& mix, std::string& error) {
 AudioMixSnapshot UserMixSettings::loadOrWarn() {
   AudioMixSnapshot mix;
   std::string error;
-  file_.warnOnFailure(load(mix, error), "load", error);
+  file_.warnOnLoadFailure(load(mix, error), error);
   return mix;
 }
 
 bool UserMixSettings::persist(const AudioMixSnapshot& mix, std::string& error) const {
-  error.clear();
-  return !file_.prepareSave() || AudioSettingsStore{}.save(audioSettingsFilePath(), mix, error);
+  return file_.prepareSave(error) && AudioSettingsStore{}.save(audioSettingsFilePath(), mix, error);
 }
 
 void UserMixSettings::saveOrWarn(const AudioMixSnapshot& mix) const {
   std::string error;
-  file_.warnOnFailure(persist(mix, error), "save", error);
+  file_.warnOnSaveFailure(persist(mix, error), error);
 }
 
 }  // namespace quorvantile

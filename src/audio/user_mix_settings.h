@@ -22,7 +22,8 @@ class UserMixSettings {
   // Start-up's load: the user's gains as far as the file could be read, the defaults for the rest; a
   // failure is a warning.
   AudioMixSnapshot loadOrWarn();
-  // Saves, unless the file could not be read at start-up; false with the error text when that failed.
+  // Saves, unless the file was left as it was at start-up; false with the error text when nothing was
+  // saved (what changed holds for this run only).
   bool persist(const AudioMixSnapshot& mix, std::string& error) const;
   // Shutdown's save; a failure is a warning.
   void saveOrWarn(const AudioMixSnapshot& mix) const;

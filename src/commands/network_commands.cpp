@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "client_profile.h"
 #include "command_usage.h"
 #include "state_dump_files.h"
+#include "text_rules.h"
 
 namespace quorvantile {
 
@@ -123,10 +125,7 @@ void registerNetworkProfileConsoleCommands(InGameConsole& console, const Network
   addCommand(console, "nick", kNickUsage, [targets](const Tokens& tokens) {
     if (tokens.size() == 1) return ok("nickname: " + targets.profile->profile().nickname());
     if (tokens.size() != 2) return usageFailure(kNickUsage);
-    // The protocol carries a name of at most this many bytes.
-    if (InGameConsole::trim(tokens[1]).size() > shared::kMaxNameBytes) {
-      return fail("nickname must be at most " + std::to_string(shared::kMaxNameBytes) + " bytes");
-    }
+    if (std::string error; !nicknameFitsProtocol(trimmedView(tokens[1]), error)) return fail(error);
     if (!targets.profile->profile().setNickname(tokens[1])) return fail("nickname must not be empty");
     if (std::string error; !targets.profile->persist(error)) return fail(error);
     return ok("nickname saved: " + targets.profile->profile().nickname());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "file_replace.h"
+#include "quorvantile/shared/protocol.h"
 #include "settings_file.h"
 #include "text_rules.h"
 #include "user_paths.h"
@@ -11,6 +12,15 @@ namespace quorvantile {
 std::filesystem::path profileFilePath() { return configFilePath("profile.txt"); }
 
 std::string formatProfile(std::string_view nickname) { return std::string(nickname) + "\n"; }
+
+bool nicknameFitsProtocol(std::string_view nickname, std::string& error) {
+  error.clear();
+  if (nickname.size() > shared::kMaxNameBytes) {
+    error = "nickname must be at most " + std::to_string(shared::kMaxNameBytes) + " bytes";
+    return false;
+  }
+  return true;
+}
 
 const std::string& ClientProfile::nickname() const { return nickname_; }
 
@@ -29,9 +39,13 @@ bool ClientProfile::load(std::string& error) {
     return error.empty();
   }
   std::string first_line;
-  if (std::getline(*in, first_line)) {
-    setNickname(first_line);
+  if (!std::getline(*in, first_line)) {
+    return true;
   }
+  if (!nicknameFitsProtocol(trimmedView(first_line), error)) {
+    return false;
+  }
+  setNickname(first_line);
   return true;
 }
 

@@ -269,7 +269,8 @@ std::vector<std::string> InGameConsole::tokenize(std::string_view text) {
 void InGameConsole::loadHistory() {
   command_history_.clear();
   std::string error;
-  std::optional<std::ifstream> in = openSettingsFile(historyFilePath(), "console history", error);
+  // Read in bounded memory whatever the file's size (below), so no size bound applies.
+  std::optional<std::ifstream> in = openSettingsFile(historyFilePath(), "console history", error, kAnySettingsFileSize);
   // A history file that is there but cannot be read (or is no file) is left as it is at shutdown too.
   keep_history_file_ = !error.empty();
   if (!in) {

@@ -22,17 +22,16 @@ bool DebugSwitches::load(std::string& error) {
 
 void DebugSwitches::loadOrWarn() {
   std::string error;
-  file_.warnOnFailure(load(error), "load", error);
+  file_.warnOnLoadFailure(load(error), error);
 }
 
 bool DebugSwitches::persist(std::string& error) const {
-  error.clear();
-  return !file_.prepareSave() || DebugSettingsStore{}.save(debugSettingsFilePath(), snapshot(), error);
+  return file_.prepareSave(error) && DebugSettingsStore{}.save(debugSettingsFilePath(), snapshot(), error);
 }
 
 void DebugSwitches::saveOrWarn() const {
   std::string error;
-  file_.warnOnFailure(persist(error), "save", error);
+  file_.warnOnSaveFailure(persist(error), error);
 }
 
 }  // namespace quorvantile

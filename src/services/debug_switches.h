@@ -22,8 +22,8 @@ class DebugSwitches {
   bool load(std::string& error);
   // Start-up's load; a failure is a warning.
   void loadOrWarn();
-  // Saves the three saved switches, unless the file could not be read at start-up; false with the
-  // error text when that failed.
+  // Saves the three saved switches, unless the file was left as it was at start-up; false with the
+  // error text when nothing was saved (the switches hold for this run only).
   bool persist(std::string& error) const;
   // Shutdown's save; a failure is a warning.
   void saveOrWarn() const;

@@ -11,15 +11,27 @@ void GuardedSettingsFile::noteLoad(const std::filesystem::path& path, bool parse
   guard_.noteLoad(path, parsed, written_form);
 }
 
-bool GuardedSettingsFile::prepareSave() const {
-  // A file that could not be read was warned about at start-up and is left as it is.
-  if (!guard_.mayReplace()) {
+bool GuardedSettingsFile::prepareSave(std::string& error) const {
+  error.clear();
+  // A file that was not read was warned about at start-up and is left as it is.
+  if (const std::optional<std::string>& left = guard_.leftAsItIs()) {
+    error = *left + ", so the change holds for this run only and was not saved";
     return false;
   }
   if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
     logger_.log(LogLevel::Warning, channel_, *kept);
   }
   return true;
+}
+
+void GuardedSettingsFile::warnOnLoadFailure(bool succeeded, const std::string& error) const {
+  warnOnFailure(succeeded, "load", error);
+}
+
+void GuardedSettingsFile::warnOnSaveFailure(bool succeeded, const std::string& error) const {
+  if (!guard_.leftAsItIs()) {
+    warnOnFailure(succeeded, "save", error);
+  }
 }
 
 void GuardedSettingsFile::warnOnFailure(bool succeeded, std::string_view action, const std::string& error) const {

@@ -20,17 +20,16 @@ bool InputSettings::load(std::string& error) {
 
 void InputSettings::loadOrWarn() {
   std::string error;
-  file_.warnOnFailure(load(error), "load", error);
+  file_.warnOnLoadFailure(load(error), error);
 }
 
 bool InputSettings::persist(std::string& error) const {
-  error.clear();
-  return !file_.prepareSave() || InputConfigStore{}.save(inputConfigFilePath(), snapshot(), error);
+  return file_.prepareSave(error) && InputConfigStore{}.save(inputConfigFilePath(), snapshot(), error);
 }
 
 void InputSettings::saveOrWarn() const {
   std::string error;
-  file_.warnOnFailure(persist(error), "save", error);
+  file_.warnOnSaveFailure(persist(error), error);
 }
 
 }  // namespace quorvantile

@@ -14,12 +14,9 @@ bool ProfileSettings::load(std::string& error) {
 
 void ProfileSettings::loadOrWarn() {
   std::string error;
-  file_.warnOnFailure(load(error), "load", error);
+  file_.warnOnLoadFailure(load(error), error);
 }
 
-bool ProfileSettings::persist(std::string& error) const {
-  error.clear();
-  return !file_.prepareSave() || profile_.save(error);
-}
+bool ProfileSettings::persist(std::string& error) const { return file_.prepareSave(error) && profile_.save(error); }
 
 }  // namespace quorvantile

@@ -24,7 +24,8 @@ class ProfileSettings {
   bool load(std::string& error);
   // Start-up's load; a failure is a warning and the profile stays as it was.
   void loadOrWarn();
-  // Saves, unless the file could not be read at start-up; false with the error text when that failed.
+  // Saves, unless the file was left as it was at start-up; false with the error text when nothing was
+  // saved (what changed holds for this run only).
   bool persist(std::string& error) const;
 
  private:

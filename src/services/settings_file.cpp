@@ -7,24 +7,50 @@
 
 namespace quorvantile {
 
-bool settingsFileReadable(const std::filesystem::path& path, std::string_view subject, std::string& error) {
+namespace {
+
+// What a load finds at a settings file's path, before opening it.
+enum class SettingsFileKind {
+  Absent,      // missing, or a directory, which cannot be opened as a file: no error
+  NotRegular,  // a named pipe, a device: opening it could wait or read without end
+  TooLarge,    // over the load's bound
+  Regular,
+};
+
+SettingsFileKind settingsFileKind(const std::filesystem::path& path, std::uintmax_t max_bytes) {
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  // A directory cannot be opened as a file, which is no error, as for a missing file.
   if (ec || !std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
-    return false;
+    return SettingsFileKind::Absent;
   }
   if (!std::filesystem::is_regular_file(status)) {
-    error = std::string(subject) + " file is not a regular file; skipped";
-    return false;
+    return SettingsFileKind::NotRegular;
   }
-  return true;
+  // A size that cannot be learnt is left to the opening, which says why the file cannot be read.
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return !ec && size > max_bytes ? SettingsFileKind::TooLarge : SettingsFileKind::Regular;
 }
 
+// Why a file of this kind is not read, after its name: "is not a regular file".
+std::string unreadCause(SettingsFileKind kind, std::uintmax_t max_bytes) {
+  if (kind == SettingsFileKind::TooLarge) {
+    return "is larger than " + std::to_string(max_bytes) + " bytes";
+  }
+  return "is not a regular file";
+}
+
+}  // namespace
+
 std::optional<std::ifstream> openSettingsFile(const std::filesystem::path& path, std::string_view subject,
-                                              std::string& error) {
+                                              std::string& error, std::uintmax_t max_bytes) {
   error.clear();
-  if (!settingsFileReadable(path, subject, error)) {
+  const SettingsFileKind kind = settingsFileKind(path, max_bytes);
+  if (kind == SettingsFileKind::Absent) {
+    return std::nullopt;
+  }
+  if (kind != SettingsFileKind::Regular) {
+    error = std::string(subject) + " file " + unreadCause(kind, max_bytes) +
+            (kind == SettingsFileKind::TooLarge ? "; it is left as it is" : "; skipped");
     return std::nullopt;
   }
   std::ifstream in(path);
@@ -48,14 +74,19 @@ std::filesystem::path settingsBackupPath(const std::filesystem::path& path) {
 void SettingsFileGuard::noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form) {
   path_ = path;
   keep_pending_ = false;
-  unreadable_ = false;
-  std::string ignored;
-  if (!settingsFileReadable(path, "", ignored)) {
+  left_as_it_is_.reset();
+  const std::string name = path.filename().string();
+  const SettingsFileKind kind = settingsFileKind(path, kMaxSettingsFileBytes);
+  if (kind == SettingsFileKind::Absent) {
+    return;
+  }
+  if (kind != SettingsFileKind::Regular) {
+    left_as_it_is_ = name + " " + unreadCause(kind, kMaxSettingsFileBytes);
     return;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {
-    unreadable_ = true;
+    left_as_it_is_ = name + " could not be read at start-up";
     return;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -63,7 +94,7 @@ void SettingsFileGuard::noteLoad(const std::filesystem::path& path, bool parsed,
 }
 
 std::optional<std::string> SettingsFileGuard::keepBeforeSave() {
-  if (!keep_pending_ || unreadable_) {
+  if (!keep_pending_ || left_as_it_is_) {
     return std::nullopt;
   }
   keep_pending_ = false;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,35 @@ TEST(UserMixSettings, AFileThatStopsAtABadValueGivesTheGainsBeforeItWarnsAndIsKe
   EXPECT_EQ(warnings->lines()[0].text, "[warn][audio] Failed to load audio settings: failed to parse audio settings");
   EXPECT_EQ(warnings->lines()[1].text,
             "[warn][audio] kept your audio_settings.cfg as audio_settings.cfg.bak before writing a new one");
+}
+
+TEST(UserMixSettings, AFileLargerThanAnySettingsFileGivesTheDefaultGainsAndIsNeverWrittenOverOrCopied) {
+  testing_support::TemporaryConfigHome home;
+  Logger logger;
+  const auto warnings = std::make_shared<ConsoleBufferSink>(LogLevel::Warning);
+  logger.addSink(warnings);
+  const std::filesystem::path file = home.file("audio_settings.cfg");
+  writeWholeFile(file, "master=0.5\n");
+  // Sparse: one byte over the bound takes no room on disk.
+  std::filesystem::resize_file(file, kMaxSettingsFileBytes + 1);
+
+  UserMixSettings settings(logger);
+  AudioMixSnapshot mix = settings.loadOrWarn();
+  EXPECT_EQ(mix.master_gain, AudioMixSnapshot{}.master_gain);
+  mix.music_gain = 0.25f;
+  std::string error;
+  EXPECT_FALSE(settings.persist(mix, error));
+  EXPECT_EQ(error, "audio_settings.cfg is larger than " + std::to_string(kMaxSettingsFileBytes) +
+                       " bytes, so the change holds for this run only and was not saved");
+  settings.saveOrWarn(mix);
+
+  EXPECT_EQ(std::filesystem::file_size(file), kMaxSettingsFileBytes + 1);
+  EXPECT_EQ(readWholeFile(file).substr(0, 11), "master=0.5\n");
+  EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(file)));
+  ASSERT_EQ(warnings->lines().size(), 1u);
+  EXPECT_EQ(warnings->lines()[0].text,
+            "[warn][audio] Failed to load audio settings: audio settings file is larger than " +
+                std::to_string(kMaxSettingsFileBytes) + " bytes; it is left as it is");
 }
 
 }  // namespace

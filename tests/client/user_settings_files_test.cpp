@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_test_support.h"
 #include "client_app.h"
@@ -15,6 +16,7 @@
 #include "debug_settings.h"
 #include "file_replace.h"
 #include "input_config.h"
+#include "settings_file.h"
 
 namespace quorvantile {
 namespace {
@@ -31,12 +33,13 @@ class UserSettingsFilesTest : public ::testing::Test {
   // in between when one is given.
   void runOnce(const std::string& command = {}) {
     StreamCapture capture(config_home_.path());
+    command_output_.clear();
     {
       ClientApp app;
       ASSERT_TRUE(app.init());
       app.tickFrame();
       if (!command.empty()) {
-        testing_support::runConsoleCommand(app, command);
+        command_output_ = testing_support::runConsoleCommand(app, command);
       }
       app.shutdown();
     }
@@ -46,7 +49,18 @@ class UserSettingsFilesTest : public ::testing::Test {
 
   testing_support::TemporaryConfigHome config_home_;
   std::string standard_error_;
+  // What the console answered to the command of the last run.
+  std::vector<std::string> command_output_;
 };
+
+// How many times `text` occurs in `in`.
+std::size_t occurrences(const std::string& in, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 TEST_F(UserSettingsFilesTest, AFileTheSaveWouldLoseIsKeptAsBakWithAWarning) {
   struct Case {
@@ -151,13 +165,14 @@ TEST_F(UserSettingsFilesTest, ANamedPipeIsSkippedWithAWarningAndNeverReplaced) {
 TEST_F(UserSettingsFilesTest, AFileThatCannotBeReadIsWarnedAboutOnceAndNeverWrittenOver) {
   struct Case {
     const char* name;
-    const char* warning;  // the one warning of the run that names the file
-    const char* command;  // a command whose success would save the file
+    const char* warning;          // the one warning of the run that names the file
+    const char* command;          // a command whose success would save the file
+    bool answers_unsaved = true;  // the command's answer says the save was skipped
   };
   for (const Case c : {Case{"audio_settings.cfg",
                             "[warn][audio] Failed to load audio settings: audio settings file cannot be read: "
                             "Permission denied; it is left as it is\n",
-                            ""},
+                            "", false},
                        Case{"input_config.txt",
                             "[warn][input] Failed to load input config: input config file cannot be read: "
                             "Permission denied; it is left as it is\n",
@@ -173,7 +188,7 @@ TEST_F(UserSettingsFilesTest, AFileThatCannotBeReadIsWarnedAboutOnceAndNeverWrit
                        Case{"console_history.txt",
                             "[warn][console] console history file cannot be read: "
                             "Permission denied; it is left as it is\n",
-                            "version"}}) {
+                            "version", false}}) {
     const std::string text = std::string("# the user's own ") + c.name + "\n";
     writeWholeFile(configFile(c.name), text);
     std::filesystem::permissions(configFile(c.name), std::filesystem::perms::none);
@@ -195,6 +210,50 @@ TEST_F(UserSettingsFilesTest, AFileThatCannotBeReadIsWarnedAboutOnceAndNeverWrit
     EXPECT_EQ(warnings, 1u) << standard_error_;
     EXPECT_EQ(standard_error_.find("Failed to save"), std::string::npos) << standard_error_;
     EXPECT_EQ(standard_error_.find("keep"), std::string::npos) << standard_error_;
+    if (c.answers_unsaved) {
+      EXPECT_EQ(command_output_, std::vector<std::string>{std::string(c.name) +
+                                                          " could not be read at start-up, so the change holds for "
+                                                          "this run only and was not saved"})
+          << c.command;
+    }
+    std::filesystem::remove(configFile(c.name));
+  }
+}
+
+TEST_F(UserSettingsFilesTest, AFileLargerThanAnySettingsFileIsWarnedAboutOnceAndLeftAsItIs) {
+  struct Case {
+    const char* name;
+    const char* warning;  // the load's warning, up to the cause
+    const char* command;  // a command whose success would save the file
+  };
+  const std::string larger = "is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+  for (const Case c :
+       {Case{"audio_settings.cfg", "[warn][audio] Failed to load audio settings: audio settings file ", ""},
+        Case{"input_config.txt", "[warn][input] Failed to load input config: input config file ",
+             "equipment_select primary_shot wide"},
+        Case{"debug_settings.cfg", "[warn][debug] Failed to load debug settings: debug settings file ",
+             "input_display on"},
+        Case{"debug_settings.cfg", "[warn][debug] Failed to load debug settings: debug settings file ",
+             "debug_auto_garbage on"},
+        Case{"profile.txt", "[warn][profile] Failed to load client profile: profile file ", "nick bolt"}}) {
+    const std::string text = "# the user's own settings\n";
+    writeWholeFile(configFile(c.name), text);
+    // Sparse: one byte over the bound takes no room on disk.
+    std::filesystem::resize_file(configFile(c.name), kMaxSettingsFileBytes + 1);
+    runOnce(c.command);
+    EXPECT_EQ(occurrences(standard_error_, c.warning + larger + "; it is left as it is\n"), 1u) << c.name << "\n"
+                                                                                                << standard_error_;
+    // No save warns about it again, at the command or at shutdown, and nothing is kept aside.
+    EXPECT_EQ(standard_error_.find("Failed to save"), std::string::npos) << standard_error_;
+    EXPECT_EQ(standard_error_.find("kept your"), std::string::npos) << standard_error_;
+    if (*c.command != '\0') {
+      EXPECT_EQ(command_output_, std::vector<std::string>{std::string(c.name) + " " + larger +
+                                                          ", so the change holds for this run only and was not saved"})
+          << c.command;
+    }
+    EXPECT_EQ(std::filesystem::file_size(configFile(c.name)), kMaxSettingsFileBytes + 1) << c.name;
+    EXPECT_EQ(readWholeFile(configFile(c.name)).substr(0, text.size()), text) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(configFile(c.name)))) << c.name;
     std::filesystem::remove(configFile(c.name));
   }
 }

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/file_permissions_enforced.h"
 #include "gamepad_mapping_presets.h"
 #include "input_commands_fixture.h"
 #include "input_config.h"
@@ -174,6 +177,45 @@ TEST_F(InputCommandsTest, AFailedSaveIsTheCommandsFailureAndTheChangeStays) {
   EXPECT_FALSE(reply.success);
   EXPECT_EQ(reply.output, "failed to create input config directory");
   EXPECT_EQ(gamepad_.move_x_axis, -1);
+}
+
+TEST_F(InputCommandsTest, ASaveSkippedForAFileLeftAsItIsSaysTheChangeHoldsForThisRunOnly) {
+  const std::filesystem::path file = inputConfigFilePath();
+  const std::string text = "# the user's own keys\n";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    std::string error;
+    ASSERT_FALSE(settings_.load(error));
+  }
+  const Reply skipped{false,
+                      "input_config.txt could not be read at start-up, so the change holds for this run only "
+                      "and was not saved"};
+  struct Case {
+    const char* line;
+    std::function<bool()> changed;
+  };
+  const Case cases[] = {
+      {"bind primary q", [this] { return controls_->keyFor(ControlAction::Primary) == KEY_Q; }},
+      {"bind_p2 primary e", [this] { return controls_player_two_.keyFor(ControlAction::Primary) == KEY_E; }},
+      {"pad_device_p2 auto", [this] { return gamepad_.preferred_gamepad == -1; }},
+      {"pad_bind_p2 fire x", [this] { return gamepad_.fire == makeButtonBinding(8); }},
+      {"pad_axis_p2 move_x none", [this] { return gamepad_.move_x_axis == -1; }},
+      {"bind_defaults", [this] { return *controls_ == ControlMap(); }},
+      {"bind_defaults_p2", [this] { return controls_player_two_ == ControlMap(true); }},
+      {"pad_bind_defaults_p2", [this] { return gamepad_ == defaultPlayerTwoGamepadConfig(); }},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = run(c.line);
+    EXPECT_EQ(reply.output, skipped.output) << c.line;
+    EXPECT_EQ(reply.success, skipped.success) << c.line;
+    EXPECT_TRUE(c.changed()) << c.line;
+  }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST_F(InputCommandsTest, MappingPresetsAreFoundByAnyOfTheirNormalisedAliases) {

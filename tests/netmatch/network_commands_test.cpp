@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client_profile.h"
 #include "common/config_home.h"
+#include "common/file_permissions_enforced.h"
 #include "common/temp_directory.h"
 #include "console.h"
 #include "net/client_session.h"
@@ -127,6 +132,32 @@ TEST_F(NetworkCommandsTest, WithoutASessionEveryCommandSaysWhatIsMissing) {
   for (const Case& c : cases) EXPECT_EQ(run(c.line), c.answer) << c.line;
   EXPECT_EQ(client_.session(), nullptr);
   EXPECT_TRUE(server_.received().empty());
+}
+
+TEST_F(NetworkCommandsTest, AProfileNameTooLongToSendIsNotLoadedSoConnectGoesThroughAsPilot) {
+  std::filesystem::create_directories(profileFilePath().parent_path());
+  std::ofstream(profileFilePath()) << std::string(100000, 'n') << "\n";
+  std::string error;
+  EXPECT_FALSE(profile_.load(error));
+  connectToServer();
+}
+
+TEST_F(NetworkCommandsTest, ANickNotSavedSaysItHoldsForThisRunOnly) {
+  const std::string text = "ace\n";
+  std::filesystem::create_directories(profileFilePath().parent_path());
+  std::ofstream(profileFilePath()) << text;
+  std::filesystem::permissions(profileFilePath(), std::filesystem::perms::none);
+  {
+    testing_support::FilePermissionsEnforced enforced;
+    profile_.loadOrWarn();
+    EXPECT_EQ(run("nick bob"),
+              "profile.txt could not be read at start-up, so the change holds for this run only and was not saved");
+  }
+  EXPECT_EQ(sink_->lines().back().level, LogLevel::Error);
+  EXPECT_EQ(run("nick"), "nickname: bob");
+  std::filesystem::permissions(profileFilePath(), std::filesystem::perms::owner_read);
+  std::ifstream in(profileFilePath());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST_F(NetworkCommandsTest, ASessionCarriesChatBotsSpectatingAndDumpRequestsOnlyOnceConnected) {

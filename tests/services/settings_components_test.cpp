@@ -1,21 +1,26 @@
 // The input settings, the debug switches and the profile with their real files in a temporary
 // configuration home:
-// what a load takes from the file, what a save writes, and the user's own file kept aside first.
+// what a load takes from the file, what a save writes, the user's own file kept aside first, and a file
+// that was not read left as it is.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "common/config_home.h"
+#include "common/file_permissions_enforced.h"
 #include "debug_switches.h"
 #include "input_settings.h"
 #include "log.h"
 #include "profile_settings.h"
+#include "quorvantile/shared/protocol.h"
 #include "raylib.h"
+#include "settings_file.h"
 
 namespace quorvantile {
 namespace {
@@ -122,6 +127,133 @@ TEST_F(SettingsComponentsTest, TheProfileStartsAsPilotAndKeepsAHandWrittenFileAs
   ASSERT_EQ(warnings_->lines().size(), 1u);
   EXPECT_EQ(warnings_->lines().front().text,
             "[warn][profile] kept your profile.txt as profile.txt.bak before writing a new one");
+}
+
+TEST_F(SettingsComponentsTest, AProfileNicknameTheProtocolCannotCarryIsWarnedAboutAndPilotStays) {
+  const std::string hand_written = std::string(100000, 'n') + "\n";
+  writeFile(home_.file("profile.txt"), hand_written);
+  ProfileSettings settings(logger_);
+  settings.loadOrWarn();
+  EXPECT_EQ(settings.profile().nickname(), "pilot");
+  ASSERT_EQ(warnings_->lines().size(), 1u);
+  EXPECT_EQ(warnings_->lines().front().text,
+            "[warn][profile] Failed to load client profile: nickname must be at most " +
+                std::to_string(shared::kMaxNameBytes) + " bytes");
+  // The user's line is kept aside before a new name replaces it.
+  ASSERT_TRUE(settings.profile().setNickname("bolt"));
+  std::string error;
+  ASSERT_TRUE(settings.persist(error)) << error;
+  EXPECT_EQ(readFile(home_.file("profile.txt.bak")), hand_written);
+  EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
+}
+
+// How a file is spoiled before start-up: it is made, then `spoil` turns it into what the load meets.
+struct Spoiled {
+  const char* how;
+  std::function<void(const std::filesystem::path&)> spoil;
+  // What the load's warning says after "<subject> file ", and what a save says after the file's name.
+  std::string load_cause;
+  std::string save_cause;
+};
+
+const std::string kLargerThanAnySettingsFile = "is larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes";
+
+// A file one byte over the bound, sparse, so it takes no room on disk however large the bound.
+const Spoiled kOversized{
+    "oversized",
+    [](const std::filesystem::path& path) { std::filesystem::resize_file(path, kMaxSettingsFileBytes + 1); },
+    kLargerThanAnySettingsFile + "; it is left as it is", kLargerThanAnySettingsFile};
+const Spoiled kUnreadable{
+    "unreadable",
+    [](const std::filesystem::path& path) { std::filesystem::permissions(path, std::filesystem::perms::none); },
+    "cannot be read: Permission denied; it is left as it is", "could not be read at start-up"};
+
+// One component at start-up and at a change: whether the load left the defaults, and what the save of a
+// changed value answered.
+struct Outcome {
+  bool defaults = false;
+  bool saved = false;
+  std::string error;
+};
+
+TEST_F(SettingsComponentsTest, AFileLeftAsItIsAtStartUpStaysSoAndASaveSaysTheChangeHoldsForThisRunOnly) {
+  struct Case {
+    const char* name;
+    const char* warning_prefix;  // the load's warning up to the store's subject
+    std::function<Outcome()> run;
+  };
+  const Case cases[] = {
+      {"input_config.txt", "[warn][input] Failed to load input config: input config file ",
+       [this] {
+         InputSettings settings(logger_);
+         settings.loadOrWarn();
+         Outcome outcome;
+         outcome.defaults = settings.controls() == ControlMap() && settings.controlsPlayerTwo() == ControlMap(true) &&
+                            settings.primaryShot() == kDefaultPlayerPrimaryShot;
+         settings.controls().bind(ControlAction::Primary, KEY_Q);
+         outcome.saved = settings.persist(outcome.error);
+         settings.saveOrWarn();
+         return outcome;
+       }},
+      {"debug_settings.cfg", "[warn][debug] Failed to load debug settings: debug settings file ",
+       [this] {
+         DebugSwitches switches(logger_);
+         switches.loadOrWarn();
+         Outcome outcome;
+         outcome.defaults = !switches.input_display && !switches.bullet_telegraph && !switches.auto_garbage;
+         switches.bullet_telegraph = true;
+         outcome.saved = switches.persist(outcome.error);
+         switches.saveOrWarn();
+         return outcome;
+       }},
+      {"profile.txt", "[warn][profile] Failed to load client profile: profile file ",
+       [this] {
+         ProfileSettings settings(logger_);
+         settings.loadOrWarn();
+         Outcome outcome;
+         outcome.defaults = settings.profile().nickname() == "pilot";
+         settings.profile().setNickname("bolt");
+         outcome.saved = settings.persist(outcome.error);
+         return outcome;
+       }},
+  };
+  for (const Spoiled& spoiled : {kOversized, kUnreadable}) {
+    for (const Case& c : cases) {
+      const std::string label = std::string(c.name) + ", " + spoiled.how;
+      const std::string text = "input_display=on\n";
+      writeFile(home_.file(c.name), text);
+      spoiled.spoil(home_.file(c.name));
+      const std::uintmax_t size = std::filesystem::file_size(home_.file(c.name));
+      warnings_->clear();
+      Outcome outcome;
+      {
+        testing_support::FilePermissionsEnforced enforced;
+        outcome = c.run();
+      }
+      EXPECT_TRUE(outcome.defaults) << label;
+      EXPECT_FALSE(outcome.saved) << label;
+      EXPECT_EQ(outcome.error, std::string(c.name) + " " + spoiled.save_cause +
+                                   ", so the change holds for this run only and was not saved")
+          << label;
+      // One warning, the load's; the saves add none.
+      ASSERT_EQ(warnings_->lines().size(), 1u) << label;
+      EXPECT_EQ(warnings_->lines().front().text, c.warning_prefix + spoiled.load_cause) << label;
+      // Never written over, never copied.
+      std::filesystem::permissions(home_.file(c.name), std::filesystem::perms::owner_read);
+      EXPECT_EQ(std::filesystem::file_size(home_.file(c.name)), size) << label;
+      EXPECT_EQ(readFile(home_.file(c.name)).substr(0, text.size()), text) << label;
+      EXPECT_FALSE(std::filesystem::exists(settingsBackupPath(home_.file(c.name)))) << label;
+      std::filesystem::remove(home_.file(c.name));
+    }
+  }
+  // A file of just the bound is still read; the zero bytes after its line make a line of no "=", which
+  // is skipped.
+  writeFile(home_.file("debug_settings.cfg"), "bullet_telegraph=on\n");
+  std::filesystem::resize_file(home_.file("debug_settings.cfg"), kMaxSettingsFileBytes);
+  DebugSwitches switches(logger_);
+  std::string error;
+  ASSERT_TRUE(switches.load(error)) << error;
+  EXPECT_TRUE(switches.bullet_telegraph);
 }
 
 }  // namespace

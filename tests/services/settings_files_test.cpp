@@ -9,6 +9,7 @@
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 #include "debug_settings.h"
+#include "quorvantile/shared/protocol.h"
 #include "user_paths.h"
 
 namespace quorvantile {
@@ -82,6 +83,25 @@ TEST_F(ProfileTest, LoadReadsOnlyTheFirstLineAndKeepsNameOnBlankOrMissing) {
   writeWholeFile(file_, "  First  \nSecond\n");
   EXPECT_TRUE(profile.load(error));
   EXPECT_EQ(profile.nickname(), "First");
+}
+
+TEST_F(ProfileTest, ANicknameLongerThanTheProtocolCarriesIsRefusedAtLoad) {
+  const std::string longest(shared::kMaxNameBytes, 'n');
+  const std::string too_long_error = "nickname must be at most " + std::to_string(shared::kMaxNameBytes) + " bytes";
+  struct Case {
+    std::string first_line;
+    bool loads;
+  };
+  for (const Case& c : {Case{longest, true}, Case{" \t" + longest + "  ", true}, Case{longest + "n", false},
+                        Case{std::string(100000, 'n'), false}}) {
+    writeWholeFile(file_, c.first_line + "\nSecond\n");
+    ClientProfile profile;
+    ASSERT_TRUE(profile.setNickname("Keep"));
+    std::string error = "stale";
+    EXPECT_EQ(profile.load(error), c.loads) << c.first_line.size();
+    EXPECT_EQ(error, c.loads ? "" : too_long_error) << c.first_line.size();
+    EXPECT_EQ(profile.nickname(), c.loads ? longest : "Keep") << c.first_line.size();
+  }
 }
 
 TEST_F(ProfileTest, FailedSaveReportsAndLeavesTheOldFileIntact) {
