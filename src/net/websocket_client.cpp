@@ -141,10 +141,19 @@ RunningThreads& runningThreads() {
   return *threads;
 }
 
+// Links stopped while open that have not yet handed their queued messages and their close frame to
+// the socket; counted like the threads, and never destroyed either.
+RunningThreads& sendingLinks() {
+  static auto* links = new RunningThreads;
+  return *links;
+}
+
 // At exit, queued messages and close frames of links stopped just before get a short while to leave.
-struct WaitForClosingLinksAtExit {
-  ~WaitForClosingLinksAtExit() { runningThreads().waitForNone(kExitWaitForClosingLinks); }
-} wait_for_closing_links_at_exit;
+// The peer's answer to the close is not waited for: a server that never answers would hold up every
+// exit for the whole wait.
+struct WaitForStoppedLinksAtExit {
+  ~WaitForStoppedLinksAtExit() { sendingLinks().waitForNone(kExitWaitForClosingLinks); }
+} wait_for_stopped_links_at_exit;
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -264,10 +273,17 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
     std::lock_guard lock(outgoing_mutex_);
     if (!stop_requested_) {
       stop_requested_ = true;
+      // An open link has its queued messages and a close frame still to send.
+      if (accepting_) {
+        sending_after_stop_ = true;
+        sendingLinks().started();
+      }
       accepting_ = false;
       asio::post(io_, [this, code, cut = std::move(cut)] { beginStop(code, cut); });
     }
   }
+
+  ~Run() { doneSendingAfterStop(); }
 
  private:
   // Everything of one connection attempt and the link it may become. Handlers keep it alive and
@@ -581,9 +597,21 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
                             if (link != link_) return;
                             finish();
                           });
+    // Asio writes at once when it can, so the close frame is on its way; what remains is the peer's answer.
+    doneSendingAfterStop();
+  }
+
+  void doneSendingAfterStop() {
+    {
+      std::lock_guard lock(outgoing_mutex_);
+      if (!sending_after_stop_) return;
+      sending_after_stop_ = false;
+    }
+    sendingLinks().finished();
   }
 
   void finish() {
+    doneSendingAfterStop();
     dropLink();
     phase_ = Phase::Finished;
     retry_timer_.cancel();
@@ -605,6 +633,7 @@ class WebSocketClient::Run : public std::enable_shared_from_this<Run> {
   std::mutex outgoing_mutex_;
   bool accepting_ = false;                          // guarded by outgoing_mutex_
   bool stop_requested_ = false;                     // guarded by outgoing_mutex_
+  bool sending_after_stop_ = false;                 // guarded by outgoing_mutex_; counted in sendingLinks()
   std::deque<std::vector<std::uint8_t>> outgoing_;  // guarded by outgoing_mutex_
   std::size_t outgoing_bytes_ = 0;                  // guarded by outgoing_mutex_
   std::uint64_t open_link_serial_ = 0;              // guarded by outgoing_mutex_; counts opened links
@@ -661,6 +690,10 @@ void WebSocketClient::stop(std::uint16_t code, const std::string& reason) {
     run = std::move(run_);
   }
   if (run) run->stop(code, reason);
+}
+
+bool WebSocketClient::waitForStoppedLinksToSend(std::chrono::milliseconds timeout) {
+  return sendingLinks().waitForNone(timeout);
 }
 
 bool WebSocketClient::waitForClosingLinks(std::chrono::milliseconds timeout) {

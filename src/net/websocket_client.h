@@ -47,7 +47,8 @@ inline constexpr std::size_t kDefaultMaxIncomingMessageBytes = 64 * 1024;
 // Messages accepted for sending but not yet written. An input frame a step is about 31 bytes, so
 // this holds minutes of play; only a peer that stops reading fills it.
 inline constexpr std::size_t kDefaultMaxOutgoingQueueBytes = 1024 * 1024;
-// How long a process at exit waits for links that are still closing in the background.
+// How long a process at exit waits for links stopped just before to send their last messages and
+// close frame.
 inline constexpr std::chrono::milliseconds kExitWaitForClosingLinks{1000};
 inline constexpr std::chrono::milliseconds kDefaultFirstReconnectDelay{100};
 inline constexpr std::chrono::milliseconds kDefaultLongestReconnectDelay{10000};
@@ -63,7 +64,8 @@ inline constexpr std::chrono::milliseconds kDefaultSilenceTimeout{5000};
 // arrives within a silence timeout after a ping: a server that died, hung or stopped in the middle
 // of a message is noticed instead of leaving the link open for ever. A server that selects a sub-protocol the client
 // did not offer fails the attempt. Neither `stop` nor the destructor waits for the network: the close handshake
-// finishes on the network thread in the background, and the process waits a bounded short time for such links at exit.
+// finishes on the network thread in the background, and the process waits a bounded short time at exit for such links
+// to send what they hold.
 class WebSocketClient {
  public:
   using MessageCallback = std::function<void(const WebSocketMessage&)>;
@@ -101,8 +103,12 @@ class WebSocketClient {
   void stop(std::uint16_t code = 1000, const std::string& reason = "Normal closure");
 
   // Waits up to `timeout` until every client of this process has finished closing in the
-  // background; true when none is left. The process calls it at exit with kExitWaitForClosingLinks.
+  // background, the peer's answer to the close included; true when none is left.
   static bool waitForClosingLinks(std::chrono::milliseconds timeout);
+  // Waits up to `timeout` until every link stopped while open has handed its queued messages and its
+  // close frame to the network, without waiting for the peer's answer; true when none is left. The
+  // process waits so at exit, for kExitWaitForClosingLinks at most.
+  static bool waitForStoppedLinksToSend(std::chrono::milliseconds timeout);
 
  private:
   struct Settings {

@@ -438,6 +438,29 @@ TEST(WebSocketClientTest, StopAndDestructionLeaveTheCloseToTheNetworkThread) {
   }
 }
 
+// A process at exit waits for stopped links to send their last messages and close frame, never for a
+// peer to answer the close: against a server that does not answer, that would hold up every exit.
+TEST(WebSocketClientTest, StoppedLinksHaveSentTheirCloseWithoutWaitingForTheAnswer) {
+  using namespace std::chrono_literals;
+  TestWebSocketServer::Options options;
+  options.reads_messages = false;  // the close frame goes unanswered until the server reads again
+  TestWebSocketServer server(options);
+  Recorder recorder;
+  WebSocketClient client;
+  ASSERT_TRUE(startOpen(client, recorder, server.port()));
+  ASSERT_TRUE(client.sendBinary(bytesOf("goodbye")));
+  client.stop(1000, "Normal closure");
+  EXPECT_TRUE(WebSocketClient::waitForStoppedLinksToSend(testing::kWaitTimeout));
+  EXPECT_FALSE(WebSocketClient::waitForClosingLinks(300ms));  // the close handshake is still open
+
+  server.resumeReading(server.connection(0));
+  ASSERT_TRUE(server.waitForClosures(1));
+  ASSERT_EQ(server.messages().size(), 1u);
+  EXPECT_EQ(server.messages()[0].data, "goodbye");
+  EXPECT_TRUE(server.closures().front().clean);
+  EXPECT_TRUE(WebSocketClient::waitForClosingLinks(testing::kWaitTimeout));
+}
+
 TEST(WebSocketClientTest, AnswersPings) {
   TestWebSocketServer server;
   Recorder recorder;
