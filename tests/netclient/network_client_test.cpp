@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <numeric>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -71,6 +72,8 @@ class RecordingHost final : public NetworkClientHost {
   }
 
   std::vector<std::string> calls;
+  // The local arena the controlled arena's bootstrap started; none before.
+  LiveGameState* arena() { return arena_ ? &*arena_ : nullptr; }
 
  private:
   std::optional<LiveGameState> arena_;
@@ -308,6 +311,74 @@ TEST(ScriptedServerTest, AMatchBeforeTheConnectionIsAcceptedEndsTheLinkWithOneLi
   EXPECT_FALSE(link.client_.liveGameActive());
   // The server learns that the client left.
   EXPECT_TRUE(link.server_.waitForClosures(1));
+}
+
+}  // namespace
+}  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+// The input frames the server received for an arena, in order.
+std::vector<std::uint32_t> inputFramesReceived(const TestWebSocketServer& server, shared::ArenaId arena_id) {
+  std::vector<std::uint32_t> frames;
+  for (const TestWebSocketServer::Message& message : server.messages()) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(message.data.data());
+    const shared::DecodeResult decoded = shared::decodePacket({bytes, message.data.size()});
+    if (!decoded.packet) continue;
+    if (const auto* frame = std::get_if<shared::ArenaInputFrame>(&decoded.packet->payload)) {
+      if (frame->arena_id == arena_id) frames.push_back(frame->frame_index);
+    }
+  }
+  return frames;
+}
+
+std::string scriptedInputMessage(shared::ArenaId arena_id, std::uint32_t frame) {
+  shared::ArenaInputFrame input;
+  input.arena_id = arena_id;
+  input.frame_index = frame;
+  input.firing = frame % 3 != 0;
+  return messageBytes(input);
+}
+
+// Over a real link: a match whose first play comes before its start notice, and a second start notice
+// in the middle of play. Either way the player's arena steps and sends every frame, garbage sent for
+// it before the notice lands, and the other arena replays.
+TEST(ScriptedServerTest, PlayBeforeTheStartNoticeAndASecondNoticeMidMatchKeepTheMatch) {
+  ScriptedLink link;
+  link.connect(true);
+  std::vector<std::string> before_notice = {messageBytes(shared::ArenaAssignment{7, 7}),
+                                            messageBytes(shared::SpectateNotice{7, {7, 8}}), arenaBootstrapMessage(7),
+                                            arenaBootstrapMessage(8)};
+  for (std::uint32_t frame = 0; frame < 120; ++frame) before_notice.push_back(scriptedInputMessage(8, frame));
+  before_notice.push_back(
+      messageBytes(shared::ArenaEvent{7, 60, shared::ArenaEventKind::GarbageAttackScheduled, 8, 0}));
+  before_notice.push_back(messageBytes(shared::StartGameNotice{"ann"}));
+  link.sendBurst(before_notice);
+  NetworkClient& client = link.client_;
+  ASSERT_TRUE(client.liveGameActive());
+  ASSERT_TRUE(client.match().controlledArenaReady());
+  LiveGameState& local = *link.host_.arena();
+
+  const auto play = [&](int steps) {
+    for (int step = 0; step < steps; ++step) {
+      client.stepControlledArena(local, LiveGameInput{});
+      client.runPlaybackPass(&local);
+    }
+  };
+  play(30);
+  EXPECT_EQ(local.nextScheduledGarbageAttackSourceArenaId(), 8u);
+  link.sendBurst({messageBytes(shared::StartGameNotice{"ann"})});
+  ASSERT_TRUE(client.match().controlledArenaReady());
+  play(30);
+
+  std::vector<std::uint32_t> expected(60);
+  std::iota(expected.begin(), expected.end(), 0u);
+  ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 7).size() >= 60; }));
+  EXPECT_EQ(inputFramesReceived(link.server_, 7), expected);
+  EXPECT_EQ(client.match().findArenaPlaybackState(8)->next_frame_to_simulate, 31u);  // 90 frames behind its newest
+  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "warning: ")) << call;
+  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "error: ")) << call;
 }
 
 }  // namespace
