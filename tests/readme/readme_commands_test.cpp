@@ -5,6 +5,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -59,13 +62,31 @@ std::vector<std::string> codeSpansOf(const std::string& text) {
   return spans;
 }
 
-// Every code span that starts as a shell command does: a script or program given by its path, or cmake.
+// A command without the environment assignments before it (`XDG_CONFIG_HOME=/tmp/a ./run.sh`).
+std::string_view withoutAssignments(std::string_view command) {
+  while (true) {
+    const std::size_t space = command.find(' ');
+    const std::string_view word = command.substr(0, space);
+    const std::size_t equals = word.find('=');
+    const bool assignment = space != std::string_view::npos && equals != std::string_view::npos && equals > 0 &&
+                            std::all_of(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(equals),
+                                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    if (!assignment) {
+      return command;
+    }
+    command.remove_prefix(space + 1);
+  }
+}
+
+// Every code span that starts as a shell command does, after any environment assignments: a script or
+// program given by its path, or cmake.
 std::vector<std::string> shellCommandsOf(const std::string& text) {
   std::vector<std::string> commands;
   for (const std::string& span : codeSpansOf(text)) {
+    const std::string_view command = withoutAssignments(span);
     for (std::string_view start : {"./", "tools/", "build/", "cmake "}) {
-      if (span.starts_with(start)) {
-        commands.push_back(span);
+      if (command.starts_with(start)) {
+        commands.emplace_back(command);
         break;
       }
     }
