@@ -79,7 +79,9 @@ void NetworkClient::handleEvent(const net::SessionEvent& event) {
       echo(event.text);
       break;
     case net::SessionEventType::Connected:
-      host_.enterLobby();
+      // An acceptance repeated while a match runs leaves the player in the match: the lobby never
+      // shows with a match running behind it that the player did not leave.
+      if (!match_.liveGameActive()) host_.enterLobby();
       echo(event.text);
       break;
     case net::SessionEventType::LobbySnapshot:

@@ -376,6 +376,13 @@ TEST(ScriptedServerTest, PlayBeforeTheStartNoticeAndASecondNoticeMidMatchKeepThe
   std::iota(expected.begin(), expected.end(), 0u);
   ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 7).size() >= 60; }));
   EXPECT_EQ(inputFramesReceived(link.server_, 7), expected);
+  // An acceptance repeated mid-match leaves the player in the match.
+  const std::size_t from = link.host_.calls.size();
+  link.sendBurst({messageBytes(shared::ConnectAccept{4, "again"})});
+  EXPECT_EQ(
+      std::vector<std::string>(link.host_.calls.begin() + static_cast<std::ptrdiff_t>(from), link.host_.calls.end()),
+      std::vector<std::string>{"info: connected as client_id=4 motd=\"again\""});
+  EXPECT_TRUE(client.liveGameActive());
   EXPECT_EQ(client.match().findArenaPlaybackState(8)->next_frame_to_simulate, 31u);  // 90 frames behind its newest
   for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "warning: ")) << call;
   for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "error: ")) << call;
