@@ -18,12 +18,29 @@ const Record* payloadAs(const shared::Packet& packet) {
 
 std::string decimal(std::uint64_t value) { return std::to_string(value); }
 
-// Whole seconds without a fraction, anything else with up to three decimals.
+// A number of seconds with no trailing zeros: "10", "0.6".
 std::string shortDecimal(double value) {
   std::string text = std::to_string(value);
   text.erase(text.find_last_not_of('0') + 1);
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;
+}
+
+// True for the packets of a match, which only an accepted connection may receive.
+bool needsAcceptedConnection(shared::PacketType type) {
+  using shared::PacketType;
+  switch (type) {
+    case PacketType::StartGameNotice:
+    case PacketType::ArenaAssignment:
+    case PacketType::ArenaBootstrap:
+    case PacketType::ArenaInputFrame:
+    case PacketType::ArenaEvent:
+    case PacketType::ArenaHashSample:
+    case PacketType::SpectateNotice:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -177,22 +194,6 @@ void ClientSession::endLinkWithError(std::string text) {
   link_end_reported_ = true;
   accept_deadline_.reset();
   emit(SessionEventType::Error, std::move(text));
-}
-
-bool ClientSession::needsAcceptedConnection(shared::PacketType type) {
-  using shared::PacketType;
-  switch (type) {
-    case PacketType::StartGameNotice:
-    case PacketType::ArenaAssignment:
-    case PacketType::ArenaBootstrap:
-    case PacketType::ArenaInputFrame:
-    case PacketType::ArenaEvent:
-    case PacketType::ArenaHashSample:
-    case PacketType::SpectateNotice:
-      return true;
-    default:
-      return false;
-  }
 }
 
 void ClientSession::handlePacket(const shared::Packet& packet) {

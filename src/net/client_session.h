@@ -95,8 +95,6 @@ class ClientSession {
   void endOfLink(const TransportEvent& event);
   // This side ends the link: the transport is closed and one Error event says why.
   void endLinkWithError(std::string text);
-  // True for the packets of a match, which only an accepted connection may receive.
-  static bool needsAcceptedConnection(shared::PacketType type);
   // Ends an attempt still waiting for ConnectAccept past its deadline.
   void checkAcceptDeadline();
   void emit(SessionEventType type, std::string text);

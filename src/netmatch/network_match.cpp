@@ -598,13 +598,9 @@ std::size_t NetworkMatch::pendingInputFramesInAll() const {
 }
 
 ArenaPlaybackState* NetworkMatch::unviewedRecordWithMostInputs() {
-  const shared::ArenaId primary = views_.selectedPrimaryArenaId();
-  const shared::ArenaId secondary = views_.selectedSecondaryArenaId(primary);
   ArenaPlaybackState* most = nullptr;
   for (ArenaPlaybackState& record : playbacks_) {
-    if (record.arena_id == primary || record.arena_id == secondary || views_.isControlled(record.arena_id)) {
-      continue;
-    }
+    if (inUse(record.arena_id)) continue;
     if (!record.pending_inputs.empty() &&
         (most == nullptr || record.pending_inputs.size() > most->pending_inputs.size())) {
       most = &record;

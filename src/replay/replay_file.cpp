@@ -9,7 +9,6 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "file_replace.h"
 
@@ -69,11 +68,11 @@ bool fail(std::string& error, const char* text) {
   return false;
 }
 
-static_assert(kMaxReplayEvents == 13'824'000 && kMaxReplayFileSize == 110'592'048, "the texts below name the bounds");
-constexpr const char* kTooManyEventsError =
-    "replay file is too long: a replay holds at most 13824000 input events (4 hours of play)";
-constexpr const char* kFileTooLargeError =
-    "replay file is too long: a replay file holds at most 110592048 bytes (4 hours of play)";
+// "replay file is too long: " + which bound + how long a play it is.
+bool failTooLong(std::string& error, const std::string& bound) {
+  error = "replay file is too long: " + bound + " (" + std::to_string(kMaxReplayHours) + " hours of play)";
+  return false;
+}
 
 // Reads until `limit` bytes, the end of the file or an error, whichever comes first.
 std::string readUpTo(int descriptor, std::uint64_t limit) {
@@ -167,7 +166,7 @@ bool readReplayHeader(ByteReader& reader, std::string_view bytes, ReplayDocument
     return fail(error, "failed to read replay event count");
   }
   if (event_count > kMaxReplayEvents) {
-    return fail(error, kTooManyEventsError);
+    return failTooLong(error, "a replay holds at most " + std::to_string(kMaxReplayEvents) + " input events");
   }
   return true;
 }
@@ -199,52 +198,15 @@ bool decodeReplay(std::string_view bytes, ReplayDocument& document, std::string&
   return true;
 }
 
-namespace {
-
-// Creates the missing directories on the way to `folder`, outermost first, and lists the ones it made:
-// a save that fails takes those away again. Following the path name by name also creates the folder
-// a ".." steps out of ("small" of "small/../run.qvr").
-bool createMissingDirectories(const std::filesystem::path& folder, std::vector<std::filesystem::path>& created,
-                              std::error_code& ec) {
-  std::filesystem::path partial;
-  for (const std::filesystem::path& name : folder) {
-    partial /= name;
-    if (std::filesystem::create_directory(partial, ec)) {
-      created.push_back(partial);
-    } else if (ec) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Removes the directories a failed save created, innermost first; one that holds something by now
-// (another program's file) stays.
-void removeCreatedDirectories(const std::vector<std::filesystem::path>& created) {
-  for (auto it = created.rbegin(); it != created.rend(); ++it) {
-    std::error_code ignored;
-    std::filesystem::remove(*it, ignored);
-  }
-}
-
-}  // namespace
-
 bool saveReplayToFile(const std::filesystem::path& path, const ReplayDocument& document, std::string& error) {
-  std::vector<std::filesystem::path> created;
-  std::error_code ec;
-  if (!createMissingDirectories(path.parent_path(), created, ec)) {
-    removeCreatedDirectories(created);
-    error = ec.message();
-    return false;
-  }
-  const FileReplaceError result = replaceFileContents(path, encodeReplay(document));
-  if (result != FileReplaceError::None) {
-    removeCreatedDirectories(created);
-  }
+  std::error_code directory_error;
+  const FileReplaceError result = replaceFileContents(path, encodeReplay(document), &directory_error);
   switch (result) {
     case FileReplaceError::None:
       return true;
     case FileReplaceError::CreateDirectory:
+      error = directory_error.message();
+      return false;
     case FileReplaceError::Open:
       return fail(error, "failed to open replay file for writing");
     case FileReplaceError::Write:
@@ -271,7 +233,7 @@ bool loadOpenReplay(int descriptor, ReplayDocument& document, std::string& error
     return false;
   }
   if (static_cast<std::uint64_t>(status.st_size) > kMaxReplayFileSize) {
-    return fail(error, kFileTooLargeError);
+    return failTooLong(error, "a replay file holds at most " + std::to_string(kMaxReplayFileSize) + " bytes");
   }
   // Up to twice the longest replay's size in memory: a system that cannot give it fails this load only.
   try {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace quorvantile {
 namespace {
@@ -27,6 +28,32 @@ std::filesystem::path throughLinks(const std::filesystem::path& path) {
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
   return target;
+}
+
+// Creates the missing directories on the way to `folder`, outermost first, and lists the ones it made:
+// a save that fails takes those away again. Following the path name by name also creates the folder
+// a ".." steps out of ("small" of "small/../run.qvr").
+bool createMissingDirectories(const std::filesystem::path& folder, std::vector<std::filesystem::path>& created,
+                              std::error_code& ec) {
+  std::filesystem::path partial;
+  for (const std::filesystem::path& name : folder) {
+    partial /= name;
+    if (std::filesystem::create_directory(partial, ec)) {
+      created.push_back(partial);
+    } else if (ec) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Removes the directories a failed save created, innermost first; one that holds something by now
+// (another program's file) stays.
+void removeCreatedDirectories(const std::vector<std::filesystem::path>& created) {
+  for (auto it = created.rbegin(); it != created.rend(); ++it) {
+    std::error_code ignored;
+    std::filesystem::remove(*it, ignored);
+  }
 }
 
 // A new file beside `path` under a name no other save uses: the process id and a counter of this
@@ -71,11 +98,10 @@ bool writeAll(int descriptor, std::string_view contents) {
   return true;
 }
 
-}  // namespace
-
-FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, std::string_view contents) {
+FileReplaceError replaceCreatingDirectories(const std::filesystem::path& path, std::string_view contents,
+                                            std::vector<std::filesystem::path>& created,
+                                            std::error_code* directory_error) {
   std::error_code ec;
-  const std::filesystem::path path = throughLinks(link_or_path);
   // Something that is not a regular file (a named pipe, a directory) is never replaced by a save.
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
   if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -83,11 +109,9 @@ FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, 
   }
   ec.clear();
   const std::filesystem::path parent = path.parent_path();
-  if (!parent.empty()) {
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-      return FileReplaceError::CreateDirectory;
-    }
+  if (!parent.empty() && !createMissingDirectories(parent, created, ec)) {
+    if (directory_error != nullptr) *directory_error = ec;
+    return FileReplaceError::CreateDirectory;
   }
 
   std::filesystem::path temporary_path;
@@ -109,6 +133,19 @@ FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, 
     return FileReplaceError::Write;
   }
   return FileReplaceError::None;
+}
+
+}  // namespace
+
+FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, std::string_view contents,
+                                     std::error_code* directory_error) {
+  std::vector<std::filesystem::path> created;
+  const FileReplaceError result =
+      replaceCreatingDirectories(throughLinks(link_or_path), contents, created, directory_error);
+  if (result != FileReplaceError::None) {
+    removeCreatedDirectories(created);
+  }
+  return result;
 }
 
 bool replaceSettingsFile(const std::filesystem::path& path, std::string_view contents, std::string_view subject,
