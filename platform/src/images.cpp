@@ -8,6 +8,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+// Images are written through a callback that checks every write (below), never by stb's own file
+// functions, which leave the result of fwrite and fclose unchecked.
+#define STBI_WRITE_NO_STDIO
 // Decoded pixels come from malloc, so UnloadImage frees every image the same way.
 #define STBI_MALLOC(size) std::malloc(size)
 #define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
@@ -16,6 +19,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,6 +45,45 @@ Image rgbaImage(void* pixels, int width, int height) {
   image.mipmaps = 1;
   image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
   return image;
+}
+
+// An image file being written, with the system's reason for the first write that failed (0 while none has).
+struct ImageFile {
+  std::FILE* stream;
+  int error;
+};
+
+// stb's write callback: appends the bytes unless an earlier write already failed.
+void writeToImageFile(void* context, void* data, int size) {
+  auto* file = static_cast<ImageFile*>(context);
+  if (file->error != 0 || size <= 0) return;
+  const auto bytes = static_cast<size_t>(size);
+  if (std::fwrite(data, 1, bytes, file->stream) != bytes) file->error = errno != 0 ? errno : EIO;
+}
+
+// Encodes an RGBA8 image into the file; 0 when the encoder could not (out of memory).
+using Encoder = int (*)(const Image& image, ImageFile& file);
+
+int encodePng(const Image& image, ImageFile& file) {
+  return stbi_write_png_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data, image.width * 4);
+}
+int encodeBmp(const Image& image, ImageFile& file) {
+  return stbi_write_bmp_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data);
+}
+int encodeTga(const Image& image, ImageFile& file) {
+  return stbi_write_tga_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data);
+}
+int encodeJpg(const Image& image, ImageFile& file) {
+  return stbi_write_jpg_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data, 90);
+}
+
+// The encoder of a lower-cased extension, or nullptr for a format not written.
+Encoder encoderFor(const std::string& extension) {
+  if (extension == ".png") return encodePng;
+  if (extension == ".bmp") return encodeBmp;
+  if (extension == ".tga") return encodeTga;
+  if (extension == ".jpg" || extension == ".jpeg") return encodeJpg;
+  return nullptr;
 }
 
 }  // namespace
@@ -108,25 +152,29 @@ Image LoadImageFromScreen(void) {
   return rgbaImage(pixels, width, height);
 }
 
-// Writes the image as PNG (or BMP/TGA/JPG by extension); true only when the file was written.
+// Writes the image as PNG (or BMP/TGA/JPG by extension); true only when the whole file was written and
+// closed. A file that could not be is removed, so a full disk leaves no empty or cut image behind.
 bool ExportImage(Image image, const char* fileName) {
   if (fileName == nullptr || !IsImageValid(image) || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return false;
-  const std::string extension = extensionOf(fileName);
-  int ok = 0;
-  if (extension == ".png") {
-    ok = stbi_write_png(fileName, image.width, image.height, 4, image.data, image.width * 4);
-  } else if (extension == ".bmp") {
-    ok = stbi_write_bmp(fileName, image.width, image.height, 4, image.data);
-  } else if (extension == ".tga") {
-    ok = stbi_write_tga(fileName, image.width, image.height, 4, image.data);
-  } else if (extension == ".jpg" || extension == ".jpeg") {
-    ok = stbi_write_jpg(fileName, image.width, image.height, 4, image.data, 90);
-  } else {
+  const Encoder encode = encoderFor(extensionOf(fileName));
+  if (encode == nullptr) {
     TraceLog(LOG_WARNING, "IMAGE: unsupported export format for %s", fileName);
     return false;
   }
-  if (ok == 0) TraceLog(LOG_WARNING, "IMAGE: failed to write %s", fileName);
-  return ok != 0;
+  ImageFile file{std::fopen(fileName, "wb"), 0};
+  if (file.stream == nullptr) {
+    TraceLog(LOG_WARNING, "IMAGE: failed to open %s: %s", fileName, std::strerror(errno));
+    return false;
+  }
+  const bool encoded = encode(image, file) != 0;
+  // The last bytes reach the disk only at the flush, so a full disk may first show there.
+  if (std::fflush(file.stream) != 0 && file.error == 0) file.error = errno;
+  if (std::fclose(file.stream) != 0 && file.error == 0) file.error = errno;
+  if (encoded && file.error == 0) return true;
+  TraceLog(LOG_WARNING, "IMAGE: failed to write %s: %s", fileName,
+           encoded ? std::strerror(file.error) : "the encoder ran out of memory");
+  std::remove(fileName);
+  return false;
 }
 
 }  // extern "C"
