@@ -39,7 +39,12 @@ DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::s
   }
   file << "arena_id=" << arena_id << " source=" << source << "\n" << sim.deterministicStateDump() << "\n";
   file.close();
-  if (!file) result.error = "cannot write " + result.path.string() + ": " + std::strerror(errno);
+  if (!file) {
+    result.error = "cannot write " + result.path.string() + ": " + std::strerror(errno);
+    // A cut dump would pass for a whole one in a later comparison: none is left.
+    std::error_code ignored;
+    std::filesystem::remove(result.path, ignored);
+  }
   return result;
 }
 

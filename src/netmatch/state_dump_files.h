@@ -23,6 +23,7 @@ struct DumpFileResult {
 
 // Writes "<stamp>_<prefix>_arena<id>_frame<simulation frame>.txt" into `directory` (created with its
 // parents): the header line "arena_id=<id> source=<source>", the arena's state dump and a line feed.
+// A file that could not be written or closed whole is removed again.
 DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::string_view stamp,
                                   std::string_view prefix, std::uint32_t arena_id, const LiveGameState& sim,
                                   std::string_view source);

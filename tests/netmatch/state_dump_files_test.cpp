@@ -1,0 +1,53 @@
+// Writing an arena's state dump to a disk that fills up: a dump that was not written whole is reported
+// with the system's reason and leaves no file, so no cut dump passes for a whole one.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/file_size_limit.h"
+#include "common/temp_directory.h"
+#include "netmatch_test_support.h"
+#include "state_dump_files.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::TempDirectory;
+
+// In a child process under a file-size limit: the writer's error text, then the names left in `folder`.
+std::string dumpUnderLimit(const std::filesystem::path& folder, const LiveGameState& sim, rlim_t limit) {
+  const std::optional<std::string> report = testing_support::runInChildProcess([&] {
+    testing_support::limitFileSize(limit);
+    std::string result = writeStateDumpFile(folder, "20260101_000000", "desync", 7, sim, "client").error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      result += " | " + entry.path().filename().string();
+    }
+    return result;
+  });
+  return report.value_or("the child process failed");
+}
+
+TEST(StateDumpFile, ADumpTheDiskHasNoRoomForIsReportedAndRemoved) {
+  TempDirectory directory;
+  const std::filesystem::path folder = directory.path() / "debug_dumps";
+  std::filesystem::create_directories(folder);
+  const LiveGameState sim = testing_support::startedArena(11);
+  const std::string name = "20260101_000000_desync_arena7_frame0.txt";
+  const std::string contents = "arena_id=7 source=client\n" + sim.deterministicStateDump() + "\n";
+  const std::string refused = "cannot write " + (folder / name).string() + ": " + std::strerror(EFBIG);
+  // The dump fits the stream's buffer, so the disk's refusal shows only when the close flushes it; the
+  // cases range from no room at all to room for all but the last byte.
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{contents.size() / 2}, rlim_t{contents.size() - 1}}) {
+    EXPECT_EQ(dumpUnderLimit(folder, sim, limit), refused) << "limit " << limit << " of " << contents.size();
+  }
+  EXPECT_EQ(dumpUnderLimit(folder, sim, contents.size()), " | " + name);
+  EXPECT_EQ(testing_support::readWholeFile(folder / name), contents);
+}
+
+}  // namespace
+}  // namespace quorvantile
