@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "file_replace.h"
+
 namespace quorvantile {
 
 namespace {
@@ -98,13 +100,20 @@ std::optional<std::string> SettingsFileGuard::keepBeforeSave() {
     return std::nullopt;
   }
   keep_pending_ = false;
-  std::error_code ec;
   const std::filesystem::path backup = settingsBackupPath(path_);
-  std::filesystem::copy_file(path_, backup, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    return "could not keep " + path_.filename().string() + " as " + backup.filename().string() + ": " + ec.message();
+  const std::string kept_as = path_.filename().string() + " as " + backup.filename().string();
+  // The copy replaces the backup as a save replaces a settings file: a disk that fills up leaves the
+  // previous backup (or none), never a cut copy that passes for the user's file.
+  std::string error;
+  std::optional<std::ifstream> in = openSettingsFile(path_, "settings", error);
+  if (!in) {
+    return "could not keep " + kept_as + ": " + (error.empty() ? "the file is gone" : error);
   }
-  return "kept your " + path_.filename().string() + " as " + backup.filename().string() + " before writing a new one";
+  const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+  if (in->bad() || !replaceSettingsFile(backup, text, "backup", error)) {
+    return "could not keep " + kept_as + ": " + (error.empty() ? "failed to read settings file" : error);
+  }
+  return "kept your " + kept_as + " before writing a new one";
 }
 
 }  // namespace quorvantile

@@ -9,10 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "common/config_home.h"
+#include "common/file_size_limit.h"
 #include "common/file_permissions_enforced.h"
 #include "debug_switches.h"
 #include "input_settings.h"
@@ -145,6 +148,35 @@ TEST_F(SettingsComponentsTest, AProfileNicknameTheProtocolCannotCarryIsWarnedAbo
   ASSERT_TRUE(settings.persist(error)) << error;
   EXPECT_EQ(readFile(home_.file("profile.txt.bak")), hand_written);
   EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
+}
+
+TEST_F(SettingsComponentsTest, ABackupTheDiskHasNoRoomForLeavesThePreviousBackupWhole) {
+  writeFile(home_.file("profile.txt"), std::string(100000, 'n') + "\n");
+  writeFile(home_.file("profile.txt.bak"), "an older backup\n");
+  ProfileSettings settings(logger_);
+  settings.loadOrWarn();
+  ASSERT_TRUE(settings.profile().setNickname("bolt"));
+  warnings_->clear();
+  const std::optional<std::string> report = testing_support::runInChildProcess([&] {
+    // Room for the new profile, not for a copy of the user's file.
+    testing_support::limitFileSize(64 * 1024);
+    std::string error;
+    settings.persist(error);
+    std::string result;
+    for (const ConsoleLine& line : warnings_->lines()) result += line.text + "\n";
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.configDirectory())) {
+      names.insert(entry.path().filename().string());
+    }
+    for (const std::string& name : names) result += name + " ";
+    const std::string backup = readFile(home_.file("profile.txt.bak"));
+    return result + "\n" +
+           (backup == "an older backup\n" ? "the older backup" : std::to_string(backup.size()) + " bytes of backup");
+  });
+  EXPECT_EQ(report,
+            "[warn][profile] could not keep profile.txt as profile.txt.bak: failed to write backup file\n"
+            "profile.txt profile.txt.bak \n"
+            "the older backup");
 }
 
 // How a file is spoiled before start-up: it is made, then `spoil` turns it into what the load meets.
