@@ -281,6 +281,8 @@ class ClientApp : private NetworkClientHost {
   std::uint64_t localArenaFrame() const override;
   void enterNetworkedMatch() override;
   const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) override;
+  LiveGameState* controlledArena() override;
+  void stopControlledArena() override;
   void returnToTitle() override;
   void notice(MatchNotice notice) override;
   void echo(std::string text, LogLevel level);

@@ -74,6 +74,10 @@ const LiveGameState& ClientApp::startControlledArena(const shared::ArenaBootstra
   return local_match_.playerOneArena();
 }
 
+LiveGameState* ClientApp::controlledArena() { return local_match_.startedPlayerOneArena(); }
+
+void ClientApp::stopControlledArena() { local_match_.stop(); }
+
 void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
   if (!local_match_.started()) return;
   LiveGameState& arena = local_match_.playerOneArena();

@@ -114,6 +114,7 @@ class LocalMatch {
   // Player one's arena once started, else none: the controlled arena of a networked match, say,
   // exists only once its bootstrap started it.
   const LiveGameState* startedPlayerOneArena() const { return live_game_initialized_ ? &live_game_ : nullptr; }
+  LiveGameState* startedPlayerOneArena() { return live_game_initialized_ ? &live_game_ : nullptr; }
   bool secondArenaStarted() const { return second_arena_started_; }
   float accumulatorSeconds() const { return accumulator_seconds_; }
   std::uint64_t seed() const { return live_game_seed_; }

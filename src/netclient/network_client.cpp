@@ -79,9 +79,10 @@ void NetworkClient::handleEvent(const net::SessionEvent& event) {
       echo(event.text);
       break;
     case net::SessionEventType::Connected:
-      // An acceptance repeated while a match runs leaves the player in the match: the lobby never
-      // shows with a match running behind it that the player did not leave.
-      if (!match_.liveGameActive()) host_.enterLobby();
+      // Every acceptance brings the player to the lobby, one repeated in a running match included: it
+      // is how a server calls its players back. The match behind it is left as it stands, and the
+      // next start notice enters it again with the player's chosen view.
+      host_.enterLobby();
       echo(event.text);
       break;
     case net::SessionEventType::LobbySnapshot:
@@ -105,10 +106,7 @@ void NetworkClient::handleEvent(const net::SessionEvent& event) {
       if (event.arena_hash_sample) match_.handleArenaHashSample(*event.arena_hash_sample);
       break;
     case net::SessionEventType::ArenaAssignment:
-      // What the assignment changes is told before the server's own line.
-      if (event.arena_assignment) match_.handleArenaAssignment(*event.arena_assignment);
-      flush();
-      echo(event.text);
+      handleArenaAssignment(event);
       break;
     case net::SessionEventType::SpectateNotice:
       if (event.spectate_notice) match_.handleSpectateNotice(*event.spectate_notice);
@@ -136,6 +134,19 @@ void NetworkClient::handleArenaBootstrap(const net::SessionEvent& event) {
   if (event.arena_bootstrap && match_.handleArenaBootstrap(*event.arena_bootstrap)) {
     match_.controlledArenaStarted(host_.startControlledArena(*event.arena_bootstrap));
   }
+  echo(event.text);
+}
+
+void NetworkClient::handleArenaAssignment(const net::SessionEvent& event) {
+  if (event.arena_assignment) {
+    const AssignmentOutcome outcome = match_.handleArenaAssignment(*event.arena_assignment, host_.controlledArena());
+    if (outcome.local_arena_handed_over) host_.stopControlledArena();
+    if (outcome.start_local_arena) {
+      match_.controlledArenaStarted(host_.startControlledArena(*outcome.start_local_arena));
+    }
+  }
+  // What the assignment changes is told before the server's own line.
+  flush();
   echo(event.text);
 }
 

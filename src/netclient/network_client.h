@@ -40,6 +40,11 @@ class NetworkClientHost {
   virtual void enterNetworkedMatch() = 0;
   // Starts the local arena from the bootstrap of the arena this client controls, and returns it.
   virtual const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) = 0;
+  // The local arena once a bootstrap started it, else none.
+  virtual LiveGameState* controlledArena() = 0;
+  // The match took the local arena's state over for an arena this client no longer controls: the local
+  // arena stands stopped until a bootstrap starts it again.
+  virtual void stopControlledArena() = 0;
   // The match is forgotten: the title is shown with the menu open.
   virtual void returnToTitle() = 0;
   // A line for the console, or for the log's arena channel, as its route says.
@@ -114,6 +119,7 @@ class NetworkClient final : public NetworkControl {
   void handleEvent(const net::SessionEvent& event);
   void handleStartGame(const net::SessionEvent& event);
   void handleArenaBootstrap(const net::SessionEvent& event);
+  void handleArenaAssignment(const net::SessionEvent& event);
   void handleDisconnected(const net::SessionEvent& event);
   void handleError(const net::SessionEvent& event);
   void echo(std::string text, MatchNoticeLevel level = MatchNoticeLevel::Info);

@@ -12,14 +12,13 @@ shared::ArenaId ArenaViews::selectedPrimaryArenaId() const {
 }
 
 shared::ArenaId ArenaViews::selectedSecondaryArenaId(shared::ArenaId primary) const {
+  // A player looking at another arena keeps the one they fly in the other panel: taking the next
+  // visible arena instead would let a press of Tab push it off the screen while it is still played.
+  if (controlled_arena_id_ != 0 && controlled_arena_id_ != primary) return controlled_arena_id_;
   for (std::uint32_t id : visible_arena_ids_) {
     if (id != primary) return id;
   }
-  const shared::ArenaId server_view =
-      primary_view_arena_id_ != 0 && primary_view_arena_id_ != primary ? primary_view_arena_id_ : 0;
-  if (controlled_arena_id_ == primary) return server_view;
-  if (controlled_arena_id_ != 0) return controlled_arena_id_;
-  return server_view;
+  return primary_view_arena_id_ != primary ? primary_view_arena_id_ : 0;
 }
 
 std::optional<shared::ArenaId> ArenaViews::cyclePrimaryArenaView(int direction) {

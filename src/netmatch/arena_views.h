@@ -32,8 +32,9 @@ class ArenaViews {
   // The first of the player's view, the controlled arena and the server's view that is set; else the
   // first visible arena; else 0.
   shared::ArenaId selectedPrimaryArenaId() const;
-  // The first visible arena other than the primary; without one, the controlled arena or the server's
-  // view, whichever is set and differs from the primary; else 0.
+  // The controlled arena whenever the primary is another one; otherwise the first visible arena other
+  // than the primary; without one, the server's view when it is set and differs from the primary;
+  // else 0.
   shared::ArenaId selectedSecondaryArenaId(shared::ArenaId primary) const;
 
   // Move the player's view one place through the visible list (wrapping), or jump to a slot of it.

@@ -46,6 +46,7 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
 void NetworkMatch::reset() {
   views_.reset();
   playbacks_.clear();
+  local_arena_id_ = 0;
   live_game_active_ = false;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
@@ -63,7 +64,9 @@ void NetworkMatch::reset() {
 bool NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap) {
   ArenaPlaybackState* record = &ensureArenaPlaybackState(bootstrap.arena_id);
   resetArenaPlaybackState(*record, bootstrap);
-  return views_.isControlled(bootstrap.arena_id);
+  if (!views_.isControlled(bootstrap.arena_id)) return false;
+  local_arena_id_ = bootstrap.arena_id;
+  return true;
 }
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
@@ -143,15 +146,58 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
   record->pending_hashes.push_back(sample);
 }
 
-void NetworkMatch::handleArenaAssignment(const shared::ArenaAssignment& assignment) {
+AssignmentOutcome NetworkMatch::handleArenaAssignment(const shared::ArenaAssignment& assignment, LiveGameState* local) {
+  const shared::ArenaId old_controlled = views_.controlledArenaId();
   if (std::optional<ArenaViewNotice> notice = views_.applyAssignment(assignment, live_game_active_)) {
     echo(notice->warning ? MatchNoticeLevel::Warning : MatchNoticeLevel::Info, std::move(notice->text));
   }
-  // An arena this client played and no longer controls gets the replay every other arena has, from
-  // its bootstrap.
+  AssignmentOutcome outcome;
+  if (views_.controlledArenaId() != old_controlled) {
+    outcome.local_arena_handed_over = handOverLocalArena(old_controlled, local);
+    outcome.start_local_arena = takeControlOf(views_.controlledArenaId());
+  }
+  // An arena this client no longer controls, and whose play the local arena did not carry on, gets
+  // the replay every other arena has, from its bootstrap.
   for (ArenaPlaybackState& record : playbacks_) {
     if (record.initialized && !record.sim_started && !views_.isControlled(record.arena_id)) startReplay(record);
   }
+  return outcome;
+}
+
+bool NetworkMatch::handOverLocalArena(shared::ArenaId arena_id, LiveGameState* local) {
+  const bool played_here = arena_id != 0 && local_arena_id_ == arena_id;
+  if (played_here) local_arena_id_ = 0;
+  ArenaPlaybackState* record = played_here && local != nullptr ? findArenaPlaybackState(arena_id) : nullptr;
+  if (record == nullptr || !record->initialized) return false;
+  // The record takes the arena over where the local arena left it: its state and frame, with the
+  // hashes of the frames played here. Whoever plays it now sends its inputs from the next frame on,
+  // and they are replayed like any other arena's.
+  std::swap(record->sim, *local);
+  record->sim_started = true;
+  record->next_frame_to_simulate = record->wireFrameOf(record->sim);
+  record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, record->next_frame_to_simulate);
+  record->pending_inputs.clear();
+  return true;
+}
+
+std::optional<shared::ArenaBootstrap> NetworkMatch::takeControlOf(shared::ArenaId arena_id) {
+  ArenaPlaybackState* record = arena_id == 0 ? nullptr : findArenaPlaybackState(arena_id);
+  // Without a bootstrap yet, the arena's bootstrap starts the local arena when it comes.
+  if (record == nullptr || !record->initialized) return std::nullopt;
+  // Set up but not yet played (its bootstrap came before the assignment): the local arena starts from
+  // the bootstrap. Once the arena is in play, the frame its next input carries is the server's to say.
+  if (!inPlay(*record)) {
+    record->sim_started = false;
+    local_arena_id_ = arena_id;
+    return record->bootstrap;
+  }
+  echo(MatchNoticeLevel::Info,
+       "arena " + decimal(arena_id) + " is already in play; this client takes it over from its next bootstrap");
+  return std::nullopt;
+}
+
+bool NetworkMatch::inPlay(const ArenaPlaybackState& record) {
+  return record.highest_frame_received != record.startFrame() || record.next_frame_to_simulate != record.startFrame();
 }
 
 void NetworkMatch::handleSpectateNotice(const shared::SpectateNotice& notice) { views_.applySpectateNotice(notice); }
@@ -288,10 +334,15 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
   if (!record.initialized) return;
   const std::uint32_t start = record.startFrame();
   const std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
-  while (!record.pending_hashes.empty() &&
-         netplay::frameAtOrBefore(record.pending_hashes.front().frame_index, current)) {
-    const shared::ArenaHashSample sample = record.pending_hashes.front();
-    record.pending_hashes.pop_front();
+  // Each sample waits for its own frame only: one far ahead (a server's slip) holds up none of those
+  // behind it in the queue, which are compared, in arrival order, as soon as the arena has reached them.
+  const auto due = [current](const shared::ArenaHashSample& sample) {
+    return netplay::frameAtOrBefore(sample.frame_index, current);
+  };
+  const auto waiting = std::stable_partition(record.pending_hashes.begin(), record.pending_hashes.end(), due);
+  const std::vector<shared::ArenaHashSample> due_samples(record.pending_hashes.begin(), waiting);
+  record.pending_hashes.erase(record.pending_hashes.begin(), waiting);
+  for (const shared::ArenaHashSample& sample : due_samples) {
     record.last_verified_hash_frame = sample.frame_index;
     record.last_server_hash = sample.state_hash;
     // A hash is only meaningful once the server held every input up to the sample's frame.
@@ -308,7 +359,7 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
 // ---- Which state shows an arena ----
 
 const LiveGameState* NetworkMatch::arenaState(shared::ArenaId arena_id, const LiveGameState* local) const {
-  if (views_.isControlled(arena_id) && local != nullptr) return local;
+  if (localArenaPlays(arena_id) && local != nullptr) return local;
   const ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
   return record != nullptr && record->sim_started ? &record->sim : nullptr;
 }
@@ -317,7 +368,7 @@ ArenaPanel NetworkMatch::arenaPanel(shared::ArenaId arena_id, const LiveGameStat
   ArenaPanel panel;
   if (arena_id == 0) return panel;
   panel.state = arenaState(arena_id, local);
-  panel.replayed = panel.state != nullptr && !views_.isControlled(arena_id);
+  panel.replayed = panel.state != nullptr && panel.state != local;
   if (const ArenaPlaybackState* record = findArenaPlaybackState(arena_id)) {
     if (record->bootstrap) panel.bootstrap = &*record->bootstrap;
     panel.highest_frame_received = record->highest_frame_received;
@@ -342,7 +393,11 @@ const ArenaPlaybackState* NetworkMatch::controlledRecord() const {
 
 bool NetworkMatch::controlledArenaReady() const {
   const ArenaPlaybackState* record = controlledRecord();
-  return record != nullptr && record->initialized;
+  return record != nullptr && record->initialized && localArenaPlays(record->arena_id);
+}
+
+bool NetworkMatch::localArenaPlays(shared::ArenaId arena_id) const {
+  return views_.isControlled(arena_id) && local_arena_id_ == arena_id;
 }
 
 std::uint32_t NetworkMatch::controlledWireFrame(const LiveGameState& local) const {
@@ -362,9 +417,10 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
     local.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
     return;
   }
+  // Until this match's bootstrap of the controlled arena has started the local arena there is nothing
+  // to step: never an input frame under an arena id the local arena was not started for.
+  if (!controlledArenaReady()) return;
   ArenaPlaybackState* record = controlledRecord();
-  // Until this match's bootstrap has started the arena there is nothing to step.
-  if (record == nullptr || !record->initialized) return;
   const std::uint32_t frame = controlledWireFrame(local);
   if (!record->pending_events.empty() &&
       netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
@@ -390,7 +446,7 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
 
 void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
   if (ArenaPlaybackState* own = controlledRecord()) {
-    processArenaHashSamples(*own, local);
+    processArenaHashSamples(*own, localArenaPlays(own->arena_id) ? local : nullptr);
     own->pending_inputs.clear();
   }
   // The view the player chose spends the budget first and the other view has what is left. Spent in

@@ -79,6 +79,15 @@ struct ArenaPanel {
   std::uint32_t highest_frame_received = 0;
 };
 
+// What the owner does with its local arena after an assignment.
+struct AssignmentOutcome {
+  // The local arena was handed to the record of the arena this client no longer controls (its state
+  // is now the record's): it stands stopped until a bootstrap starts it again.
+  bool local_arena_handed_over = false;
+  // Start the local arena from this bootstrap of the arena this client now controls.
+  std::optional<shared::ArenaBootstrap> start_local_arena;
+};
+
 class NetworkMatch {
  public:
   // Remote arenas are shown this many frames behind the newest input received.
@@ -119,10 +128,16 @@ class NetworkMatch {
   // Returns true when the bootstrap is for the controlled arena: the owner then starts its local arena
   // from it and reports that with controlledArenaStarted.
   bool handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap);
+  // The local arena plays the controlled arena from that arena's bootstrap, whichever of the two came
+  // last: an assignment that names an arena set up but not yet played asks the owner to start the local
+  // arena from its bootstrap; one that names an arena in play leaves the local arena waiting for the
+  // arena's next bootstrap, with a line saying so. An arena taken away from this client is taken over
+  // by its record where `local` (the local arena, none while it is stopped) left it, and replays the
+  // server's inputs from the next frame on.
+  AssignmentOutcome handleArenaAssignment(const shared::ArenaAssignment& assignment, LiveGameState* local = nullptr);
   void handleArenaInputFrame(const shared::ArenaInputFrame& frame);
   void handleArenaEvent(const shared::ArenaEvent& event);
   void handleArenaHashSample(const shared::ArenaHashSample& sample);
-  void handleArenaAssignment(const shared::ArenaAssignment& assignment);
   void handleSpectateNotice(const shared::SpectateNotice& notice);
 
   // ---- Records ----
@@ -153,7 +168,7 @@ class NetworkMatch {
   ArenaPanel arenaPanel(shared::ArenaId arena_id, const LiveGameState* local) const;
 
   // ---- The controlled arena ----
-  // The arena is ready to step once its bootstrap of this match has started it.
+  // The arena is ready to step once its bootstrap has started the local arena for it.
   bool controlledArenaReady() const;
   // The wire frame of the controlled arena's next step, for `local` at its current frame.
   std::uint32_t controlledWireFrame(const LiveGameState& local) const;
@@ -210,6 +225,16 @@ class NetworkMatch {
   bool withinAutoDumpBounds(shared::ArenaId arena_id);
   // The record replays its arena from the bootstrap, as every arena but the controlled one does.
   void startReplay(ArenaPlaybackState& record);
+  // Control of the arena went elsewhere: when the local arena played it, its record takes the local
+  // arena's state over. Returns whether it did.
+  bool handOverLocalArena(shared::ArenaId arena_id, LiveGameState* local);
+  // Control came to the arena: its bootstrap to start the local arena from, when it has one and is not
+  // yet in play.
+  std::optional<shared::ArenaBootstrap> takeControlOf(shared::ArenaId arena_id);
+  // Inputs came or were replayed since the arena's bootstrap.
+  static bool inPlay(const ArenaPlaybackState& record);
+  // The local arena was started for this arena, and this client still controls it.
+  bool localArenaPlays(shared::ArenaId arena_id) const;
   void warnOfOverflow(ArenaPlaybackState& record, std::string text);
   void abandonPlayback(ArenaPlaybackState& record);
   std::size_t pendingInputFramesInAll() const;
@@ -229,6 +254,9 @@ class NetworkMatch {
   ArenaViews views_;
   std::vector<ArenaPlaybackState> playbacks_;
   bool live_game_active_ = false;
+  // The arena the local arena was last started for (by that arena's bootstrap, or by an assignment
+  // that came after it); 0 while it plays none.
+  shared::ArenaId local_arena_id_ = 0;
   // Start notices received this session: what tells a bootstrap whether its arena starts a new match.
   std::uint64_t start_notices_ = 0;
   // Counts every time the server names an arena, for ArenaPlaybackState::last_named.

@@ -51,7 +51,13 @@ class RecordingHost final : public NetworkClientHost {
   const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) override {
     calls.push_back("arena " + std::to_string(bootstrap.arena_id));
     arena_.emplace(startArena(netplay::arenaStartOf(bootstrap)));
+    arena_stopped_ = false;
     return *arena_;
+  }
+  LiveGameState* controlledArena() override { return arena(); }
+  void stopControlledArena() override {
+    calls.push_back("stop arena");
+    arena_stopped_ = true;
   }
   void returnToTitle() override { calls.push_back("title"); }
   void notice(MatchNotice notice) override {
@@ -73,10 +79,11 @@ class RecordingHost final : public NetworkClientHost {
 
   std::vector<std::string> calls;
   // The local arena the controlled arena's bootstrap started; none before.
-  LiveGameState* arena() { return arena_ ? &*arena_ : nullptr; }
+  LiveGameState* arena() { return arena_ && !arena_stopped_ ? &*arena_ : nullptr; }
 
  private:
   std::optional<LiveGameState> arena_;
+  bool arena_stopped_ = false;
 };
 
 bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -376,16 +383,47 @@ TEST(ScriptedServerTest, PlayBeforeTheStartNoticeAndASecondNoticeMidMatchKeepThe
   std::iota(expected.begin(), expected.end(), 0u);
   ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 7).size() >= 60; }));
   EXPECT_EQ(inputFramesReceived(link.server_, 7), expected);
-  // An acceptance repeated mid-match leaves the player in the match.
+  EXPECT_EQ(client.match().findArenaPlaybackState(8)->next_frame_to_simulate, 31u);  // 90 frames behind its newest
+  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "warning: ")) << call;
+  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "error: ")) << call;
+}
+
+// A ConnectAccept, even one repeated in a running match, brings the player to the lobby: it is how a
+// server calls its players back. The match behind the lobby is left as it stands, and the next start
+// notice enters it again with the view the player chose.
+TEST(ScriptedServerTest, EveryAcceptanceBringsThePlayerToTheLobbyAndTheNextNoticeBackToTheMatch) {
+  ScriptedLink link;
+  link.connect(true);
+  EXPECT_EQ(link.host_.reactions(), (std::vector<std::string>{"lobby"}));
+  std::vector<std::string> match = {messageBytes(shared::StartGameNotice{"ann"}),
+                                    messageBytes(shared::ArenaAssignment{7, 7}),
+                                    messageBytes(shared::SpectateNotice{7, {7, 8, 9}}),
+                                    arenaBootstrapMessage(7),
+                                    arenaBootstrapMessage(8),
+                                    arenaBootstrapMessage(9)};
+  for (std::uint32_t frame = 0; frame < 100; ++frame) match.push_back(scriptedInputMessage(8, frame));
+  link.sendBurst(match);
+  NetworkClient& client = link.client_;
+  ASSERT_TRUE(client.match().controlledArenaReady());
+  client.cyclePrimaryArenaView(+1);  // the player looks at arena 8
+  client.runPlaybackPass(link.host_.arena());
+  ASSERT_EQ(client.match().findArenaPlaybackState(8)->next_frame_to_simulate, 4u);
+
   const std::size_t from = link.host_.calls.size();
   link.sendBurst({messageBytes(shared::ConnectAccept{4, "again"})});
   EXPECT_EQ(
       std::vector<std::string>(link.host_.calls.begin() + static_cast<std::ptrdiff_t>(from), link.host_.calls.end()),
-      std::vector<std::string>{"info: connected as client_id=4 motd=\"again\""});
+      (std::vector<std::string>{"lobby", "info: connected as client_id=4 motd=\"again\""}));
+  // The match behind the lobby: still running, its records and views as they were.
   EXPECT_TRUE(client.liveGameActive());
-  EXPECT_EQ(client.match().findArenaPlaybackState(8)->next_frame_to_simulate, 31u);  // 90 frames behind its newest
-  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "warning: ")) << call;
-  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "error: ")) << call;
+  EXPECT_EQ(client.match().playbacks().size(), 3u);
+  EXPECT_EQ(client.match().findArenaPlaybackState(8)->next_frame_to_simulate, 4u);
+  EXPECT_EQ(client.match().findArenaPlaybackState(8)->pending_inputs.size(), 96u);
+
+  link.sendBurst({messageBytes(shared::StartGameNotice{"ann"})});
+  EXPECT_EQ(link.host_.reactions().back(), "match");
+  EXPECT_EQ(client.match().selectedPrimaryArenaId(), 8u);
+  EXPECT_TRUE(client.match().controlledArenaReady());
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ TEST(ArenaViews, PrimaryAndSecondarySelection) {
       {"first visible other than the primary", 3, 3, 0, {3, 5, 9}, 3, 5},
       {"spectator on the first visible", 0, 0, 0, {4, 7}, 4, 7},
       {"spectator with one visible arena", 0, 4, 0, {4}, 4, 0},
+      // A player who looks at another arena keeps their own in the other panel.
+      {"player views another visible arena", 103, 100, 100, {100, 101, 102, 103}, 100, 103},
+      {"player views the arena after theirs", 101, 100, 102, {100, 101, 102, 103}, 102, 101},
+      {"player views their own arena", 103, 103, 103, {100, 101, 102, 103}, 103, 100},
+      {"spectator views another visible arena", 0, 100, 101, {100, 101, 102, 103}, 101, 100},
   };
   for (const Case& c : cases) {
     const ArenaViews views = viewsOf(c.controlled, c.server_view, c.player_view, c.visible);

@@ -36,6 +36,8 @@ class StillHost final : public NetworkClientHost {
   std::uint64_t localArenaFrame() const override { return 0; }
   void enterNetworkedMatch() override {}
   const LiveGameState& startControlledArena(const shared::ArenaBootstrap&) override { return arena_; }
+  LiveGameState* controlledArena() override { return &arena_; }
+  void stopControlledArena() override {}
   void returnToTitle() override {}
   void notice(MatchNotice) override {}
 

@@ -188,39 +188,47 @@ class SlowClient {
   std::uint32_t frames_drawn_ = 0;
 };
 
-// The player of arena 103 among three bots' arenas has watched bot 100's arena as the secondary view
-// all along (it keeps pace). 25 s in, Tab three times makes bot 102's arena, never shown so far and
-// 1411 frames behind, the primary view; bot 100's stays the secondary. The chosen view takes the four
-// steps of each drawn frame first and catches up by 4 x fps - 60 frames a second, so on any client
-// drawing more than 15 frames a second; the secondary gets what is left, here nothing until the
-// primary is there.
+// A spectator of four bots' arenas has watched bot 100's arena as the secondary view all along (it
+// keeps pace). 25 s in, Tab three times makes bot 102's arena, never shown so far and 1411 frames
+// behind, the primary view; bot 100's stays the secondary. The chosen view takes the four steps of
+// each drawn frame first and catches up by 4 x fps - 60 frames a second, so on any client drawing more
+// than 15 frames a second; the secondary gets what is left, here nothing until the primary is there.
+// A player of arena 103 keeps their own arena as the secondary view, which needs no replay: the chosen
+// view catches up as fast, and bot 100's arena, off screen now, is not stepped at all.
 TEST(NetworkMatchPlayback, TheChosenViewTakesTheStepsFirstAndCatchesUpOnASlowClient) {
   struct Case {
+    shared::ArenaId controlled;
     int fps;
-    std::int64_t primary_lag;    // after 10 s
-    std::int64_t secondary_lag;  // after 10 s
+    std::int64_t primary_lag;  // after 10 s
+    shared::ArenaId secondary;
+    std::int64_t bot_100_lag;  // after 10 s
   };
-  for (auto [fps, primary_lag, secondary_lag] :
-       {Case{120, 0, 0}, {30, 811, 600}, {20, 1211, 600}, {16, 1371, 600}, {15, 1411, 600}}) {
+  for (auto [controlled, fps, primary_lag, secondary, bot_100_lag] : {Case{0, 120, 0, 100, 0},
+                                                                      {0, 30, 811, 100, 600},
+                                                                      {0, 20, 1211, 100, 600},
+                                                                      {0, 16, 1371, 100, 600},
+                                                                      {0, 15, 1411, 100, 600},
+                                                                      {103, 120, 0, 103, 600},
+                                                                      {103, 30, 811, 103, 600}}) {
+    SCOPED_TRACE(testing::Message() << "controlled " << controlled << " at " << fps << " fps");
     NetworkMatch match;
-    match.handleArenaAssignment({103, 103});
+    match.handleArenaAssignment({controlled, 103});
     match.handleSpectateNotice({103, {100, 101, 102, 103}});
     match.startMatch(0);
     for (shared::ArenaId arena : {100u, 101u, 102u, 103u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
-    ASSERT_EQ(match.selectedSecondaryArenaId(match.selectedPrimaryArenaId()), 100u);
     SlowClient client(match, {100, 101, 102}, fps);
     client.serverAhead(1500);
-    ArenaPlaybackState& secondary = *match.findArenaPlaybackState(100);
-    match.stepArenaPlayback(secondary, 1500 - NetworkMatch::kPlaybackDelayFrames, 1500);
+    ArenaPlaybackState& watched = *match.findArenaPlaybackState(100);
+    match.stepArenaPlayback(watched, 1500 - NetworkMatch::kPlaybackDelayFrames, 1500);
     ASSERT_EQ(client.lag(100), 0);
 
     for (int tab = 0; tab < 3; ++tab) match.cyclePrimaryArenaView(+1);
     ASSERT_EQ(match.selectedPrimaryArenaId(), 102u);
-    ASSERT_EQ(match.selectedSecondaryArenaId(102), 100u);
+    ASSERT_EQ(match.selectedSecondaryArenaId(102), secondary);
     ASSERT_EQ(client.lag(102), 1411);
     client.drawSeconds(10);
-    EXPECT_NEAR(client.lag(102), primary_lag, 4) << fps;
-    EXPECT_NEAR(client.lag(100), secondary_lag, 4) << fps;
+    EXPECT_NEAR(client.lag(102), primary_lag, 4);
+    EXPECT_NEAR(client.lag(100), bot_100_lag, 4);
   }
 }
 
@@ -777,8 +785,8 @@ TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt
   EXPECT_TRUE(match.takeRequests().empty());
 }
 
-// The controlled arena is shown by the local arena alone; once this client no longer controls it,
-// it is replayed from its bootstrap as every other arena is.
+// The controlled arena is shown by the local arena alone; once this client no longer controls it, its
+// record shows it, from where the local arena left it.
 TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLost) {
   const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3, 40);
   NetworkMatch match;
@@ -790,13 +798,218 @@ TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLo
   for (int step = 0; step < 5; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
   EXPECT_EQ(match.arenaState(7, &local), &local);
   EXPECT_EQ(match.arenaState(7, nullptr), nullptr);
+  const std::uint64_t played = local.deterministicStateHash();
 
-  match.handleArenaAssignment({0, 7});
+  EXPECT_TRUE(match.handleArenaAssignment({0, 7}, &local).local_arena_handed_over);
   const LiveGameState* replay = match.arenaState(7, &local);
   ASSERT_NE(replay, nullptr);
   ASSERT_NE(replay, &local);
-  EXPECT_EQ(replay->simulationFrame(), 0u);
-  EXPECT_EQ(replay->deterministicStateHash(), startArena(netplay::arenaStartOf(bootstrap)).deterministicStateHash());
+  EXPECT_EQ(replay->simulationFrame(), 5u);
+  EXPECT_EQ(replay->deterministicStateHash(), played);
+  EXPECT_TRUE(match.arenaPanel(7, &local).replayed);
+}
+
+// The owner's side of a match, as the network client plays it: the local arena starts from the
+// bootstrap the match names, stops when the match takes its state over, and steps on the scripted
+// input of each frame only while it is started.
+class LocalArenaOwner {
+ public:
+  explicit LocalArenaOwner(NetworkMatch& match) : match_(match) {}
+
+  void bootstrap(const shared::ArenaBootstrap& bootstrap) {
+    if (match_.handleArenaBootstrap(bootstrap)) start(bootstrap);
+  }
+  void assign(shared::ArenaAssignment assignment) {
+    const AssignmentOutcome outcome = match_.handleArenaAssignment(assignment, local());
+    if (outcome.local_arena_handed_over) started_ = false;
+    if (outcome.start_local_arena) start(*outcome.start_local_arena);
+  }
+  void step(std::uint32_t steps) {
+    for (std::uint32_t step = 0; step < steps && started_; ++step) {
+      const std::uint32_t frame = match_.controlledWireFrame(arena_);
+      match_.stepControlledArena(
+          arena_, netplay::decodeArenaInputFrame(scriptedInputFrame(match_.views().controlledArenaId(), frame)), true);
+    }
+  }
+  LiveGameState* local() { return started_ ? &arena_ : nullptr; }
+
+ private:
+  void start(const shared::ArenaBootstrap& bootstrap) {
+    startArena(arena_, netplay::arenaStartOf(bootstrap));
+    started_ = true;
+    match_.controlledArenaStarted(arena_);
+  }
+
+  NetworkMatch& match_;
+  LiveGameState arena_{makeDefaultLiveGameConfig()};
+  bool started_ = false;
+};
+
+// A match of arena 7, played here from `own_bootstrap`, and arena 8, the server's, both in view.
+void startTwoArenaMatch(NetworkMatch& match, LocalArenaOwner& owner, const shared::ArenaBootstrap& own_bootstrap) {
+  owner.assign({7, 7});
+  match.handleSpectateNotice({7, {7, 8}});
+  owner.bootstrap(own_bootstrap);
+  owner.bootstrap(bootstrapFor(8, 8));
+  match.startMatch(0);
+}
+
+// The input frames a match queued for sending, as "arena:frame".
+std::vector<std::string> inputFramesSent(NetworkMatch& match) {
+  std::vector<std::string> sent;
+  for (const shared::ArenaInputFrame& frame : requestsOf<shared::ArenaInputFrame>(match)) {
+    sent.push_back(std::to_string(frame.arena_id) + ":" + std::to_string(frame.frame_index));
+  }
+  return sent;
+}
+
+std::vector<std::string> framesOf(shared::ArenaId arena, std::uint32_t first, std::uint32_t count) {
+  std::vector<std::string> frames;
+  for (std::uint32_t frame = first; frame < first + count; ++frame) {
+    frames.push_back(std::to_string(arena) + ":" + std::to_string(frame));
+  }
+  return frames;
+}
+
+// The protocol fixes no order between a match's assignment and its bootstraps. The local arena starts
+// from the bootstrap of the arena this client controls whichever comes last, and in the next match,
+// whose arenas have new ids, it flies the new arena from its start frame: never the last match's arena
+// under the new id, and nothing more under the old one.
+TEST(NetworkMatchControl, TheLocalArenaStartsFromItsBootstrapWhicheverOfItAndTheAssignmentComesLast) {
+  for (const bool assignment_last : {false, true}) {
+    SCOPED_TRACE(assignment_last ? "bootstraps, assignment, notice" : "assignment, bootstraps, notice");
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    const auto setUp = [&](shared::ArenaId own, shared::ArenaId other, std::uint32_t start_frame) {
+      if (!assignment_last) owner.assign({own, own});
+      owner.bootstrap(bootstrapFor(own, own, start_frame));
+      owner.bootstrap(bootstrapFor(other, other, start_frame));
+      if (assignment_last) owner.assign({own, own});
+      match.startMatch(0);
+    };
+    setUp(7, 8, 0);
+    ASSERT_TRUE(match.controlledArenaReady());
+    owner.step(10);
+    EXPECT_EQ(inputFramesSent(match), framesOf(7, 0, 10));
+
+    setUp(9, 10, 500);
+    ASSERT_TRUE(match.controlledArenaReady());
+    owner.step(10);
+    EXPECT_EQ(inputFramesSent(match), framesOf(9, 500, 10));
+    const std::map<std::uint32_t, std::uint64_t> reference = referenceHashes(bootstrapFor(9, 9, 500), 10);
+    ASSERT_NE(owner.local(), nullptr);
+    EXPECT_EQ(owner.local()->deterministicStateHash(), reference.at(510));
+    for (const std::string& text : echoedTexts(match)) EXPECT_EQ(text.find("in play"), std::string::npos) << text;
+  }
+}
+
+// Control moved in the middle of play to an arena the server already streams: the frame from which
+// this client plays it is the server's to say, so the local arena waits, with one line, for that
+// arena's next bootstrap, and sends nothing meanwhile. The arena it played goes on as a replay.
+TEST(NetworkMatchControl, ControlMovedToAnArenaInPlayWaitsForItsNextBootstrapWithOneLine) {
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrapFor(7, 7));
+  owner.step(30);
+  for (std::uint32_t frame = 0; frame < 120; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+  match.takeRequests();
+  match.takeNotices();
+
+  owner.assign({8, 7});
+  owner.assign({8, 7});  // said again: still one line
+  EXPECT_EQ(echoedTexts(match),
+            std::vector<std::string>{"arena 8 is already in play; this client takes it over from its next bootstrap"});
+  EXPECT_EQ(owner.local(), nullptr);
+  EXPECT_FALSE(match.controlledArenaReady());
+  owner.step(5);
+  EXPECT_TRUE(match.takeRequests().empty());
+
+  owner.bootstrap(bootstrapFor(8, 8, 120));
+  ASSERT_TRUE(match.controlledArenaReady());
+  owner.step(3);
+  EXPECT_EQ(inputFramesSent(match), framesOf(8, 120, 3));
+  // Arena 7, still the player's view, replays the server's inputs from where this client left it.
+  for (std::uint32_t frame = 30; frame < 160; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+  for (int pass = 0; pass < 5; ++pass) match.runPlaybackPass(owner.local());
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 7u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 50u);
+  EXPECT_TRUE(echoedTexts(match).empty());
+}
+
+// Taken away from this client (it becomes a spectator, or controls another arena), the arena goes on
+// where its play left it: its record takes the local arena's state, frame and hashes over, replays the
+// server's inputs from the next frame on, and compares every sample, those of frames played here too.
+TEST(NetworkMatchControl, AnArenaTakenAwayGoesOnFromWhereItsPlayLeftItWithEverySampleCompared) {
+  for (const shared::ArenaId now_controlled : {0u, 8u}) {
+    SCOPED_TRACE(now_controlled == 0 ? "becomes a spectator" : "controls another arena");
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+    const std::map<std::uint32_t, std::uint64_t> reference = referenceHashes(bootstrap, 300);
+    const auto sample = [&](std::uint32_t frame) {
+      return shared::ArenaHashSample{7, frame, reference.at(frame), frame};
+    };
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    owner.step(100);
+    match.handleArenaHashSample(sample(60));
+    match.runPlaybackPass(owner.local());
+
+    owner.assign({now_controlled, 7});
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    ASSERT_TRUE(record.sim_started);
+    EXPECT_EQ(record.next_frame_to_simulate, 100u);
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(100));
+    // The player's view stays on the arena, shown by its record now.
+    EXPECT_EQ(match.selectedPrimaryArenaId(), 7u);
+    EXPECT_EQ(match.arenaPanel(7, owner.local()).state, &record.sim);
+
+    // A late sample of a frame played here, then the server's play from the next frame on.
+    match.handleArenaHashSample(sample(90));
+    for (std::uint32_t frame = 100; frame < 300; ++frame) {
+      match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      if (frame % 50 == 0) match.handleArenaHashSample(sample(frame));
+    }
+    for (int pass = 0; pass < 40; ++pass) match.runPlaybackPass(owner.local());
+    EXPECT_EQ(record.next_frame_to_simulate, 211u);  // the input of frame 210, 90 behind the newest, played
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
+    EXPECT_EQ(record.hash_samples_compared, 5u);  // 60, 90, 100, 150 and 200
+    EXPECT_EQ(record.hash_samples_mismatched, 0u);
+    EXPECT_EQ(record.hash_samples_unchecked, 0u);
+    for (const std::string& text : echoedTexts(match)) EXPECT_EQ(text.find("warning"), std::string::npos) << text;
+  }
+}
+
+// A sample waits for its own frame only: one for a frame far ahead, a server's slip, holds up none of
+// the samples behind it, so wrong hashes after it are still reported, of the controlled arena and of
+// a replayed one, and it waits on alone.
+TEST(NetworkMatchHashes, ASampleFarAheadHoldsUpNoneOfTheSamplesBehindIt) {
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrapFor(7, 7));
+  const std::map<std::uint32_t, std::uint64_t> own = referenceHashes(bootstrapFor(7, 7), 40);
+  const std::map<std::uint32_t, std::uint64_t> other = referenceHashes(bootstrapFor(8, 8), 40);
+  for (const shared::ArenaId arena : {7u, 8u}) match.handleArenaHashSample({arena, 1000000, 1, 1000000});
+  for (const std::uint32_t frame : {10u, 20u}) {
+    match.handleArenaHashSample({7, frame, own.at(frame) ^ (frame == 20 ? 1u : 0u), frame});
+    match.handleArenaHashSample({8, frame, other.at(frame) ^ (frame == 10 ? 1u : 0u), frame});
+  }
+  for (std::uint32_t frame = 0; frame < 120; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+  std::vector<MatchNotice> notices;
+  for (int pass = 0; pass < 30; ++pass) {
+    owner.step(1);
+    match.runPlaybackPass(owner.local());
+    for (MatchNotice& notice : match.takeNotices()) notices.push_back(std::move(notice));
+  }
+  const std::vector<std::string> logged = arenaLogTexts(notices);
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0].rfind("arena 8 desync at frame 10 ", 0), 0u) << logged[0];
+  EXPECT_EQ(logged[1].rfind("arena 7 desync at frame 20 ", 0), 0u) << logged[1];
+  for (const shared::ArenaId arena : {7u, 8u}) {
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(arena);
+    EXPECT_EQ(record.hash_samples_compared, 2u) << arena;
+    ASSERT_EQ(record.pending_hashes.size(), 1u) << arena;
+    EXPECT_EQ(record.pending_hashes.front().frame_index, 1000000u) << arena;
+  }
 }
 
 // A panel shows the controlled arena by the local arena, any other bootstrapped arena by its replay,
