@@ -247,13 +247,18 @@ class ScriptedLink {
   NetworkClient client_{host_, [gate = gate_] { return std::make_unique<BurstTransport>(gate); }};
 };
 
-std::string arenaBootstrapMessage(shared::ArenaId arena_id) {
+shared::ArenaBootstrap scriptedBootstrap(shared::ArenaId arena_id, std::uint32_t start_frame = 0) {
   shared::ArenaBootstrap bootstrap;
   bootstrap.arena_id = arena_id;
   bootstrap.random_seed = 3;
   bootstrap.arena_width = 480;
   bootstrap.arena_height = 640;
-  return messageBytes(bootstrap);
+  bootstrap.start_frame = start_frame;
+  return bootstrap;
+}
+
+std::string arenaBootstrapMessage(shared::ArenaId arena_id, std::uint32_t start_frame = 0) {
+  return messageBytes(scriptedBootstrap(arena_id, start_frame));
 }
 
 // However a link ends, nothing it delivers after its end is applied: the player is on the title with
@@ -424,6 +429,79 @@ TEST(ScriptedServerTest, EveryAcceptanceBringsThePlayerToTheLobbyAndTheNextNotic
   EXPECT_EQ(link.host_.reactions().back(), "match");
   EXPECT_EQ(client.match().selectedPrimaryArenaId(), 8u);
   EXPECT_TRUE(client.match().controlledArenaReady());
+}
+
+}  // namespace
+}  // namespace quorvantile
+
+namespace quorvantile {
+namespace {
+
+// Over a real link, control moved in the middle of play: arena 7, flown here for 30 frames, goes to a
+// bot, and this client is given arena 8, which the server has streamed all along. Arena 7 goes on from
+// where the client left it, replaying the server's inputs with its samples compared; the local arena
+// waits, with one line and without sending anything, for arena 8's next bootstrap, and from there
+// flies arena 8 from the frame the bootstrap names.
+TEST(ScriptedServerTest, ControlMovedMidPlayLeavesTheArenaGoingOnAndWaitsForTheNextBootstrap) {
+  ScriptedLink link;
+  link.connect(true);
+  link.sendBurst({messageBytes(shared::ArenaAssignment{7, 7}), messageBytes(shared::SpectateNotice{7, {7, 8}}),
+                  arenaBootstrapMessage(7), arenaBootstrapMessage(8), messageBytes(shared::StartGameNotice{"ann"})});
+  NetworkClient& client = link.client_;
+  ASSERT_TRUE(client.match().controlledArenaReady());
+  const auto play = [&](int steps) {
+    for (int step = 0; step < steps; ++step) {
+      if (LiveGameState* local = link.host_.arena()) client.stepControlledArena(*local, LiveGameInput{});
+      client.runPlaybackPass(link.host_.arena());
+    }
+  };
+  play(30);
+
+  // The server's copy of arena 7: the client's 30 frames, then the bot's scripted ones.
+  LiveGameState reference = startArena(netplay::arenaStartOf(scriptedBootstrap(7)));
+  for (std::uint32_t frame = 0; frame < 30; ++frame) {
+    reference.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, LiveGameInput{});
+  }
+  std::vector<std::string> takeover;
+  for (std::uint32_t frame = 0; frame < 120; ++frame) takeover.push_back(scriptedInputMessage(8, frame));
+  takeover.push_back(messageBytes(shared::ArenaAssignment{8, 7}));
+  for (std::uint32_t frame = 30; frame < 200; ++frame) {
+    if (frame % 20 == 0) {
+      takeover.push_back(messageBytes(shared::ArenaHashSample{7, frame, reference.deterministicStateHash(), frame}));
+    }
+    takeover.push_back(scriptedInputMessage(7, frame));
+    shared::ArenaInputFrame input;
+    input.frame_index = frame;
+    input.firing = frame % 3 != 0;
+    reference.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, netplay::decodeArenaInputFrame(input));
+  }
+  const std::size_t from = link.host_.calls.size();
+  link.sendBurst(takeover);
+  EXPECT_EQ(link.callsFrom(from), (std::vector<std::string>{"stop arena"}));
+  const std::vector<std::string> all_from(link.host_.calls.begin() + static_cast<std::ptrdiff_t>(from),
+                                          link.host_.calls.end());
+  EXPECT_EQ(std::count(all_from.begin(), all_from.end(),
+                       "info: arena 8 is already in play; this client takes it over from its next bootstrap"),
+            1);
+  play(30);  // nothing to fly until arena 8's next bootstrap
+  link.sendBurst({arenaBootstrapMessage(8, 120)});
+  EXPECT_EQ(link.host_.reactions().back(), "arena 8");
+  play(10);
+
+  std::vector<std::uint32_t> own(30);
+  std::iota(own.begin(), own.end(), 0u);
+  std::vector<std::uint32_t> taken_over(10);
+  std::iota(taken_over.begin(), taken_over.end(), 120u);
+  ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 8).size() >= 10; }));
+  EXPECT_EQ(inputFramesReceived(link.server_, 7), own);
+  EXPECT_EQ(inputFramesReceived(link.server_, 8), taken_over);
+  // Arena 7, still in the player's view, went on from frame 30 with every sample it reached matching.
+  const ArenaPlaybackState& left = *client.match().findArenaPlaybackState(7);
+  EXPECT_EQ(client.match().selectedPrimaryArenaId(), 7u);
+  EXPECT_EQ(left.next_frame_to_simulate, 111u);  // the input 90 frames behind the newest played
+  EXPECT_EQ(left.hash_samples_compared, 4u);     // frames 40, 60, 80 and 100
+  EXPECT_EQ(left.hash_samples_mismatched, 0u);
+  for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "warning: ")) << call;
 }
 
 }  // namespace
