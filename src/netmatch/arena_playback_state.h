@@ -65,9 +65,9 @@ struct ArenaPlaybackState {
   // The bootstrap came.
   bool initialized = false;
   // `sim` replays the arena from its bootstrap. Every bootstrapped record's does but the controlled
-  // arena's: that one is played by the local arena, and its record starts a replay only once this
-  // client no longer controls it. Whatever may meet the controlled arena reads an arena through
-  // NetworkMatch::arenaState, not `sim`.
+  // arena's: that one is played by the local arena, and its record replays it only once this client no
+  // longer controls it, from the local arena's state where that played it, else from its bootstrap.
+  // Whatever may meet the controlled arena reads an arena through NetworkMatch::arenaState, not `sim`.
   bool sim_started = false;
   std::uint32_t next_frame_to_simulate = 0;
   std::uint32_t highest_frame_received = 0;
