@@ -298,8 +298,7 @@ class Client {
         break;
       case net::SessionEventType::ArenaBootstrap:
         if (event.arena_bootstrap && match_.handleArenaBootstrap(*event.arena_bootstrap)) {
-          local_.emplace(startArena(netplay::arenaStartOf(*event.arena_bootstrap)));
-          match_.controlledArenaStarted(*local_);
+          startLocal(*event.arena_bootstrap);
         }
         break;
       case net::SessionEventType::ArenaInputFrame:
@@ -312,7 +311,13 @@ class Client {
         if (event.arena_hash_sample) match_.handleArenaHashSample(*event.arena_hash_sample);
         break;
       case net::SessionEventType::ArenaAssignment:
-        if (event.arena_assignment) match_.handleArenaAssignment(*event.arena_assignment);
+        if (event.arena_assignment) {
+          const AssignmentOutcome outcome =
+              match_.handleArenaAssignment(*event.arena_assignment, local_ ? &*local_ : nullptr);
+          // The match took the local arena's state over: nothing is flown until a bootstrap starts it.
+          if (outcome.local_arena_handed_over) local_.reset();
+          if (outcome.start_local_arena) startLocal(*outcome.start_local_arena);
+        }
         break;
       case net::SessionEventType::SpectateNotice:
         if (event.spectate_notice) match_.handleSpectateNotice(*event.spectate_notice);
@@ -326,6 +331,11 @@ class Client {
       default:
         break;
     }
+  }
+
+  void startLocal(const shared::ArenaBootstrap& bootstrap) {
+    local_.emplace(startArena(netplay::arenaStartOf(bootstrap)));
+    match_.controlledArenaStarted(*local_);
   }
 
   void resetMatch() {
