@@ -254,29 +254,47 @@ TEST(GameServerTest, LobbyStartAssignmentsBootstrapsAndSpectating) {
   for (std::size_t i = 0; i < bot_inputs.size(); ++i) EXPECT_EQ(bot_inputs[i].frame_index, 30 + i);
 }
 
-TEST(GameServerTest, CanSendAMatchsAssignmentAndBootstrapsBeforeItsStartNotice) {
-  TestGameServer::Options options;
-  options.match.bootstraps_before_notice = true;
-  TestGameServer server(options);
-  LiveSession ann;
-  ASSERT_TRUE(ann.connect(server.port(), "ann"));
-  ASSERT_TRUE(ann.waitFor(Type::Connected));
-  ann->requestStartGame(0, {1, 2, 4});
-  ASSERT_TRUE(ann.waitFor(Type::StartGame));
-  std::vector<Type> order;
-  for (const SessionEvent& event : ann.events()) {
-    if (event.type != Type::Info && event.type != Type::LobbySnapshot && event.type != Type::Connected) {
-      order.push_back(event.type);
-    }
+TEST(GameServerTest, CanSendAMatchsAssignmentAndBootstrapsBeforeItsStartNoticeInEitherOrder) {
+  struct Case {
+    bool assignment_after_bootstraps;
+    std::vector<Type> order;
+  };
+  for (const Case& c :
+       {Case{false, {Type::ArenaAssignment, Type::ArenaBootstrap, Type::SpectateNotice, Type::StartGame}},
+        Case{true, {Type::ArenaBootstrap, Type::ArenaAssignment, Type::SpectateNotice, Type::StartGame}}}) {
+    SCOPED_TRACE(c.assignment_after_bootstraps ? "assignment after bootstraps" : "assignment first");
+    TestGameServer::Options options;
+    options.match.bootstraps_before_notice = true;
+    options.match.assignment_after_bootstraps = c.assignment_after_bootstraps;
+    TestGameServer server(options);
+    LiveSession ann;
+    ASSERT_TRUE(ann.connect(server.port(), "ann"));
+    ASSERT_TRUE(ann.waitFor(Type::Connected));
+    ann->requestAddBot(1);
+    ASSERT_TRUE(pumpUntil(ann, [&] { return lobbySize(ann) == 2; }));
+    ann->requestStartGame(0, {1, 2, 4});
+    ASSERT_TRUE(ann.waitFor(Type::StartGame));
+    // The match's first packets in the order they came, both bootstraps (one after the other) as one,
+    // before the bot's play.
+    const auto orderOf = [&c](const LiveSession& session) {
+      std::vector<Type> order;
+      for (const SessionEvent& event : session.events()) {
+        if (event.type == Type::Info || event.type == Type::LobbySnapshot || event.type == Type::Connected) continue;
+        if (!order.empty() && order.back() == event.type) continue;
+        if (order.size() == c.order.size()) break;
+        order.push_back(event.type);
+      }
+      return order;
+    };
+    EXPECT_EQ(ann.all(Type::ArenaBootstrap).size(), 2u);
+    EXPECT_EQ(orderOf(ann), c.order);
+    // A client joining the running match gets it in the same order, then what was sent so far.
+    LiveSession late;
+    ASSERT_TRUE(late.connect(server.port(), "late"));
+    ASSERT_TRUE(late.waitFor(Type::StartGame));
+    EXPECT_EQ(late.all(Type::ArenaBootstrap).size(), 2u);
+    EXPECT_EQ(orderOf(late), c.order);
   }
-  EXPECT_EQ(order,
-            (std::vector<Type>{Type::ArenaAssignment, Type::ArenaBootstrap, Type::SpectateNotice, Type::StartGame}));
-  // A client joining the running match gets it in the same order, then what was sent so far.
-  LiveSession late;
-  ASSERT_TRUE(late.connect(server.port(), "late"));
-  ASSERT_TRUE(late.waitFor(Type::StartGame));
-  ASSERT_NE(late.find(Type::SpectateNotice), nullptr);
-  EXPECT_LT(late.find(Type::SpectateNotice), late.find(Type::StartGame));
 }
 
 TEST_F(GameServerMatchTest, RelaysInputsAndHashesItsOwnArenasOnlyOnceAFramesInputHasArrived) {
@@ -470,6 +488,41 @@ TEST_F(GameServerMatchTest, TheNextSampleOfAnArenaCanBeMadeWrong) {
     EXPECT_EQ(samples[i].state_hash == reference.hash(), i != 0) << samples[i].frame_index;
   }
   EXPECT_EQ(server().sentHashSamples().front().state_hash, samples.front().state_hash);
+}
+
+TEST_F(GameServerMatchTest, ABotTakesAPlayersArenaOverFromItsNextFrameAndThePlayerGetsItsPlayFromThen) {
+  options_.match.bot_frames_per_tick = 10;
+  start();
+  // Ann plays her first 20 frames; bob's garbage for her arena, due at frame 98, reaches her at once
+  // and is held back from bob.
+  sendFrames(ann, 100, 0, 20);
+  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() == 20; }));
+  bob->requestGarbageAttack(101, 0);
+  ASSERT_TRUE(ann.waitFor(Type::ArenaEvent, "arena event 100:98"));
+
+  server().botTakesOver(100);
+  ASSERT_TRUE(ann.waitFor(Type::ArenaAssignment, "arena assignment controlled=0 primary=100"));
+  // Her arena is hers no longer: what she sends for it is dropped.
+  sendFrames(ann, 100, 20, 30);
+  constexpr std::size_t kFrames = 200;
+  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() >= kFrames; }));
+  ASSERT_TRUE(pumpUntil(ann, [&] { return inputsOf(ann, 100).size() >= kFrames - 20; }));
+
+  // The bot plays on from frame 20, and ann gets its inputs as bob does; the garbage she had already
+  // is not sent to her again.
+  const auto bob_inputs = inputsOf(bob, 100);
+  const auto ann_inputs = inputsOf(ann, 100);
+  for (std::size_t i = 0; i < bob_inputs.size(); ++i) ASSERT_EQ(bob_inputs[i].frame_index, i);
+  ASSERT_EQ(ann_inputs.front().frame_index, 20u);
+  EXPECT_TRUE(std::equal(ann_inputs.begin(), ann_inputs.begin() + (kFrames - 20), bob_inputs.begin() + 20));
+  EXPECT_EQ(std::vector(bob_inputs.begin(), bob_inputs.begin() + 20), playerInputs(100, 0, 20));
+  EXPECT_EQ(garbageOf(ann, 100).size(), 1u);
+  EXPECT_EQ(garbageOf(bob, 100), garbageOf(ann, 100));
+
+  // Its samples are those of ann's 20 frames and the bot's after them, the garbage applied at frame 50.
+  ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 100).size() >= kFrames / 10; }));
+  EXPECT_GE(expectSamplesMatch(bootstrapOf(ann, 100), bob_inputs, garbageOf(ann, 100), samplesOf(ann, 100)),
+            kFrames / 10);
 }
 
 TEST_F(GameServerMatchTest, AKilledServerDropsEveryLinkAndRefusesNewOnes) {

@@ -118,6 +118,22 @@ std::vector<Outgoing> MatchHost::tick() {
 
 void MatchHost::corruptNextHashSample(shared::ArenaId arena_id) { corrupt_next_sample_.push_back(arena_id); }
 
+std::vector<Outgoing> MatchHost::botTakesOver(shared::ArenaId arena_id) {
+  Batch out(members_);
+  ArenaSlot* slot = slotOf(arena_id);
+  if (slot == nullptr || slot->owner_connection == 0) return {};
+  // A bot of its own, which tick() plays from the arena's next input frame on. The garbage held for the
+  // arena stays held from its old owner alone, who has it already.
+  const int player = std::exchange(slot->owner_connection, 0);
+  slot->bot_number = ++bots_added_;
+  if (Member* member = memberOf(player)) {
+    member->arena_id = 0;
+    member->primary_view = arena_id;
+    out.to(player, shared::ArenaAssignment{0, arena_id});
+  }
+  return out.take();
+}
+
 std::vector<shared::ArenaId> MatchHost::arenaIds() const {
   std::vector<shared::ArenaId> ids;
   for (const ArenaSlot& slot : arenas_) ids.push_back(slot.arena.id());
@@ -204,8 +220,10 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
 void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history) {
   const bool notice_first = !options_.bootstraps_before_notice;
   if (with_history && notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
-  out.to(member.connection, shared::ArenaAssignment{member.arena_id, member.primary_view});
+  const shared::ArenaAssignment assignment{member.arena_id, member.primary_view};
+  if (!options_.assignment_after_bootstraps) out.to(member.connection, assignment);
   for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
+  if (options_.assignment_after_bootstraps) out.to(member.connection, assignment);
   out.to(member.connection, spectateNotice(member.primary_view));
   if (with_history && !notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
   if (!with_history) return;
@@ -217,7 +235,7 @@ void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history)
 void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input) {
   const std::uint32_t frame = input.frame_index;
   const std::uint32_t start = slot.arena.bootstrap().start_frame;
-  sendToStream(out, slot, input);
+  sendToStream(out, slot, input, slot.owner_connection);
   // The input of this frame has arrived, so the arena's state at this frame is confirmed: hash it
   // before the garbage due now is applied and the input is stepped.
   if (options_.hash_interval_frames != 0 && (frame - start) % options_.hash_interval_frames == 0) {
@@ -237,13 +255,13 @@ void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInpu
   // goes out now, so that even a copy that queues it behind the frames received so far applies it
   // just before that frame, as the owner and this server do.
   const std::uint32_t next = frame + 1;
-  std::vector<shared::ArenaEvent> due;
-  std::erase_if(slot.held_garbage, [&](const shared::ArenaEvent& event) {
-    if (netplay::frameBefore(next, slot.arena.garbageApplyFrame(event))) return false;
-    due.push_back(event);
+  std::vector<HeldGarbage> due;
+  std::erase_if(slot.held_garbage, [&](const HeldGarbage& held) {
+    if (netplay::frameBefore(next, slot.arena.garbageApplyFrame(held.event))) return false;
+    due.push_back(held);
     return true;
   });
-  for (const shared::ArenaEvent& event : due) sendToStream(out, slot, event);
+  for (const HeldGarbage& held : due) sendToStream(out, slot, held.event, held.sent_to);
 }
 
 void MatchHost::requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame) {
@@ -266,14 +284,13 @@ void MatchHost::requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t clie
   ++source.attacks_sent;
   scheduled_garbage_.push_back(event);
   // The owner is ahead of the server and gets it at once; the others when their copies need it.
-  if (target.owner_connection != 0 && memberOf(target.owner_connection) != nullptr) {
-    out.to(target.owner_connection, event);
-  }
-  target.held_garbage.push_back(event);
+  const int owner = memberOf(target.owner_connection) != nullptr ? target.owner_connection : 0;
+  out.to(owner, event);
+  target.held_garbage.push_back({event, owner});
 }
 
-void MatchHost::sendToStream(Batch& out, ArenaSlot& slot, const shared::PacketPayload& payload) {
-  out.toAll(payload, slot.owner_connection);
+void MatchHost::sendToStream(Batch& out, ArenaSlot& slot, const shared::PacketPayload& payload, int except) {
+  out.toAll(payload, except);
   slot.stream.push_back(payload);
 }
 

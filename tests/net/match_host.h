@@ -56,6 +56,9 @@ class MatchHost {
     // A match's assignment, bootstraps and spectate notice go out before its start notice instead of
     // after it (a client may not rely on either order).
     bool bootstraps_before_notice = false;
+    // Each bootstrap goes out before the match's assignment instead of after it; with
+    // bootstraps_before_notice, a client sees the bootstraps, then its assignment, then the notice.
+    bool assignment_after_bootstraps = false;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";
@@ -81,6 +84,10 @@ class MatchHost {
 
   // Test hooks.
   void corruptNextHashSample(shared::ArenaId arena_id);
+  // A bot takes a player's arena over from its next input frame, as a server does for a player it
+  // moves out of play: the player is told it controls no arena, its view staying on the arena, and
+  // from then on gets the arena's inputs as every other client does.
+  std::vector<Outgoing> botTakesOver(shared::ArenaId arena_id);
   void setHostile(bool hostile) { hostile_ = hostile; }
   void setBotFramesPerTick(std::uint32_t frames) { options_.bot_frames_per_tick = frames; }
 
@@ -105,14 +112,21 @@ class MatchHost {
     shared::ArenaId primary_view = 0;
   };
 
+  // Garbage for an arena, held back from everyone but `sent_to` (the arena's owner when it was
+  // requested, 0 for a bot's arena), who already has it.
+  struct HeldGarbage {
+    shared::ArenaEvent event;
+    int sent_to = 0;
+  };
+
   struct ArenaSlot {
     HostedArena arena;
     int owner_connection = 0;  // 0 for a bot's arena
     std::uint32_t bot_number = 0;
     // What everyone but the owner has been sent for this arena, in order, for late joiners.
     std::vector<shared::PacketPayload> stream;
-    // Garbage the owner already has, held back from the others until the input before its apply frame.
-    std::vector<shared::ArenaEvent> held_garbage;
+    // Garbage held back from the others until the input before its apply frame.
+    std::vector<HeldGarbage> held_garbage;
     std::optional<std::uint32_t> last_garbage_frame;
     std::uint32_t attacks_sent = 0;
   };
@@ -126,7 +140,8 @@ class MatchHost {
   void sendMatchTo(Batch& out, const Member& member, bool with_history);
   void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
   void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
-  void sendToStream(Batch& out, ArenaSlot& slot, const shared::PacketPayload& payload);
+  // To every client but `except`, who already has it, and kept for late joiners.
+  void sendToStream(Batch& out, ArenaSlot& slot, const shared::PacketPayload& payload, int except);
   void answerDump(Batch& out, int connection, const shared::DebugArenaDumpRequest& request);
   void sendHostileTick(Batch& out);
   shared::SpectateNotice spectateNotice(shared::ArenaId primary) const;

@@ -57,6 +57,11 @@ void TestGameServer::corruptNextHashSample(shared::ArenaId arena_id) {
   host_.corruptNextHashSample(arena_id);
 }
 
+void TestGameServer::botTakesOver(shared::ArenaId arena_id) {
+  std::lock_guard lock(mutex_);
+  deliverLocked(host_.botTakesOver(arena_id));
+}
+
 void TestGameServer::kill() {
   {
     std::lock_guard lock(mutex_);

@@ -63,6 +63,8 @@ class TestGameServer {
   // every tick (see MatchHost).
   void corruptNextHashSample(shared::ArenaId arena_id);
   void kill();
+  // A bot plays a player's arena from its next input frame, and the player watches it (see MatchHost).
+  void botTakesOver(shared::ArenaId arena_id);
   // Bots joining the lobby, as a client's AddBotRequest adds them.
   void addBots(std::uint8_t count);
   void setHostile(bool hostile);
