@@ -163,13 +163,17 @@ std::vector<std::string> treeOf(const std::filesystem::path& folder) {
 TEST(ReplayFile, ASaveThatFailsLeavesNoDirectoryItCreated) {
   struct Case {
     const char* what;
-    std::string path;   // relative to a fresh folder holding "kept/r2.rpl/inside" and the file "plain"
+    // Relative to a fresh folder holding "kept/r2.rpl/inside", the file "plain" and the empty folder "empty".
+    std::string path;
     const char* error;  // null: the system's message for a directory that cannot be created
   };
   const Case cases[] = {
       {"a folder stepped out of, the target taken by a folder", "small/../kept/r2.rpl", "failed to write replay file"},
       {"two new folders inside one that stays", "kept/small/deeper/../../r2.rpl", "failed to write replay file"},
       {"a name too long for a file", "new/" + std::string(300, 'x') + ".qvr", "failed to open replay file for writing"},
+      // A user's empty folder is theirs: the save did not create it, so it stays though nothing is in it.
+      {"a name too long for a file in an empty folder", "empty/" + std::string(300, 'x') + ".qvr",
+       "failed to open replay file for writing"},
       {"a folder made before one that cannot be", "fresh/../plain/inner/r2.rpl", nullptr},
   };
   for (const Case& c : cases) {
@@ -177,6 +181,7 @@ TEST(ReplayFile, ASaveThatFailsLeavesNoDirectoryItCreated) {
     std::filesystem::create_directories(dir.path() / "kept" / "r2.rpl");
     writeBytes(dir.path() / "kept" / "r2.rpl" / "inside", "keep");
     writeBytes(dir.path() / "plain", "x");
+    std::filesystem::create_directory(dir.path() / "empty");
     const std::vector<std::string> before = treeOf(dir.path());
     std::string error;
     EXPECT_FALSE(saveReplayToFile(dir.path() / c.path, sampleDocument(), error)) << c.what;
