@@ -439,6 +439,30 @@ TEST_F(ClientSessionTest, AMatchBeforeTheAcceptanceEndsTheLink) {
   EXPECT_EQ(events[0].type, SessionEventType::StartGame);
 }
 
+// The acceptance belongs to the link it came on. An accepted link ends, the transport reopens on its
+// own and the session asks again: a match before the new ConnectAccept ends the new link as it would
+// have ended the first.
+TEST_F(ClientSessionTest, AnAcceptanceHoldsForItsOwnLinkOnly) {
+  connectAs(2);
+  link_->open = false;
+  deliver({{TransportEventType::Closed, "gone", {}}});
+  ASSERT_EQ(session_.drainEvents().size(), 1u);  // the end of the accepted link
+
+  link_->open = true;
+  deliver({{TransportEventType::Opened, "websocket connected", {}},
+           packetEvent(serverPacket(shared::StartGameNotice{"ann"})),
+           packetEvent(serverPacket(shared::ConnectAccept{2, ""}))});
+  ASSERT_EQ(link_->sent.size(), 2u);
+  EXPECT_EQ(link_->sent[1].header.type, PacketType::ConnectRequest);
+  const auto events = session_.drainEvents();
+  ASSERT_EQ(events.size(), 2u);  // transport opened, the end
+  EXPECT_EQ(events[0].text, "transport opened");
+  EXPECT_EQ(events[1].type, SessionEventType::Error);
+  EXPECT_EQ(events[1].text, "the server sent start_game_notice before accepting the connection");
+  EXPECT_EQ(session_.state(), SessionState::Disconnected);
+  EXPECT_EQ(link_->closes, 1);
+}
+
 // An attempt the server never accepts ends after the accept timeout, with one Error event; an accepted
 // one is not timed.
 TEST_F(ClientSessionTest, AnAttemptNeverAcceptedEndsAfterTheAcceptTimeout) {
@@ -466,6 +490,56 @@ TEST_F(ClientSessionTest, AnAttemptNeverAcceptedEndsAfterTheAcceptTimeout) {
   accepted.poll(0);
   EXPECT_EQ(accepted.state(), SessionState::Connected);
   EXPECT_EQ(link->closes, 0);
+}
+
+// An attempt that ended before its accept deadline, its link lost or failed or this side having
+// disconnected, has nothing left to time: polled past the deadline, it reports no second end and does
+// not close the transport again.
+TEST(ClientSessionAcceptDeadline, AnAttemptThatEndedReportsNothingMorePastItsDeadline) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::function<void(ClientSession&, FakeLink&)> end;
+    std::vector<SessionEventType> reported;  // what the end itself reports
+    int closes;                              // of the transport, by the end itself
+  };
+  const auto lose = [](TransportEvent event) {
+    return [event](ClientSession& session, FakeLink& link) {
+      link.open = false;
+      link.pending = {event};
+      session.poll(0);
+    };
+  };
+  const Case cases[] = {
+      {"link closed", lose({TransportEventType::Closed, "gone", {}}), {SessionEventType::Disconnected}, 0},
+      {"link failed", lose({TransportEventType::Error, "connection reset", {}}), {SessionEventType::Error}, 0},
+      {"disconnected", [](ClientSession& session, FakeLink&) { session.disconnect("bye"); }, {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto link = std::make_shared<FakeLink>();
+    ClientSession session(std::make_unique<FakeTransport>(link));
+    session.setAcceptTimeout(100ms);
+    std::string error;
+    ASSERT_TRUE(session.connect("h", 9000, "/", "pilot", error));
+    const auto deadline = std::chrono::steady_clock::now() + 100ms;
+    link->open = true;
+    link->pending = {{TransportEventType::Opened, "websocket connected", {}}};
+    session.poll(0);
+    session.drainEvents();
+    c.end(session, *link);
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the attempt had to end before its deadline";
+    std::vector<SessionEventType> reported;
+    for (const SessionEvent& event : session.drainEvents()) reported.push_back(event.type);
+    EXPECT_EQ(reported, c.reported);
+    EXPECT_EQ(link->closes, c.closes);
+
+    std::this_thread::sleep_until(deadline + 50ms);
+    session.poll(0);
+    session.poll(0);
+    EXPECT_TRUE(session.drainEvents().empty());
+    EXPECT_EQ(link->closes, c.closes);
+  }
 }
 
 struct RequestCase {
