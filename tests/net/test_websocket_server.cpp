@@ -123,6 +123,7 @@ class TestWebSocketServer::Impl {
     bool busy = false;
     bool ended = false;
     bool reading = true;
+    bool close_frame_read = false;
   };
   using ConnectionPtr = std::shared_ptr<Connection>;
 
@@ -174,9 +175,10 @@ class TestWebSocketServer::Impl {
     connection->ws.set_option(websocket::stream_base::decorator([selected](websocket::response_type& response) {
       if (!selected.empty()) response.set(http::field::sec_websocket_protocol, selected);
     }));
-    connection->ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+    connection->ws.control_callback([this, raw = connection.get()](websocket::frame_type kind, beast::string_view) {
       if (kind == websocket::frame_type::pong) record([&] { ++pongs_; });
       if (kind == websocket::frame_type::ping) record([&] { ++pings_; });
+      if (kind == websocket::frame_type::close) raw->close_frame_read = true;
     });
     connection->ws.async_accept(request, [this, connection, handshake](beast::error_code ec) {
       if (ec) {
@@ -222,7 +224,9 @@ class TestWebSocketServer::Impl {
     connection->buffer.consume(connection->buffer.size());
     connection->ws.async_read(connection->buffer, [this, connection](beast::error_code ec, std::size_t) {
       if (ec) {
-        if (ec == websocket::error::closed) {
+        // The client's close frame makes the closure clean, even when the answer to it can no longer
+        // go out, as to a client that has quit by now.
+        if (ec == websocket::error::closed || connection->close_frame_read) {
           const auto& reason = connection->ws.reason();
           end(connection, Closure{connection->id, true, static_cast<std::uint16_t>(reason.code),
                                   std::string(reason.reason.data(), reason.reason.size())});

@@ -1,14 +1,22 @@
 #include "net/websocket_client.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
+
+#include <quorvantile/shared/protocol.h>
 
 #include "test_websocket_server.h"
 
@@ -19,6 +27,7 @@ using namespace std::chrono_literals;
 using testing::TestWebSocketServer;
 using testing::waitUntil;
 using Type = WebSocketMessageType;
+using shared::PacketType;
 
 // Collects what the client reports, from its network thread.
 class Recorder {
@@ -459,6 +468,82 @@ TEST(WebSocketClientTest, StoppedLinksHaveSentTheirCloseWithoutWaitingForTheAnsw
   EXPECT_EQ(server.messages()[0].data, "goodbye");
   EXPECT_TRUE(server.closures().front().clean);
   EXPECT_TRUE(WebSocketClient::waitForClosingLinks(testing::kWaitTimeout));
+}
+
+// The process waits so at its real exit: a program that says goodbye to a server that never answers
+// the close frame and returns from main quits once its DisconnectNotice and close frame are on the
+// socket, not after the whole wait for the answer. Its exit is timed from its last line: how long it
+// takes does not matter, only that it does not wait out kExitWaitForClosingLinks, which a process
+// waiting for the answer does (half of it is far more than the exit of a program this small takes,
+// under a sanitizer too).
+TEST(WebSocketClientTest, AProgramQuitsWithoutWaitingForThePeersAnswerToItsClose) {
+  TestWebSocketServer::Options options;
+  options.reads_messages = false;  // the close frame goes unanswered while the program runs
+  TestWebSocketServer server(options);
+
+  // The probe is started with its output on a pipe; posix_spawn runs nothing of this process's between
+  // the fork and the exec, which is what a process with threads of its own needs.
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  std::string program = QV_QUIT_PROBE;
+  std::string port = std::to_string(server.port());
+  char* arguments[] = {program.data(), port.data(), nullptr};
+  // ThreadSanitizer sleeps a second at every exit by default, for races there to show; the probe is
+  // told not to, so that its exit takes what the program waits for and no more, under it too.
+  std::vector<std::string> environment{"TSAN_OPTIONS=atexit_sleep_ms=0"};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    if (variable.starts_with("TSAN_OPTIONS=")) {
+      environment.front() = std::string(variable) + ":atexit_sleep_ms=0";
+    } else {
+      environment.emplace_back(variable);
+    }
+  }
+  std::vector<char*> variables;
+  for (std::string& variable : environment) variables.push_back(variable.data());
+  variables.push_back(nullptr);
+  pid_t probe = 0;
+  const int spawned = posix_spawn(&probe, program.c_str(), &actions, nullptr, arguments, variables.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  ASSERT_EQ(spawned, 0) << program;
+
+  // Its last line, then its end.
+  std::string said;
+  char buffer[256];
+  ssize_t got = 0;
+  while (said.find("stopped\n") == std::string::npos && (got = read(output[0], buffer, sizeof buffer)) > 0) {
+    said.append(buffer, static_cast<std::size_t>(got));
+  }
+  const auto stopped = std::chrono::steady_clock::now();
+  int status = 0;
+  ASSERT_EQ(waitpid(probe, &status, 0), probe);
+  const auto quit_after = std::chrono::steady_clock::now() - stopped;
+  close(output[0]);
+  ASSERT_EQ(said, "stopped\n");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(quit_after, kExitWaitForClosingLinks / 2)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(quit_after).count() << " ms";
+
+  // Everything the program said reached the server: its request, its goodbye and its close frame.
+  server.resumeReading(server.connection(0));
+  ASSERT_TRUE(server.waitForClosures(1));
+  std::vector<PacketType> types;
+  for (const TestWebSocketServer::Message& message : server.messages()) {
+    const shared::DecodeResult decoded = shared::decodePacket(bytesOf(message.data));
+    ASSERT_TRUE(decoded.packet) << decoded.error;
+    types.push_back(decoded.packet->header.type);
+    if (const auto* notice = std::get_if<shared::DisconnectNotice>(&decoded.packet->payload)) {
+      EXPECT_EQ(notice->reason, "client shutdown");
+    }
+  }
+  EXPECT_EQ(types, (std::vector<PacketType>{PacketType::ConnectRequest, PacketType::DisconnectNotice}));
+  const TestWebSocketServer::Closure closure = server.closures().front();
+  EXPECT_TRUE(closure.clean) << closure.reason;
+  EXPECT_EQ(closure.code, 1000);
 }
 
 TEST(WebSocketClientTest, AnswersPings) {
