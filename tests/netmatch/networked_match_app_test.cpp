@@ -189,6 +189,44 @@ Vector2 playerOnScreen(const Rectangle& panel, const LiveGameState& arena) {
   return {panel.x + arena.player().body.position.x * scale, panel.y + arena.player().body.position.y * scale};
 }
 
+// An arena a player flew in one match of a session, and the frame it started at.
+struct FlownArena {
+  shared::ArenaId arena_id = 0;
+  std::uint32_t start_frame = 0;
+};
+
+// The input frames one connection sent must be, in arrival order, those of each arena it flew, in
+// the order it flew them, each from the arena's start frame on without a gap. Returns the first that
+// is not where it should be, described; empty when none.
+std::string firstStrayInputFrame(const TestGameServer& server, int connection, const std::vector<FlownArena>& flown) {
+  auto next = flown.begin();
+  std::optional<std::uint32_t> expected;
+  for (const TestGameServer::Received& item : server.received(PacketType::ArenaInputFrame)) {
+    if (item.connection != connection) continue;
+    const auto& input = std::get<shared::ArenaInputFrame>(item.packet.payload);
+    // The next arena flown begins at its start frame once the one before it has had a frame.
+    if (expected && std::next(next) != flown.end() && input.arena_id == std::next(next)->arena_id) {
+      ++next;
+      expected.reset();
+    }
+    if (next == flown.end()) return "an input frame with no arena flown";
+    const std::uint32_t wanted = expected.value_or(next->start_frame);
+    if (input.arena_id != next->arena_id || input.frame_index != wanted) {
+      return "arena " + std::to_string(input.arena_id) + " frame " + std::to_string(input.frame_index) +
+             " where arena " + std::to_string(next->arena_id) + " frame " + std::to_string(wanted) + " was due";
+    }
+    expected = wanted + 1;
+  }
+  return {};
+}
+
+// The test server's options with a hash sample of every arena every `frames` frames.
+TestGameServer::Options sampledEvery(std::uint32_t frames) {
+  TestGameServer::Options options;
+  options.match.hash_interval_frames = frames;
+  return options;
+}
+
 // What the tests wait for happens within seconds; the limit is for a loaded machine under the sanitizers.
 constexpr std::chrono::milliseconds kSlowWait{180000};
 
@@ -212,6 +250,19 @@ class NetworkedMatchTest : public ::testing::Test {
     ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 2; }));
     player.clickLobbyStart();
     ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  }
+
+  // Real clients run at 60 frames a second, at most a round trip ahead of the server; these run as fast
+  // as they can, so each waits until the server holds its inputs up to a few frames back.
+  void keepPace(const TestGameServer& server, const std::vector<ScriptedClient*>& clients) {
+    ASSERT_TRUE(waitUntil([&] {
+      for (ScriptedClient* client : clients) {
+        const shared::ArenaId arena = client->match().views().controlledArenaId();
+        const std::uint32_t local = client->match().controlledWireFrame(client->app().liveGame());
+        if (server.arenaFrame(arena).value_or(0) + 8 < local) return false;
+      }
+      return true;
+    }));
   }
 
   // Ticks every client until `done` holds (or a timeout).
@@ -254,25 +305,13 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   const shared::ArenaId arena_two = two.match().views().controlledArenaId();
   ASSERT_NE(arena_one, arena_two);
 
-  // Real clients run at 60 frames a second, at most a round trip ahead of the server; these run as fast
-  // as they can, so each waits until the server holds its inputs up to a few frames back.
-  const auto keepPace = [&] {
-    ASSERT_TRUE(waitUntil([&] {
-      for (ScriptedClient* client : {&one, &two}) {
-        const shared::ArenaId arena = client->match().views().controlledArenaId();
-        const std::uint32_t local = client->match().controlledWireFrame(client->app().liveGame());
-        if (server.arenaFrame(arena).value_or(0) + 8 < local) return false;
-      }
-      return true;
-    }));
-  };
   constexpr std::uint32_t kFrames = 1900;
   Vector2 primary_player{};
   Vector2 secondary_player{};
   MatchLayout layout{};
   for (std::uint32_t frame = 0; frame < kFrames; ++frame) {
     if (frame == 1500) one.next().pressed.push_back(KEY_P);
-    keepPace();
+    keepPace(server, {&one, &two});
     // The frame rate player one's header shows in this frame, read before the frame as the drawing
     // reads it: the end of every frame in the shared window counts into the rate, and one digit more
     // or less can move the header's texts down a row.
@@ -380,7 +419,7 @@ TEST_F(NetworkedMatchTest, TwoClientsPlayAMatchWithEveryHashSampleComparedReport
   testing_support::StreamCapture streams(work_.path());
   server.corruptNextHashSample(arena_one);
   for (std::uint32_t frame = kFrames; frame < kFrames + 200; ++frame) {
-    keepPace();
+    keepPace(server, {&one, &two});
     playFrame(one, frame, 0);
     playFrame(two, frame, 1);
   }
@@ -694,20 +733,32 @@ TEST_F(NetworkedMatchTest, TheViewerReturnsToALiveGameThatGoesOnOfflineWithTheSe
 namespace quorvantile {
 namespace {
 
-// A server may send a match's assignment and bootstraps before its start notice or after it: either
-// way the player's arena steps from the start and the bot's replays and checks out, and a second match
-// started in the same session plays the same way, with nothing of the first.
+// A server may send a match's assignment and bootstraps before its start notice or after it, and its
+// bootstraps before the assignment: in every order the player's arena steps from the start, sending
+// every frame under its own arena id and nothing under another, and the bot's replays and checks out;
+// a second match started in the same session plays the same way, with nothing of the first.
 TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFirstAndSoDoesTheNext) {
-  for (const bool bootstraps_first : {false, true}) {
-    SCOPED_TRACE(bootstraps_first ? "bootstraps first" : "notice first");
+  struct Order {
+    const char* name;
+    bool bootstraps_before_notice;
+    bool assignment_after_bootstraps;
+  };
+  for (const Order order : {Order{"notice first", false, false},
+                            {"bootstraps first", true, false},
+                            {"bootstraps, assignment, notice", true, true}}) {
+    SCOPED_TRACE(order.name);
     TestGameServer::Options options;
-    options.match.bootstraps_before_notice = bootstraps_first;
+    options.match.bootstraps_before_notice = order.bootstraps_before_notice;
+    options.match.assignment_after_bootstraps = order.assignment_after_bootstraps;
     options.match.hash_interval_frames = 10;
     options.match.spectator_names = {"starter"};
+    // The bot's replay is checked once it is 90 frames behind: the bot plays them in a fraction of a second.
+    options.match.bot_frames_per_tick = 4;
     TestGameServer server(options);
     ScriptedClient player;
     connect(player, server);
     ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+    const int player_connection = server.received(PacketType::ConnectRequest).at(0).connection;
     // The matches are started by a spectator of the test's own, so that each can start during the last.
     net::testing::LiveSession starter;
     ASSERT_TRUE(starter.connect(server.port(), "starter"));
@@ -716,6 +767,7 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
     ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().lobbyPlayers().size() == 3; }));
 
     std::set<shared::ArenaId> earlier_arenas;
+    std::vector<FlownArena> flown;
     for (int match = 0; match < 2; ++match) {
       SCOPED_TRACE("match " + std::to_string(match + 1));
       const std::size_t assignments = starter.all(net::SessionEventType::ArenaAssignment).size();
@@ -727,18 +779,30 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
       }));
       const std::vector<shared::ArenaId> arenas = server.arenaIds();
       ASSERT_EQ(arenas.size(), 2u);
-      ASSERT_TRUE(tickUntil({&player}, [&] {
-        return player.match().views().isControlled(arenas[0]) && player.match().controlledArenaReady();
-      }));
+      const shared::ArenaId own = arenas[0];
       const shared::ArenaId bot = arenas[1];
+      ASSERT_TRUE(tickUntil({&player}, [&] {
+        return player.match().views().isControlled(own) && player.match().controlledArenaReady();
+      }));
+      const std::uint32_t start_frame = player.record(own).bootstrap->start_frame;
+      flown.push_back({own, start_frame});
+      // Until the server holds 100 of the arena's frames, or the player sent one that does not belong:
+      // every input frame of the session so far, each match's under its own arena from that arena's
+      // start frame on, one after the other.
       const std::uint64_t local_start = player.app().liveGame().simulationFrame();
+      std::string stray;
       ASSERT_TRUE(tickUntil({&player},
                             [&] {
-                              return player.app().liveGame().simulationFrame() >= local_start + 120 &&
-                                     player.record(bot).hash_samples_compared >= 3;
+                              stray = firstStrayInputFrame(server, player_connection, flown);
+                              return !stray.empty() ||
+                                     (player.app().liveGame().simulationFrame() >= local_start + 120 &&
+                                      player.record(bot).hash_samples_compared >= 3 &&
+                                      server.arenaFrame(own).value_or(start_frame) - start_frame >= 100);
                             }))
           << "local=" << player.app().liveGame().simulationFrame()
-          << " bot next=" << player.record(bot).next_frame_to_simulate;
+          << " bot next=" << player.record(bot).next_frame_to_simulate
+          << " server has=" << server.arenaFrame(own).value_or(0);
+      ASSERT_EQ(stray, "");
       EXPECT_EQ(player.app().appState(), ClientAppState::LiveGame);
       EXPECT_EQ(player.record(bot).hash_samples_mismatched, 0u);
       EXPECT_EQ(player.record(bot).hash_samples_unchecked, 0u);
@@ -752,6 +816,181 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
       earlier_arenas.insert(arenas.begin(), arenas.end());
     }
     EXPECT_TRUE(player.consoleLinesContaining("network playback warning").empty());
+  }
+}
+
+// A bot takes the player's arena over from the frame after the player's last input, and the player
+// watches it: the arena's record goes on from where the player left it (its state, frame and hashes),
+// replaying the bot's inputs with every sample of the server's compared, and the view stays on it.
+TEST_F(NetworkedMatchTest, AnArenaABotTakesOverGoesOnFromWhereThePlayerLeftItWithEverySampleCompared) {
+  TestGameServer server(sampledEvery(10));
+  ScriptedClient player;
+  ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+  const shared::ArenaId own = player.match().views().controlledArenaId();
+  // Two seconds of play: moving, firing, an ability and a garbage attack.
+  for (std::uint32_t frame = 0; frame < 120; ++frame) {
+    ASSERT_NO_FATAL_FAILURE(keepPace(server, {&player}));
+    playFrame(player, frame, 0);
+  }
+
+  // The player opens the menu, which stops its arena where it stands, ahead of the server by the round
+  // trip: once the server holds every frame it played, the bot plays from the next. The menu keeps the
+  // arena from stepping on until the player hears of it, however late that is on a loaded machine.
+  player.press(KEY_ESCAPE);
+  ASSERT_TRUE(player.app().overlayMenuVisible());
+  const std::uint32_t takeover = player.match().controlledWireFrame(player.app().liveGame());
+  ASSERT_TRUE(waitUntil([&] { return server.arenaFrame(own) == takeover; }));
+  const std::size_t compared_before = player.record(own).hash_samples_compared;
+  // While the log is captured (a failure reported then would go into it), what is seen is kept, and
+  // checked once the capture ends.
+  testing_support::StreamCapture streams(work_.path());
+  server.botTakesOver(own);
+  const bool told = tickUntil({&player}, [&] { return player.match().views().spectating(); });
+  const std::uint32_t handed_over_at = player.record(own).next_frame_to_simulate;
+  const std::uint64_t handed_over_steps = player.record(own).sim.simulationFrame();
+  player.press(KEY_ESCAPE);
+  server.setBotFramesPerTick(4);
+  // Until the arena's record has replayed two seconds of the bot's play, or says it cannot.
+  const bool replayed = told && tickUntil({&player}, [&] {
+                          return netplay::frameAtOrBefore(takeover + 120, player.record(own).next_frame_to_simulate) ||
+                                 !player.consoleLinesContaining("network playback").empty();
+                        });
+  streams.stop();
+  ASSERT_TRUE(told);
+  // The arena's record took the local arena's state over, at the frame it stopped.
+  EXPECT_EQ(handed_over_at, takeover);
+  EXPECT_EQ(handed_over_steps, takeover - player.record(own).bootstrap->start_frame);
+  EXPECT_FALSE(player.app().overlayMenuVisible());
+  ASSERT_TRUE(replayed) << "next=" << player.record(own).next_frame_to_simulate;
+  EXPECT_EQ(player.consoleLinesContaining("network playback"), std::vector<std::string>{});
+  const std::string logged = streams.standardOutput() + streams.standardError();
+  EXPECT_EQ(countOf(logged, "desync"), 0u) << logged;
+  EXPECT_TRUE(player.match().views().spectating());
+  EXPECT_EQ(player.app().selectedPrimaryArenaId(), own);
+
+  const ArenaPlaybackState& record = player.record(own);
+  EXPECT_TRUE(netplay::frameBefore(takeover, record.next_frame_to_simulate)) << record.next_frame_to_simulate;
+  EXPECT_FALSE(record.playback_abandoned);
+  EXPECT_EQ(record.hash_samples_mismatched, 0u);
+  EXPECT_EQ(record.hash_samples_unchecked, 0u);
+  // Every sample of the bot's frames the record has reached was compared, on top of those of the
+  // player's own frames.
+  std::size_t bot_samples = 0;
+  for (const shared::ArenaHashSample& sample : server.sentHashSamples()) {
+    if (sample.arena_id == own && netplay::frameAtOrBefore(takeover, sample.frame_index) &&
+        netplay::frameAtOrBefore(sample.frame_index, record.next_frame_to_simulate)) {
+      ++bot_samples;
+    }
+  }
+  EXPECT_GE(bot_samples, 12u);
+  EXPECT_GE(record.hash_samples_compared, compared_before + bot_samples);
+}
+
+// A sample for a frame far ahead waits for that frame alone: the samples behind it are compared as
+// their arenas reach them, and a wrong one among them is reported with its own frame.
+TEST_F(NetworkedMatchTest, ASampleForAFrameFarAheadHoldsUpNoneOfTheSamplesBehindIt) {
+  TestGameServer server(sampledEvery(10));
+  ScriptedClient player;
+  ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().views().visibleArenaIds().size() == 2; }));
+  const std::vector<shared::ArenaId> arenas = server.arenaIds();
+  ASSERT_EQ(arenas.size(), 2u);
+
+  testing_support::StreamCapture streams(work_.path());
+  constexpr std::uint32_t kFarFrame = 1000000;
+  for (const shared::ArenaId arena : arenas) server.sendHashSample({arena, kFarFrame, 1, kFarFrame});
+  const std::size_t sent_before = server.sentHashSamples().size();
+  for (const shared::ArenaId arena : arenas) server.corruptNextHashSample(arena);
+  // Checked once the log is no longer captured, where a failure reported would go.
+  const bool reported = tickUntil({&player}, [&] {
+    return std::all_of(arenas.begin(), arenas.end(),
+                       [&](shared::ArenaId arena) { return player.record(arena).hash_samples_mismatched > 0; });
+  });
+  streams.stop();
+  ASSERT_TRUE(reported) << "own compared=" << player.record(arenas[0]).hash_samples_compared
+                        << " bot compared=" << player.record(arenas[1]).hash_samples_compared;
+  const std::string logged = streams.standardOutput() + streams.standardError();
+  EXPECT_EQ(countOf(logged, "desync at frame"), 2u) << logged;
+
+  const std::vector<shared::ArenaHashSample> sent = server.sentHashSamples();
+  for (const shared::ArenaId arena : arenas) {
+    SCOPED_TRACE("arena " + std::to_string(arena));
+    // The wrong sample is the arena's first since the hook whose hash is not the server's own.
+    const auto wrong = std::find_if(sent.begin() + static_cast<std::ptrdiff_t>(sent_before), sent.end(),
+                                    [&](const shared::ArenaHashSample& sample) {
+                                      return sample.arena_id == arena &&
+                                             server.arenaHashAt(arena, sample.frame_index) != sample.state_hash;
+                                    });
+    ASSERT_NE(wrong, sent.end());
+    EXPECT_EQ(countOf(logged, "arena " + std::to_string(arena) + " desync at frame " +
+                                  std::to_string(wrong->frame_index) + " "),
+              1u);
+    const ArenaPlaybackState& record = player.record(arena);
+    EXPECT_EQ(record.hash_samples_mismatched, 1u);
+    EXPECT_EQ(record.hash_samples_unchecked, 0u);
+    // The far sample still waits for its frame.
+    EXPECT_EQ(std::count_if(record.pending_hashes.begin(), record.pending_hashes.end(),
+                            [](const shared::ArenaHashSample& sample) { return sample.frame_index == kFarFrame; }),
+              1);
+  }
+}
+
+// A player flying one of four arenas keeps it on screen: beside whichever other arena Tab brings to the
+// primary view, and in the primary view once Tab comes round to it again.
+TEST_F(NetworkedMatchTest, APlayersOwnArenaStaysOnScreenBesideEveryOtherArenaTabShows) {
+  TestGameServer server;
+  ScriptedClient player;
+  // The bots join first, so the player's arena is the last of the four.
+  server.addBots(3);
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.app().appState() == ClientAppState::Lobby && player.app().lobbyPlayers().size() == 4;
+  }));
+  player.clickLobbyStart();
+  ASSERT_TRUE(tickUntil({&player}, [&] {
+    return player.match().controlledArenaReady() && player.match().views().visibleArenaIds().size() == 4;
+  }));
+  const std::vector<shared::ArenaId> arenas = server.arenaIds();
+  ASSERT_EQ(arenas.size(), 4u);
+  const shared::ArenaId own = player.match().views().controlledArenaId();
+  ASSERT_EQ(own, arenas[3]);
+  ASSERT_EQ(player.app().selectedPrimaryArenaId(), own);
+  // The ship leaves its start, where every bot's ship starts too.
+  for (int i = 0; i < 40; ++i) {
+    player.next().held.push_back(KEY_LEFT);
+    player.frame();
+  }
+
+  struct Step {
+    shared::ArenaId primary;
+    shared::ArenaId secondary;
+  };
+  std::set<std::filesystem::path> shots;
+  for (const Step step : {Step{arenas[0], own}, {arenas[1], own}, {arenas[2], own}, {own, arenas[0]}}) {
+    SCOPED_TRACE("primary " + std::to_string(step.primary));
+    player.press(KEY_TAB);
+    ASSERT_EQ(player.app().selectedPrimaryArenaId(), step.primary);
+    EXPECT_EQ(player.app().selectedSecondaryArenaId(step.primary), step.secondary);
+
+    // The screenshot of the next frame shows the player's ship in the panel its arena is in, laid out
+    // as the frame drew it (the header's frame rate read before the frame, as the drawing reads it).
+    const int fps_shown = GetFPS();
+    player.press(KEY_P);
+    MatchScreenInputs shown;
+    shown.primary = player.match().arenaPanel(step.primary, &player.app().liveGame()).state;
+    shown.fps = fps_shown;
+    shown.network_panel = player.app().networkPanelText();
+    const MatchLayout layout = layoutMatchScreen(shown, GetScreenWidth(), GetScreenHeight());
+    const Rectangle& own_panel = step.primary == own ? layout.primary_panel : layout.secondary_panel;
+    std::optional<std::filesystem::path> shot_path;
+    for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath())) {
+      if (shots.insert(entry.path()).second) shot_path = entry.path();
+    }
+    ASSERT_TRUE(shot_path);
+    Image shot = LoadImage(shot_path->c_str());
+    ASSERT_TRUE(IsImageValid(shot));
+    EXPECT_TRUE(shipDrawnAt(shot, playerOnScreen(own_panel, player.app().liveGame())));
+    UnloadImage(shot);
   }
 }
 
