@@ -197,7 +197,8 @@ std::optional<shared::ArenaBootstrap> NetworkMatch::takeControlOf(shared::ArenaI
 }
 
 bool NetworkMatch::inPlay(const ArenaPlaybackState& record) {
-  return record.highest_frame_received != record.startFrame() || record.next_frame_to_simulate != record.startFrame();
+  // A replay steps only inputs it received, so the newest frame received has moved whenever it has.
+  return record.highest_frame_received != record.startFrame();
 }
 
 void NetworkMatch::handleSpectateNotice(const shared::SpectateNotice& notice) { views_.applySpectateNotice(notice); }
@@ -336,12 +337,12 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
   const std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
   // Each sample waits for its own frame only: one far ahead (a server's slip) holds up none of those
   // behind it in the queue, which are compared, in arrival order, as soon as the arena has reached them.
-  const auto due = [current](const shared::ArenaHashSample& sample) {
-    return netplay::frameAtOrBefore(sample.frame_index, current);
-  };
-  const auto waiting = std::stable_partition(record.pending_hashes.begin(), record.pending_hashes.end(), due);
-  const std::vector<shared::ArenaHashSample> due_samples(record.pending_hashes.begin(), waiting);
-  record.pending_hashes.erase(record.pending_hashes.begin(), waiting);
+  std::vector<shared::ArenaHashSample> due_samples;
+  std::erase_if(record.pending_hashes, [&](const shared::ArenaHashSample& sample) {
+    if (!netplay::frameAtOrBefore(sample.frame_index, current)) return false;
+    due_samples.push_back(sample);
+    return true;
+  });
   for (const shared::ArenaHashSample& sample : due_samples) {
     record.last_verified_hash_frame = sample.frame_index;
     record.last_server_hash = sample.state_hash;

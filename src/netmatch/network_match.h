@@ -231,7 +231,7 @@ class NetworkMatch {
   // Control came to the arena: its bootstrap to start the local arena from, when it has one and is not
   // yet in play.
   std::optional<shared::ArenaBootstrap> takeControlOf(shared::ArenaId arena_id);
-  // Inputs came or were replayed since the arena's bootstrap.
+  // Inputs came since the arena's bootstrap.
   static bool inPlay(const ArenaPlaybackState& record);
   // The local arena was started for this arena, and this client still controls it.
   bool localArenaPlays(shared::ArenaId arena_id) const;
