@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/test_artifacts.h"
 #include "app_test_support.h"
 #include "client_app.h"
 #include "common/temp_directory.h"
@@ -279,7 +280,7 @@ TEST_F(HudApp, TelegraphDrawsRingsOnlyWhileAFastBulletIsAimedAtThePlayerAndTheSw
 
   ASSERT_TRUE(runUntilTelegraphed()) << "no aimed shot came near the player in 30 s";
   const auto capture = drawScreen();
-  ExportImage(capture->image(), (std::filesystem::path(QV_TEST_ARTIFACT_DIR) / "practice_telegraph.png").c_str());
+  testing_support::keepScreenshot(capture->image(), "practice_telegraph.png");
   EXPECT_GT(ringPixels(*capture, layout().primary_panel, app_->liveGame()), 40);
 }
 
@@ -309,9 +310,7 @@ TEST_F(HudApp, PracticeRoundScreenshotShowsEveryHudPiece) {
   ASSERT_TRUE(everything_up()) << "the telegraph, a warning and the notice were never up together";
 
   const auto capture = drawScreen();
-  const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-  std::filesystem::create_directories(artifacts);
-  ExportImage(capture->image(), (artifacts / "practice_hud.png").c_str());
+  testing_support::keepScreenshot(capture->image(), "practice_hud.png");
 
   const MatchLayout match = layout();
   // The warning over player one's arena, probed where nothing of this round's arena lies under it.

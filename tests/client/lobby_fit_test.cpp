@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_artifacts.h"
 #include "app_test_support.h"
 #include "localization.h"
 #include "platform/platform_test_support.h"
@@ -75,9 +76,7 @@ TEST_F(LobbyFit, TheRunningLobbyShowsItsLastLineInsideTheWindow) {
     ASSERT_NO_FATAL_FAILURE(resizeWindow(window.width, window.height));
     const auto capture = drawScreen();
     const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
-    const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-    std::filesystem::create_directories(artifacts);
-    EXPECT_TRUE(ExportImage(capture->image(), (artifacts / ("lobby_" + size + ".png")).c_str()));
+    EXPECT_TRUE(testing_support::keepScreenshot(capture->image(), "lobby_" + size + ".png"));
 
     const LobbyLayout layout = computeLobbyLayout(window.height);
     const std::string line = lobbyNetworkLine(net::sessionStateName(std::nullopt));

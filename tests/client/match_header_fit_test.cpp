@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_artifacts.h"
 #include "app_test_support.h"
 #include "client_app.h"
 #include "platform/platform_test_support.h"
@@ -44,9 +45,7 @@ TEST_F(MatchHeaderScreenshot, PracticeRoundAt800x600) {
   const MatchScreenInputs inputs = testing_support::practiceHeaderInputs(*app_);
   const MatchHeaderTexts texts = matchHeaderTexts(inputs);
   const auto capture = drawScreen();
-  const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-  std::filesystem::create_directories(artifacts);
-  EXPECT_TRUE(ExportImage(capture->image(), (artifacts / "practice_800x600.png").c_str()));
+  EXPECT_TRUE(testing_support::keepScreenshot(capture->image(), "practice_800x600.png"));
 
   const MatchLayout layout = computeMatchLayout(800, 600, true, false, measureMatchHeaderTexts(texts));
   ASSERT_EQ(layout.header.rows, 2);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_artifacts.h"
 #include "app_test_support.h"
 #include "controls.h"
 #include "localization.h"
@@ -25,9 +26,7 @@ class MenuPageScreenshots : public testing_support::RunningClientAppTest {
     BeginDrawing();
     EndDrawing();
     Image image = LoadImageFromScreen();
-    const std::filesystem::path directory = QV_TEST_ARTIFACT_DIR;
-    std::filesystem::create_directories(directory);
-    EXPECT_TRUE(ExportImage(image, (directory / ("menu_page_" + name + ".png")).c_str()));
+    EXPECT_TRUE(testing_support::keepScreenshot(image, "menu_page_" + name + ".png"));
     UnloadImage(image);
   }
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_artifacts.h"
 #include "app_console_support.h"
 #include "app_test_support.h"
 #include "diagnostic_screens.h"
@@ -173,9 +174,7 @@ TEST_F(ProfilerPanelAppTest, InAPracticeRoundThePanelLeavesTheHeaderBarAsItIs) {
     const auto without_panel = drawScreen();
     ASSERT_TRUE(command("profiler on").success);
     const auto with_panel = drawScreen();
-    const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-    std::filesystem::create_directories(artifacts);
-    EXPECT_TRUE(ExportImage(with_panel->image(), (artifacts / ("practice_profiler_" + size + ".png")).c_str()));
+    EXPECT_TRUE(testing_support::keepScreenshot(with_panel->image(), "practice_profiler_" + size + ".png"));
 
     const MatchScreenInputs inputs = testing_support::practiceHeaderInputs(*app_);
     const MatchLayout layout = layoutMatchScreen(inputs, window.width, window.height);

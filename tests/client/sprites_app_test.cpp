@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "common/test_artifacts.h"
 #include "app_test_support.h"
 #include "arena_draw.h"
 #include "client_app.h"
@@ -59,9 +60,7 @@ TEST_P(SpritesApp, PracticeArenasUseSpritesWithThePackAndShapesWithout) {
   platform_test::pushKey(SDL_SCANCODE_Z, true);
   for (int i = 0; i < 90; ++i) frame();
   const auto capture = drawScreen();
-  const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-  std::filesystem::create_directories(artifacts);
-  ExportImage(capture->image(), (artifacts / (withPack() ? "practice_sprites.png" : "practice_shapes.png")).c_str());
+  testing_support::keepScreenshot(capture->image(), withPack() ? "practice_sprites.png" : "practice_shapes.png");
   const MatchLayout layout = computeMatchLayout(1280, 720, true, false);
   // The option squares of the shape form, or the bubbles and icons of the sprite form.
   int in_squares = 0;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/test_artifacts.h"
 #include "app_test_support.h"
 #include "localization.h"
 #include "platform/platform_test_support.h"
@@ -46,9 +47,7 @@ TEST_F(TitleFit, TheConnectHintIsSeenBesideTheMenuPanel) {
     ASSERT_NO_FATAL_FAILURE(resizeWindow(window.width, window.height));
     const auto capture = drawScreen();
     const std::string size = std::to_string(window.width) + "x" + std::to_string(window.height);
-    const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-    std::filesystem::create_directories(artifacts);
-    EXPECT_TRUE(ExportImage(capture->image(), (artifacts / ("title_" + size + ".png")).c_str()));
+    EXPECT_TRUE(testing_support::keepScreenshot(capture->image(), "title_" + size + ".png"));
 
     const int width = MeasureText(hint.c_str(), kConnectHintFontSize);
     const int x = centeredTextX(window.width, width);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/test_artifacts.h"
 #include "platform/platform_test_support.h"
 #include "raylib.h"
 #include "screen_draw.h"
@@ -187,9 +188,7 @@ TEST_F(NetworkPanelFit, TheSpectatorPanelDrawnAt800x600KeepsItsTextsInside) {
   drawMatchScreen(inputs, 800, 600);
   ScreenCapture capture;
   EndDrawing();
-  const std::filesystem::path artifacts = QV_TEST_ARTIFACT_DIR;
-  std::filesystem::create_directories(artifacts);
-  EXPECT_TRUE(ExportImage(capture.image(), (artifacts / "network_panel_800x600.png").c_str()));
+  EXPECT_TRUE(testing_support::keepScreenshot(capture.image(), "network_panel_800x600.png"));
 
   const MatchLayout layout = layoutMatchScreen(inputs, 800, 600);
   const Rectangle& panel = layout.network_panel;
