@@ -114,8 +114,9 @@ void AppScreens::drawMenu(int width, int height) const {
 }
 
 void AppScreens::showNetworkArenas(MatchScreenInputs& inputs) const {
-  // The primary panel shows the primary view's replay unless that is the arena played here; the
-  // secondary shows the local arena, else the secondary view's replay, else the second local arena.
+  // Each panel shows an arena of the match: the local arena for the arena it flies, else that arena's
+  // replay, else nothing yet (never the local arenas of practice, nor the local arena under another
+  // arena's label).
   const NetworkMatch& match = sources_.network.match();
   const LiveGameState* local = sources_.local_match.startedPlayerOneArena();
   const shared::ArenaId primary = match.selectedPrimaryArenaId();
@@ -123,13 +124,9 @@ void AppScreens::showNetworkArenas(MatchScreenInputs& inputs) const {
   // Replayed network arenas run the network match's delay behind, not the practice round's.
   inputs.playback_delay_seconds =
       static_cast<double>(NetworkMatch::kPlaybackDelayFrames) * static_cast<double>(kFixedStepSeconds);
-  if (primary_panel.replayed) {
-    inputs.primary = primary_panel.state;
-    inputs.primary_is_playback = true;
-  }
-  if (const LiveGameState* secondary = match.arenaPanel(match.selectedSecondaryArenaId(primary), local).state) {
-    inputs.secondary = secondary;
-  }
+  inputs.primary = primary_panel.state;
+  inputs.primary_is_playback = primary_panel.replayed;
+  inputs.secondary = match.arenaPanel(match.selectedSecondaryArenaId(primary), local).state;
   inputs.network_panel = networkPanelText();
 }
 
@@ -143,7 +140,7 @@ std::optional<NetworkPanelText> AppScreens::networkPanelText() const {
   const shared::ArenaBootstrap* start = shown.bootstrap;
   NetworkPanelText text;
   text.seed_line = networkSeedLine(start ? start->random_seed : local_match.seed(),
-                                   shown.replayed ? shown.state->simulationFrame() : local.simulationFrame(),
+                                   shown.state != nullptr ? shown.state->simulationFrame() : 0,
                                    pattern::presetName(start ? static_cast<pattern::Preset>(start->enemy_pattern_preset)
                                                              : local.enemyPatternPreset()));
   // Replay playback and recording take this line first when replays join.
@@ -152,7 +149,9 @@ std::optional<NetworkPanelText> AppScreens::networkPanelText() const {
     text.status_color = Color{197, 171, 145, 255};
   }
   const shared::ArenaId controlled = views.controlledArenaId();
-  text.local_line = networkLocalLine(local.simulationFrame(), controlled, sources_.menu.visible(),
+  // The local arena's frame is the match's only while it flies an arena.
+  const std::uint64_t local_frame = match.flownArenaId() != 0 ? local.simulationFrame() : 0;
+  text.local_line = networkLocalLine(local_frame, controlled, sources_.menu.visible(),
                                      match.arenaPanel(controlled, nullptr).highest_frame_received);
   text.help_line = std::string(networkHelpLine(views.spectating()));
   text.views_line = networkViewsLine(views.visibleArenaIds(), primary);

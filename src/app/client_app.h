@@ -280,9 +280,9 @@ class ClientApp : private NetworkClientHost {
   void endLocalReplay() override;
   std::uint64_t localArenaFrame() const override;
   void enterNetworkedMatch() override;
-  const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) override;
-  LiveGameState* controlledArena() override;
-  void stopControlledArena() override;
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override;
+  LiveGameState* localArena() override;
+  void stopLocalArena() override;
   void returnToTitle() override;
   void notice(MatchNotice notice) override;
   void echo(std::string text, LogLevel level);

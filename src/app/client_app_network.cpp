@@ -64,7 +64,7 @@ void ClientApp::echo(std::string text, LogLevel level) {
 
 // ---- The controlled arena and the remote arenas ----
 
-const LiveGameState& ClientApp::startControlledArena(const shared::ArenaBootstrap& bootstrap) {
+LiveGameState& ClientApp::startLocalArena(const shared::ArenaBootstrap& bootstrap) {
   const ArenaStart start = netplay::arenaStartOf(bootstrap);
   // The arena flies the loadout the server gave it; the player's own equipment is neither changed nor
   // saved, and is back in the local arenas once the match is over.
@@ -74,9 +74,9 @@ const LiveGameState& ClientApp::startControlledArena(const shared::ArenaBootstra
   return local_match_.playerOneArena();
 }
 
-LiveGameState* ClientApp::controlledArena() { return local_match_.startedPlayerOneArena(); }
+LiveGameState* ClientApp::localArena() { return local_match_.startedPlayerOneArena(); }
 
-void ClientApp::stopControlledArena() { local_match_.stop(); }
+void ClientApp::stopLocalArena() { local_match_.stop(); }
 
 void ClientApp::runNetworkLocalStep(const LiveGameInput& step_input) {
   if (!local_match_.started()) return;

@@ -131,20 +131,12 @@ void NetworkClient::handleStartGame(const net::SessionEvent& event) {
 }
 
 void NetworkClient::handleArenaBootstrap(const net::SessionEvent& event) {
-  if (event.arena_bootstrap && match_.handleArenaBootstrap(*event.arena_bootstrap)) {
-    match_.controlledArenaStarted(host_.startControlledArena(*event.arena_bootstrap));
-  }
+  if (event.arena_bootstrap) match_.handleArenaBootstrap(*event.arena_bootstrap, &host_);
   echo(event.text);
 }
 
 void NetworkClient::handleArenaAssignment(const net::SessionEvent& event) {
-  if (event.arena_assignment) {
-    const AssignmentOutcome outcome = match_.handleArenaAssignment(*event.arena_assignment, host_.controlledArena());
-    if (outcome.local_arena_handed_over) host_.stopControlledArena();
-    if (outcome.start_local_arena) {
-      match_.controlledArenaStarted(host_.startControlledArena(*outcome.start_local_arena));
-    }
-  }
+  if (event.arena_assignment) match_.handleArenaAssignment(*event.arena_assignment, &host_);
   // What the assignment changes is told before the server's own line.
   flush();
   echo(event.text);

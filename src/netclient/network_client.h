@@ -26,10 +26,10 @@
 
 namespace quorvantile {
 
-// What the application does when the session moves it on.
-class NetworkClientHost {
+// What the application does when the session moves it on; as the match's LocalArenaHost it starts and
+// stops the local arena the match flies.
+class NetworkClientHost : public LocalArenaHost {
  public:
-  virtual ~NetworkClientHost() = default;
   // The server accepted this client: the lobby is shown.
   virtual void enterLobby() = 0;
   // A match starts or the link is gone: a replay being recorded is written, one being played stops.
@@ -38,13 +38,6 @@ class NetworkClientHost {
   virtual std::uint64_t localArenaFrame() const = 0;
   // A match has started: the live game is shown with the menu closed, no frame time carried over.
   virtual void enterNetworkedMatch() = 0;
-  // Starts the local arena from the bootstrap of the arena this client controls, and returns it.
-  virtual const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) = 0;
-  // The local arena once a bootstrap started it, else none.
-  virtual LiveGameState* controlledArena() = 0;
-  // The match took the local arena's state over for an arena this client no longer controls: the local
-  // arena stands stopped until a bootstrap starts it again.
-  virtual void stopControlledArena() = 0;
   // The match is forgotten: the title is shown with the menu open.
   virtual void returnToTitle() = 0;
   // A line for the console, or for the log's arena channel, as its route says.

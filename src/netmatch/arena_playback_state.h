@@ -1,15 +1,16 @@
 #pragma once
 
 // One playback record per arena a networked match has named, the controlled arena included: the arena's
-// start parameters, its replayed simulation (none for the controlled arena, which the local arena
-// plays), the queues of inputs, garbage events and hash samples that the server sent for it, and the
-// recent per-frame hashes its samples are compared against.
+// start parameters, its replayed simulation (none while the local arena flies it), the queues of
+// inputs, garbage events and hash samples that the server sent for it, and the recent per-frame hashes
+// its samples are compared against.
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <quorvantile/shared/protocol.h>
@@ -46,6 +47,17 @@ class ArenaHashHistory {
     return std::nullopt;
   }
   std::size_t size() const { return entries_.size(); }
+  // Forgets the hashes of every frame after `frame` (by wire-frame order): frames the arena reached on
+  // a path it no longer takes.
+  void forgetFramesAfter(std::uint32_t frame) {
+    std::vector<Entry> kept;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[(next_ + i) % entries_.size()];
+      if (static_cast<std::int32_t>(entry.frame - frame) <= 0) kept.push_back(entry);
+    }
+    entries_ = std::move(kept);
+    next_ = 0;
+  }
 
  private:
   struct Entry {
@@ -64,10 +76,9 @@ struct ArenaPlaybackState {
   LiveGameState sim{makeDefaultLiveGameConfig()};
   // The bootstrap came.
   bool initialized = false;
-  // `sim` replays the arena from its bootstrap. Every bootstrapped record's does but the controlled
-  // arena's: that one is played by the local arena, and its record replays it only once this client no
-  // longer controls it, from the local arena's state where that played it, else from its bootstrap.
-  // Whatever may meet the controlled arena reads an arena through NetworkMatch::arenaState, not `sim`.
+  // `sim` replays the arena from its bootstrap. Every bootstrapped record's does but the one of the
+  // arena the local arena flies; that record replays it again once the local arena no longer does.
+  // Whatever may meet the local arena reads an arena through NetworkMatch::arenaState, not `sim`.
   bool sim_started = false;
   std::uint32_t next_frame_to_simulate = 0;
   std::uint32_t highest_frame_received = 0;
@@ -96,6 +107,33 @@ struct ArenaPlaybackState {
   std::deque<shared::ArenaInputFrame> pending_inputs;
   std::deque<netplay::PendingArenaEvent> pending_events;
   std::deque<shared::ArenaHashSample> pending_hashes;
+  // Garbage applied at the start frame, before the first step: events that arrived before the
+  // bootstrap and were due by then. Whatever starts the arena from its bootstrap, its replay or the
+  // local arena, applies them, so the arena is the same whichever of the bootstrap and the assignment
+  // came first.
+  std::deque<shared::ArenaEvent> start_events;
+  // What the record held when a bootstrap restarted an arena it had already started: a bootstrap
+  // repeated in the middle of a match, whose server goes on after the inputs held, or the first of a
+  // new match that reuses the arena's id, whose server starts the arena afresh. The next input the
+  // server sends decides: one that continues the held inputs takes them all back; any other, a start
+  // notice, or the local arena starting from the bootstrap drops them.
+  struct SetAside {
+    std::deque<shared::ArenaInputFrame> inputs;
+    std::deque<netplay::PendingArenaEvent> events;
+    std::deque<shared::ArenaHashSample> hashes;
+  };
+  std::optional<SetAside> set_aside;
+  // The local arena's play of the arena, kept while it flies it and after a handover until the
+  // server's own inputs show where its play of the arena begins: the inputs this client sent since the
+  // bootstrap the local arena started from (oldest first) and the garbage it applied, each with the
+  // wire frame before whose step it was applied. A server decides on a new player from the last input
+  // it has received, so the inputs still on their way when control changes hands are not its play.
+  std::deque<shared::ArenaInputFrame> own_inputs;
+  std::deque<netplay::PendingArenaEvent> own_applied_events;
+  // The record took the local arena's state over at a handover and waits for the server's first input:
+  // one at the frame after the client's last goes on from that state; an earlier one rebuilds the
+  // arena from the client's frames before it. Its hash samples wait for that decision.
+  bool awaiting_server_play = false;
   ArenaHashHistory hash_history;
   // Samples compared with the arena's own hash at their frame, of which mismatched, and samples
   // consumed without a comparison (unconfirmed inputs, or a frame the arena can no longer show).
@@ -111,6 +149,17 @@ struct ArenaPlaybackState {
   }
   // The wire frame the arena's replay stands at; the start frame while it has none.
   std::uint32_t wireFrame() const { return sim_started ? wireFrameOf(sim) : startFrame(); }
+  // The input this client sent for `frame`, when it still keeps it.
+  const shared::ArenaInputFrame* ownInputAt(std::uint32_t frame) const {
+    if (own_inputs.empty()) return nullptr;
+    const std::uint32_t offset = frame - own_inputs.front().frame_index;
+    return offset < own_inputs.size() ? &own_inputs[offset] : nullptr;
+  }
+  void forgetOwnPlay() {
+    own_inputs = {};
+    own_applied_events = {};
+    awaiting_server_play = false;
+  }
 };
 
 }  // namespace quorvantile

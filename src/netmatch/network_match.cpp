@@ -35,6 +35,9 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
   const bool already_running = live_game_active_;
   start_notices_ += 1;
+  // A bootstrap that came before this notice starts its arena in the new match: what it set aside is
+  // the last match's.
+  for (ArenaPlaybackState& record : playbacks_) record.set_aside.reset();
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
   last_logged_local_frame_ = static_cast<std::uint32_t>(local_simulation_frame);
@@ -46,7 +49,7 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
 void NetworkMatch::reset() {
   views_.reset();
   playbacks_.clear();
-  local_arena_id_ = 0;
+  flown_arena_id_ = 0;
   live_game_active_ = false;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
@@ -61,12 +64,16 @@ void NetworkMatch::reset() {
 
 // ---- Session events ----
 
-bool NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap) {
-  ArenaPlaybackState* record = &ensureArenaPlaybackState(bootstrap.arena_id);
-  resetArenaPlaybackState(*record, bootstrap);
-  if (!views_.isControlled(bootstrap.arena_id)) return false;
-  local_arena_id_ = bootstrap.arena_id;
-  return true;
+void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap, LocalArenaHost* host) {
+  ArenaPlaybackState& record = ensureArenaPlaybackState(bootstrap.arena_id);
+  resetArenaPlaybackState(record, bootstrap);
+  // A bootstrap says from which frame this client plays its arena: the controlled arena's starts the
+  // local arena from it, in play or not.
+  if (views_.isControlled(bootstrap.arena_id) && host != nullptr) {
+    startLocalArena(record, *host);
+  } else if (flies(bootstrap.arena_id)) {
+    flown_arena_id_ = 0;
+  }
 }
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
@@ -76,8 +83,50 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
                                               " before bootstrap; deferring playback startup"));
   }
-  if (views_.isControlled(frame.arena_id)) return;
   if (record->playback_abandoned) return;
+  if (flies(frame.arena_id) || record->awaiting_server_play) {
+    // While the client keeps its own play of the arena, the inputs it sent may come back from a server
+    // that relays every arena to everyone: they confirm that play and are not queued. The first other
+    // input is where the server's own play of the arena begins.
+    if (record->pending_inputs.empty() && confirmsOwnPlay(*record, frame)) return;
+    if (record->awaiting_server_play) {
+      record->awaiting_server_play = false;
+      if (netplay::frameBefore(frame.frame_index, record->next_frame_to_simulate)) {
+        rebuildFromOwnPlay(*record, frame.frame_index);
+      } else {
+        record->forgetOwnPlay();
+      }
+    }
+  }
+  if (record->set_aside) settleSetAside(*record, frame);
+  queueInput(*record, frame);
+}
+
+bool NetworkMatch::confirmsOwnPlay(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  const shared::ArenaInputFrame* own = record.ownInputAt(frame.frame_index);
+  return own != nullptr && *own == frame;
+}
+
+void NetworkMatch::settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  ArenaPlaybackState::SetAside held = std::move(*record.set_aside);
+  record.set_aside.reset();
+  // Anything but the next frame after the inputs held starts the arena afresh: a new match that reuses
+  // the arena's id. What was held is dropped with them.
+  if (held.inputs.empty() || frame.frame_index != held.inputs.back().frame_index + 1) return;
+  // The server goes on after the inputs it sent before the bootstrap: the arena takes back everything
+  // held that lies ahead of its start, before what came since.
+  const std::uint32_t start = record.startFrame();
+  netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(held.inputs), start,
+                                    record.highest_frame_received);
+  std::deque<shared::ArenaHashSample> hashes;
+  netplay::adoptDeferredArenaHashes(hashes, std::move(held.hashes), start);
+  hashes.insert(hashes.end(), record.pending_hashes.begin(), record.pending_hashes.end());
+  record.pending_hashes = std::move(hashes);
+  adoptEventsAtStart(record, std::move(held.events));
+}
+
+void NetworkMatch::queueInput(ArenaPlaybackState& record_in, const shared::ArenaInputFrame& frame) {
+  ArenaPlaybackState* record = &record_in;
   if (pendingInputFramesInAll() >= kMaxPendingInputFramesInAll) {
     ArenaPlaybackState* given_up = unviewedRecordWithMostInputs();
     if (given_up == nullptr) given_up = record;
@@ -135,69 +184,131 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
         record->last_prebootstrap_hash_warning_frame, sample.frame_index,
         arenaWarning(sample.arena_id, " received hash frame " + decimal(sample.frame_index) + " before bootstrap"));
   }
-  if (record->playback_abandoned || record->pending_hashes.size() >= kMaxPendingHashSamples) {
+  if (record->playback_abandoned) {
     record->hash_samples_unchecked += 1;
-    if (!record->playback_abandoned) {
-      warnOfOverflow(*record, " dropped hash frame " + decimal(sample.frame_index) + ": " +
-                                  decimal(record->pending_hashes.size()) + " hash samples already waiting");
-    }
     return;
   }
+  if (record->pending_hashes.size() >= kMaxPendingHashSamples && !makeRoomForSample(*record, sample)) return;
   record->pending_hashes.push_back(sample);
 }
 
-AssignmentOutcome NetworkMatch::handleArenaAssignment(const shared::ArenaAssignment& assignment, LiveGameState* local) {
+bool NetworkMatch::makeRoomForSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample) {
+  // The sample farthest ahead is the last the arena would reach: it gives way, so that a queue filled
+  // with samples far ahead still takes those of the frames being played.
+  const auto farthest = std::max_element(record.pending_hashes.begin(), record.pending_hashes.end(),
+                                         [](const shared::ArenaHashSample& a, const shared::ArenaHashSample& b) {
+                                           return netplay::frameBefore(a.frame_index, b.frame_index);
+                                         });
+  const bool new_one_is_farthest = !netplay::frameBefore(sample.frame_index, farthest->frame_index);
+  const std::uint32_t dropped = new_one_is_farthest ? sample.frame_index : farthest->frame_index;
+  record.hash_samples_unchecked += 1;
+  warnOfOverflow(record, " dropped hash frame " + decimal(dropped) + ", the farthest ahead of " +
+                             decimal(record.pending_hashes.size() + 1) + " hash samples waiting");
+  if (new_one_is_farthest) return false;
+  record.pending_hashes.erase(farthest);
+  return true;
+}
+
+void NetworkMatch::handleArenaAssignment(const shared::ArenaAssignment& assignment, LocalArenaHost* host) {
   const shared::ArenaId old_controlled = views_.controlledArenaId();
   if (std::optional<ArenaViewNotice> notice = views_.applyAssignment(assignment, live_game_active_)) {
     echo(notice->warning ? MatchNoticeLevel::Warning : MatchNoticeLevel::Info, std::move(notice->text));
   }
-  AssignmentOutcome outcome;
-  if (views_.controlledArenaId() != old_controlled) {
-    outcome.local_arena_handed_over = handOverLocalArena(old_controlled, local);
-    outcome.start_local_arena = takeControlOf(views_.controlledArenaId());
-  }
-  // An arena this client no longer controls, and whose play the local arena did not carry on, gets
-  // the replay every other arena has, from its bootstrap.
-  for (ArenaPlaybackState& record : playbacks_) {
-    if (record.initialized && !record.sim_started && !views_.isControlled(record.arena_id)) startReplay(record);
-  }
-  return outcome;
+  if (views_.controlledArenaId() == old_controlled) return;
+  handOverLocalArena(host);
+  takeControlOf(views_.controlledArenaId(), host);
 }
 
-bool NetworkMatch::handOverLocalArena(shared::ArenaId arena_id, LiveGameState* local) {
-  const bool played_here = arena_id != 0 && local_arena_id_ == arena_id;
-  if (played_here) local_arena_id_ = 0;
-  ArenaPlaybackState* record = played_here && local != nullptr ? findArenaPlaybackState(arena_id) : nullptr;
-  if (record == nullptr || !record->initialized) return false;
-  // The record takes the arena over where the local arena left it: its state and frame, with the
-  // hashes of the frames played here. Whoever plays it now sends its inputs from the next frame on,
-  // and they are replayed like any other arena's.
-  std::swap(record->sim, *local);
-  record->sim_started = true;
-  record->next_frame_to_simulate = record->wireFrameOf(record->sim);
-  record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, record->next_frame_to_simulate);
-  record->pending_inputs.clear();
-  return true;
+void NetworkMatch::startLocalArena(ArenaPlaybackState& record, LocalArenaHost& host) {
+  LiveGameState& local = host.startLocalArena(*record.bootstrap);
+  flown_arena_id_ = record.arena_id;
+  // The local arena plays the arena from its start frame: the record replays nothing, and what the
+  // server had sent of it before counts for nothing.
+  record.sim_started = false;
+  record.set_aside.reset();
+  record.pending_inputs.clear();
+  record.next_frame_to_simulate = record.startFrame();
+  record.forgetOwnPlay();
+  record.hash_history.clear();
+  recordHash(record, record.startFrame(), local);
+  for (const shared::ArenaEvent& event : record.start_events) {
+    netplay::applyArenaEventToSim(local, event, record.startFrame());
+  }
 }
 
-std::optional<shared::ArenaBootstrap> NetworkMatch::takeControlOf(shared::ArenaId arena_id) {
+void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
+  if (flown_arena_id_ == 0) return;
+  ArenaPlaybackState* record = findArenaPlaybackState(std::exchange(flown_arena_id_, 0));
+  LiveGameState* local = host != nullptr ? host->localArena() : nullptr;
+  if (record == nullptr) return;
+  if (local == nullptr) {
+    // Nothing left to take over: the arena is what the client sent of it.
+    rebuildFromOwnPlay(*record, record->startFrame() + static_cast<std::uint32_t>(record->own_inputs.size()));
+    return;
+  }
+  const std::uint32_t next = record->wireFrameOf(*local);
+  // Frames played here count as received, whoever plays the arena now.
+  record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
+  if (!record->pending_inputs.empty()) {
+    // The server already relays a play of the arena that is not this client's, from the first input
+    // it sent that the client did not.
+    rebuildFromOwnPlay(*record, record->pending_inputs.front().frame_index);
+  } else {
+    // The record takes the arena over where the local arena left it, with the hashes of the frames
+    // played here, until the server's first input says from which frame it goes on.
+    std::swap(record->sim, *local);
+    record->sim_started = true;
+    record->next_frame_to_simulate = next;
+    record->awaiting_server_play = true;
+  }
+  host->stopLocalArena();
+}
+
+void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame) {
+  const std::uint32_t start = record.startFrame();
+  std::deque<shared::ArenaInputFrame> inputs;
+  for (const shared::ArenaInputFrame& own : record.own_inputs) {
+    if (netplay::frameBefore(own.frame_index, frame)) inputs.push_back(own);
+  }
+  // The client's inputs cover every frame from the start to `frame` unless the server goes on from a
+  // frame past them, or they were given up at their bound: then the arena restarts from its bootstrap
+  // and halts at the gap, as any arena does, until its next bootstrap.
+  const bool covered = inputs.size() == frame - start && (inputs.empty() || inputs.front().frame_index == start);
+  startReplay(record);
+  record.next_frame_to_simulate = start;
+  if (covered) {
+    for (const shared::ArenaInputFrame& server : record.pending_inputs) {
+      if (!netplay::frameBefore(server.frame_index, frame)) inputs.push_back(server);
+    }
+    record.pending_inputs = std::move(inputs);
+    // The garbage the local arena applied is applied again before the same frames.
+    for (const netplay::PendingArenaEvent& applied : record.own_applied_events) {
+      netplay::queueArenaEvent(record.pending_events, applied.event, applied.apply_after_frame);
+    }
+    // The hashes of the frames after `frame` were of the client's play, not the server's.
+    record.hash_history.forgetFramesAfter(frame);
+  }
+  record.forgetOwnPlay();
+}
+
+void NetworkMatch::takeControlOf(shared::ArenaId arena_id, LocalArenaHost* host) {
   ArenaPlaybackState* record = arena_id == 0 ? nullptr : findArenaPlaybackState(arena_id);
   // Without a bootstrap yet, the arena's bootstrap starts the local arena when it comes.
-  if (record == nullptr || !record->initialized) return std::nullopt;
+  if (record == nullptr || !record->initialized) return;
   // Set up but not yet played (its bootstrap came before the assignment): the local arena starts from
-  // the bootstrap. Once the arena is in play, the frame its next input carries is the server's to say.
+  // the bootstrap. Once the arena is in play, the frame from which this client plays it is the
+  // server's to say, with its next bootstrap; until then it is replayed like any other arena.
   if (!inPlay(*record)) {
-    record->sim_started = false;
-    local_arena_id_ = arena_id;
-    return record->bootstrap;
+    if (host != nullptr) startLocalArena(*record, *host);
+    return;
   }
   echo(MatchNoticeLevel::Info,
        "arena " + decimal(arena_id) + " is already in play; this client takes it over from its next bootstrap");
-  return std::nullopt;
 }
 
 bool NetworkMatch::inPlay(const ArenaPlaybackState& record) {
-  // A replay steps only inputs it received, so the newest frame received has moved whenever it has.
+  // A replay steps only inputs it received, and a handover counts the frames played here as received,
+  // so the newest frame received has moved whenever the arena was played.
   return record.highest_frame_received != record.startFrame();
 }
 
@@ -252,8 +363,12 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   std::deque<netplay::PendingArenaEvent> events = std::exchange(record.pending_events, {});
   std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
   // An arena bootstrapped before the latest start notice and again after it starts in a new match:
-  // its frames count afresh, so nothing it held of the earlier match is taken over.
-  if (record.initialized && record.start_notices_at_bootstrap != start_notices_) {
+  // its frames count afresh, so nothing it held of the earlier match is taken over. One bootstrapped
+  // again with no notice between may be restarted within its match or started in a new one whose
+  // notice is still to come: what it held waits for the server's next input to tell.
+  const bool new_match = record.initialized && record.start_notices_at_bootstrap != start_notices_;
+  const bool repeated = record.initialized && !new_match;
+  if (new_match) {
     inputs.clear();
     events.clear();
     hashes.clear();
@@ -262,10 +377,6 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   record.arena_id = bootstrap.arena_id;
   record.bootstrap = bootstrap;
   record.initialized = true;
-  // The controlled arena is played by the local arena, which the owner starts from this bootstrap: a
-  // replay of it would never step.
-  record.sim_started = false;
-  if (!views_.isControlled(record.arena_id)) startReplay(record);
   record.next_frame_to_simulate = bootstrap.start_frame;
   record.highest_frame_received = bootstrap.start_frame;
   record.last_verified_hash_frame = 0;
@@ -280,20 +391,34 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   }
   record.playback_abandoned = false;
   record.overflow_warned = false;
-  // The hash of the start frame is the arena's before any garbage due at it, as every frame's is (the
-  // controlled arena's is recorded once the local arena started).
-  record.hash_history.clear();
-  if (record.sim_started) recordHash(record, record.wireFrame(), record.sim);
+  record.set_aside.reset();
+  record.forgetOwnPlay();
+  record.start_events.clear();
+  startReplay(record);
+  if (repeated && !(inputs.empty() && events.empty() && hashes.empty())) {
+    record.set_aside = ArenaPlaybackState::SetAside{std::move(inputs), std::move(events), std::move(hashes)};
+    return;
+  }
   netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(inputs), bootstrap.start_frame,
                                     record.highest_frame_received);
   netplay::adoptDeferredArenaHashes(record.pending_hashes, std::move(hashes), bootstrap.start_frame);
-  if (views_.isControlled(record.arena_id)) {
-    // The controlled arena is the local one: its first local step applies whatever is due by then.
-    for (const netplay::PendingArenaEvent& pending : events) {
-      netplay::queueArenaEvent(record.pending_events, pending.event, pending.apply_after_frame);
+  adoptEventsAtStart(record, std::move(events));
+}
+
+void NetworkMatch::adoptEventsAtStart(ArenaPlaybackState& record, std::deque<netplay::PendingArenaEvent>&& events) {
+  // Events due after the start wait in the queue; the others are garbage of the start frame, applied
+  // to the replay at once and to the local arena when it starts from this bootstrap.
+  std::deque<netplay::PendingArenaEvent> due_later;
+  for (const netplay::PendingArenaEvent& pending : events) {
+    if (netplay::frameBefore(record.startFrame(), pending.apply_after_frame)) {
+      due_later.push_back(pending);
+    } else {
+      record.start_events.push_back(pending.event);
+      if (record.sim_started) netplay::applyArenaEventToSim(record.sim, pending.event, record.startFrame());
     }
-  } else {
-    netplay::adoptDeferredArenaEvents(record.pending_events, std::move(events), bootstrap.start_frame, record.sim);
+  }
+  for (const netplay::PendingArenaEvent& pending : due_later) {
+    netplay::queueArenaEvent(record.pending_events, pending.event, pending.apply_after_frame);
   }
 }
 
@@ -332,9 +457,17 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
 }
 
 void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local) {
-  if (!record.initialized) return;
+  // A record that took the local arena over waits for the server to say from which frame it goes on.
+  if (!record.initialized || record.awaiting_server_play) return;
   const std::uint32_t start = record.startFrame();
-  const std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
+  std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
+  // The server may relay a play of the flown arena that is not this client's (it has given the arena
+  // to another player, and the assignment that says so is still to come): its samples from the first
+  // frame of that play on wait for the replay that follows it.
+  if (flies(record.arena_id) && !record.pending_inputs.empty() &&
+      netplay::frameBefore(record.pending_inputs.front().frame_index, current)) {
+    current = record.pending_inputs.front().frame_index;
+  }
   // Each sample waits for its own frame only: one far ahead (a server's slip) holds up none of those
   // behind it in the queue, which are compared, in arrival order, as soon as the arena has reached them.
   std::vector<shared::ArenaHashSample> due_samples;
@@ -360,7 +493,7 @@ void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const Liv
 // ---- Which state shows an arena ----
 
 const LiveGameState* NetworkMatch::arenaState(shared::ArenaId arena_id, const LiveGameState* local) const {
-  if (localArenaPlays(arena_id) && local != nullptr) return local;
+  if (flies(arena_id)) return local;
   const ArenaPlaybackState* record = findArenaPlaybackState(arena_id);
   return record != nullptr && record->sim_started ? &record->sim : nullptr;
 }
@@ -380,37 +513,23 @@ ArenaPanel NetworkMatch::arenaPanel(shared::ArenaId arena_id, const LiveGameStat
 void NetworkMatch::startReplay(ArenaPlaybackState& record) {
   startArena(record.sim, netplay::arenaStartOf(*record.bootstrap));
   record.sim_started = true;
+  // The hash of the start frame is the arena's before the garbage due at it, as every frame's is.
+  record.hash_history.clear();
+  recordHash(record, record.startFrame(), record.sim);
+  for (const shared::ArenaEvent& event : record.start_events) {
+    netplay::applyArenaEventToSim(record.sim, event, record.startFrame());
+  }
 }
 
 // ---- The controlled arena ----
 
-ArenaPlaybackState* NetworkMatch::controlledRecord() {
-  return views_.controlledArenaId() == 0 ? nullptr : findArenaPlaybackState(views_.controlledArenaId());
-}
-
-const ArenaPlaybackState* NetworkMatch::controlledRecord() const {
-  return views_.controlledArenaId() == 0 ? nullptr : findArenaPlaybackState(views_.controlledArenaId());
-}
-
-bool NetworkMatch::controlledArenaReady() const {
-  const ArenaPlaybackState* record = controlledRecord();
-  return record != nullptr && record->initialized && localArenaPlays(record->arena_id);
-}
-
-bool NetworkMatch::localArenaPlays(shared::ArenaId arena_id) const {
-  return views_.isControlled(arena_id) && local_arena_id_ == arena_id;
+ArenaPlaybackState* NetworkMatch::flownRecord() {
+  return flown_arena_id_ == 0 ? nullptr : findArenaPlaybackState(flown_arena_id_);
 }
 
 std::uint32_t NetworkMatch::controlledWireFrame(const LiveGameState& local) const {
-  const ArenaPlaybackState* record = controlledRecord();
+  const ArenaPlaybackState* record = flown_arena_id_ == 0 ? nullptr : findArenaPlaybackState(flown_arena_id_);
   return record != nullptr ? record->wireFrameOf(local) : static_cast<std::uint32_t>(local.simulationFrame());
-}
-
-void NetworkMatch::controlledArenaStarted(const LiveGameState& local) {
-  ArenaPlaybackState* record = controlledRecord();
-  if (record == nullptr) return;
-  record->hash_history.clear();
-  recordHash(*record, controlledWireFrame(local), local);
 }
 
 void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput& input, bool session_present) {
@@ -418,11 +537,11 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
     local.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
     return;
   }
-  // Until this match's bootstrap of the controlled arena has started the local arena there is nothing
-  // to step: never an input frame under an arena id the local arena was not started for.
-  if (!controlledArenaReady()) return;
-  ArenaPlaybackState* record = controlledRecord();
-  const std::uint32_t frame = controlledWireFrame(local);
+  // Only the arena the local arena was started for is stepped: never an input frame under an arena id
+  // the local arena does not fly.
+  ArenaPlaybackState* record = flownRecord();
+  if (record == nullptr) return;
+  const std::uint32_t frame = record->wireFrameOf(local);
   if (!record->pending_events.empty() &&
       netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
     const std::uint32_t due = record->pending_events.front().apply_after_frame;
@@ -430,26 +549,40 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
              arenaWarning(record->arena_id, " received garbage attack due at frame " + decimal(due) +
                                                 " after the arena reached frame " + decimal(frame)));
   }
+  std::deque<netplay::PendingArenaEvent> due = netplay::takeDueArenaEvents(record->pending_events, frame);
+  for (const netplay::PendingArenaEvent& applied : due) record->own_applied_events.push_back({applied.event, frame});
   if (session_present) {
-    const netplay::ControlledArenaStep step = netplay::prepareControlledArenaStep(
-        record->arena_id, frame, input, record->pending_events, local, record->startFrame());
+    const netplay::ControlledArenaStep step =
+        netplay::prepareControlledArenaStep(record->arena_id, frame, input, due, local, record->startFrame());
     if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
     requests_.emplace_back(step.input_frame);
+    keepOwnInput(*record, step.input_frame);
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
   } else {
-    netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
+    netplay::applyPendingArenaEvents(due, frame, local, record->startFrame());
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
   }
-  recordHash(*record, controlledWireFrame(local), local);
+  recordHash(*record, record->wireFrameOf(local), local);
+}
+
+void NetworkMatch::keepOwnInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  if (record.own_inputs.size() >= kMaxOwnInputFrames) {
+    // Over the bound the arena can no longer be rebuilt from its start: a later handover to a server
+    // that goes on from an earlier frame halts the arena's replay at the gap until its next bootstrap.
+    record.own_inputs.pop_front();
+    while (!record.own_applied_events.empty() &&
+           netplay::frameBefore(record.own_applied_events.front().apply_after_frame,
+                                record.own_inputs.front().frame_index)) {
+      record.own_applied_events.pop_front();
+    }
+  }
+  record.own_inputs.push_back(frame);
 }
 
 // ---- The per-frame pass ----
 
 void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
-  if (ArenaPlaybackState* own = controlledRecord()) {
-    processArenaHashSamples(*own, localArenaPlays(own->arena_id) ? local : nullptr);
-    own->pending_inputs.clear();
-  }
+  if (ArenaPlaybackState* flown = flownRecord()) processArenaHashSamples(*flown, local);
   // The view the player chose spends the budget first and the other view has what is left. Spent in
   // record order instead, a secondary view created earlier took its real-time share first, so a newly
   // chosen view only kept pace on a client drawing 30 frames a second, and fell behind below 16; this
@@ -457,7 +590,7 @@ void NetworkMatch::runPlaybackPass(const LiveGameState* local) {
   const shared::ArenaId primary = views_.selectedPrimaryArenaId();
   std::uint32_t budget = kPlaybackStepBudget;
   for (const shared::ArenaId viewed : {primary, views_.selectedSecondaryArenaId(primary)}) {
-    if (viewed == 0 || views_.isControlled(viewed) || budget == 0) continue;
+    if (viewed == 0 || flies(viewed) || budget == 0) continue;
     ArenaPlaybackState* record = findArenaPlaybackState(viewed);
     if (record == nullptr) continue;
     const std::uint32_t target =
@@ -522,7 +655,7 @@ std::string NetworkMatch::summaryLine() const {
   std::string line = " controlled=" + decimal(controlled) + " primary=" + decimal(primary) +
                      " secondary=" + decimal(secondary) + " visible=" + decimal(views_.visibleArenaIds().size());
   for (const ArenaPlaybackState& record : playbacks_) {
-    if (views_.isControlled(record.arena_id)) {
+    if (flies(record.arena_id)) {
       line += " | arena " + decimal(record.arena_id) + " recv=" + decimal(record.highest_frame_received) +
               " hash=" + decimal(record.last_verified_hash_frame);
     } else if (record.arena_id == primary || record.arena_id == secondary) {
@@ -570,11 +703,14 @@ void NetworkMatch::compareSample(ArenaPlaybackState& record, const shared::Arena
   const std::optional<std::uint64_t> local_hash = record.hash_history.find(sample.frame_index);
   if (!local_hash) {
     record.hash_samples_unchecked += 1;
+    // The local arena keeps the hashes of its last frames; a replay hashes only the frames whose sample
+    // is waiting when it reaches them.
+    const std::string why =
+        flies(record.arena_id) ? " and keeps the hashes of its last " + decimal(ArenaHashHistory::kCapacity) + " frames"
+                               : " and came after the replay had passed that frame";
     warnOnce(record.last_unchecked_hash_warning_frame, sample.frame_index,
              arenaWarning(record.arena_id, " cannot check hash frame " + decimal(sample.frame_index) +
-                                               ": the arena is at frame " + decimal(record.wireFrameOf(sim)) +
-                                               " and keeps the hashes of its last " +
-                                               decimal(ArenaHashHistory::kCapacity) + " frames"));
+                                               ": the arena is at frame " + decimal(record.wireFrameOf(sim)) + why));
     return;
   }
   record.hash_samples_compared += 1;

@@ -74,18 +74,24 @@ struct ArenaPanel {
   bool replayed = false;
   // The arena's bootstrap once one came: its seed, label and pattern preset.
   const shared::ArenaBootstrap* bootstrap = nullptr;
-  // One past the newest input kept for the arena; the start frame for the controlled arena, whose own
-  // inputs come back from the server but are never queued.
+  // One past the newest input kept for the arena (the frames played here count once it is handed
+  // over); the start frame for the arena the local arena flies, whose own inputs are not queued.
   std::uint32_t highest_frame_received = 0;
 };
 
-// What the owner does with its local arena after an assignment.
-struct AssignmentOutcome {
-  // The local arena was handed to the record of the arena this client no longer controls (its state
-  // is now the record's): it stands stopped until a bootstrap starts it again.
-  bool local_arena_handed_over = false;
-  // Start the local arena from this bootstrap of the arena this client now controls.
-  std::optional<shared::ArenaBootstrap> start_local_arena;
+// What flies the local arena: the owner of the simulation the match plays its controlled arena on.
+// The match starts and stops it through this, at the one point each event calls for.
+class LocalArenaHost {
+ public:
+  virtual ~LocalArenaHost() = default;
+  // Starts the local arena from the bootstrap of the arena this client controls and returns it; the
+  // match flies that arena from then on.
+  virtual LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) = 0;
+  // The local arena once a start, else none.
+  virtual LiveGameState* localArena() = 0;
+  // The match took the local arena's state over for an arena this client no longer flies: the local
+  // arena stands stopped until a bootstrap starts it again.
+  virtual void stopLocalArena() = 0;
 };
 
 class NetworkMatch {
@@ -110,31 +116,39 @@ class NetworkMatch {
   // every frame would otherwise fill the disk with a dump file (and the server's with another) per frame.
   static constexpr std::size_t kMaxAutoDumpsPerArena = 10;
   static constexpr std::size_t kMaxAutoDumps = 40;
+  // The inputs kept of the arena the local arena flies, to replay them should the server's own play of
+  // it begin before the client's last frame: four hours of frames, the longest play a replay holds.
+  static constexpr std::size_t kMaxOwnInputFrames = std::size_t{4} * 60 * 60 * 60;
   static constexpr float kStallWarningSeconds = 0.75f;
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
   // ---- Match life cycle ----
-  // A start-of-match notice. It touches no record: a server may send a match's bootstraps, and even its
-  // first inputs, samples and garbage, before its notice, or a second notice in the middle of play.
-  // What belongs to an earlier match is dropped by each arena's first bootstrap after the notice (see
-  // resetArenaPlaybackState). The diagnostics restart, and the first start seeds the player's view
-  // from the server.
+  // A start-of-match notice. It keeps every record's queues: a server may send a match's bootstraps, and
+  // even its first inputs, samples and garbage, before its notice, or a second notice in the middle of
+  // play. What a repeated bootstrap set aside is dropped (a new match's); what belongs to an earlier
+  // match is dropped by each arena's first bootstrap after the notice (see resetArenaPlaybackState).
+  // The diagnostics restart, and the first start seeds the player's view from the server.
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();
   bool liveGameActive() const { return live_game_active_; }
 
   // ---- Session events (their payloads) ----
-  // Returns true when the bootstrap is for the controlled arena: the owner then starts its local arena
-  // from it and reports that with controlledArenaStarted.
-  bool handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap);
-  // The local arena plays the controlled arena from that arena's bootstrap, whichever of the two came
-  // last: an assignment that names an arena set up but not yet played asks the owner to start the local
-  // arena from its bootstrap; one that names an arena in play leaves the local arena waiting for the
-  // arena's next bootstrap, with a line saying so. An arena taken away from this client is taken over
-  // by its record where `local` (the local arena, none while it is stopped) left it, and replays the
-  // server's inputs from the next frame on.
-  AssignmentOutcome handleArenaAssignment(const shared::ArenaAssignment& assignment, LiveGameState* local = nullptr);
+  // The local arena and the controlled arena. The server names the arena this client controls (the
+  // assignment) and starts each arena (its bootstrap), in either order; the local arena flies the
+  // controlled arena from that arena's bootstrap, whichever of the two came last. A controlled arena
+  // goes through these states:
+  //   - named, not bootstrapped yet: its bootstrap starts the local arena when it comes;
+  //   - bootstrapped and not yet played: the assignment or the bootstrap, whichever came last, starts
+  //     the local arena from the bootstrap (`host` starts it, and the match flies the arena from then on);
+  //   - in play elsewhere when control came to it (the server already streams its inputs): replayed
+  //     like any other arena, with one line, until its next bootstrap starts the local arena;
+  //   - flown: the local arena plays it, its inputs go out each step;
+  //   - handed over: control went elsewhere; the record takes the local arena's state over and the
+  //     local arena stops; the server's first input then says from which frame its play goes on.
+  // Without a host no local arena is ever flown: the controlled arena is replayed.
+  void handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap, LocalArenaHost* host = nullptr);
+  void handleArenaAssignment(const shared::ArenaAssignment& assignment, LocalArenaHost* host = nullptr);
   void handleArenaInputFrame(const shared::ArenaInputFrame& frame);
   void handleArenaEvent(const shared::ArenaEvent& event);
   void handleArenaHashSample(const shared::ArenaHashSample& sample);
@@ -148,40 +162,42 @@ class NetworkMatch {
   // new arena takes the place of the one named longest ago that is neither controlled nor viewed (an
   // arena of an earlier match, or one a hostile server named once).
   ArenaPlaybackState& ensureArenaPlaybackState(shared::ArenaId arena_id);
-  // Starts or restarts the arena from its bootstrap. Within a match, what the record held that lies
-  // ahead of the start frame is kept (inputs and samples from before the bootstrap, an arena restarted
-  // mid-match). The first bootstrap of an arena after a start notice, when the arena was bootstrapped
-  // before that notice, starts it in a new match: what the record held, of the earlier match, is dropped.
+  // Starts or restarts the arena from its bootstrap. At an arena's first bootstrap, what the record held
+  // that lies ahead of the start frame is kept (inputs, samples and garbage sent before it). The first
+  // bootstrap of an arena after a start notice, when the arena was bootstrapped before that notice,
+  // starts it in a new match: what the record held, of the earlier match, is dropped. Any other repeated
+  // bootstrap sets what the record held aside for the server's next input to decide (see SetAside).
   void resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
   // Replays up to max_steps frames of a remote arena, never past target_frame; returns the steps taken.
   std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps);
   // Compares every due sample with the arena's hash at the sample's own frame. `local` is the
-  // controlled arena's simulation (none while it has not started: the due samples go unchecked);
-  // remote records use their replay.
+  // simulation of the flown arena; replayed records use their replay.
   void processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local);
 
   // ---- Which state shows an arena ----
-  // The simulation that shows the arena, for drawing and dumps: the local arena (`local`, none while
-  // it is not started) for the controlled arena, else the arena's replay once it has one; none otherwise.
+  // The simulation that shows the arena, for drawing and dumps: the local arena (`local`) for the
+  // arena it flies, else the arena's replay once it has one; none otherwise.
   const LiveGameState* arenaState(shared::ArenaId arena_id, const LiveGameState* local) const;
   // What a panel showing the arena draws and says of it; an empty panel for arena 0, which is none.
   ArenaPanel arenaPanel(shared::ArenaId arena_id, const LiveGameState* local) const;
 
   // ---- The controlled arena ----
-  // The arena is ready to step once its bootstrap has started the local arena for it.
-  bool controlledArenaReady() const;
+  // The arena the local arena flies (set when its host started it from the controlled arena's
+  // bootstrap, cleared at the handover); 0 while it flies none. It is the controlled arena or none.
+  shared::ArenaId flownArenaId() const { return flown_arena_id_; }
+  bool flies(shared::ArenaId arena_id) const { return arena_id != 0 && arena_id == flown_arena_id_; }
+  // The local arena flies the controlled arena: it is ready to step.
+  bool controlledArenaReady() const { return flown_arena_id_ != 0; }
   // The wire frame of the controlled arena's next step, for `local` at its current frame.
   std::uint32_t controlledWireFrame(const LiveGameState& local) const;
-  // Call after the owner started its local arena from the controlled arena's bootstrap.
-  void controlledArenaStarted(const LiveGameState& local);
   // One fixed step of the local arena in a networked match: the due garbage is applied, the garbage
   // request and the input frame are queued for sending (when a session exists), and the arena steps on
   // the input the server receives. Without a controlled arena the arena steps on the input as given.
   void stepControlledArena(LiveGameState& local, const LiveGameInput& input, bool session_present);
 
   // ---- The per-frame pass ----
-  // The controlled arena's samples are checked against its history and its relayed inputs dropped;
-  // then the primary and secondary views are replayed, kPlaybackStepBudget steps in all, the primary
+  // The flown arena's samples are checked against its history; then the primary and secondary views
+  // are replayed, kPlaybackStepBudget steps in all, the primary
   // first, each kPlaybackDelayFrames behind its newest input; a viewed arena that cannot step toward
   // its target warns once per frame it is stuck at.
   void runPlaybackPass(const LiveGameState* local);
@@ -223,18 +239,27 @@ class NetworkMatch {
   // Counts one more automatic dump of the arena when both bounds allow it; otherwise tells, once per
   // bound, that further dumps are skipped.
   bool withinAutoDumpBounds(shared::ArenaId arena_id);
-  // The record replays its arena from the bootstrap, as every arena but the controlled one does.
+  // The record replays its arena from the bootstrap (the garbage due at the start applied), as every
+  // arena but the flown one does.
   void startReplay(ArenaPlaybackState& record);
-  // Control of the arena went elsewhere: when the local arena played it, its record takes the local
-  // arena's state over. Returns whether it did.
-  bool handOverLocalArena(shared::ArenaId arena_id, LiveGameState* local);
-  // Control came to the arena: its bootstrap to start the local arena from, when it has one and is not
-  // yet in play.
-  std::optional<shared::ArenaBootstrap> takeControlOf(shared::ArenaId arena_id);
-  // Inputs came since the arena's bootstrap.
+  // The local arena starts from the record's bootstrap and flies its arena.
+  void startLocalArena(ArenaPlaybackState& record, LocalArenaHost& host);
+  // The local arena no longer flies its arena: the record takes its state over.
+  void handOverLocalArena(LocalArenaHost* host);
+  // Control came to the arena: the local arena starts from its bootstrap when it has one and is not
+  // yet in play; otherwise it waits for the arena's next bootstrap.
+  void takeControlOf(shared::ArenaId arena_id, LocalArenaHost* host);
+  // Inputs came since the arena's bootstrap, or the local arena played it.
   static bool inPlay(const ArenaPlaybackState& record);
-  // The local arena was started for this arena, and this client still controls it.
-  bool localArenaPlays(shared::ArenaId arena_id) const;
+  // A relayed input of an arena whose play here the record keeps: true when it is one this client sent
+  // (nothing more to do); otherwise the server's play of the arena begins at it.
+  bool confirmsOwnPlay(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // The record becomes the arena the server plays from `frame` on: the client's inputs before it, then
+  // the server's. Replayed from the newest state it can start from, within the playback's step budget.
+  void rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame);
+  // The first input after a repeated bootstrap decides what the record set aside.
+  void settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  void queueInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   void warnOfOverflow(ArenaPlaybackState& record, std::string text);
   void abandonPlayback(ArenaPlaybackState& record);
   std::size_t pendingInputFramesInAll() const;
@@ -248,15 +273,21 @@ class NetworkMatch {
   void compareSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample, const LiveGameState& sim);
   void warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target);
   std::string summaryLine() const;
-  ArenaPlaybackState* controlledRecord();
-  const ArenaPlaybackState* controlledRecord() const;
+  ArenaPlaybackState* flownRecord();
+  // Keeps an input frame sent for the flown arena, within kMaxOwnInputFrames.
+  void keepOwnInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // A full sample queue gives up its sample farthest ahead, the new one included; false when that is
+  // the new one.
+  bool makeRoomForSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample);
+  // Garbage sent before the bootstrap: queued when due after the start frame, else kept as the start
+  // frame's garbage (applied to the replay at once).
+  void adoptEventsAtStart(ArenaPlaybackState& record, std::deque<netplay::PendingArenaEvent>&& events);
 
   ArenaViews views_;
   std::vector<ArenaPlaybackState> playbacks_;
   bool live_game_active_ = false;
-  // The arena the local arena was last started for (by that arena's bootstrap, or by an assignment
-  // that came after it); 0 while it plays none.
-  shared::ArenaId local_arena_id_ = 0;
+  // The arena the local arena flies; see flownArenaId.
+  shared::ArenaId flown_arena_id_ = 0;
   // Start notices received this session: what tells a bootstrap whether its arena starts a new match.
   std::uint64_t start_notices_ = 0;
   // Counts every time the server names an arena, for ArenaPlaybackState::last_named.

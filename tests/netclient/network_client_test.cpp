@@ -48,14 +48,14 @@ class RecordingHost final : public NetworkClientHost {
   void endLocalReplay() override { calls.push_back("end replay"); }
   std::uint64_t localArenaFrame() const override { return arena_ ? arena_->simulationFrame() : 0; }
   void enterNetworkedMatch() override { calls.push_back("match"); }
-  const LiveGameState& startControlledArena(const shared::ArenaBootstrap& bootstrap) override {
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override {
     calls.push_back("arena " + std::to_string(bootstrap.arena_id));
     arena_.emplace(startArena(netplay::arenaStartOf(bootstrap)));
     arena_stopped_ = false;
     return *arena_;
   }
-  LiveGameState* controlledArena() override { return arena(); }
-  void stopControlledArena() override {
+  LiveGameState* localArena() override { return arena(); }
+  void stopLocalArena() override {
     calls.push_back("stop arena");
     arena_stopped_ = true;
   }

@@ -4,6 +4,8 @@
 
 #include <quorvantile/shared/protocol.h>
 
+#include "network_match.h"
+#include "network_playback.h"
 #include "quorvantile/sim/live_game_state.h"
 #include "quorvantile/sim/match_rules.h"
 
@@ -54,5 +56,23 @@ inline void stepBoth(LiveGameState& a, LiveGameState& b, std::uint32_t frames) {
     b.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, input);
   }
 }
+
+// The local arena a test hands a match to fly: started from the bootstrap the match names, stopped
+// when the match takes its state over.
+class TestArenaHost final : public LocalArenaHost {
+ public:
+  explicit TestArenaHost(LiveGameState& arena) : arena_(arena) {}
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override {
+    startArena(arena_, netplay::arenaStartOf(bootstrap));
+    started_ = true;
+    return arena_;
+  }
+  LiveGameState* localArena() override { return started_ ? &arena_ : nullptr; }
+  void stopLocalArena() override { started_ = false; }
+
+ private:
+  LiveGameState& arena_;
+  bool started_ = false;
+};
 
 }  // namespace quorvantile::testing_support

@@ -35,9 +35,9 @@ class StillHost final : public NetworkClientHost {
   void endLocalReplay() override {}
   std::uint64_t localArenaFrame() const override { return 0; }
   void enterNetworkedMatch() override {}
-  const LiveGameState& startControlledArena(const shared::ArenaBootstrap&) override { return arena_; }
-  LiveGameState* controlledArena() override { return &arena_; }
-  void stopControlledArena() override {}
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap&) override { return arena_; }
+  LiveGameState* localArena() override { return &arena_; }
+  void stopLocalArena() override {}
   void returnToTitle() override {}
   void notice(MatchNotice) override {}
 

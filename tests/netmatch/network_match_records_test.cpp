@@ -28,11 +28,13 @@ std::vector<shared::ArenaId> recordIds(const NetworkMatch& match) {
 // while nobody views it; an arena named again outlives those created after it and not named since.
 TEST(NetworkMatchRecords, AFullTableGivesUpTheRecordNamedLongestAgoNotTheOneCreatedFirst) {
   NetworkMatch match;
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  testing_support::TestArenaHost host(local);
   // Arena 7 is controlled and the primary view, 8 the secondary; arena 9 is in no view.
   match.handleArenaAssignment({7, 7});
   match.handleSpectateNotice({7, {7, 8}});
   match.startMatch(0);
-  for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+  for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena), &host);
   ASSERT_EQ(match.selectedSecondaryArenaId(match.selectedPrimaryArenaId()), 8u);
 
   // Arenas named once each fill the table, arena 9 playing on between them; arena 1000, the first of

@@ -26,6 +26,7 @@ using testing_support::bootstrapFor;
 using testing_support::inputFrame;
 using testing_support::scriptedInputFrame;
 using testing_support::TempDirectory;
+using testing_support::TestArenaHost;
 
 std::vector<std::string> echoedTexts(NetworkMatch& match) {
   std::vector<std::string> texts;
@@ -107,9 +108,15 @@ TEST(NetworkMatchInputs, EarlyInputsWaitForTheBootstrapAndOwnInputsAreNeverQueue
   ASSERT_EQ(record.pending_inputs.size(), 2u);
   EXPECT_EQ(record.pending_inputs.front().frame_index, 6u);
 
+  // The inputs this client sent for the arena it flies come back from a server that relays them to
+  // everyone: they are never queued.
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
   match.handleArenaAssignment({9, 9});
-  match.handleArenaInputFrame(inputFrame(9, 0));
-  ASSERT_NE(match.findArenaPlaybackState(9), nullptr);
+  match.handleArenaBootstrap(bootstrapFor(9, 4), &host);
+  for (int step = 0; step < 3; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
+  for (const MatchRequest& sent : match.takeRequests())
+    match.handleArenaInputFrame(std::get<shared::ArenaInputFrame>(sent));
   EXPECT_TRUE(match.findArenaPlaybackState(9)->pending_inputs.empty());
 }
 
@@ -248,8 +255,10 @@ TEST(NetworkMatchPlayback, AGapHaltsTheArenaWithOneWarningUntilItsNextBootstrap)
                 "network playback warning: arena 7 dropped out-of-order input frame 200 after queued frame 300"}));
   EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 200u);
 
-  // A new start within the queued inputs plays on toward the target (frame 211) from there.
+  // A new start within the queued inputs plays on toward the target (frame 211) from there, once the
+  // server's next input shows that it goes on after them.
   match.handleArenaBootstrap(bootstrapFor(7, 11, 205));
+  match.handleArenaInputFrame(inputFrame(7, 301));
   match.runPlaybackPass(nullptr);
   EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 209u);
 }
@@ -288,9 +297,10 @@ TEST(NetworkMatchHashes, TheControlledArenasLateSamplesAreComparedAgainstItsHist
     match.handleArenaAssignment({7, 7});
     match.startMatch(0);
     match.takeNotices();
-    ASSERT_TRUE(match.handleArenaBootstrap(bootstrap));
-    LiveGameState local = startArena(ArenaStart{.seed = 77});
-    match.controlledArenaStarted(local);
+    LiveGameState local{makeDefaultLiveGameConfig()};
+    TestArenaHost host(local);
+    match.handleArenaBootstrap(bootstrap, &host);
+    ASSERT_TRUE(match.controlledArenaReady());
     for (std::uint32_t steps = 0; steps < 400; steps += 2) {
       // Two fixed steps in one rendered frame, then the pass: the server's samples trail the arena.
       for (std::uint32_t step = steps; step < steps + 2; ++step) {
@@ -342,12 +352,12 @@ TEST(NetworkMatchHashes, ASampleIsComparedWhenTheServerHoldsTheInputsUpToTheFram
   for (const bool controlled : {false, true}) {
     for (const auto [behind, compared] : {Case{0, true}, {1, true}, {2, false}}) {
       NetworkMatch match;
-      LiveGameState local = startArena(ArenaStart{.seed = 77});
+      LiveGameState local{makeDefaultLiveGameConfig()};
+      TestArenaHost host(local);
       if (controlled) {
         match.handleArenaAssignment({7, 7});
         match.startMatch(0);
-        match.handleArenaBootstrap(bootstrap);
-        match.controlledArenaStarted(local);
+        match.handleArenaBootstrap(bootstrap, &host);
         for (std::uint32_t frame = 0; frame < 200; ++frame) {
           match.stepControlledArena(local, netplay::decodeArenaInputFrame(scriptedInputFrame(7, frame)), true);
         }
@@ -535,10 +545,11 @@ TEST(NetworkMatchDeterminism, TheControlledArenaAndItsReplayAgreeFrameByFrame) {
                                    3 | (1u << shared::kGarbageAttackAuxBonusShift)};
   // The owner hears of the attack early, the viewer only halfway through.
   owner.handleArenaEvent(garbage);
-  ASSERT_TRUE(owner.handleArenaBootstrap(bootstrap));
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  owner.handleArenaBootstrap(bootstrap, &host);
+  ASSERT_TRUE(owner.controlledArenaReady());
   viewer.handleArenaBootstrap(bootstrap);
-  LiveGameState local = startArena(ArenaStart{.seed = 4242});
-  owner.controlledArenaStarted(local);
 
   std::map<std::uint32_t, std::uint64_t> owner_hashes{{500, local.deterministicStateHash()}};
   bool saw_scheduled_attack = false;
@@ -567,19 +578,43 @@ TEST(NetworkMatchDeterminism, TheControlledArenaAndItsReplayAgreeFrameByFrame) {
   EXPECT_TRUE(arenaLogTexts(viewer.takeNotices()).empty());
 }
 
-TEST(NetworkMatchHashes, TheControlledArenasSamplesWaitUntilItStartsAndOnlyThoseOfItsStartAreLetGo) {
+// Until a bootstrap starts the local arena from it, a controlled arena is replayed like any other: a
+// spectator given control of the arena it watches, in play, and made a spectator again before any
+// bootstrap came, keeps its inputs queued, steps it in view and compares its samples.
+TEST(NetworkMatchControl, AControlledArenaTheLocalArenaDoesNotFlyIsReplayedLikeAnyOther) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(1, 21);
+  const auto reference = referenceHashes(bootstrap, 700);
   NetworkMatch match;
-  match.handleArenaAssignment({7, 7});
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  match.handleArenaAssignment({0, 1}, &host);
+  match.handleSpectateNotice({1, {1}});
   match.startMatch(0);
-  match.handleArenaBootstrap(bootstrapFor(7, 5, 40));
-  match.handleArenaHashSample({7, 40, 1, 40});
-  match.handleArenaHashSample({7, 45, 1, 45});
-  match.runPlaybackPass(nullptr);  // the local arena has not started
-  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
-  EXPECT_EQ(record.hash_samples_unchecked, 1u);
-  EXPECT_EQ(record.hash_samples_compared, 0u);
-  ASSERT_EQ(record.pending_hashes.size(), 1u);
-  EXPECT_EQ(record.pending_hashes.front().frame_index, 45u);
+  match.handleArenaBootstrap(bootstrap, &host);
+  std::uint32_t sent = 0;
+  const auto serverPlays = [&](std::uint32_t until) {
+    for (; sent < until; ++sent) {
+      match.handleArenaInputFrame(scriptedInputFrame(1, sent));
+      if (sent % 60 == 0) match.handleArenaHashSample({1, sent, reference.at(sent), sent});
+    }
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(host.localArena());
+  };
+  serverPlays(240);
+  match.handleArenaAssignment({1, 1}, &host);
+  EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{
+                                    "server assigned control of arena 1",
+                                    "arena 1 is already in play; this client takes it over from its next bootstrap"}));
+  EXPECT_FALSE(match.controlledArenaReady());
+  serverPlays(480);
+  match.handleArenaAssignment({0, 1}, &host);
+  match.handleArenaHashSample({1, 600, reference.at(600) + 1, 600});
+  serverPlays(700);
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(1);
+  EXPECT_EQ(record.next_frame_to_simulate, 700u - NetworkMatch::kPlaybackDelayFrames + 1);
+  EXPECT_EQ(record.hash_samples_compared, 12u);  // frames 0 to 600, and the wrong one of frame 600
+  EXPECT_EQ(record.hash_samples_mismatched, 1u);
+  EXPECT_EQ(arenaLogTexts(match.takeNotices()).size(), 1u);
+  EXPECT_EQ(host.localArena(), nullptr);
 }
 
 TEST(NetworkMatchGarbage, GarbageForTheControlledArenaLandsOnItsFrameOrLateWithAWarning) {
@@ -593,9 +628,9 @@ TEST(NetworkMatchGarbage, GarbageForTheControlledArenaLandsOnItsFrameOrLateWithA
     NetworkMatch match;
     match.handleArenaAssignment({7, 7});
     match.startMatch(0);
-    match.handleArenaBootstrap(bootstrapFor(7, 5));
-    LiveGameState local = startArena(ArenaStart{.seed = 5});
-    match.controlledArenaStarted(local);
+    LiveGameState local{makeDefaultLiveGameConfig()};
+    TestArenaHost host(local);
+    match.handleArenaBootstrap(bootstrapFor(7, 5), &host);
     for (std::uint32_t frame = 0; frame < 100; ++frame) match.stepControlledArena(local, LiveGameInput{}, false);
     match.takeNotices();
     match.handleArenaEvent({7, spawn, shared::ArenaEventKind::GarbageAttackScheduled, 9, 2});
@@ -651,16 +686,17 @@ TEST(NetworkMatchLifecycle, AMatchPlaysWhetherItsNoticeOrItsBootstrapsComeFirstA
   for (const bool notice_first : {true, false}) {
     SCOPED_TRACE(notice_first ? "notice first" : "bootstraps first");
     NetworkMatch match;
+    LiveGameState local{makeDefaultLiveGameConfig()};
+    TestArenaHost host(local);
     const auto begin = [&](std::uint64_t seed, std::vector<shared::ArenaId> arenas) {
       if (notice_first) match.startMatch(0);
-      match.handleArenaAssignment({7, 7});
+      match.handleArenaAssignment({7, 7}, &host);
       match.handleSpectateNotice({7, arenas});
-      for (shared::ArenaId arena : arenas) match.handleArenaBootstrap(bootstrapFor(arena, seed + arena));
+      for (shared::ArenaId arena : arenas) match.handleArenaBootstrap(bootstrapFor(arena, seed + arena), &host);
       if (!notice_first) match.startMatch(0);
     };
     begin(1, {7, 8, 9});
     ASSERT_TRUE(match.controlledArenaReady());
-    LiveGameState local = startArena(netplay::arenaStartOf(bootstrapFor(7, 8)));
     for (int step = 0; step < 3; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
     EXPECT_EQ(local.simulationFrame(), 3u);
     for (std::uint32_t frame = 0; frame < 200; ++frame) {
@@ -710,12 +746,12 @@ TEST(NetworkMatchLifecycle, PlayBeforeTheStartNoticeOrASecondNoticeMidMatchLoses
     NetworkMatch match;
     match.handleArenaAssignment({7, 7});
     match.handleSpectateNotice({7, {7, 8}});
-    match.handleArenaBootstrap(bootstrapFor(7, 3));
+    LiveGameState local{makeDefaultLiveGameConfig()};
+    TestArenaHost host(local);
+    match.handleArenaBootstrap(bootstrapFor(7, 3), &host);
     match.handleArenaBootstrap(bootstrapFor(8, 4));
     match.takeNotices();
     if (notice_before_play) match.startMatch(0);
-    LiveGameState local = startArena(netplay::arenaStartOf(bootstrapFor(7, 3)));
-    match.controlledArenaStarted(local);
     for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
     match.handleArenaHashSample({8, 5, 1, 5});
     match.handleArenaEvent({7, 60, shared::ArenaEventKind::GarbageAttackScheduled, 8, 0});
@@ -743,14 +779,16 @@ TEST(NetworkMatchLifecycle, PlayBeforeTheStartNoticeOrASecondNoticeMidMatchLoses
 // viewed arenas keep theirs, and every match plays.
 TEST(NetworkMatchBounds, ALongSessionOfMatchesWithFreshArenaIdsKeepsPlaying) {
   NetworkMatch match;
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
   constexpr shared::ArenaId kArenasPerMatch = 5;
   for (shared::ArenaId first = 1; first < 1 + 100 * kArenasPerMatch; first += kArenasPerMatch) {
     match.startMatch(0);
-    match.handleArenaAssignment({first, first});
+    match.handleArenaAssignment({first, first}, &host);
     std::vector<std::uint32_t> arenas;
     for (shared::ArenaId arena = first; arena < first + kArenasPerMatch; ++arena) arenas.push_back(arena);
     match.handleSpectateNotice({first, arenas});
-    for (shared::ArenaId arena : arenas) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    for (shared::ArenaId arena : arenas) match.handleArenaBootstrap(bootstrapFor(arena, arena), &host);
     for (shared::ArenaId arena : arenas) match.handleArenaInputFrame(inputFrame(arena, 0));
     ASSERT_TRUE(match.controlledArenaReady()) << first;
     EXPECT_LE(match.playbacks().size(), NetworkMatch::kMaxArenaRecords);
@@ -770,7 +808,8 @@ TEST(NetworkMatchLifecycle, TheControlledArenaStepsOnlyOnceThisMatchHasStartedIt
   EXPECT_EQ(local.simulationFrame(), 0u);
   EXPECT_TRUE(match.takeRequests().empty());
 
-  match.handleArenaBootstrap(bootstrapFor(7, 3));
+  TestArenaHost host(local);
+  match.handleArenaBootstrap(bootstrapFor(7, 3), &host);
   EXPECT_TRUE(match.controlledArenaReady());
   LiveGameInput garbage;
   garbage.garbage_triggered = true;
@@ -792,15 +831,16 @@ TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLo
   NetworkMatch match;
   match.handleArenaAssignment({7, 7});
   match.startMatch(0);
-  ASSERT_TRUE(match.handleArenaBootstrap(bootstrap));
-  LiveGameState local = startArena(netplay::arenaStartOf(bootstrap));
-  match.controlledArenaStarted(local);
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  match.handleArenaBootstrap(bootstrap, &host);
   for (int step = 0; step < 5; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
   EXPECT_EQ(match.arenaState(7, &local), &local);
   EXPECT_EQ(match.arenaState(7, nullptr), nullptr);
   const std::uint64_t played = local.deterministicStateHash();
 
-  EXPECT_TRUE(match.handleArenaAssignment({0, 7}, &local).local_arena_handed_over);
+  match.handleArenaAssignment({0, 7}, &host);
+  EXPECT_EQ(host.localArena(), nullptr);
   const LiveGameState* replay = match.arenaState(7, &local);
   ASSERT_NE(replay, nullptr);
   ASSERT_NE(replay, &local);
@@ -812,18 +852,12 @@ TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLo
 // The owner's side of a match, as the network client plays it: the local arena starts from the
 // bootstrap the match names, stops when the match takes its state over, and steps on the scripted
 // input of each frame only while it is started.
-class LocalArenaOwner {
+class LocalArenaOwner final : public LocalArenaHost {
  public:
   explicit LocalArenaOwner(NetworkMatch& match) : match_(match) {}
 
-  void bootstrap(const shared::ArenaBootstrap& bootstrap) {
-    if (match_.handleArenaBootstrap(bootstrap)) start(bootstrap);
-  }
-  void assign(shared::ArenaAssignment assignment) {
-    const AssignmentOutcome outcome = match_.handleArenaAssignment(assignment, local());
-    if (outcome.local_arena_handed_over) started_ = false;
-    if (outcome.start_local_arena) start(*outcome.start_local_arena);
-  }
+  void bootstrap(const shared::ArenaBootstrap& bootstrap) { match_.handleArenaBootstrap(bootstrap, this); }
+  void assign(shared::ArenaAssignment assignment) { match_.handleArenaAssignment(assignment, this); }
   void step(std::uint32_t steps) {
     for (std::uint32_t step = 0; step < steps && started_; ++step) {
       const std::uint32_t frame = match_.controlledWireFrame(arena_);
@@ -833,13 +867,15 @@ class LocalArenaOwner {
   }
   LiveGameState* local() { return started_ ? &arena_ : nullptr; }
 
- private:
-  void start(const shared::ArenaBootstrap& bootstrap) {
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override {
     startArena(arena_, netplay::arenaStartOf(bootstrap));
     started_ = true;
-    match_.controlledArenaStarted(arena_);
+    return arena_;
   }
+  LiveGameState* localArena() override { return local(); }
+  void stopLocalArena() override { started_ = false; }
 
+ private:
   NetworkMatch& match_;
   LiveGameState arena_{makeDefaultLiveGameConfig()};
   bool started_ = false;
@@ -1018,11 +1054,12 @@ TEST(NetworkMatchPanels, EachPanelSaysWhichStateShowsItsArenaAndWhetherItIsARepl
   NetworkMatch match;
   match.handleArenaAssignment({7, 7});
   match.startMatch(0);
-  ASSERT_TRUE(match.handleArenaBootstrap(bootstrapFor(7, 3, 40)));
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  match.handleArenaBootstrap(bootstrapFor(7, 3, 40), &host);
   match.handleArenaBootstrap(bootstrapFor(8, 4, 40));
   for (std::uint32_t frame = 40; frame < 50; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
   match.handleArenaInputFrame(inputFrame(9, 40));
-  const LiveGameState local = startArena(ArenaStart{.seed = 3});
   const LiveGameState* replay = match.arenaState(8, &local);
   ASSERT_NE(replay, nullptr);
   struct Case {
@@ -1059,7 +1096,7 @@ TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning
        [](NetworkMatch& match, std::uint32_t frame) {
          match.handleArenaHashSample({8, frame, frame, frame});
        },
-       "network playback warning: arena 8 dropped hash frame 3600: 3600 hash samples already waiting"},
+       "network playback warning: arena 8 dropped hash frame 3600, the farthest ahead of 3601 hash samples waiting"},
       {"garbage events", NetworkMatch::kMaxPendingArenaEvents + 50, NetworkMatch::kMaxPendingArenaEvents,
        [](NetworkMatch& match, std::uint32_t frame) {
          match.handleArenaEvent({8, frame + 100, shared::ArenaEventKind::GarbageAttackScheduled, 1, 0});
@@ -1120,10 +1157,12 @@ TEST(NetworkMatchBounds, PastTheBoundOfAllWaitingInputsTheUnviewedArenaWithTheMo
 // one named longest ago, never that of the controlled arena or of a viewed one.
 TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStaysWithinTheRecordBound) {
   NetworkMatch match;
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
   match.handleArenaAssignment({7, 8});
   match.handleSpectateNotice({8, {7, 8, 9}});
   match.startMatch(0);
-  for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+  for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena), &host);
   match.takeNotices();
   for (shared::ArenaId arena = 1000; arena < 1000 + 2 * NetworkMatch::kMaxArenaRecords; ++arena) {
     match.handleArenaInputFrame(inputFrame(arena, arena));
@@ -1138,10 +1177,12 @@ TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStaysWithinTheRecordBoun
 
 TEST(NetworkMatchDiagnostics, StallWarningOncePerFrameAndASummaryEveryTwoSeconds) {
   NetworkMatch match;
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
   match.handleArenaAssignment({3, 3});
   match.handleSpectateNotice({3, {3, 5, 9}});
   match.startMatch(0);
-  match.handleArenaBootstrap(bootstrapFor(3, 1));
+  match.handleArenaBootstrap(bootstrapFor(3, 1), &host);
   match.handleArenaBootstrap(bootstrapFor(5, 2));
   match.takeNotices();
   const MatchDiagnosticsContext stalled{true, true, false, 0};

@@ -179,7 +179,7 @@ shared::PacketPayload builtPayload(Script& script) {
 
 // The application's side, without the window: one match, the local arena it controls, and the
 // session it talks through.
-class Client {
+class Client final : public LocalArenaHost {
  public:
   Client() {
     connect();
@@ -297,9 +297,7 @@ class Client {
         match_.startMatch(local_ ? local_->simulationFrame() : 0);
         break;
       case net::SessionEventType::ArenaBootstrap:
-        if (event.arena_bootstrap && match_.handleArenaBootstrap(*event.arena_bootstrap)) {
-          startLocal(*event.arena_bootstrap);
-        }
+        if (event.arena_bootstrap) match_.handleArenaBootstrap(*event.arena_bootstrap, this);
         break;
       case net::SessionEventType::ArenaInputFrame:
         if (event.arena_input_frame) match_.handleArenaInputFrame(*event.arena_input_frame);
@@ -311,13 +309,7 @@ class Client {
         if (event.arena_hash_sample) match_.handleArenaHashSample(*event.arena_hash_sample);
         break;
       case net::SessionEventType::ArenaAssignment:
-        if (event.arena_assignment) {
-          const AssignmentOutcome outcome =
-              match_.handleArenaAssignment(*event.arena_assignment, local_ ? &*local_ : nullptr);
-          // The match took the local arena's state over: nothing is flown until a bootstrap starts it.
-          if (outcome.local_arena_handed_over) local_.reset();
-          if (outcome.start_local_arena) startLocal(*outcome.start_local_arena);
-        }
+        if (event.arena_assignment) match_.handleArenaAssignment(*event.arena_assignment, this);
         break;
       case net::SessionEventType::SpectateNotice:
         if (event.spectate_notice) match_.handleSpectateNotice(*event.spectate_notice);
@@ -333,10 +325,12 @@ class Client {
     }
   }
 
-  void startLocal(const shared::ArenaBootstrap& bootstrap) {
-    local_.emplace(startArena(netplay::arenaStartOf(bootstrap)));
-    match_.controlledArenaStarted(*local_);
+  // The local arena the match flies, as the application keeps it.
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override {
+    return local_.emplace(startArena(netplay::arenaStartOf(bootstrap)));
   }
+  LiveGameState* localArena() override { return local_ ? &*local_ : nullptr; }
+  void stopLocalArena() override { local_.reset(); }
 
   void resetMatch() {
     match_.reset();
@@ -387,6 +381,15 @@ class Client {
       }
     }
     if (inputs > NetworkMatch::kMaxPendingInputFramesInAll) fail("the waiting input frames grew past their bound");
+    // The local arena flies the controlled arena or none, and only while it runs.
+    const shared::ArenaId flown = match_.flownArenaId();
+    if (flown != 0 && (flown != match_.views().controlledArenaId() || !local_)) {
+      fail("the local arena flies an arena this client does not control");
+    }
+    for (const ArenaPlaybackState& record : match_.playbacks()) {
+      if (record.own_inputs.size() > NetworkMatch::kMaxOwnInputFrames)
+        fail("the kept own inputs grew past their bound");
+    }
   }
 
   ScriptedTransport* transport_ = nullptr;
