@@ -130,6 +130,26 @@ std::size_t lobbySize(const LiveSession& session) {
   return snapshot != nullptr ? snapshot->player_names.size() : 0;
 }
 
+// The events of a client's latest match, from its last start notice on.
+std::vector<SessionEvent> latestMatchOf(const LiveSession& session) {
+  const std::vector<SessionEvent>& events = session.events();
+  const auto notice = std::find_if(events.rbegin(), events.rend(),
+                                   [](const SessionEvent& event) { return event.type == Type::StartGame; });
+  if (notice == events.rend()) return {};
+  return {std::prev(notice.base()), events.end()};
+}
+
+// The inputs the server got from the client that joined as `name`.
+std::vector<TestGameServer::Received> inputsReceivedFrom(const TestGameServer& server, const std::string& name) {
+  int connection = 0;
+  for (const TestGameServer::Received& item : server.received(shared::PacketType::ConnectRequest)) {
+    if (std::get<shared::ConnectRequest>(item.packet.payload).requested_name == name) connection = item.connection;
+  }
+  std::vector<TestGameServer::Received> inputs = server.received(shared::PacketType::ArenaInputFrame);
+  std::erase_if(inputs, [&](const TestGameServer::Received& item) { return item.connection != connection; });
+  return inputs;
+}
+
 // Pumps `session` until `done` holds.
 bool pumpUntil(LiveSession& session, const std::function<bool()>& done) {
   return waitUntil([&] {
@@ -603,6 +623,96 @@ TEST_F(GameServerMatchTest, HostileTrafficDisordersArenasFloodsUnknownOnesAndNev
   sendFrames(bob, 101, 10, 21);
   ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 101).size() == 3; }));
   EXPECT_EQ(expectSamplesMatch(bootstrapOf(ann, 101), playerInputs(101, 0, 21), {}, samplesOf(ann, 101)), 3u);
+}
+
+TEST(GameServerTest, MatchesOnOneLinkTakeTheirArenaIdsFromThePolicyAndTheServerKnowsWhichMatchAnInputCameIn) {
+  using Policy = std::function<ArenaId(std::uint32_t match, std::size_t slot)>;
+  struct Case {
+    const char* name;
+    Policy policy;    // empty: fresh ids
+    Policy expected;  // the ids the matches get
+  };
+  const Policy fresh = [](std::uint32_t match, std::size_t slot) {
+    return static_cast<ArenaId>(100 + 2 * (match - 1) + slot);
+  };
+  const Policy by_slot = [](std::uint32_t, std::size_t slot) { return static_cast<ArenaId>(100 + slot); };
+  const Policy swapped = [](std::uint32_t match, std::size_t slot) {
+    return static_cast<ArenaId>(100 + (slot + match - 1) % 2);
+  };
+  // Ann gets a fresh id each match, and the bot her old one.
+  const Policy ann_moves_on = [](std::uint32_t match, std::size_t slot) {
+    return static_cast<ArenaId>(slot == 0 ? 100 + match : 99 + match);
+  };
+  for (const Case& c :
+       {Case{"fresh ids", {}, fresh}, Case{"same owners", by_slot, by_slot}, Case{"swapped owners", swapped, swapped},
+        Case{"ann's old id to the bot", ann_moves_on, ann_moves_on}}) {
+    SCOPED_TRACE(c.name);
+    TestGameServer::Options options;
+    options.match.spectator_names = {"watcher"};
+    options.match.arena_ids = c.policy;
+    options.match.bot_frames_per_tick = 10;
+    TestGameServer server(options);
+    // The watcher is the first client but plays no slot and starts no match.
+    LiveSession watcher;
+    LiveSession ann;
+    for (auto [session, name] : {std::pair{&watcher, "watcher"}, {&ann, "ann"}}) {
+      ASSERT_TRUE(session->connect(server.port(), name));
+      ASSERT_TRUE(session->waitFor(Type::Connected));
+    }
+    ann->requestAddBot(1);
+    ASSERT_TRUE(pumpUntil(ann, [&] { return lobbySize(ann) == 3; }));
+    EXPECT_EQ(server.matchNumber(), 0u);
+    ann->requestStartGame(2, {3, 1, 2});
+
+    for (std::uint32_t match = 1; match <= 3; ++match) {
+      SCOPED_TRACE("match " + std::to_string(match));
+      if (match > 1) server.startNextMatch();
+      const ArenaId mine = c.expected(match, 0);
+      const ArenaId bots = c.expected(match, 1);
+      // The bot plays its new arena from its start frame.
+      std::vector<SessionEvent> seen;
+      ASSERT_TRUE(pumpUntil(ann, [&] {
+        if (ann.all(Type::StartGame).size() < match) return false;
+        seen = latestMatchOf(ann);
+        return std::count_if(seen.begin(), seen.end(), [&](const SessionEvent& event) {
+                 return event.arena_input_frame && event.arena_input_frame->arena_id == bots;
+               }) >= 20;
+      }));
+      EXPECT_EQ(server.matchNumber(), match);
+      EXPECT_EQ(seen.front().text, "game started by ann");
+      std::vector<ArenaId> bootstrapped;
+      std::vector<shared::ArenaAssignment> assignments;
+      std::vector<std::uint32_t> bot_frames;
+      for (const SessionEvent& event : seen) {
+        if (event.arena_assignment) assignments.push_back(*event.arena_assignment);
+        if (event.arena_input_frame) {
+          EXPECT_EQ(event.arena_input_frame->arena_id, bots);
+          bot_frames.push_back(event.arena_input_frame->frame_index);
+        }
+        if (!event.arena_bootstrap) continue;
+        const shared::ArenaBootstrap& bootstrap = *event.arena_bootstrap;
+        bootstrapped.push_back(bootstrap.arena_id);
+        EXPECT_EQ(bootstrap.label, bootstrap.arena_id == mine ? "ann" : "bot 1");
+        EXPECT_EQ(bootstrap.equipped_primary_shot, 2);
+        EXPECT_EQ(bootstrap.equipped_player_abilities, (std::array<std::uint8_t, 3>{3, 1, 2}));
+      }
+      EXPECT_EQ(bootstrapped, (std::vector<ArenaId>{mine, bots}));
+      EXPECT_EQ(assignments, (std::vector<shared::ArenaAssignment>{{mine, mine}}));
+      for (std::size_t i = 0; i < bot_frames.size(); ++i) ASSERT_EQ(bot_frames[i], i);
+
+      // Ann's inputs of this match are applied to her new arena, and the server tells them apart by match.
+      sendFrames(ann, mine, 0, 15);
+      ann->sendChat("played match " + std::to_string(match));
+      ASSERT_TRUE(ann.waitFor(Type::Chat, "ann: played match " + std::to_string(match)));
+      EXPECT_EQ(server.arenaFrame(mine), 15u);
+      std::vector<shared::ArenaInputFrame> got;
+      for (const TestGameServer::Received& item : inputsReceivedFrom(server, "ann")) {
+        if (item.match_number == match) got.push_back(std::get<shared::ArenaInputFrame>(item.packet.payload));
+      }
+      EXPECT_EQ(got, playerInputs(mine, 0, 15));
+    }
+    EXPECT_EQ(inputsReceivedFrom(server, "ann").size(), 45u);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "match_host.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "arena_rules.h"
@@ -61,6 +62,7 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
   } else if (const auto* bots = std::get_if<shared::AddBotRequest>(&payload)) {
     return addBots(bots->count);
   } else if (const auto* start = std::get_if<shared::StartGameRequest>(&payload)) {
+    sender->last_start_request = *start;
     startMatch(out, sender->name, *start);
   } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
     // Only the owner's inputs of its own arena, and only the next frame: anything else is dropped.
@@ -88,7 +90,7 @@ std::vector<Outgoing> MatchHost::addBots(std::uint8_t count) {
   Batch out(members_);
   for (std::uint8_t i = 0; i < std::min(count, kMaxBotsPerRequest); ++i) {
     ++bots_added_;
-    members_.push_back(Member{"bot " + std::to_string(bots_added_), 0, 0, bots_added_, false, 0, 0});
+    members_.push_back(Member{"bot " + std::to_string(bots_added_), 0, 0, bots_added_, false, 0, 0, {}});
   }
   sendLobby(out);
   return out.take();
@@ -113,6 +115,15 @@ std::vector<Outgoing> MatchHost::tick() {
     }
   }
   if (hostile_ && matchRunning()) sendHostileTick(out);
+  return out.take();
+}
+
+std::vector<Outgoing> MatchHost::startNextMatch() {
+  Batch out(members_);
+  const auto player = std::find_if(members_.begin(), members_.end(),
+                                   [](const Member& member) { return member.connection != 0 && !member.spectator; });
+  if (player == members_.end()) return {};
+  startMatch(out, player->name, player->last_start_request.value_or(shared::StartGameRequest{}));
   return out.take();
 }
 
@@ -168,7 +179,7 @@ void MatchHost::join(Batch& out, int connection, const std::string& name) {
   }
   const bool spectator = std::find(options_.spectator_names.begin(), options_.spectator_names.end(), name) !=
                          options_.spectator_names.end();
-  members_.push_back(Member{name, connection, next_client_id_++, 0, spectator, 0, 0});
+  members_.push_back(Member{name, connection, next_client_id_++, 0, spectator, 0, 0, {}});
   out.to(connection, shared::ConnectAccept{members_.back().client_id, kMotd});
   sendLobby(out);
   if (matchRunning()) {
@@ -190,12 +201,13 @@ void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lob
 void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
   started_by_ = cut(started_by, shared::kMaxNameBytes);
   arenas_.clear();
+  ++match_number_;
   if (!options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
   for (Member& member : members_) {
     member.arena_id = 0;
     if (member.spectator) continue;
     shared::ArenaBootstrap bootstrap;
-    bootstrap.arena_id = next_arena_id_++;
+    bootstrap.arena_id = arenaIdFor(arenas_.size());
     bootstrap.owner_client_id = member.client_id;
     bootstrap.controller_kind =
         member.connection != 0 ? shared::ArenaControllerKind::Human : shared::ArenaControllerKind::Bot;
@@ -215,6 +227,17 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     if (member.connection != 0) sendMatchTo(out, member, false);
   }
   if (options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
+}
+
+shared::ArenaId MatchHost::arenaIdFor(std::size_t slot) {
+  if (!options_.arena_ids) return next_arena_id_++;
+  const shared::ArenaId id = options_.arena_ids(match_number_, slot);
+  // The match's arenas so far are those of the slots before this one.
+  if (id == 0 || slotOf(id) != nullptr) {
+    throw std::logic_error("arena id " + std::to_string(id) + " of match " + std::to_string(match_number_) + " slot " +
+                           std::to_string(slot) + " is 0 or already taken in the match");
+  }
+  return id;
 }
 
 void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +61,11 @@ class MatchHost {
     // Each bootstrap goes out before the match's assignment instead of after it; with
     // bootstraps_before_notice, a client sees the bootstraps, then its assignment, then the notice.
     bool assignment_after_bootstraps = false;
+    // The id of each arena of a match: match_number counts the matches started on this server from 1,
+    // slot is the player's index among the members that play (not the spectators), in lobby order,
+    // from 0. The ids of one match must be unique and non-zero (a match with a repeated id or 0 throws
+    // std::logic_error). Empty: every arena gets a fresh id, kFirstArenaId and up.
+    std::function<shared::ArenaId(std::uint32_t match_number, std::size_t slot)> arena_ids;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";
@@ -81,6 +88,10 @@ class MatchHost {
   // One 1/60 s tick of the server's clock: every bot plays its next frames, and in hostile mode the
   // hostile traffic of one tick goes out.
   std::vector<Outgoing> tick();
+  // Another match, exactly as if the first connected member that plays had sent a StartGameRequest
+  // again with the equipment of its last one (defaults when it made none); nothing without such a
+  // member. The previous match's arenas are forgotten and every bot plays its new arena.
+  std::vector<Outgoing> startNextMatch();
 
   // Test hooks.
   void corruptNextHashSample(shared::ArenaId arena_id);
@@ -93,6 +104,8 @@ class MatchHost {
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }
+  // How many matches were started, so the running one's number; 0 before the first.
+  std::uint32_t matchNumber() const { return match_number_; }
   std::vector<shared::ArenaId> arenaIds() const;
   const HostedArena* arena(shared::ArenaId arena_id) const;
   std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
@@ -110,6 +123,7 @@ class MatchHost {
     bool spectator = false;
     shared::ArenaId arena_id = 0;  // in the running match; 0 when watching
     shared::ArenaId primary_view = 0;
+    std::optional<shared::StartGameRequest> last_start_request;
   };
 
   // Garbage for an arena, held back from everyone but `sent_to` (the arena's owner when it was
@@ -137,6 +151,7 @@ class MatchHost {
   void leave(Batch& out, int connection);
   void sendLobby(Batch& out);
   void startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request);
+  shared::ArenaId arenaIdFor(std::size_t slot);
   void sendMatchTo(Batch& out, const Member& member, bool with_history);
   void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
   void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
@@ -156,6 +171,7 @@ class MatchHost {
   shared::ClientId next_client_id_ = 1;
   std::uint32_t bots_added_ = 0;
   shared::ArenaId next_arena_id_ = kFirstArenaId;
+  std::uint32_t match_number_ = 0;
   std::vector<shared::ArenaId> corrupt_next_sample_;
   bool hostile_ = false;
   std::uint32_t hostile_ticks_ = 0;

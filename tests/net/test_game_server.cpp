@@ -62,6 +62,11 @@ void TestGameServer::botTakesOver(shared::ArenaId arena_id) {
   deliverLocked(host_.botTakesOver(arena_id));
 }
 
+void TestGameServer::startNextMatch() {
+  std::lock_guard lock(mutex_);
+  deliverLocked(host_.startNextMatch());
+}
+
 void TestGameServer::kill() {
   {
     std::lock_guard lock(mutex_);
@@ -88,6 +93,11 @@ void TestGameServer::setBotFramesPerTick(std::uint32_t frames) {
 std::vector<shared::ArenaId> TestGameServer::arenaIds() const {
   std::lock_guard lock(mutex_);
   return host_.arenaIds();
+}
+
+std::uint32_t TestGameServer::matchNumber() const {
+  std::lock_guard lock(mutex_);
+  return host_.matchNumber();
 }
 
 std::vector<shared::ArenaHashSample> TestGameServer::sentHashSamples() const {
@@ -123,7 +133,7 @@ void TestGameServer::onMessage(const TestWebSocketServer::Message& message) {
   if (!decoded.packet) return;
   std::lock_guard lock(mutex_);
   if (killed_) return;
-  received_.push_back({message.connection, *decoded.packet});
+  received_.push_back({message.connection, *decoded.packet, host_.matchNumber()});
   if (std::find(connections_.begin(), connections_.end(), message.connection) == connections_.end()) {
     connections_.push_back(message.connection);
   }

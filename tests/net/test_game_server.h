@@ -32,6 +32,8 @@ class TestGameServer {
   struct Received {
     int connection = 0;
     shared::Packet packet;
+    // The match running when it arrived (MatchHost::matchNumber()), 0 before the first.
+    std::uint32_t match_number = 0;
   };
 
   static constexpr const char* kMotd = MatchHost::kMotd;
@@ -65,6 +67,8 @@ class TestGameServer {
   void kill();
   // A bot plays a player's arena from its next input frame, and the player watches it (see MatchHost).
   void botTakesOver(shared::ArenaId arena_id);
+  // Another match on the same links, as if the first connected player asked again (see MatchHost).
+  void startNextMatch();
   // Bots joining the lobby, as a client's AddBotRequest adds them.
   void addBots(std::uint8_t count);
   void setHostile(bool hostile);
@@ -73,6 +77,7 @@ class TestGameServer {
 
   // What the match host knows and sent; see MatchHost.
   std::vector<shared::ArenaId> arenaIds() const;
+  std::uint32_t matchNumber() const;
   std::vector<shared::ArenaHashSample> sentHashSamples() const;
   std::vector<shared::ArenaEvent> scheduledGarbage() const;
   std::vector<ServerDump> dumps() const;
