@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <quorvantile/sim/live_game_state.h>
@@ -20,6 +21,7 @@ namespace {
 
 using shared::ArenaId;
 using testing::LiveSession;
+using testing::MatchHost;
 using testing::TestGameServer;
 using testing::waitUntil;
 using Type = SessionEventType;
@@ -148,6 +150,13 @@ std::vector<TestGameServer::Received> inputsReceivedFrom(const TestGameServer& s
   std::vector<TestGameServer::Received> inputs = server.received(shared::PacketType::ArenaInputFrame);
   std::erase_if(inputs, [&](const TestGameServer::Received& item) { return item.connection != connection; });
   return inputs;
+}
+
+shared::Packet packetOf(shared::PacketPayload payload) {
+  shared::Packet packet;
+  packet.header.type = shared::packetTypeForPayload(payload);
+  packet.payload = std::move(payload);
+  return packet;
 }
 
 // Pumps `session` until `done` holds.
@@ -712,6 +721,71 @@ TEST(GameServerTest, MatchesOnOneLinkTakeTheirArenaIdsFromThePolicyAndTheServerK
       EXPECT_EQ(got, playerInputs(mine, 0, 15));
     }
     EXPECT_EQ(inputsReceivedFrom(server, "ann").size(), 45u);
+  }
+}
+
+TEST(GameServerTest, AMatchsAssignmentCanComeTicksAfterItsBootstrapsWhileTheBotsPlay) {
+  using P = shared::PacketType;
+  // What ann gets of a new match besides the play, as (the tick it came in, 0 for the start; its type).
+  using Order = std::vector<std::pair<std::uint32_t, P>>;
+  struct Case {
+    bool bootstraps_before_notice;
+    bool assignment_after_bootstraps;
+    std::uint32_t delay;
+    Order order;
+  };
+  const auto at = [](std::uint32_t tick, std::vector<P> types) {
+    Order order;
+    for (const P type : types) order.emplace_back(tick, type);
+    return order;
+  };
+  const auto then = [](Order first, const Order& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  for (const Case& c : {
+           Case{false, false, 0, at(0, {P::StartGameNotice, P::ArenaAssignment, P::ArenaBootstrap, P::SpectateNotice})},
+           Case{false, true, 0, at(0, {P::StartGameNotice, P::ArenaBootstrap, P::ArenaAssignment, P::SpectateNotice})},
+           Case{true, false, 0, at(0, {P::ArenaAssignment, P::ArenaBootstrap, P::SpectateNotice, P::StartGameNotice})},
+           Case{true, true, 0, at(0, {P::ArenaBootstrap, P::ArenaAssignment, P::SpectateNotice, P::StartGameNotice})},
+           Case{false, false, 3,
+                then(at(0, {P::StartGameNotice, P::ArenaBootstrap}), at(3, {P::ArenaAssignment, P::SpectateNotice}))},
+           Case{true, false, 1,
+                then(at(0, {P::ArenaBootstrap}), at(1, {P::ArenaAssignment, P::SpectateNotice, P::StartGameNotice}))},
+           Case{true, true, 4,
+                then(at(0, {P::ArenaBootstrap}), at(4, {P::ArenaAssignment, P::SpectateNotice, P::StartGameNotice}))},
+       }) {
+    SCOPED_TRACE(::testing::Message() << "notice last " << c.bootstraps_before_notice << ", assignment after "
+                                      << c.assignment_after_bootstraps << ", delay " << c.delay);
+    MatchHost::Options options;
+    options.bootstraps_before_notice = c.bootstraps_before_notice;
+    options.assignment_after_bootstraps = c.assignment_after_bootstraps;
+    options.assignment_delay_ticks = c.delay;
+    MatchHost host(options);
+    host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+    host.addBots(1);
+    Order order;
+    std::vector<shared::ArenaAssignment> assignments;
+    std::size_t bot_inputs_before_assignment = 0;
+    const auto note = [&](std::uint32_t tick, const std::vector<testing::Outgoing>& packets) {
+      for (const testing::Outgoing& item : packets) {
+        ASSERT_EQ(item.connection, 1);
+        const P type = shared::packetTypeForPayload(item.payload);
+        if (type == P::ArenaInputFrame) bot_inputs_before_assignment += assignments.empty() ? 1 : 0;
+        if (type == P::ArenaInputFrame || type == P::ArenaHashSample) continue;
+        if (const auto* assignment = std::get_if<shared::ArenaAssignment>(&item.payload))
+          assignments.push_back(*assignment);
+        // Both bootstraps, one after the other, as one.
+        if (order.empty() || order.back() != std::pair{tick, type}) order.emplace_back(tick, type);
+      }
+    };
+    note(0, host.startNextMatch());
+    for (std::uint32_t tick = 1; tick <= c.delay + 2; ++tick) note(tick, host.tick());
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(assignments, (std::vector<shared::ArenaAssignment>{{100, 100}}));
+    // The bot played a frame on each tick before the assignment's.
+    EXPECT_EQ(bot_inputs_before_assignment, c.delay == 0 ? 0 : c.delay - 1);
+    EXPECT_EQ(host.arena(101)->nextInputFrame(), c.delay + 2);
   }
 }
 

@@ -104,6 +104,13 @@ std::vector<Outgoing> MatchHost::connectionClosed(int connection) {
 
 std::vector<Outgoing> MatchHost::tick() {
   Batch out(members_);
+  std::erase_if(delayed_assignments_, [&](DelayedAssignment& delayed) {
+    if (--delayed.ticks_left > 0) return false;
+    if (const Member* member = memberOf(delayed.connection)) {
+      sendAssignmentTo(out, *member, options_.bootstraps_before_notice);
+    }
+    return true;
+  });
   for (std::uint32_t step = 0; step < options_.bot_frames_per_tick; ++step) {
     for (std::size_t i = 0; i < arenas_.size(); ++i) {
       if (arenas_[i].bot_number == 0) continue;
@@ -201,6 +208,7 @@ void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lob
 void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
   started_by_ = cut(started_by, shared::kMaxNameBytes);
   arenas_.clear();
+  delayed_assignments_.clear();
   ++match_number_;
   if (!options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
   for (Member& member : members_) {
@@ -226,7 +234,10 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     member.primary_view = member.arena_id != 0 ? member.arena_id : first;
     if (member.connection != 0) sendMatchTo(out, member, false);
   }
-  if (options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
+  // With a delay, each member's start notice follows its assignment later on.
+  if (options_.bootstraps_before_notice && options_.assignment_delay_ticks == 0) {
+    out.toAll(shared::StartGameNotice{started_by_});
+  }
 }
 
 shared::ArenaId MatchHost::arenaIdFor(std::size_t slot) {
@@ -243,6 +254,12 @@ shared::ArenaId MatchHost::arenaIdFor(std::size_t slot) {
 void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history) {
   const bool notice_first = !options_.bootstraps_before_notice;
   if (with_history && notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
+  // A new match's assignment waits when delayed, behind the bootstraps in either order.
+  if (!with_history && options_.assignment_delay_ticks != 0) {
+    for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
+    delayed_assignments_.push_back({member.connection, options_.assignment_delay_ticks});
+    return;
+  }
   const shared::ArenaAssignment assignment{member.arena_id, member.primary_view};
   if (!options_.assignment_after_bootstraps) out.to(member.connection, assignment);
   for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
@@ -253,6 +270,12 @@ void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history)
   for (const ArenaSlot& slot : arenas_) {
     for (const shared::PacketPayload& payload : slot.stream) out.to(member.connection, payload);
   }
+}
+
+void MatchHost::sendAssignmentTo(Batch& out, const Member& member, bool with_notice) {
+  out.to(member.connection, shared::ArenaAssignment{member.arena_id, member.primary_view});
+  out.to(member.connection, spectateNotice(member.primary_view));
+  if (with_notice) out.to(member.connection, shared::StartGameNotice{started_by_});
 }
 
 void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input) {

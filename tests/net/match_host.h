@@ -61,6 +61,11 @@ class MatchHost {
     // Each bootstrap goes out before the match's assignment instead of after it; with
     // bootstraps_before_notice, a client sees the bootstraps, then its assignment, then the notice.
     bool assignment_after_bootstraps = false;
+    // When non-zero, each connected member's assignment of a new match, its spectate notice and (with
+    // bootstraps_before_notice) its start notice go out this many tick()s later instead of with the
+    // bootstraps, which still go out at once, so the assignment always comes after them. The bots play
+    // from the start meanwhile. A client joining a running match gets everything at once.
+    std::uint32_t assignment_delay_ticks = 0;
     // The id of each arena of a match: match_number counts the matches started on this server from 1,
     // slot is the player's index among the members that play (not the spectators), in lobby order,
     // from 0. The ids of one match must be unique and non-zero (a match with a repeated id or 0 throws
@@ -145,6 +150,12 @@ class MatchHost {
     std::uint32_t attacks_sent = 0;
   };
 
+  // A member's assignment of the running match, due after this many more ticks.
+  struct DelayedAssignment {
+    int connection = 0;
+    std::uint32_t ticks_left = 0;
+  };
+
   class Batch;
 
   void join(Batch& out, int connection, const std::string& name);
@@ -153,6 +164,8 @@ class MatchHost {
   void startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request);
   shared::ArenaId arenaIdFor(std::size_t slot);
   void sendMatchTo(Batch& out, const Member& member, bool with_history);
+  // The member's assignment and spectate notice, then the start notice when it comes after them.
+  void sendAssignmentTo(Batch& out, const Member& member, bool with_notice);
   void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
   void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
   // To every client but `except`, who already has it, and kept for late joiners.
@@ -172,6 +185,7 @@ class MatchHost {
   std::uint32_t bots_added_ = 0;
   shared::ArenaId next_arena_id_ = kFirstArenaId;
   std::uint32_t match_number_ = 0;
+  std::vector<DelayedAssignment> delayed_assignments_;
   std::vector<shared::ArenaId> corrupt_next_sample_;
   bool hostile_ = false;
   std::uint32_t hostile_ticks_ = 0;
