@@ -789,5 +789,65 @@ TEST(GameServerTest, AMatchsAssignmentCanComeTicksAfterItsBootstrapsWhileTheBots
   }
 }
 
+TEST_F(GameServerMatchTest, ABotTakingOverAnArenaWhoseInputsAreHeldGoesOnFromTheServersFrameBehindTheOwners) {
+  options_.match.bot_frames_per_tick = 10;
+  start();
+  struct Case {
+    LiveSession* owner;
+    LiveSession* other;
+    ArenaId arena;
+    std::uint32_t applied;  // the owner's frames the server applies
+    std::uint32_t held;     // the owner's frames still on their way at the takeover
+  };
+  for (const Case& c : {Case{&ann, &bob, 100, 20, 12}, Case{&bob, &ann, 101, 35, 5}}) {
+    SCOPED_TRACE(::testing::Message() << "arena " << c.arena);
+    LiveSession& owner = *c.owner;
+    const std::string name = c.arena == 100 ? "ann" : "bob";
+    sendFrames(owner, c.arena, 0, c.applied);
+    owner->sendChat("applied");
+    ASSERT_TRUE(owner.waitFor(Type::Chat, name + ": applied"));
+    server().holdInputsOf(c.arena);
+    sendFrames(owner, c.arena, c.applied, c.applied + c.held);
+    owner->sendChat("held");
+    ASSERT_TRUE(owner.waitFor(Type::Chat, name + ": held"));
+    // The server got the owner's frames but is still at the first held one.
+    const auto received = inputsReceivedFrom(server(), name);
+    ASSERT_EQ(received.size(), c.applied + c.held);
+    EXPECT_EQ(std::get<shared::ArenaInputFrame>(received.back().packet.payload).frame_index, c.applied + c.held - 1);
+    EXPECT_EQ(server().arenaFrame(c.arena), c.applied);
+
+    server().botTakesOver(c.arena);
+    ASSERT_TRUE(
+        owner.waitFor(Type::ArenaAssignment, "arena assignment controlled=0 primary=" + std::to_string(c.arena)));
+    constexpr std::size_t kFrames = 120;
+    ASSERT_TRUE(pumpUntil(*c.other, [&] { return inputsOf(*c.other, c.arena).size() >= kFrames; }));
+    ASSERT_TRUE(pumpUntil(owner, [&] { return inputsOf(owner, c.arena).size() >= kFrames - c.applied; }));
+    ASSERT_TRUE(pumpUntil(*c.other, [&] { return samplesOf(*c.other, c.arena).size() >= kFrames / 10; }));
+
+    // The arena's inputs are the owner's applied frames, then the bot's from the server's next frame,
+    // below the frames the owner sent; the owner gets the bot's from there.
+    const auto inputs = inputsOf(*c.other, c.arena);
+    for (std::size_t i = 0; i < inputs.size(); ++i) ASSERT_EQ(inputs[i].frame_index, i);
+    EXPECT_EQ(std::vector(inputs.begin(), inputs.begin() + c.applied), playerInputs(c.arena, 0, c.applied));
+    const auto owner_got = inputsOf(owner, c.arena);
+    ASSERT_EQ(owner_got.front().frame_index, c.applied);
+    EXPECT_TRUE(std::equal(owner_got.begin(), owner_got.begin() + (kFrames - c.applied), inputs.begin() + c.applied));
+
+    // Every sample is the server's arena, gone on from its frame with the bot's inputs, and not the
+    // owner's, which went on with the held ones.
+    const auto samples = samplesOf(*c.other, c.arena);
+    EXPECT_GE(expectSamplesMatch(bootstrapOf(owner, c.arena), inputs, garbageOf(*c.other, c.arena), samples),
+              kFrames / 10);
+    const std::uint32_t owners_frame = c.applied + c.held;
+    const auto past_hold = std::find_if(samples.begin(), samples.end(), [&](const shared::ArenaHashSample& sample) {
+      return sample.frame_index > c.applied && sample.frame_index <= owners_frame;
+    });
+    ASSERT_NE(past_hold, samples.end());
+    ReferenceArena owners(bootstrapOf(owner, c.arena));
+    for (const shared::ArenaInputFrame& input : playerInputs(c.arena, 0, past_hold->frame_index)) owners.step(input);
+    EXPECT_NE(past_hold->state_hash, owners.hash()) << past_hold->frame_index;
+  }
+}
+
 }  // namespace
 }  // namespace quorvantile::net

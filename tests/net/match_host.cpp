@@ -67,7 +67,8 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
   } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
     // Only the owner's inputs of its own arena, and only the next frame: anything else is dropped.
     ArenaSlot* slot = slotOf(input->arena_id);
-    if (slot != nullptr && slot->owner_connection == connection && input->frame_index == slot->arena.nextInputFrame()) {
+    if (slot != nullptr && slot->owner_connection == connection && !slot->inputs_held &&
+        input->frame_index == slot->arena.nextInputFrame()) {
       acceptInput(out, *slot, *input);
     }
   } else if (const auto* garbage = std::get_if<shared::GarbageAttackRequest>(&payload)) {
@@ -135,6 +136,10 @@ std::vector<Outgoing> MatchHost::startNextMatch() {
 }
 
 void MatchHost::corruptNextHashSample(shared::ArenaId arena_id) { corrupt_next_sample_.push_back(arena_id); }
+
+void MatchHost::holdInputsOf(shared::ArenaId arena_id) {
+  if (ArenaSlot* slot = slotOf(arena_id)) slot->inputs_held = true;
+}
 
 std::vector<Outgoing> MatchHost::botTakesOver(shared::ArenaId arena_id) {
   Batch out(members_);
@@ -226,7 +231,7 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     bootstrap.start_frame = options_.start_frame;
     bootstrap.equipped_player_abilities = request.equipped_player_abilities;
     bootstrap.label = cut(member.name, shared::kMaxNameBytes);
-    arenas_.push_back(ArenaSlot{HostedArena(bootstrap), member.connection, member.bot_number, {}, {}, {}, 0});
+    arenas_.push_back(ArenaSlot{HostedArena(bootstrap), member.connection, member.bot_number, {}, {}, {}, 0, false});
     member.arena_id = bootstrap.arena_id;
   }
   const shared::ArenaId first = arenas_.empty() ? 0 : arenas_.front().arena.id();

@@ -102,8 +102,13 @@ class MatchHost {
   void corruptNextHashSample(shared::ArenaId arena_id);
   // A bot takes a player's arena over from its next input frame, as a server does for a player it
   // moves out of play: the player is told it controls no arena, its view staying on the arena, and
-  // from then on gets the arena's inputs as every other client does.
+  // from then on gets the arena's inputs as every other client does. That frame is the one after the
+  // last input the server applied; with holdInputsOf() before, it lies behind the owner's own frame.
   std::vector<Outgoing> botTakesOver(shared::ArenaId arena_id);
+  // From now on the owner's inputs of the arena are not applied, as if they were still on their way
+  // over a slow link; they are dropped, since the owner loses the arena when a bot takes it over. Until
+  // the arena's match ends.
+  void holdInputsOf(shared::ArenaId arena_id);
   void setHostile(bool hostile) { hostile_ = hostile; }
   void setBotFramesPerTick(std::uint32_t frames) { options_.bot_frames_per_tick = frames; }
 
@@ -148,6 +153,7 @@ class MatchHost {
     std::vector<HeldGarbage> held_garbage;
     std::optional<std::uint32_t> last_garbage_frame;
     std::uint32_t attacks_sent = 0;
+    bool inputs_held = false;  // the owner's inputs are dropped (holdInputsOf)
   };
 
   // A member's assignment of the running match, due after this many more ticks.

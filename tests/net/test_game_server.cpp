@@ -62,6 +62,11 @@ void TestGameServer::botTakesOver(shared::ArenaId arena_id) {
   deliverLocked(host_.botTakesOver(arena_id));
 }
 
+void TestGameServer::holdInputsOf(shared::ArenaId arena_id) {
+  std::lock_guard lock(mutex_);
+  host_.holdInputsOf(arena_id);
+}
+
 void TestGameServer::startNextMatch() {
   std::lock_guard lock(mutex_);
   deliverLocked(host_.startNextMatch());

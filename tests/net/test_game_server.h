@@ -67,6 +67,9 @@ class TestGameServer {
   void kill();
   // A bot plays a player's arena from its next input frame, and the player watches it (see MatchHost).
   void botTakesOver(shared::ArenaId arena_id);
+  // The owner's inputs of an arena are no longer applied, as if still on their way, so that a bot
+  // taking it over goes on from the server's frame, behind the owner's (see MatchHost).
+  void holdInputsOf(shared::ArenaId arena_id);
   // Another match on the same links, as if the first connected player asked again (see MatchHost).
   void startNextMatch();
   // Bots joining the lobby, as a client's AddBotRequest adds them.
