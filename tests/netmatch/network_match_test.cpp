@@ -63,18 +63,30 @@ void watch(NetworkMatch& match, std::vector<shared::ArenaId> arenas) {
   match.startMatch(0);
 }
 
+// Another player's input for the frame: the scripted input of a later frame, so that it differs from
+// the client's own for most frames.
+shared::ArenaInputFrame otherPlayersInput(shared::ArenaId arena_id, std::uint32_t frame_index) {
+  shared::ArenaInputFrame input = scriptedInputFrame(arena_id, frame_index + 35);
+  input.frame_index = frame_index;
+  return input;
+}
+
+using InputScript = shared::ArenaInputFrame (*)(shared::ArenaId, std::uint32_t);
+
 // The hashes of a reference copy of an arena started from `bootstrap` and stepped on the scripted
-// inputs, by wire frame: what an honest server would send.
-std::map<std::uint32_t, std::uint64_t> referenceHashes(const shared::ArenaBootstrap& bootstrap, std::uint32_t frames) {
-  NetworkMatch server_copy;
-  server_copy.handleArenaBootstrap(bootstrap);
-  ArenaPlaybackState& record = *server_copy.findArenaPlaybackState(bootstrap.arena_id);
-  std::map<std::uint32_t, std::uint64_t> hashes{{bootstrap.start_frame, record.sim.deterministicStateHash()}};
+// inputs (`first` before wire frame `switch_frame`, `then` from it on), by wire frame: what an honest
+// server would send.
+std::map<std::uint32_t, std::uint64_t> referenceHashes(const shared::ArenaBootstrap& bootstrap, std::uint32_t frames,
+                                                       InputScript first = scriptedInputFrame,
+                                                       std::uint32_t switch_frame = 0, InputScript then = nullptr) {
+  LiveGameState sim = startArena(netplay::arenaStartOf(bootstrap));
+  std::map<std::uint32_t, std::uint64_t> hashes{{bootstrap.start_frame, sim.deterministicStateHash()}};
   for (std::uint32_t step = 0; step < frames; ++step) {
     const std::uint32_t frame = bootstrap.start_frame + step;
-    record.sim.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
-                      netplay::decodeArenaInputFrame(scriptedInputFrame(bootstrap.arena_id, frame)));
-    hashes[frame + 1] = record.sim.deterministicStateHash();
+    const InputScript script = then != nullptr && frame >= switch_frame ? then : first;
+    sim.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
+               netplay::decodeArenaInputFrame(script(bootstrap.arena_id, frame)));
+    hashes[frame + 1] = sim.deterministicStateHash();
   }
   return hashes;
 }
@@ -1013,6 +1025,339 @@ TEST(NetworkMatchControl, AnArenaTakenAwayGoesOnFromWhereItsPlayLeftItWithEveryS
     EXPECT_EQ(record.hash_samples_unchecked, 0u);
     for (const std::string& text : echoedTexts(match)) EXPECT_EQ(text.find("warning"), std::string::npos) << text;
   }
+}
+
+// Three matches in a row on one link, in every set-up order and with every way a server may number
+// its arenas (afresh, by player slot with the same or swapped owners, or the client's old arena given
+// to the bot): in each match the local arena flies the match's own arena from its bootstrap, sending
+// every input frame under it from the start frame, and the bot's arena replays from its own bootstrap,
+// its right samples compared without a line and its one wrong sample reported once. Nothing of an
+// earlier match (inputs, samples, garbage, the local arena's play) reaches a later one.
+TEST(NetworkMatchLifecycle, MatchesInARowPlayEachFromItsOwnBootstrapsWhateverTheOrderAndTheArenaIds) {
+  enum class Order {
+    NoticeFirst,
+    BootstrapsFirst,
+    AssignmentAfterBootstraps,
+    PauseBeforeAssignment
+  };
+  struct Ids {
+    shared::ArenaId own;
+    shared::ArenaId bot;
+  };
+  struct Policy {
+    const char* name;
+    Ids (*ids)(std::uint32_t match);
+  };
+  const Policy policies[] = {
+      {"fresh ids",
+       [](std::uint32_t m) {
+         return Ids{10 * m + 1, 10 * m + 2};
+       }},
+      {"same ids, same owners",
+       [](std::uint32_t) {
+         return Ids{1, 2};
+       }},
+      {"same ids, swapped owners",
+       [](std::uint32_t m) {
+         return m % 2 == 1 ? Ids{1, 2} : Ids{2, 1};
+       }},
+      {"the client's old arena to the bot",
+       [](std::uint32_t m) {
+         return Ids{m, m == 1 ? 9u : m - 1};
+       }},
+  };
+  for (const Order row_order :
+       {Order::NoticeFirst, Order::BootstrapsFirst, Order::AssignmentAfterBootstraps, Order::PauseBeforeAssignment}) {
+    for (const Policy& policy : policies) {
+      SCOPED_TRACE(std::string(policy.name) + ", order " + std::to_string(static_cast<int>(row_order)));
+      NetworkMatch match;
+      LocalArenaOwner owner(match);
+      for (std::uint32_t number = 1; number <= 3; ++number) {
+        SCOPED_TRACE("match " + std::to_string(number));
+        const Ids ids = policy.ids(number);
+        // The first match sets up notice first, so that no notice lies between its bootstraps and the
+        // next match's when those come first.
+        const Order order = number == 1 ? Order::NoticeFirst : row_order;
+        const shared::ArenaBootstrap own = bootstrapFor(ids.own, 1000 * number + ids.own);
+        const shared::ArenaBootstrap bot = bootstrapFor(ids.bot, 1000 * number + ids.bot);
+        const auto bot_reference = referenceHashes(bot, 400);
+        const auto own_reference = referenceHashes(own, 400);
+        // The records' counts go on over the matches that reuse them: each match is told by what it adds.
+        std::map<shared::ArenaId, std::pair<std::uint64_t, std::uint64_t>> counted_before;
+        for (const ArenaPlaybackState& record : match.playbacks()) {
+          counted_before[record.arena_id] = {record.hash_samples_compared, record.hash_samples_mismatched};
+        }
+        const auto comparedIn = [&](const ArenaPlaybackState& record) {
+          return record.hash_samples_compared - counted_before[record.arena_id].first;
+        };
+        const auto mismatchedIn = [&](const ArenaPlaybackState& record) {
+          return record.hash_samples_mismatched - counted_before[record.arena_id].second;
+        };
+        std::uint32_t bot_frame = 0;
+        std::vector<shared::ArenaInputFrame> sent;
+        const auto play = [&](std::uint32_t until) {
+          for (; bot_frame < until; ++bot_frame) {
+            owner.step(1);
+            for (const shared::ArenaInputFrame& frame : requestsOf<shared::ArenaInputFrame>(match))
+              sent.push_back(frame);
+            match.handleArenaInputFrame(scriptedInputFrame(ids.bot, bot_frame));
+            if (bot_frame % 50 == 0) {
+              const bool wrong = bot_frame == 250;
+              match.handleArenaHashSample(
+                  {ids.bot, bot_frame, bot_reference.at(bot_frame) + (wrong ? 1 : 0), bot_frame});
+            }
+            // The server hashes the client's arena once its input came: its samples trail the client.
+            if (bot_frame >= 10 && (bot_frame - 10) % 50 == 0) {
+              match.handleArenaHashSample({ids.own, bot_frame - 10, own_reference.at(bot_frame - 10), bot_frame - 10});
+            }
+            match.runPlaybackPass(owner.local());
+          }
+        };
+        const auto assign = [&] {
+          owner.assign({ids.own, ids.own});
+          match.handleSpectateNotice({ids.own, {ids.own, ids.bot}});
+        };
+        if (order == Order::NoticeFirst) match.startMatch(0);
+        if (order == Order::NoticeFirst || order == Order::BootstrapsFirst) assign();
+        owner.bootstrap(own);
+        owner.bootstrap(bot);
+        if (order == Order::PauseBeforeAssignment) play(30);
+        if (order == Order::AssignmentAfterBootstraps || order == Order::PauseBeforeAssignment) assign();
+        if (order != Order::NoticeFirst) match.startMatch(0);
+        match.takeNotices();
+        play(400);
+
+        ASSERT_EQ(match.flownArenaId(), ids.own);
+        std::vector<std::uint32_t> own_frames;
+        for (const shared::ArenaInputFrame& frame : sent) {
+          if (frame.arena_id == ids.own) own_frames.push_back(frame.frame_index);
+        }
+        ASSERT_FALSE(own_frames.empty());
+        for (std::size_t i = 0; i < own_frames.size(); ++i) ASSERT_EQ(own_frames[i], i);
+        const ArenaPlaybackState& replay = *match.findArenaPlaybackState(ids.bot);
+        EXPECT_EQ(replay.next_frame_to_simulate, 400u - NetworkMatch::kPlaybackDelayFrames + 1);
+        EXPECT_EQ(replay.sim.deterministicStateHash(), bot_reference.at(replay.next_frame_to_simulate));
+        EXPECT_EQ(mismatchedIn(replay), 1u);
+        EXPECT_GE(comparedIn(replay), 6u);
+        const ArenaPlaybackState& flown = *match.findArenaPlaybackState(ids.own);
+        EXPECT_EQ(mismatchedIn(flown), 0u);
+        EXPECT_GE(comparedIn(flown), 7u);
+        const std::vector<MatchNotice> notices = match.takeNotices();
+        EXPECT_EQ(arenaLogTexts(notices),
+                  (std::vector<std::string>{"arena " + std::to_string(ids.bot) +
+                                            " desync at frame 250 local=" + std::to_string(bot_reference.at(250)) +
+                                            " server=" + std::to_string(bot_reference.at(250) + 1)}));
+        for (const MatchNotice& notice : notices) {
+          EXPECT_EQ(notice.text.find("warning"), std::string::npos) << notice.text;
+        }
+      }
+    }
+  }
+}
+
+// A server gives the arena to a new player from the frame after the last input it has received: over a
+// link with latency, the client's last inputs are still on their way then. Whatever frame the server
+// goes on from, the record becomes the server's arena: the client's frames before it, the new player's
+// from it on; with no stale inputs dropped, no false desync, and a wrong sample still caught. A first
+// input past the client's next frame is a gap, as in any arena.
+TEST(NetworkMatchControl, AnArenaTakenAwayBecomesTheServersPlayFromTheFirstInputItSends) {
+  struct Case {
+    const char* name;
+    std::uint32_t server_from;
+    bool echoes_own_inputs;
+  };
+  for (const auto& [name, server_from, echoes_own_inputs] :
+       {Case{"from the client's next frame", 100, false}, Case{"from five frames back", 95, false},
+        Case{"from thirty frames back, the client's inputs relayed back", 70, true}, Case{"from the start", 0, false},
+        Case{"past the client's next frame", 130, false}}) {
+    SCOPED_TRACE(name);
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+    const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, server_from, otherPlayersInput);
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    owner.step(100);
+    const std::vector<shared::ArenaInputFrame> sent = requestsOf<shared::ArenaInputFrame>(match);
+    ASSERT_EQ(sent.size(), 100u);
+    // A server that relays every arena to everyone sends the client's own inputs back as it gets them.
+    for (std::uint32_t frame = 0; echoes_own_inputs && frame < server_from; ++frame) {
+      match.handleArenaInputFrame(sent[frame]);
+    }
+    match.runPlaybackPass(owner.local());
+    owner.assign({0, 7});
+    match.takeNotices();
+
+    for (std::uint32_t frame = server_from; frame < 300; ++frame) {
+      match.handleArenaInputFrame(otherPlayersInput(7, frame));
+      if (frame % 50 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+    }
+    match.handleArenaHashSample({7, 199, reference.at(199) + 1, 199});
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    const std::vector<MatchNotice> notices = match.takeNotices();
+    std::vector<std::string> lines;
+    for (const MatchNotice& notice : notices) {
+      if (notice.route == MatchNoticeRoute::ConsoleEcho) lines.push_back(notice.text);
+    }
+    if (server_from > 100) {
+      EXPECT_EQ(lines,
+                (std::vector<std::string>{
+                    "network playback warning: arena 7 expected input frame 100 but first queued frame is 130 "
+                    "(queued=170, recv=300)",
+                    "network playback stalled: arena 7 sim=100 next=100 target=210 recv=300 queued=170 first=130"}));
+      EXPECT_EQ(record.next_frame_to_simulate, 100u);
+      continue;
+    }
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_EQ(record.next_frame_to_simulate, 211u);  // the input of frame 210, 90 behind the newest, played
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
+    EXPECT_EQ(record.hash_samples_mismatched, 1u);  // the wrong sample of frame 199, and no other
+    EXPECT_GE(record.hash_samples_compared, 4u);
+    EXPECT_EQ(arenaLogTexts(notices).size(), 1u);
+  }
+}
+
+// The server's play of the arena the local arena flies may begin before the assignment that takes it
+// away comes (a new match whose bootstraps come first, flown under the last match's assignment):
+// those inputs wait, the local arena's samples from their first frame on are not held against it, and
+// at the handover the record replays the server's play from the frame it began.
+TEST(NetworkMatchControl, TheServersPlayOfTheFlownArenaBeforeTheHandoverIsWhatTheRecordReplays) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+  const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, 0, otherPlayersInput);
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrap);
+  for (std::uint32_t frame = 0; frame < 60; ++frame) {
+    owner.step(1);
+    match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    if (frame % 20 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+    match.runPlaybackPass(owner.local());
+  }
+  EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_mismatched, 0u);
+  owner.assign({8, 8});
+  for (std::uint32_t frame = 60; frame < 300; ++frame) match.handleArenaInputFrame(otherPlayersInput(7, frame));
+  match.selectPrimaryArenaViewSlot(0);
+  match.cyclePrimaryArenaView(-1);
+  ASSERT_EQ(match.selectedSecondaryArenaId(match.selectedPrimaryArenaId()), 7u);
+  for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+  EXPECT_EQ(record.next_frame_to_simulate, 211u);
+  EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
+  EXPECT_EQ(record.hash_samples_mismatched, 0u);
+  EXPECT_GE(record.hash_samples_compared, 3u);
+}
+
+// A rule that a one-line change would break, each with the change named: the local arena steps, and
+// an input frame goes out, only under the arena it was started for, even when a local arena left
+// running (from practice, or a lost link) is there when the server assigns an arena already in play
+// (wrong: stepping whenever the controlled arena's record has a bootstrap); while the client waits
+// for that arena's next bootstrap, its panels show the arena's replay, never that local arena (wrong:
+// the state lookup answering the local arena for any controlled arena).
+TEST(NetworkMatchControl, AnArenaInPlayIsNeverFlownNorShownByALocalArenaLeftRunning) {
+  NetworkMatch match;
+  LiveGameState left_running = startArena(ArenaStart{.seed = 99});
+  for (int step = 0; step < 30; ++step) left_running.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, {});
+  TestArenaHost host(left_running);
+  watch(match, {5});
+  match.handleArenaBootstrap(bootstrapFor(5, 5), &host);
+  for (std::uint32_t frame = 0; frame < 120; ++frame) match.handleArenaInputFrame(scriptedInputFrame(5, frame));
+  match.handleArenaAssignment({5, 5}, &host);
+  for (int step = 0; step < 10; ++step) match.stepControlledArena(left_running, LiveGameInput{}, true);
+  EXPECT_EQ(left_running.simulationFrame(), 30u);
+  EXPECT_TRUE(match.takeRequests().empty());
+  const ArenaPanel panel = match.arenaPanel(5, &left_running);
+  EXPECT_EQ(panel.state, &match.findArenaPlaybackState(5)->sim);
+  EXPECT_TRUE(panel.replayed);
+  EXPECT_EQ(match.arenaState(5, &left_running), &match.findArenaPlaybackState(5)->sim);
+}
+
+// An arena taken away counts the frames played here as received (wrong: the handover leaving the
+// newest frame received as it was): control given back before the new player's first input waits
+// for a bootstrap instead of restarting the arena from its old one, and "recv" stays where play was.
+TEST(NetworkMatchControl, ControlGivenBackBeforeTheNewPlayersFirstInputWaitsForABootstrap) {
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrapFor(7, 3, 40));
+  owner.step(50);
+  owner.assign({0, 7});
+  EXPECT_EQ(match.arenaPanel(7, owner.local()).highest_frame_received, 90u);
+  match.takeNotices();
+  owner.assign({7, 7});
+  EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{
+                                    "server assigned control of arena 7",
+                                    "arena 7 is already in play; this client takes it over from its next bootstrap"}));
+  EXPECT_FALSE(match.controlledArenaReady());
+  EXPECT_EQ(owner.local(), nullptr);
+  EXPECT_EQ(match.arenaPanel(7, owner.local()).highest_frame_received, 90u);
+  owner.bootstrap(bootstrapFor(7, 3, 200));
+  EXPECT_TRUE(match.controlledArenaReady());
+}
+
+// Garbage that arrived before an arena's bootstrap and is due at its start lands in the local arena
+// whichever of the bootstrap and the assignment came first, as it does in the arena's replay.
+TEST(NetworkMatchGarbage, GarbageDueAtTheStartLandsTheSameWhicheverOfBootstrapAndAssignmentCameFirst) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 11, 20);
+  const shared::ArenaEvent garbage{7, 40, shared::ArenaEventKind::GarbageAttackScheduled, 8,
+                                   2 | (1u << shared::kGarbageAttackAuxBonusShift)};
+  std::vector<std::uint64_t> hashes;
+  for (const bool assignment_first : {true, false}) {
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    if (assignment_first) owner.assign({7, 7});
+    match.handleArenaEvent(garbage);
+    owner.bootstrap(bootstrap);
+    if (!assignment_first) owner.assign({7, 7});
+    match.startMatch(0);
+    ASSERT_TRUE(match.controlledArenaReady());
+    owner.step(60);
+    ASSERT_NE(owner.local(), nullptr);
+    EXPECT_FALSE(owner.local()->garbageEmitters().empty());
+    hashes.push_back(owner.local()->deterministicStateHash());
+  }
+  // The replay of the arena on another client, which heard of the attack before the bootstrap too.
+  NetworkMatch viewer;
+  watch(viewer, {7});
+  viewer.handleArenaEvent(garbage);
+  viewer.handleArenaBootstrap(bootstrap);
+  for (std::uint32_t frame = 20; frame < 200; ++frame) viewer.handleArenaInputFrame(scriptedInputFrame(7, frame));
+  for (int pass = 0; pass < 15; ++pass) viewer.runPlaybackPass(nullptr);
+  ASSERT_EQ(viewer.findArenaPlaybackState(7)->next_frame_to_simulate, 80u);
+  hashes.push_back(viewer.findArenaPlaybackState(7)->sim.deterministicStateHash());
+  EXPECT_EQ(hashes[0], hashes[1]);
+  EXPECT_EQ(hashes[0], hashes[2]);
+}
+
+// A queue filled with samples far ahead gives up the farthest of them for each new one, so the samples
+// of the frames being played are still compared and a wrong one still reported; and a sample that
+// comes after the replay passed its frame says so.
+TEST(NetworkMatchHashes, AFullSampleQueueGivesUpTheFarthestAndALateSampleOfAReplaySaysWhy) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(8, 8);
+  const auto reference = referenceHashes(bootstrap, 700);
+  NetworkMatch match;
+  watch(match, {8});
+  match.handleArenaBootstrap(bootstrap);
+  for (std::uint32_t i = 0; i < NetworkMatch::kMaxPendingHashSamples; ++i) {
+    match.handleArenaHashSample({8, 100000 + i, 1, 100000 + i});
+  }
+  EXPECT_TRUE(echoedTexts(match).empty());
+  for (std::uint32_t frame = 0; frame < 700; ++frame) {
+    match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+    if (frame % 100 == 0) match.handleArenaHashSample({8, frame, reference.at(frame) + (frame == 600 ? 1 : 0), frame});
+  }
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{"network playback warning: arena 8 dropped hash frame 103599, the farthest ahead "
+                                      "of 3601 hash samples waiting"}));
+  for (int pass = 0; pass < 200; ++pass) match.runPlaybackPass(nullptr);
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
+  EXPECT_EQ(record.hash_samples_compared, 7u);
+  EXPECT_EQ(record.hash_samples_mismatched, 1u);
+  EXPECT_EQ(record.pending_hashes.size(), NetworkMatch::kMaxPendingHashSamples - 7);
+
+  match.handleArenaHashSample({8, 550, reference.at(550), 550});
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{"network playback warning: arena 8 cannot check hash frame 550: the arena is at "
+                                      "frame 611 and came after the replay had passed that frame"}));
 }
 
 // A sample waits for its own frame only: one for a frame far ahead, a server's slip, holds up none of
