@@ -247,18 +247,19 @@ class ScriptedLink {
   NetworkClient client_{host_, [gate = gate_] { return std::make_unique<BurstTransport>(gate); }};
 };
 
-shared::ArenaBootstrap scriptedBootstrap(shared::ArenaId arena_id, std::uint32_t start_frame = 0) {
+shared::ArenaBootstrap scriptedBootstrap(shared::ArenaId arena_id, std::uint32_t start_frame = 0,
+                                         std::uint64_t seed = 3) {
   shared::ArenaBootstrap bootstrap;
   bootstrap.arena_id = arena_id;
-  bootstrap.random_seed = 3;
+  bootstrap.random_seed = seed;
   bootstrap.arena_width = 480;
   bootstrap.arena_height = 640;
   bootstrap.start_frame = start_frame;
   return bootstrap;
 }
 
-std::string arenaBootstrapMessage(shared::ArenaId arena_id, std::uint32_t start_frame = 0) {
-  return messageBytes(scriptedBootstrap(arena_id, start_frame));
+std::string arenaBootstrapMessage(shared::ArenaId arena_id, std::uint32_t start_frame = 0, std::uint64_t seed = 3) {
+  return messageBytes(scriptedBootstrap(arena_id, start_frame, seed));
 }
 
 // However a link ends, nothing it delivers after its end is applied: the player is on the title with
@@ -345,13 +346,39 @@ std::vector<std::uint32_t> inputFramesReceived(const TestWebSocketServer& server
   return frames;
 }
 
-std::string scriptedInputMessage(shared::ArenaId arena_id, std::uint32_t frame) {
+shared::ArenaInputFrame scriptedInput(shared::ArenaId arena_id, std::uint32_t frame) {
   shared::ArenaInputFrame input;
   input.arena_id = arena_id;
   input.frame_index = frame;
   input.firing = frame % 3 != 0;
-  return messageBytes(input);
+  input.move_x = static_cast<std::int8_t>((frame / 20) % 3) - 1;
+  return input;
 }
+
+std::string scriptedInputMessage(shared::ArenaId arena_id, std::uint32_t frame) {
+  return messageBytes(scriptedInput(arena_id, frame));
+}
+
+// The server's copy of an arena: started from its bootstrap and stepped on the inputs it received,
+// with its hash at each wire frame.
+class ServerArena {
+ public:
+  explicit ServerArena(const shared::ArenaBootstrap& bootstrap)
+      : bootstrap_(bootstrap), sim_(startArena(netplay::arenaStartOf(bootstrap))) {}
+  std::uint32_t frame() const { return bootstrap_.start_frame + static_cast<std::uint32_t>(sim_.simulationFrame()); }
+  // The sample of the current frame, its hash made wrong when asked.
+  std::string sampleMessage(bool wrong = false) const {
+    return messageBytes(shared::ArenaHashSample{bootstrap_.arena_id, frame(),
+                                                sim_.deterministicStateHash() ^ (wrong ? 1u : 0u), frame()});
+  }
+  void step(const shared::ArenaInputFrame& input) {
+    sim_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, netplay::decodeArenaInputFrame(input));
+  }
+
+ private:
+  shared::ArenaBootstrap bootstrap_;
+  LiveGameState sim_;
+};
 
 // Over a real link: a match whose first play comes before its start notice, and a second start notice
 // in the middle of play. Either way the player's arena steps and sends every frame, garbage sent for
@@ -470,10 +497,8 @@ TEST(ScriptedServerTest, ControlMovedMidPlayLeavesTheArenaGoingOnAndWaitsForTheN
       takeover.push_back(messageBytes(shared::ArenaHashSample{7, frame, reference.deterministicStateHash(), frame}));
     }
     takeover.push_back(scriptedInputMessage(7, frame));
-    shared::ArenaInputFrame input;
-    input.frame_index = frame;
-    input.firing = frame % 3 != 0;
-    reference.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, netplay::decodeArenaInputFrame(input));
+    reference.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
+                     netplay::decodeArenaInputFrame(scriptedInput(7, frame)));
   }
   const std::size_t from = link.host_.calls.size();
   link.sendBurst(takeover);
@@ -502,6 +527,95 @@ TEST(ScriptedServerTest, ControlMovedMidPlayLeavesTheArenaGoingOnAndWaitsForTheN
   EXPECT_EQ(left.hash_samples_compared, 4u);     // frames 40, 60, 80 and 100
   EXPECT_EQ(left.hash_samples_mismatched, 0u);
   for (const std::string& call : link.host_.calls) EXPECT_FALSE(startsWith(call, "warning: ")) << call;
+}
+
+// Over a real link, two matches that reuse their arena ids with the owners swapped: the first sets up
+// notice first, the second sends its bootstraps, then its assignment, then its notice, with no notice
+// between the two matches' bootstraps. The second match plays from its own bootstraps: the player
+// flies arena 2 from its start frame (the first match's bot arena, whose last inputs the record held),
+// and arena 1 replays the bot from its bootstrap, never the player's first-match frames, its right
+// samples matching and its wrong one reported once.
+TEST(ScriptedServerTest, ASecondMatchThatReusesTheArenaIdsPlaysFromItsOwnBootstraps) {
+  ScriptedLink link;
+  link.connect(true);
+  NetworkClient& client = link.client_;
+  std::vector<std::string> first = {messageBytes(shared::StartGameNotice{"ann"}),
+                                    messageBytes(shared::ArenaAssignment{1, 1}),
+                                    messageBytes(shared::SpectateNotice{1, {1, 2}}), arenaBootstrapMessage(1, 0, 11),
+                                    arenaBootstrapMessage(2, 0, 12)};
+  for (std::uint32_t frame = 0; frame < 150; ++frame) first.push_back(scriptedInputMessage(2, frame));
+  link.sendBurst(first);
+  const auto play = [&](int steps) {
+    for (int step = 0; step < steps; ++step) {
+      if (LiveGameState* local = link.host_.arena()) client.stepControlledArena(*local, LiveGameInput{});
+      client.runPlaybackPass(link.host_.arena());
+    }
+  };
+  play(60);
+  ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 1).size() >= 60; }));
+
+  const shared::ArenaBootstrap bot_arena = scriptedBootstrap(1, 0, 21);
+  ServerArena server_copy(bot_arena);
+  std::vector<std::string> second = {
+      messageBytes(bot_arena), arenaBootstrapMessage(2, 0, 22), messageBytes(shared::ArenaAssignment{2, 2}),
+      messageBytes(shared::SpectateNotice{2, {2, 1}}), messageBytes(shared::StartGameNotice{"ann"})};
+  for (std::uint32_t frame = 0; frame < 200; ++frame) {
+    if (frame % 20 == 0) second.push_back(server_copy.sampleMessage(frame == 60));
+    second.push_back(scriptedInputMessage(1, frame));
+    server_copy.step(scriptedInput(1, frame));
+  }
+  const std::size_t from = link.host_.calls.size();
+  link.sendBurst(second);
+  ASSERT_EQ(client.match().flownArenaId(), 2u);
+  client.cyclePrimaryArenaView(+1);  // the player looks at arena 1
+  play(40);
+
+  std::vector<std::uint32_t> flown(40);
+  std::iota(flown.begin(), flown.end(), 0u);
+  ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 2).size() >= 40; }));
+  EXPECT_EQ(inputFramesReceived(link.server_, 2), flown);
+  const ArenaPlaybackState& replay = *client.match().findArenaPlaybackState(1);
+  EXPECT_EQ(replay.next_frame_to_simulate, 111u);
+  EXPECT_EQ(replay.hash_samples_compared, 6u);  // frames 0 to 100
+  EXPECT_EQ(replay.hash_samples_mismatched, 1u);
+  // Under the first match's assignment, arena 1's new bootstrap restarts the local arena on it; the
+  // assignment then hands it over, before any step, and starts the local arena on arena 2.
+  EXPECT_EQ(link.callsFrom(from),
+            (std::vector<std::string>{"arena 1", "stop arena", "arena 2", "end replay", "match"}));
+}
+
+// Over a real link, arena 7 is taken from the client while its last inputs are still on their way: the
+// server had frames 0 to 94 of the 100 the client sent when it gave the arena to a bot, which goes on
+// from frame 95. The record becomes the server's arena: no stale input dropped, every sample matching,
+// and the one wrong sample reported.
+TEST(ScriptedServerTest, AnArenaTakenAwayWithInputsOnTheirWayBecomesTheServersArena) {
+  ScriptedLink link;
+  link.connect(true);
+  NetworkClient& client = link.client_;
+  link.sendBurst({messageBytes(shared::StartGameNotice{"ann"}), messageBytes(shared::ArenaAssignment{7, 7}),
+                  messageBytes(shared::SpectateNotice{7, {7, 8}}), arenaBootstrapMessage(7), arenaBootstrapMessage(8)});
+  for (int step = 0; step < 100; ++step) client.stepControlledArena(*link.host_.arena(), LiveGameInput{});
+  client.runPlaybackPass(link.host_.arena());
+
+  ServerArena server_copy(scriptedBootstrap(7));
+  for (std::uint32_t frame = 0; frame < 95; ++frame) server_copy.step(shared::ArenaInputFrame{});
+  std::vector<std::string> takeover = {messageBytes(shared::ArenaAssignment{0, 7})};
+  for (std::uint32_t frame = 95; frame < 300; ++frame) {
+    if (frame % 25 == 0) takeover.push_back(server_copy.sampleMessage(frame == 150));
+    takeover.push_back(scriptedInputMessage(7, frame));
+    server_copy.step(scriptedInput(7, frame));
+  }
+  const std::size_t from = link.host_.calls.size();
+  link.sendBurst(takeover);
+  for (int pass = 0; pass < 60; ++pass) client.runPlaybackPass(link.host_.arena());
+
+  const ArenaPlaybackState& record = *client.match().findArenaPlaybackState(7);
+  EXPECT_EQ(record.next_frame_to_simulate, 211u);
+  EXPECT_EQ(record.hash_samples_compared, 5u);  // frames 100 to 200
+  EXPECT_EQ(record.hash_samples_mismatched, 1u);
+  EXPECT_EQ(link.callsFrom(from), (std::vector<std::string>{"stop arena",
+                                                            "warning: server reassigned this client to spectator mode; "
+                                                            "local gameplay input is now ignored"}));
 }
 
 }  // namespace
