@@ -19,10 +19,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include "replacement_file.h"
 
 namespace {
 
@@ -47,33 +48,27 @@ Image rgbaImage(void* pixels, int width, int height) {
   return image;
 }
 
-// An image file being written, with the system's reason for the first write that failed (0 while none has).
-struct ImageFile {
-  std::FILE* stream;
-  int error;
-};
-
-// stb's write callback: appends the bytes unless an earlier write already failed.
+// stb's write callback: appends the bytes to the new file, which notes the first write that failed.
 void writeToImageFile(void* context, void* data, int size) {
-  auto* file = static_cast<ImageFile*>(context);
-  if (file->error != 0 || size <= 0) return;
-  const auto bytes = static_cast<size_t>(size);
-  if (std::fwrite(data, 1, bytes, file->stream) != bytes) file->error = errno != 0 ? errno : EIO;
+  if (size > 0) {
+    static_cast<quorvantile::ReplacementFile*>(context)->write(
+        std::string_view(static_cast<const char*>(data), static_cast<size_t>(size)));
+  }
 }
 
 // Encodes an RGBA8 image into the file; 0 when the encoder could not (out of memory).
-using Encoder = int (*)(const Image& image, ImageFile& file);
+using Encoder = int (*)(const Image& image, quorvantile::ReplacementFile& file);
 
-int encodePng(const Image& image, ImageFile& file) {
+int encodePng(const Image& image, quorvantile::ReplacementFile& file) {
   return stbi_write_png_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data, image.width * 4);
 }
-int encodeBmp(const Image& image, ImageFile& file) {
+int encodeBmp(const Image& image, quorvantile::ReplacementFile& file) {
   return stbi_write_bmp_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data);
 }
-int encodeTga(const Image& image, ImageFile& file) {
+int encodeTga(const Image& image, quorvantile::ReplacementFile& file) {
   return stbi_write_tga_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data);
 }
-int encodeJpg(const Image& image, ImageFile& file) {
+int encodeJpg(const Image& image, quorvantile::ReplacementFile& file) {
   return stbi_write_jpg_to_func(writeToImageFile, &file, image.width, image.height, 4, image.data, 90);
 }
 
@@ -152,8 +147,9 @@ Image LoadImageFromScreen(void) {
   return rgbaImage(pixels, width, height);
 }
 
-// Writes the image as PNG (or BMP/TGA/JPG by extension); true only when the whole file was written and
-// closed. A file that could not be is removed, so a full disk leaves no empty or cut image behind.
+// Writes the image as PNG (or BMP/TGA/JPG by extension) to a new file beside `fileName`, renamed over it
+// once written and closed whole; true only then. A write that fails (a full disk) removes the new file
+// and leaves no empty or cut image behind, and an image that was there before stays whole.
 bool ExportImage(Image image, const char* fileName) {
   if (fileName == nullptr || !IsImageValid(image) || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return false;
   const Encoder encode = encoderFor(extensionOf(fileName));
@@ -161,19 +157,15 @@ bool ExportImage(Image image, const char* fileName) {
     TraceLog(LOG_WARNING, "IMAGE: unsupported export format for %s", fileName);
     return false;
   }
-  ImageFile file{std::fopen(fileName, "wb"), 0};
-  if (file.stream == nullptr) {
-    TraceLog(LOG_WARNING, "IMAGE: failed to open %s: %s", fileName, std::strerror(errno));
+  quorvantile::ReplacementFile file(fileName);
+  if (!file.isOpen()) {
+    TraceLog(LOG_WARNING, "IMAGE: failed to open %s: %s", fileName, std::strerror(file.error()));
     return false;
   }
   const bool encoded = encode(image, file) != 0;
-  // The last bytes reach the disk only at the flush, so a full disk may first show there.
-  if (std::fflush(file.stream) != 0 && file.error == 0) file.error = errno;
-  if (std::fclose(file.stream) != 0 && file.error == 0) file.error = errno;
-  if (encoded && file.error == 0) return true;
+  if (encoded && file.commit()) return true;
   TraceLog(LOG_WARNING, "IMAGE: failed to write %s: %s", fileName,
-           encoded ? std::strerror(file.error) : "the encoder ran out of memory");
-  std::remove(fileName);
+           encoded ? std::strerror(file.error()) : "the encoder ran out of memory");
   return false;
 }
 

@@ -1,10 +1,10 @@
 #include "state_dump_files.h"
 
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <system_error>
+
+#include "replacement_file.h"
 
 namespace quorvantile {
 
@@ -32,18 +32,15 @@ DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::s
     result.error = "cannot create " + directory.string() + ": " + created.message();
     return result;
   }
-  std::ofstream file(result.path, std::ios::binary | std::ios::trunc);
-  if (!file) {
-    result.error = "cannot open " + result.path.string() + ": " + std::strerror(errno);
+  ReplacementFile file(result.path);
+  if (!file.isOpen()) {
+    result.error = "cannot open " + result.path.string() + ": " + std::strerror(file.error());
     return result;
   }
-  file << "arena_id=" << arena_id << " source=" << source << "\n" << sim.deterministicStateDump() << "\n";
-  file.close();
-  if (!file) {
-    result.error = "cannot write " + result.path.string() + ": " + std::strerror(errno);
-    // A cut dump would pass for a whole one in a later comparison: none is left.
-    std::error_code ignored;
-    std::filesystem::remove(result.path, ignored);
+  const std::string header = "arena_id=" + std::to_string(arena_id) + " source=" + std::string(source) + "\n";
+  // A cut dump would pass for a whole one in a later comparison: only a whole one takes the name.
+  if (!file.write(header) || !file.write(sim.deterministicStateDump()) || !file.write("\n") || !file.commit()) {
+    result.error = "cannot write " + result.path.string() + ": " + std::strerror(file.error());
   }
   return result;
 }

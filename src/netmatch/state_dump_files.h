@@ -23,7 +23,8 @@ struct DumpFileResult {
 
 // Writes "<stamp>_<prefix>_arena<id>_frame<simulation frame>.txt" into `directory` (created with its
 // parents): the header line "arena_id=<id> source=<source>", the arena's state dump and a line feed.
-// A file that could not be written or closed whole is removed again.
+// The dump goes to a new file beside that name, which takes the name only once written and closed
+// whole: a dump that could not be leaves nothing of its own, and a file of that name stays as it was.
 DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::string_view stamp,
                                   std::string_view prefix, std::uint32_t arena_id, const LiveGameState& sim,
                                   std::string_view source);

@@ -14,11 +14,12 @@ enum class FileReplaceError {
   Write,            // writing, flushing, closing or renaming failed
 };
 
-// Writes the whole contents to a temporary file beside the target, under a name of its own for every
-// save (two programs saving the same file at once never share one), checks the writes and the close,
-// then renames it over the target: a reader sees the old file or the new one, never part of one. The previous file
-// survives any failure untouched, and the parent directory (with its missing parents) is created first; a save that
-// fails removes the directories it created. A symbolic link is followed: its target is replaced and the link kept.
+// Writes the whole contents through a ReplacementFile (replacement_file.h): a new file beside the target,
+// under a name of its own for every save (two programs saving the same file at once never share one),
+// renamed over the target once written and closed whole, so a reader sees the old file or the new one,
+// never part of one. The previous file survives any failure untouched, and the parent directory (with its
+// missing parents) is created first; a save that fails removes the directories it created. A symbolic link
+// is followed: its target is replaced and the link kept.
 // When a directory cannot be created, `directory_error` (if given) receives the system's reason.
 FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents,
                                      std::error_code* directory_error = nullptr);

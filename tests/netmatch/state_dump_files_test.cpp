@@ -1,5 +1,6 @@
 // Writing an arena's state dump to a disk that fills up: a dump that was not written whole is reported
-// with the system's reason and leaves no file, so no cut dump passes for a whole one.
+// with the system's reason and leaves no file of its own, so no cut dump passes for a whole one, and a
+// file that held its name before stays whole.
 
 #include <gtest/gtest.h>
 
@@ -32,21 +33,31 @@ std::string dumpUnderLimit(const std::filesystem::path& folder, const LiveGameSt
   return report.value_or("the child process failed");
 }
 
-TEST(StateDumpFile, ADumpTheDiskHasNoRoomForIsReportedAndRemoved) {
-  TempDirectory directory;
-  const std::filesystem::path folder = directory.path() / "debug_dumps";
-  std::filesystem::create_directories(folder);
+TEST(StateDumpFile, ADumpTheDiskHasNoRoomForIsReportedAndRemovedAndAFileOfItsNameStaysWhole) {
   const LiveGameState sim = testing_support::startedArena(11);
   const std::string name = "20260101_000000_desync_arena7_frame0.txt";
   const std::string contents = "arena_id=7 source=client\n" + sim.deterministicStateDump() + "\n";
-  const std::string refused = "cannot write " + (folder / name).string() + ": " + std::strerror(EFBIG);
-  // The dump fits the stream's buffer, so the disk's refusal shows only when the close flushes it; the
-  // cases range from no room at all to room for all but the last byte.
-  for (const rlim_t limit : {rlim_t{0}, rlim_t{contents.size() / 2}, rlim_t{contents.size() - 1}}) {
-    EXPECT_EQ(dumpUnderLimit(folder, sim, limit), refused) << "limit " << limit << " of " << contents.size();
+  // The name free, and held by an earlier dump of another state within the same second.
+  const std::optional<std::string> earlier_dumps[] = {
+      std::nullopt, "arena_id=7 source=server\n" + testing_support::startedArena(12).deterministicStateDump() + "\n"};
+  for (const std::optional<std::string>& earlier : earlier_dumps) {
+    TempDirectory directory;
+    const std::filesystem::path folder = directory.path() / "debug_dumps";
+    std::filesystem::create_directories(folder);
+    if (earlier) {
+      testing_support::writeWholeFile(folder / name, *earlier);
+    }
+    const std::string refused = "cannot write " + (folder / name).string() + ": " + std::strerror(EFBIG);
+    const std::string left = earlier ? " | " + name : "";
+    // The dump fits the bytes held back before a write, so the disk's refusal shows only when the commit
+    // writes them; the cases range from no room at all to room for all but the last byte.
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{contents.size() / 2}, rlim_t{contents.size() - 1}}) {
+      EXPECT_EQ(dumpUnderLimit(folder, sim, limit), refused + left) << "limit " << limit << " of " << contents.size();
+      EXPECT_EQ(testing_support::readWholeFile(folder / name), earlier.value_or("")) << "limit " << limit;
+    }
+    EXPECT_EQ(dumpUnderLimit(folder, sim, contents.size()), " | " + name);
+    EXPECT_EQ(testing_support::readWholeFile(folder / name), contents);
   }
-  EXPECT_EQ(dumpUnderLimit(folder, sim, contents.size()), " | " + name);
-  EXPECT_EQ(testing_support::readWholeFile(folder / name), contents);
 }
 
 }  // namespace
