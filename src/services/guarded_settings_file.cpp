@@ -12,14 +12,20 @@ void GuardedSettingsFile::noteLoad(const std::filesystem::path& path, bool parse
 }
 
 bool GuardedSettingsFile::prepareSave(std::string& error) const {
+  static constexpr char kNotSaved[] = ", so the change holds for this run only and was not saved";
   error.clear();
   // A file that was not read was warned about at start-up and is left as it is.
   if (const std::optional<std::string>& left = guard_.leftAsItIs()) {
-    error = *left + ", so the change holds for this run only and was not saved";
+    error = *left + kNotSaved;
     return false;
   }
-  if (const std::optional<std::string> kept = guard_.keepBeforeSave()) {
-    logger_.log(LogLevel::Warning, channel_, *kept);
+  if (const std::optional<KeptAside> kept = guard_.keepBeforeSave()) {
+    // Without its copy, the user's file is the only one of their comments and lines: it stays.
+    if (!kept->may_save) {
+      error = kept->text + kNotSaved;
+      return false;
+    }
+    logger_.log(LogLevel::Warning, channel_, kept->text);
   }
   return true;
 }

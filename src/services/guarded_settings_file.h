@@ -7,7 +7,8 @@
 //     larger than any settings file) was warned about then, and no save of this run writes over it: a
 //     save says so instead, and what changed holds for this run only;
 //   - before the first save that would lose something of the user's own file, the file is copied aside
-//     with a warning;
+//     with a warning; when the copy fails (a full disk), that save leaves the file as it is and says so,
+//     what changed holds for this run only, and the next save tries the copy again;
 //   - a load or a save that failed with an error text is a warning, "Failed to load <subject>: ...".
 
 #include <filesystem>
@@ -28,12 +29,14 @@ class GuardedSettingsFile {
   // parsed.
   void noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form);
   // Before a save: false when the save is skipped, with `error` saying why, as in "profile.txt could not
-  // be read at start-up, so the change holds for this run only and was not saved"; otherwise the user's
-  // file is kept aside first when the save would lose it, and true.
+  // be read at start-up, so the change holds for this run only and was not saved" or "could not keep
+  // profile.txt as profile.txt.bak: failed to write backup file, so the change holds ..."; otherwise the
+  // user's file is kept aside first when the save would lose it, and true.
   bool prepareSave(std::string& error) const;
   // The failure of a load as a warning; nothing when it succeeded or failed without an error text.
   void warnOnLoadFailure(bool succeeded, const std::string& error) const;
-  // The failure of a save as a warning, as for a load; a skipped save is none, since the load warned.
+  // The failure of a save as a warning, as for a load; a save skipped for a file left as it is at start-up
+  // is none, since the load warned.
   void warnOnSaveFailure(bool succeeded, const std::string& error) const;
 
  private:

@@ -95,25 +95,31 @@ void SettingsFileGuard::noteLoad(const std::filesystem::path& path, bool parsed,
   keep_pending_ = !parsed || text != written_form;
 }
 
-std::optional<std::string> SettingsFileGuard::keepBeforeSave() {
+std::optional<KeptAside> SettingsFileGuard::keepBeforeSave() {
   if (!keep_pending_ || left_as_it_is_) {
     return std::nullopt;
   }
-  keep_pending_ = false;
   const std::filesystem::path backup = settingsBackupPath(path_);
   const std::string kept_as = path_.filename().string() + " as " + backup.filename().string();
   // The copy replaces the backup as a save replaces a settings file: a disk that fills up leaves the
   // previous backup (or none), never a cut copy that passes for the user's file.
   std::string error;
   std::optional<std::ifstream> in = openSettingsFile(path_, "settings", error);
-  if (!in) {
-    return "could not keep " + kept_as + ": " + (error.empty() ? "the file is gone" : error);
+  if (!in && error.empty()) {
+    // Nothing of the user's file is left to lose.
+    keep_pending_ = false;
+    return KeptAside{true, "could not keep " + kept_as + ": the file is gone"};
   }
-  const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
-  if (in->bad() || !replaceSettingsFile(backup, text, "backup", error)) {
-    return "could not keep " + kept_as + ": " + (error.empty() ? "failed to read settings file" : error);
+  if (in) {
+    const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+    if (!in->bad() && replaceSettingsFile(backup, text, "backup", error)) {
+      keep_pending_ = false;
+      return KeptAside{true, "kept your " + kept_as + " before writing a new one"};
+    }
   }
-  return "kept your " + kept_as + " before writing a new one";
+  // Tried again before the next save.
+  return KeptAside{false,
+                   "could not keep " + kept_as + ": " + (error.empty() ? "failed to read settings file" : error)};
 }
 
 }  // namespace quorvantile

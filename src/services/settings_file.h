@@ -36,6 +36,16 @@ std::optional<std::ifstream> openSettingsFile(const std::filesystem::path& path,
 // The backup of a settings file: "<name>.bak" beside it.
 std::filesystem::path settingsBackupPath(const std::filesystem::path& path);
 
+// What became of the user's file before a save that would lose something of it.
+struct KeptAside {
+  // False when the file is there but could not be copied (a full disk): the save must leave it as it is.
+  bool may_save = true;
+  // The warning when the file was copied aside (or is gone, so nothing of it is lost), as in "kept your
+  // profile.txt as profile.txt.bak before writing a new one"; why not when it could not be, as in
+  // "could not keep profile.txt as profile.txt.bak: failed to write backup file".
+  std::string text;
+};
+
 // Guards one settings file the user may have written by hand. After the load it knows whether a save
 // would lose something of the file (it did not parse, or the store writes it back differently:
 // comments, unknown lines, other spellings); before the first such save it copies the file to
@@ -44,8 +54,9 @@ class SettingsFileGuard {
  public:
   // `written_form` is what a save would write from the state the load left; ignored when not parsed.
   void noteLoad(const std::filesystem::path& path, bool parsed, std::string_view written_form);
-  // Before a save: the warning text when the user's file was just copied aside (or could not be).
-  std::optional<std::string> keepBeforeSave();
+  // Before a save: nothing when there is nothing to keep aside (any more); else what became of the user's
+  // file. A copy that failed is tried again before the next save.
+  std::optional<KeptAside> keepBeforeSave();
   // Nothing when a save may replace the file. Otherwise why it may not: the file was there at the load
   // but was not read (no regular file, too large, or not readable), so its values were never known and
   // nothing of this run writes over it (the load said so once). As in "profile.txt could not be read at

@@ -162,13 +162,19 @@ TEST_F(AppAudioTest, SettingsThatCannotBeReadOrSavedWarnAndKeepWhatTheyHad) {
   EXPECT_EQ(app_->audioDirector().userGain(AudioBus::Sfx), 1.0f);
   expectLevel(settledLevel(), scaled(Pack::kMusic, kTitleMusic * kMenuMusicDuck * 0.4f));
 
-  // The settings cannot be written beside the old file at shutdown: a warning, and the old file stays.
+  // Nothing can be written beside the old file at shutdown, not even the copy the save keeps of a file it
+  // could not read whole: one warning says why nothing was saved, and the old file stays.
   const std::string old_file = testing_support::readWholeFile(config_home_.file("audio_settings.cfg"));
   testing_support::makeFolderReadOnly(config_home_.configDirectory());
   {
     testing_support::FilePermissionsEnforced enforced;
-    EXPECT_NE(stop().find("[warn][audio] Failed to save audio settings: failed to open audio settings file\n"),
-              std::string::npos);
+    const std::string logged = stop();
+    EXPECT_NE(logged.find("[warn][audio] Failed to save audio settings: could not keep audio_settings.cfg as "
+                          "audio_settings.cfg.bak: failed to open backup file, so the change holds for this run "
+                          "only and was not saved\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("audio settings file"), std::string::npos) << logged;
   }
   EXPECT_EQ(testing_support::readWholeFile(config_home_.file("audio_settings.cfg")), old_file);
 }

@@ -150,33 +150,99 @@ TEST_F(SettingsComponentsTest, AProfileNicknameTheProtocolCannotCarryIsWarnedAbo
   EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
 }
 
-TEST_F(SettingsComponentsTest, ABackupTheDiskHasNoRoomForLeavesThePreviousBackupWhole) {
-  writeFile(home_.file("profile.txt"), std::string(100000, 'n') + "\n");
-  writeFile(home_.file("profile.txt.bak"), "an older backup\n");
-  ProfileSettings settings(logger_);
-  settings.loadOrWarn();
-  ASSERT_TRUE(settings.profile().setNickname("bolt"));
-  warnings_->clear();
-  const std::optional<std::string> report = testing_support::runInChildProcess([&] {
-    // Room for the new profile, not for a copy of the user's file.
-    testing_support::limitFileSize(64 * 1024);
-    std::string error;
-    settings.persist(error);
-    std::string result;
-    for (const ConsoleLine& line : warnings_->lines()) result += line.text + "\n";
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(home_.configDirectory())) {
-      names.insert(entry.path().filename().string());
-    }
-    for (const std::string& name : names) result += name + " ";
-    const std::string backup = readFile(home_.file("profile.txt.bak"));
-    return result + "\n" +
-           (backup == "an older backup\n" ? "the older backup" : std::to_string(backup.size()) + " bytes of backup");
-  });
-  EXPECT_EQ(report,
-            "[warn][profile] could not keep profile.txt as profile.txt.bak: failed to write backup file\n"
-            "profile.txt profile.txt.bak \n"
-            "the older backup");
+TEST_F(SettingsComponentsTest, ABackupTheDiskHasNoRoomForLeavesTheUsersFileAndTheChangeHoldsUntilASaveWithRoom) {
+  // Room for a new settings file, not for a copy of the user's.
+  constexpr rlim_t kRoom = 64 * 1024;
+  const std::string older_backup = "an older backup\n";
+  struct Case {
+    const char* name;
+    const char* channel;
+    std::string hand_written;
+    // A line of the file a save writes after the change.
+    std::string saved_line;
+    // Loads the component and changes a value; gives its save, which returns what the save showed.
+    std::function<std::function<std::string()>()> start;
+    // What the save on the full disk shows: the error the console prints, or the warning logged.
+    std::string shown;
+  };
+  const std::string not_saved = ", so the change holds for this run only and was not saved";
+  const Case cases[] = {
+      {"profile.txt", "profile", std::string(100000, 'n') + "\n", "bolt\n",
+       [this] {
+         auto settings = std::make_shared<ProfileSettings>(logger_);
+         settings->loadOrWarn();
+         settings->profile().setNickname("bolt");
+         return std::function<std::string()>([settings] {
+           std::string error;
+           settings->persist(error);
+           return error.empty() ? error : error + "\n";
+         });
+       },
+       "could not keep profile.txt as profile.txt.bak: failed to write backup file" + not_saved + "\n"},
+      {"debug_settings.cfg", "debug", "# my notes\n# " + std::string(100000, '-') + "\nbullet_telegraph=on\n",
+       "input_display=on\n",
+       [this] {
+         auto switches = std::make_shared<DebugSwitches>(logger_);
+         switches->loadOrWarn();
+         switches->input_display = true;
+         return std::function<std::string()>([switches] {
+           switches->saveOrWarn();
+           return std::string();
+         });
+       },
+       "[warn][debug] Failed to save debug settings: could not keep debug_settings.cfg as debug_settings.cfg.bak: "
+       "failed to write backup file" +
+           not_saved + "\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(home_.file(c.name), c.hand_written);
+    writeFile(settingsBackupPath(home_.file(c.name)), older_backup);
+    // The files in the configuration folder, and what the settings file and its backup hold.
+    const auto files = [&] {
+      std::set<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator(home_.configDirectory())) {
+        names.insert(entry.path().filename().string());
+      }
+      std::string listed;
+      for (const std::string& name : names) listed += name + " ";
+      const std::string file = readFile(home_.file(c.name));
+      const std::string backup = readFile(settingsBackupPath(home_.file(c.name)));
+      return listed + "| " +
+             (file == c.hand_written                         ? "the user's file"
+              : file.find(c.saved_line) != std::string::npos ? "saved"
+                                                             : "changed") +
+             ", backup " +
+             (backup == older_backup     ? "the older one"
+              : backup == c.hand_written ? "the user's file"
+                                         : "changed");
+    };
+    const std::optional<std::string> report = testing_support::runInChildProcess([&] {
+      const std::function<std::string()> save = c.start();
+      const auto shown = [&] {
+        warnings_->clear();
+        std::string lines = save();
+        for (const ConsoleLine& line : warnings_->lines()) lines += line.text + "\n";
+        return lines;
+      };
+      // A save, then the files it left (in this order: the operands of + may be taken in any order).
+      const auto saveAndLook = [&] {
+        std::string lines = shown();
+        return lines + files();
+      };
+      testing_support::limitFileSize(kRoom);
+      const std::string on_full_disk = saveAndLook();
+      // With room again the next save keeps the copy it could not before.
+      testing_support::limitFileSize(RLIM_INFINITY);
+      return on_full_disk + "\n" + saveAndLook();
+    });
+    const std::string listed = std::string(c.name) + " " + c.name + ".bak | ";
+    EXPECT_EQ(report, c.shown + listed + "the user's file, backup the older one\n" + "[warn][" + c.channel +
+                          "] kept your " + c.name + " as " + c.name + ".bak before writing a new one\n" + listed +
+                          "saved, backup the user's file")
+        << c.name;
+    std::filesystem::remove(home_.file(c.name));
+    std::filesystem::remove(settingsBackupPath(home_.file(c.name)));
+  }
 }
 
 // How a file is spoiled before start-up: it is made, then `spoil` turns it into what the load meets.
