@@ -80,7 +80,9 @@ bool ClientSession::connect(const std::string& host, int port, const std::string
   state_ = SessionState::Connecting;
   link_end_reported_ = false;
   link_accepted_ = false;
-  accept_deadline_ = std::chrono::steady_clock::now() + accept_timeout_;
+  // Also covers a first link that never opens: a server that takes the connection and never
+  // answers the handshake.
+  startAcceptDeadline();
   emit(SessionEventType::Info, "connecting to ws://" + host + ":" + decimal(static_cast<std::uint64_t>(port)) + path);
   return true;
 }
@@ -102,6 +104,9 @@ void ClientSession::poll(int timeout_ms) {
         link_end_reported_ = false;
         link_accepted_ = false;
         sendPayload(shared::ConnectRequest{requested_name_});
+        // A link the transport reopened on its own is waited for as the first one was: a server that
+        // takes it and never accepts it must not leave the session waiting without a word.
+        startAcceptDeadline();
         emit(SessionEventType::Info, "transport opened");
         break;
       case TransportEventType::Packet:
@@ -117,8 +122,12 @@ void ClientSession::poll(int timeout_ms) {
   checkAcceptDeadline();
 }
 
+void ClientSession::startAcceptDeadline() { accept_deadline_ = std::chrono::steady_clock::now() + accept_timeout_; }
+
 void ClientSession::checkAcceptDeadline() {
-  if (state_ != SessionState::Connecting || !accept_deadline_ || std::chrono::steady_clock::now() < *accept_deadline_) {
+  // A link this side is closing waits for its end, not for the server.
+  if (!accept_deadline_ || state_ == SessionState::Disconnecting ||
+      std::chrono::steady_clock::now() < *accept_deadline_) {
     return;
   }
   const auto seconds = std::chrono::duration<double>(accept_timeout_).count();
@@ -177,23 +186,26 @@ void ClientSession::endOfLink(const TransportEvent& event) {
   // A link that goes on delivering after its end was reported (every further message of a server
   // that sends what cannot be decoded is another error) has nothing more to say until it reopens.
   if (link_end_reported_) return;
-  link_end_reported_ = true;
   if (event.type == TransportEventType::Error) {
-    emit(SessionEventType::Error, "transport error: " + withoutControlCharacters(event.message));
+    reportEndOfLink(SessionEventType::Error, "transport error: " + withoutControlCharacters(event.message));
   } else {
     // The reason comes from the server's close frame, or says how the link was lost.
-    emit(SessionEventType::Disconnected, event.message.empty()
-                                             ? std::string("transport closed")
-                                             : "transport closed: " + withoutControlCharacters(event.message));
+    reportEndOfLink(SessionEventType::Disconnected,
+                    event.message.empty() ? std::string("transport closed")
+                                          : "transport closed: " + withoutControlCharacters(event.message));
   }
 }
 
 void ClientSession::endLinkWithError(std::string text) {
   transport_->close();
+  reportEndOfLink(SessionEventType::Error, std::move(text));
+}
+
+void ClientSession::reportEndOfLink(SessionEventType type, std::string text) {
   state_ = SessionState::Disconnected;
   link_end_reported_ = true;
   accept_deadline_.reset();
-  emit(SessionEventType::Error, std::move(text));
+  emit(type, std::move(text));
 }
 
 void ClientSession::handlePacket(const shared::Packet& packet) {
@@ -224,12 +236,9 @@ void ClientSession::handlePacket(const shared::Packet& packet) {
       break;
     case PacketType::DisconnectNotice: {
       // The server ended the session: this is the link's one reported end.
-      state_ = SessionState::Disconnected;
-      link_end_reported_ = true;
-      accept_deadline_.reset();
       const auto* notice = payloadAs<shared::DisconnectNotice>(packet);
-      emit(SessionEventType::Disconnected,
-           notice ? "disconnect: " + withoutControlCharacters(notice->reason) : std::string("disconnect"));
+      reportEndOfLink(SessionEventType::Disconnected,
+                      notice ? "disconnect: " + withoutControlCharacters(notice->reason) : std::string("disconnect"));
       break;
     }
     case PacketType::ErrorNotice: {

@@ -59,15 +59,17 @@ struct SessionEvent {
 //
 // Each link ends once, with one Disconnected or Error event, and nothing the link delivers after that
 // is handed on until it reopens. A server that sends a match before accepting the connection, or never
-// accepts it, ends the link with an Error.
+// accepts it, ends the link with an Error. Every link the transport opens, the ones it reopens on its
+// own after a loss included, asks again and waits for the acceptance afresh.
 class ClientSession {
  public:
-  // How long `connect` waits for the server's ConnectAccept before the attempt ends with an Error.
+  // How long a link waits for the server's ConnectAccept before the attempt ends with an Error,
+  // counted from `connect` until the first link opens, then from each link's ConnectRequest.
   static constexpr std::chrono::milliseconds kDefaultAcceptTimeout{10000};
 
   explicit ClientSession(std::unique_ptr<ClientTransport> transport);
 
-  // Takes effect at the next `connect`.
+  // Takes effect at the next `connect` or opening of a link.
   void setAcceptTimeout(std::chrono::milliseconds timeout) { accept_timeout_ = timeout; }
 
   bool connect(const std::string& host, int port, const std::string& path, const std::string& name, std::string& error);
@@ -95,6 +97,9 @@ class ClientSession {
   void endOfLink(const TransportEvent& event);
   // This side ends the link: the transport is closed and one Error event says why.
   void endLinkWithError(std::string text);
+  // The link's one reported end: Disconnected, nothing more heard from it, nothing more awaited.
+  void reportEndOfLink(SessionEventType type, std::string text);
+  void startAcceptDeadline();
   // Ends an attempt still waiting for ConnectAccept past its deadline.
   void checkAcceptDeadline();
   void emit(SessionEventType type, std::string text);
@@ -116,7 +121,7 @@ class ClientSession {
   // The server accepted this client on the current link.
   bool link_accepted_ = false;
   std::chrono::milliseconds accept_timeout_ = kDefaultAcceptTimeout;
-  // When the attempt `connect` began gives up waiting for ConnectAccept.
+  // When the current link gives up waiting for ConnectAccept; none once it was accepted or ended.
   std::optional<std::chrono::steady_clock::time_point> accept_deadline_;
 };
 

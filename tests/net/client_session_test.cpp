@@ -463,6 +463,15 @@ TEST_F(ClientSessionTest, AnAcceptanceHoldsForItsOwnLinkOnly) {
   EXPECT_EQ(link_->closes, 1);
 }
 
+// The one Error that ends a link the server did not accept in time, the transport closed by it.
+void expectEndedByTheAcceptTimeout(const SessionEvent& event, const std::string& seconds, const ClientSession& session,
+                                   const FakeLink& link) {
+  EXPECT_EQ(event.type, SessionEventType::Error);
+  EXPECT_EQ(event.text, "the server did not accept the connection within " + seconds + " s");
+  EXPECT_EQ(session.state(), SessionState::Disconnected);
+  EXPECT_EQ(link.closes, 1);
+}
+
 // An attempt the server never accepts ends after the accept timeout, with one Error event; an accepted
 // one is not timed.
 TEST_F(ClientSessionTest, AnAttemptNeverAcceptedEndsAfterTheAcceptTimeout) {
@@ -471,10 +480,7 @@ TEST_F(ClientSessionTest, AnAttemptNeverAcceptedEndsAfterTheAcceptTimeout) {
   startConnecting();
   const auto events = session_.drainEvents();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[2].type, SessionEventType::Error);
-  EXPECT_EQ(events[2].text, "the server did not accept the connection within 0 s");
-  EXPECT_EQ(session_.state(), SessionState::Disconnected);
-  EXPECT_EQ(link_->closes, 1);
+  expectEndedByTheAcceptTimeout(events[2], "0", session_, *link_);
   session_.poll(0);
   EXPECT_TRUE(session_.drainEvents().empty());
 
@@ -539,6 +545,58 @@ TEST(ClientSessionAcceptDeadline, AnAttemptThatEndedReportsNothingMorePastItsDea
     session.poll(0);
     EXPECT_TRUE(session.drainEvents().empty());
     EXPECT_EQ(link->closes, c.closes);
+  }
+}
+
+// The transport reopens a lost link on its own and the session asks again: however the last link
+// ended, the new one waits for the acceptance for the whole timeout from its own request, however long
+// the session has lived, and then ends as the first link would, with one Error and the transport closed.
+TEST(ClientSessionAcceptDeadline, EveryReopenedLinkWaitsForTheAcceptanceForTheTimeout) {
+  using namespace std::chrono_literals;
+  constexpr auto kTimeout = 60ms;
+  const TransportEvent opened{TransportEventType::Opened, "websocket connected", {}};
+  const TransportEvent accepted = packetEvent(serverPacket(shared::ConnectAccept{2, ""}));
+  const TransportEvent closed{TransportEventType::Closed, "gone", {}};
+  struct Case {
+    const char* name;
+    std::vector<TransportEvent> first_link;  // from its opening to its end
+  };
+  const Case cases[] = {
+      {"accepted, then lost", {opened, accepted, closed}},
+      {"lost before the acceptance", {opened, closed}},
+      {"failed before the acceptance", {opened, {TransportEventType::Error, "connection reset", {}}}},
+      {"ended by the server", {opened, accepted, packetEvent(serverPacket(shared::DisconnectNotice{"bye"})), closed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto link = std::make_shared<FakeLink>();
+    ClientSession session(std::make_unique<FakeTransport>(link));
+    session.setAcceptTimeout(kTimeout);
+    std::string error;
+    ASSERT_TRUE(session.connect("h", 9000, "/", "pilot", error));
+    link->pending = c.first_link;
+    session.poll(0);
+    // Longer than the timeout since `connect` and since the first link's request.
+    std::this_thread::sleep_for(kTimeout + 20ms);
+    session.poll(0);
+    session.drainEvents();
+    EXPECT_EQ(link->closes, 0) << "an ended link is not timed";
+
+    link->pending = {opened};
+    session.poll(0);
+    const auto reopened = std::chrono::steady_clock::now();
+    std::vector<std::string> texts;
+    for (const SessionEvent& event : session.drainEvents()) texts.push_back(event.text);
+    ASSERT_EQ(texts, std::vector<std::string>{"transport opened"});
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(link->sent[1].header.type, PacketType::ConnectRequest);
+
+    std::this_thread::sleep_until(reopened + kTimeout + 5ms);
+    session.poll(0);
+    session.poll(0);
+    const auto events = session.drainEvents();
+    ASSERT_EQ(events.size(), 1u);
+    expectEndedByTheAcceptTimeout(events[0], "0.06", session, *link);
   }
 }
 

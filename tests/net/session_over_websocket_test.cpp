@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -310,6 +311,83 @@ TEST(SessionOverWebSocketTest, AnAttemptTheServerNeverAcceptsEnds) {
   EXPECT_GE(server.messages().size(), 1u);  // the ConnectRequest
   EXPECT_TRUE(server.waitForPings(1));      // the server stayed alive throughout
   EXPECT_TRUE(server.waitForClosures(1));
+}
+
+// The transport reopens a dropped link on its own and the session asks again. A server that takes the
+// reopened link and never accepts it ends the attempt once the accept timeout has passed since that
+// link's request, as the first link's would: one Error, the link closed by the client, no further
+// link, and nothing more said however long the session is polled. A reopened link that is accepted is
+// not timed.
+TEST(SessionOverWebSocketTest, AReopenedLinkTheServerNeverAcceptsEndsAfterTheAcceptTimeout) {
+  using namespace std::chrono_literals;
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kAcceptTimeout = 600ms;
+  struct Case {
+    const char* name;
+    int links_accepted;  // the server accepts the request of this many links, the first ones
+    SessionState state;  // once the second link's deadline has passed
+    std::vector<std::string> errors;
+    std::size_t closures;  // links the server saw end
+  };
+  const std::vector<Case> cases = {
+      {"accepted again", 2, SessionState::Connected, {}, 1},
+      {"never accepted again",
+       1,
+       SessionState::Disconnected,
+       {"the server did not accept the connection within 0.6 s"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> requests = 0;
+    TestWebSocketServer server;
+    // The client sends nothing but its ConnectRequests here; the server answers them on its thread.
+    server.setMessageHandler([&](const TestWebSocketServer::Message& message) {
+      const int request = ++requests;
+      if (request <= c.links_accepted) {
+        server.send(message.connection,
+                    testing::messageBytes(shared::ConnectAccept{static_cast<shared::ClientId>(request), "hi"}));
+      }
+    });
+    LiveSession session;
+    session->setAcceptTimeout(kAcceptTimeout);
+    ASSERT_TRUE(session.connect(server.port(), "pilot"));
+    ASSERT_TRUE(session.waitFor(Type::Connected));
+    const auto dropped = Clock::now();
+    server.drop(server.connection(0));
+    ASSERT_TRUE(session.waitFor(Type::Disconnected));
+
+    // The second link is settled: accepted, or given up on.
+    ASSERT_TRUE(waitUntil([&] {
+      session.pump();
+      return session.all(Type::Connected).size() == 2 || session.find(Type::Error) != nullptr;
+    }));
+    const auto settled = Clock::now();
+    if (!c.errors.empty()) {
+      EXPECT_GE(settled - dropped, kAcceptTimeout) << "the reopened link got the whole timeout";
+    }
+    // Past any deadline of the second link, which opened before it was settled.
+    ASSERT_TRUE(waitUntil([&] {
+      session.pump();
+      return Clock::now() > settled + kAcceptTimeout + 200ms;
+    }));
+
+    std::vector<std::string> errors;
+    for (const SessionEvent* error : session.all(Type::Error)) errors.push_back(error->text);
+    EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(session.all(Type::Disconnected).size(), 1u);  // the dropped first link
+    EXPECT_EQ(session.events().back().type, c.errors.empty() ? Type::Connected : Type::Error);
+    EXPECT_EQ(session->state(), c.state);
+    EXPECT_EQ(server.handshakes().size(), 2u);
+    EXPECT_EQ(requests.load(), 2);
+    ASSERT_TRUE(server.waitForClosures(c.closures));
+    const auto closures = server.closures();
+    ASSERT_EQ(closures.size(), c.closures);
+    if (c.closures == 2) {
+      EXPECT_TRUE(closures[1].clean);
+      EXPECT_EQ(closures[1].code, 1000);
+    }
+  }
 }
 
 TEST(SessionOverWebSocketTest, DisconnectBeforeTheLinkOpensEndsTheSessionWhateverTheAttemptIsDoing) {
