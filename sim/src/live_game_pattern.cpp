@@ -9,6 +9,9 @@ namespace quorvantile {
 
 void PatternRuntimeDeleter::operator()(pattern::Runtime* runtime) const noexcept { delete runtime; }
 
+OwnedPatternRuntime::OwnedPatternRuntime(const OwnedPatternRuntime& other)
+    : runtime_(other.runtime_ ? new pattern::Runtime(*other.runtime_) : nullptr) {}
+
 void LiveGameState::rebuildPatternRuntime(pattern::Preset preset, std::uint32_t rank) {
   enemy_pattern_runtime_.reset(pattern::makeRuntime(preset, rank).release());
 }

@@ -64,7 +64,7 @@ void LiveGameState::updatePickups(float dt) {
 }
 
 void LiveGameState::updateProjectiles(float dt) {
-  const bool has_runtime = enemy_pattern_runtime_ != nullptr;
+  const bool has_runtime = !enemy_pattern_runtime_.empty();
   if (has_runtime) {
     patternBeginFrame(dt);
   }

@@ -130,6 +130,14 @@ struct ArenaPlaybackState {
   // it has received, so the inputs still on their way when control changes hands are not its play.
   std::deque<shared::ArenaInputFrame> own_inputs;
   std::deque<netplay::PendingArenaEvent> own_applied_events;
+  // Copies of the local arena at recent wire frames (before the garbage due at each is applied), so
+  // that the arena is rebuilt from the newest one at or before the frame the server's play begins
+  // instead of from its start.
+  struct Checkpoint {
+    std::uint32_t frame = 0;
+    LiveGameState state;
+  };
+  std::deque<Checkpoint> own_checkpoints;
   // The record took the local arena's state over at a handover and waits for the server's first input:
   // one at the frame after the client's last goes on from that state; an earlier one rebuilds the
   // arena from the client's frames before it. Its hash samples wait for that decision.
@@ -158,6 +166,7 @@ struct ArenaPlaybackState {
   void forgetOwnPlay() {
     own_inputs = {};
     own_applied_events = {};
+    own_checkpoints.clear();
     awaiting_server_play = false;
   }
 };

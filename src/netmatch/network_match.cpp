@@ -265,25 +265,39 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
 }
 
 void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame) {
-  const std::uint32_t start = record.startFrame();
+  // The newest copy of the local arena at or before `frame`, else the arena's start.
+  const ArenaPlaybackState::Checkpoint* base = nullptr;
+  for (const ArenaPlaybackState::Checkpoint& checkpoint : record.own_checkpoints) {
+    if (netplay::frameAtOrBefore(checkpoint.frame, frame)) base = &checkpoint;
+  }
+  const std::uint32_t from = base != nullptr ? base->frame : record.startFrame();
   std::deque<shared::ArenaInputFrame> inputs;
   for (const shared::ArenaInputFrame& own : record.own_inputs) {
-    if (netplay::frameBefore(own.frame_index, frame)) inputs.push_back(own);
+    if (netplay::frameAtOrBefore(from, own.frame_index) && netplay::frameBefore(own.frame_index, frame)) {
+      inputs.push_back(own);
+    }
   }
-  // The client's inputs cover every frame from the start to `frame` unless the server goes on from a
+  // The client's inputs cover every frame from there to `frame` unless the server goes on from a
   // frame past them, or they were given up at their bound: then the arena restarts from its bootstrap
   // and halts at the gap, as any arena does, until its next bootstrap.
-  const bool covered = inputs.size() == frame - start && (inputs.empty() || inputs.front().frame_index == start);
-  startReplay(record);
-  record.next_frame_to_simulate = start;
+  const bool covered = inputs.size() == frame - from && (inputs.empty() || inputs.front().frame_index == from);
+  if (covered && base != nullptr) {
+    record.sim = base->state.snapshot();
+    record.sim_started = true;
+  } else {
+    startReplay(record);
+  }
+  record.next_frame_to_simulate = covered ? from : record.startFrame();
   if (covered) {
     for (const shared::ArenaInputFrame& server : record.pending_inputs) {
       if (!netplay::frameBefore(server.frame_index, frame)) inputs.push_back(server);
     }
     record.pending_inputs = std::move(inputs);
-    // The garbage the local arena applied is applied again before the same frames.
+    // The garbage the local arena applied from there on is applied again before the same frames.
     for (const netplay::PendingArenaEvent& applied : record.own_applied_events) {
-      netplay::queueArenaEvent(record.pending_events, applied.event, applied.apply_after_frame);
+      if (netplay::frameAtOrBefore(from, applied.apply_after_frame)) {
+        netplay::queueArenaEvent(record.pending_events, applied.event, applied.apply_after_frame);
+      }
     }
     // The hashes of the frames after `frame` were of the client's play, not the server's.
     record.hash_history.forgetFramesAfter(frame);
@@ -558,6 +572,7 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
     requests_.emplace_back(step.input_frame);
     keepOwnInput(*record, step.input_frame);
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
+    keepCheckpoint(*record, local);
   } else {
     netplay::applyPendingArenaEvents(due, frame, local, record->startFrame());
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
@@ -577,6 +592,12 @@ void NetworkMatch::keepOwnInput(ArenaPlaybackState& record, const shared::ArenaI
     }
   }
   record.own_inputs.push_back(frame);
+}
+
+void NetworkMatch::keepCheckpoint(ArenaPlaybackState& record, const LiveGameState& local) {
+  if (local.simulationFrame() % kCheckpointIntervalFrames != 0) return;
+  if (record.own_checkpoints.size() >= kMaxCheckpoints) record.own_checkpoints.pop_front();
+  record.own_checkpoints.push_back({record.wireFrameOf(local), local.snapshot()});
 }
 
 // ---- The per-frame pass ----

@@ -119,6 +119,11 @@ class NetworkMatch {
   // The inputs kept of the arena the local arena flies, to replay them should the server's own play of
   // it begin before the client's last frame: four hours of frames, the longest play a replay holds.
   static constexpr std::size_t kMaxOwnInputFrames = std::size_t{4} * 60 * 60 * 60;
+  // The flown arena is copied every half second, and the copies of its last four seconds kept: the
+  // frame a server goes on from after a handover lies within a round trip of the client's last frame,
+  // so the arena is rebuilt from a copy at most this many frames before it.
+  static constexpr std::uint32_t kCheckpointIntervalFrames = 30;
+  static constexpr std::size_t kMaxCheckpoints = ArenaHashHistory::kCapacity / kCheckpointIntervalFrames + 1;
   static constexpr float kStallWarningSeconds = 0.75f;
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
@@ -276,6 +281,8 @@ class NetworkMatch {
   ArenaPlaybackState* flownRecord();
   // Keeps an input frame sent for the flown arena, within kMaxOwnInputFrames.
   void keepOwnInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // Every kCheckpointIntervalFrames of the flown arena, a copy of it, within kMaxCheckpoints.
+  void keepCheckpoint(ArenaPlaybackState& record, const LiveGameState& local);
   // A full sample queue gives up its sample farthest ahead, the new one included; false when that is
   // the new one.
   bool makeRoomForSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample);

@@ -100,6 +100,36 @@ TEST(LiveGameHashTest, SameInputsGiveSameHashesAndOneChangedInputDivergesFromTha
   }
 }
 
+// A snapshot of a busy arena (bullet patterns, garbage emitters, enemies) goes on exactly as the arena
+// does on the same inputs, and is its own: stepping it leaves the arena as it was.
+TEST(LiveGameHashTest, ASnapshotGoesOnFrameByFrameAsTheArenaDoesAndIsItsOwn) {
+  LiveGameState arena = makeArena(7);
+  arena.setEnemyPatternPreset(pattern::Preset::OrbitSplit);
+  arena.reset(kArenaWorldWidth, kArenaWorldHeight);
+  const auto input = [](int frame) {
+    LiveGameInput input = testing::moving(frame % 80 < 40 ? 1.0f : -1.0f, frame % 150 < 75 ? -1.0f : 1.0f);
+    input.firing = frame % 5 != 0;
+    input.ability_triggered[0] = frame % 240 == 120;
+    return input;
+  };
+  for (int frame = 0; frame < 500; ++frame) {
+    if (frame == 100) arena.scheduleGarbageAttack(160, 9, GarbageEmitterPattern::TopRain, 2);
+    step(arena, input(frame));
+  }
+  ASSERT_FALSE(arena.projectiles().empty());
+  LiveGameState copy = arena.snapshot();
+  EXPECT_EQ(copy.deterministicStateDump(), arena.deterministicStateDump());
+  const std::string before = arena.deterministicStateDump();
+  LiveGameState stepped_alone = arena.snapshot();
+  step(stepped_alone, input(500), 30);
+  EXPECT_EQ(arena.deterministicStateDump(), before);
+  for (int frame = 500; frame < 900; ++frame) {
+    step(arena, input(frame));
+    step(copy, input(frame));
+    ASSERT_EQ(copy.deterministicStateHash(), arena.deterministicStateHash()) << frame;
+  }
+}
+
 // The whole dump of an arena that has not run a frame yet. Only the arena size, the ship and the
 // wave timers differ between a constructed arena and a reset one.
 std::string dumpBeforeFirstUpdate(const LiveGameState& arena, const std::string& arena_size, const std::string& player,

@@ -394,6 +394,25 @@ struct PatternRuntimeDeleter {
   void operator()(pattern::Runtime* runtime) const noexcept;
 };
 
+// The arena's own pattern runtime: owned alone, and copied whole when the arena is (see
+// LiveGameState::snapshot), so that no two arenas ever share one.
+class OwnedPatternRuntime {
+ public:
+  OwnedPatternRuntime() = default;
+  OwnedPatternRuntime(const OwnedPatternRuntime& other);
+  OwnedPatternRuntime(OwnedPatternRuntime&&) noexcept = default;
+  OwnedPatternRuntime& operator=(const OwnedPatternRuntime&) = delete;
+  OwnedPatternRuntime& operator=(OwnedPatternRuntime&&) noexcept = default;
+  ~OwnedPatternRuntime() = default;
+
+  void reset(pattern::Runtime* runtime) { runtime_.reset(runtime); }
+  pattern::Runtime* operator->() const { return runtime_.get(); }
+  bool empty() const { return runtime_ == nullptr; }
+
+ private:
+  std::unique_ptr<pattern::Runtime, PatternRuntimeDeleter> runtime_;
+};
+
 class LiveGameState {
  public:
   static constexpr std::uint32_t kFixedFps = 60;
@@ -466,9 +485,13 @@ class LiveGameState {
   explicit LiveGameState(LiveGameConfig config);
   LiveGameState(LiveGameState&&) noexcept = default;
   LiveGameState& operator=(LiveGameState&&) noexcept = default;
-  LiveGameState(const LiveGameState&) = delete;
   LiveGameState& operator=(const LiveGameState&) = delete;
   ~LiveGameState() = default;
+
+  // A whole copy of the arena, its pattern runtime and random stream included: stepped on the same
+  // inputs, it reaches the same state hash at every frame as the arena itself. Arenas are never
+  // copied by accident: this is the one way to copy one.
+  LiveGameState snapshot() const { return LiveGameState(*this); }
 
   // 0 for NaN and for seconds <= 0; saturates at the largest 32-bit count.
   static std::uint32_t secondsToFramesCeil(float seconds);
@@ -542,6 +565,7 @@ class LiveGameState {
   std::uint32_t effectiveGarbageEmitterRank(const GarbageEmitterInstance& emitter) const;
 
  private:
+  LiveGameState(const LiveGameState&) = default;
   // Archetype lookups; throw std::out_of_range with the table's name.
   const ActorArchetype& actorArchetype(std::uint16_t id) const;
   const WeaponArchetype& weaponArchetype(std::uint16_t id) const;
@@ -631,7 +655,7 @@ class LiveGameState {
   float arena_height_ = 0.0f;
   std::mt19937 rng_{1u};
   std::uint64_t random_seed_ = 1;
-  std::unique_ptr<pattern::Runtime, PatternRuntimeDeleter> enemy_pattern_runtime_;
+  OwnedPatternRuntime enemy_pattern_runtime_;
   ActorInstance player_;
   std::vector<ActorInstance> enemies_;
   std::vector<ScheduledGarbageAttack> scheduled_garbage_attacks_;
