@@ -25,10 +25,10 @@ using namespace quorvantile;
 constexpr shared::ArenaId kArena = 7;
 constexpr std::uint32_t kTenMinutes = 10 * 60 * 60;
 
-// The client's input of a frame, or (player 1) the bot's, which differs from it.
+// The client's input of a frame, or (player 1) the bot's, which fires when the client does not.
 shared::ArenaInputFrame input(std::uint32_t frame, std::uint32_t player) {
-  shared::ArenaInputFrame input = testing_support::scriptedInputFrame(kArena, frame + 35 * player);
-  input.frame_index = frame;
+  shared::ArenaInputFrame input = testing_support::scriptedInputFrame(kArena, frame);
+  if (player == 1) input.firing = !input.firing;
   return input;
 }
 
@@ -64,6 +64,7 @@ void BM_RebuildOfATenMinuteArenaTakenAway(benchmark::State& state) {
     match.handleArenaInputFrame(input(from, 1));
     const auto rebuilt = std::chrono::steady_clock::now();
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(kArena);
+    if (record.awaiting_server_play) state.SkipWithError("the bot's first input did not decide the handover");
     const std::uint32_t first_replayed = record.next_frame_to_simulate;
     // The server's play goes on while the replay catches up to 90 frames behind its newest input.
     std::uint32_t frames = 0;
