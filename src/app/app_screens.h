@@ -63,12 +63,12 @@ class AppScreens {
   // The profiler panel as it is drawn now on a screen `width` x `height`: under the match header in
   // play.
   ProfilerPanel profilerPanel(int width, int height) const;
+  // What the match screen shows now.
+  MatchScreenInputs matchInputs() const;
 
  private:
   void drawLobby(int height) const;
   void drawMatch(int width, int height) const;
-  // What the match screen shows now.
-  MatchScreenInputs matchInputs() const;
   // In a networked match: which arena each panel shows, and the network information panel.
   void showNetworkArenas(MatchScreenInputs& inputs) const;
   void drawMenu(int width, int height) const;

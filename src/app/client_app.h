@@ -247,6 +247,8 @@ class ClientApp : private NetworkClientHost {
 
   // The network information panel's lines as the match screen shows them now.
   std::optional<NetworkPanelText> networkPanelText() const;
+  // What the match screen shows now: which simulation each panel draws, and its texts.
+  MatchScreenInputs matchScreenInputs() const;
   // The profiler panel as it is drawn now, at the window's size.
   ProfilerPanel profilerPanel() const;
 

@@ -164,6 +164,8 @@ void ClientApp::drawAppState() const { screens_.draw(); }
 
 std::optional<NetworkPanelText> ClientApp::networkPanelText() const { return screens_.networkPanelText(); }
 
+MatchScreenInputs ClientApp::matchScreenInputs() const { return screens_.matchInputs(); }
+
 ProfilerPanel ClientApp::profilerPanel() const { return screens_.profilerPanel(GetScreenWidth(), GetScreenHeight()); }
 
 }  // namespace quorvantile

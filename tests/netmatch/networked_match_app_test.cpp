@@ -994,6 +994,53 @@ TEST_F(NetworkedMatchTest, APlayersOwnArenaStaysOnScreenBesideEveryOtherArenaTab
   }
 }
 
+// A panel of a networked match shows only an arena of the match. Alone on the server, the right panel
+// says "no secondary arena yet" instead of drawing the local arenas' second simulation (a frozen copy
+// of the player's arena); a primary view on an arena the server names before its bootstrap says
+// "initializing..." instead of drawing the player's arena under that arena's label; and a spectator's
+// information panel gives no local frame of an arena it does not fly.
+TEST_F(NetworkedMatchTest, APanelShowsOnlyAnArenaOfTheMatch) {
+  TestGameServer server;
+  ScriptedClient player;
+  connect(player, server);
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+  player.clickLobbyStart();
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
+  for (int frame = 0; frame < 40; ++frame) player.frame();
+  const shared::ArenaId own = player.match().flownArenaId();
+  MatchScreenInputs shown = player.app().matchScreenInputs();
+  EXPECT_EQ(shown.primary, &player.app().liveGame());
+  EXPECT_EQ(shown.secondary, nullptr);
+  EXPECT_EQ(secondaryArenaNote(shown.network_panel.has_value()), "no secondary arena yet");
+  // Drawn: the player's ship is in the left panel and in no right one.
+  player.press(KEY_P);
+  const MatchLayout layout = layoutMatchScreen(shown, GetScreenWidth(), GetScreenHeight());
+  std::optional<std::filesystem::path> shot_path;
+  for (const auto& entry : std::filesystem::directory_iterator(screenshotDirectoryPath())) shot_path = entry.path();
+  ASSERT_TRUE(shot_path);
+  Image shot = LoadImage(shot_path->c_str());
+  ASSERT_TRUE(IsImageValid(shot));
+  EXPECT_TRUE(shipDrawnAt(shot, playerOnScreen(layout.primary_panel, player.app().liveGame())));
+  EXPECT_FALSE(shipDrawnAt(shot, playerOnScreen(layout.secondary_panel, player.app().liveGame())));
+  UnloadImage(shot);
+
+  // The server shows an arena it has not bootstrapped yet, and then makes the player a spectator of it.
+  const int connection = server.received(PacketType::ConnectRequest).front().connection;
+  server.sendTo(connection, shared::SpectateNotice{own, {own, 4242}});
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().views().visibleArenaIds().size() == 2; }));
+  player.press(KEY_TAB);
+  ASSERT_EQ(player.app().selectedPrimaryArenaId(), 4242u);
+  shown = player.app().matchScreenInputs();
+  EXPECT_EQ(shown.primary, nullptr);
+  EXPECT_EQ(shown.secondary, &player.app().liveGame());
+  server.sendTo(connection, shared::ArenaAssignment{0, 4242});
+  ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().flownArenaId() == 0; }));
+  shown = player.app().matchScreenInputs();
+  EXPECT_EQ(shown.primary, nullptr);
+  ASSERT_TRUE(shown.network_panel);
+  EXPECT_EQ(shown.network_panel->local_line.rfind("local frame 0 ", 0), 0u) << shown.network_panel->local_line;
+}
+
 // A player who leaves a match more than three minutes old and connects again watches it as a spectator,
 // from its first frame: the server sends each arena's bootstrap and everything since. Every arena keeps
 // all of it, and the views replay from there, at four steps a drawn frame, checking out against the
