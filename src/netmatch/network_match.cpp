@@ -133,10 +133,13 @@ void NetworkMatch::queueInput(ArenaPlaybackState& record_in, const shared::Arena
     abandonPlayback(*given_up);
     if (given_up == record) return;
   }
+  // The server's own play of the arena the local arena flies may begin at any frame the client has
+  // played: nothing is replayed from it until a handover, so only its order is checked.
+  const bool replay_frame_known = record->initialized && !flies(record->arena_id);
   const std::optional<std::uint32_t> expected =
-      netplay::expectedInputFrame(record->pending_inputs, record->initialized, record->next_frame_to_simulate);
+      netplay::expectedInputFrame(record->pending_inputs, replay_frame_known, record->next_frame_to_simulate);
   const netplay::ArenaInputQueueResult result =
-      netplay::queueArenaInputFrame(record->pending_inputs, frame, record->initialized, record->next_frame_to_simulate,
+      netplay::queueArenaInputFrame(record->pending_inputs, frame, replay_frame_known, record->next_frame_to_simulate,
                                     record->highest_frame_received);
   std::string rest = " dropped ";
   switch (result) {
@@ -249,17 +252,19 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   const std::uint32_t next = record->wireFrameOf(*local);
   // Frames played here count as received, whoever plays the arena now.
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
-  if (!record->pending_inputs.empty()) {
+  if (!record->pending_inputs.empty() && netplay::frameBefore(record->pending_inputs.front().frame_index, next)) {
     // The server already relays a play of the arena that is not this client's, from the first input
     // it sent that the client did not.
     rebuildFromOwnPlay(*record, record->pending_inputs.front().frame_index);
   } else {
     // The record takes the arena over where the local arena left it, with the hashes of the frames
-    // played here, until the server's first input says from which frame it goes on.
+    // played here. The server's first input says from which frame it goes on: the next one goes on
+    // from here, one further on is a gap.
     std::swap(record->sim, *local);
     record->sim_started = true;
     record->next_frame_to_simulate = next;
-    record->awaiting_server_play = true;
+    record->awaiting_server_play = record->pending_inputs.empty();
+    if (!record->awaiting_server_play) record->forgetOwnPlay();
   }
   host->stopLocalArena();
 }

@@ -1222,29 +1222,40 @@ TEST(NetworkMatchControl, AnArenaTakenAwayBecomesTheServersPlayFromTheFirstInput
 // those inputs wait, the local arena's samples from their first frame on are not held against it, and
 // at the handover the record replays the server's play from the frame it began.
 TEST(NetworkMatchControl, TheServersPlayOfTheFlownArenaBeforeTheHandoverIsWhatTheRecordReplays) {
-  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
-  const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, 0, otherPlayersInput);
-  NetworkMatch match;
-  LocalArenaOwner owner(match);
-  startTwoArenaMatch(match, owner, bootstrap);
-  for (std::uint32_t frame = 0; frame < 60; ++frame) {
-    owner.step(1);
-    match.handleArenaInputFrame(otherPlayersInput(7, frame));
-    if (frame % 20 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
-    match.runPlaybackPass(owner.local());
+  struct Case {
+    std::uint32_t flown_alone;  // frames the local arena flies before the server's own play shows
+    std::uint32_t server_from;  // where that play begins
+  };
+  for (const auto& [flown_alone, server_from] : {Case{0, 0}, Case{1000, 990}}) {
+    SCOPED_TRACE(server_from);
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+    const std::uint32_t last = server_from + 300;
+    const auto reference = referenceHashes(bootstrap, last, scriptedInputFrame, server_from, otherPlayersInput);
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    owner.step(flown_alone);
+    for (std::uint32_t frame = server_from; frame < server_from + 60; ++frame) {
+      owner.step(1);
+      match.handleArenaInputFrame(otherPlayersInput(7, frame));
+      if ((frame - server_from) % 20 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+      match.runPlaybackPass(owner.local());
+    }
+    EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_mismatched, 0u);
+    for (const std::string& line : echoedTexts(match)) EXPECT_EQ(line.find("warning"), std::string::npos) << line;
+    owner.assign({8, 8});
+    for (std::uint32_t frame = server_from + 60; frame < last; ++frame) {
+      match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    }
+    ASSERT_EQ(match.selectedPrimaryArenaId(), 7u);
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    EXPECT_EQ(record.next_frame_to_simulate, last - NetworkMatch::kPlaybackDelayFrames + 1);
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(record.next_frame_to_simulate));
+    EXPECT_EQ(record.hash_samples_mismatched, 0u);
+    EXPECT_GE(record.hash_samples_compared, 3u);
+    for (const std::string& line : echoedTexts(match)) EXPECT_EQ(line.find("warning"), std::string::npos) << line;
   }
-  EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_mismatched, 0u);
-  owner.assign({8, 8});
-  for (std::uint32_t frame = 60; frame < 300; ++frame) match.handleArenaInputFrame(otherPlayersInput(7, frame));
-  match.selectPrimaryArenaViewSlot(0);
-  match.cyclePrimaryArenaView(-1);
-  ASSERT_EQ(match.selectedSecondaryArenaId(match.selectedPrimaryArenaId()), 7u);
-  for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
-  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
-  EXPECT_EQ(record.next_frame_to_simulate, 211u);
-  EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
-  EXPECT_EQ(record.hash_samples_mismatched, 0u);
-  EXPECT_GE(record.hash_samples_compared, 3u);
 }
 
 // A rule that a one-line change would break, each with the change named: the local arena steps, and
