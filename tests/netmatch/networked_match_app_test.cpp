@@ -67,6 +67,8 @@ class ScriptedClient {
   bool initialized() const { return initialized_; }
   ClientApp& app() { return app_; }
   const NetworkMatch& match() const { return app_.networkMatch(); }
+  // The wire frame of the local arena's next step.
+  std::uint32_t controlledWireFrame() { return match().controlledWireFrame(app_.liveGame()); }
   InjectedInput& next() { return next_; }
 
   void frame() { app_.tickFrame(); }
@@ -195,6 +197,12 @@ struct FlownArena {
   std::uint32_t start_frame = 0;
 };
 
+// An input frame that is not the one due, described.
+std::string strayInputFrame(const shared::ArenaInputFrame& input, shared::ArenaId due_arena, std::uint32_t due_frame) {
+  return "arena " + std::to_string(input.arena_id) + " frame " + std::to_string(input.frame_index) + " where arena " +
+         std::to_string(due_arena) + " frame " + std::to_string(due_frame) + " was due";
+}
+
 // The input frames one connection sent must be, in arrival order, those of each arena it flew, in
 // the order it flew them, each from the arena's start frame on without a gap. Returns the first that
 // is not where it should be, described; empty when none.
@@ -212,12 +220,104 @@ std::string firstStrayInputFrame(const TestGameServer& server, int connection, c
     if (next == flown.end()) return "an input frame with no arena flown";
     const std::uint32_t wanted = expected.value_or(next->start_frame);
     if (input.arena_id != next->arena_id || input.frame_index != wanted) {
-      return "arena " + std::to_string(input.arena_id) + " frame " + std::to_string(input.frame_index) +
-             " where arena " + std::to_string(next->arena_id) + " frame " + std::to_string(wanted) + " was due";
+      return strayInputFrame(input, next->arena_id, wanted);
     }
     expected = wanted + 1;
   }
   return {};
+}
+
+// What one player sent in one match, as the server received it (by Received::match_number).
+struct InputsOfMatch {
+  // Inputs of the match's own arena, from its start frame on, one after the other.
+  std::size_t own = 0;
+  // The first input after the first of the match's own arena that is not its next frame, described;
+  // empty when none.
+  std::string stray;
+  // Before the first input of the match's own arena: inputs under the arena the last match gave the
+  // player, going on from its last frame there (sent before the client heard of the new match)...
+  std::size_t going_on = 0;
+  // ... and inputs under other arenas, by arena, their frames.
+  std::map<shared::ArenaId, std::vector<std::uint32_t>> elsewhere;
+};
+
+InputsOfMatch inputsOfMatch(const TestGameServer& server, int connection, std::uint32_t match, const FlownArena& own) {
+  InputsOfMatch result;
+  // The frame after the last one the player sent of the same arena in the match before.
+  std::optional<std::uint32_t> going_on;
+  for (const TestGameServer::Received& item : server.received(PacketType::ArenaInputFrame)) {
+    if (item.connection != connection) continue;
+    const auto& input = std::get<shared::ArenaInputFrame>(item.packet.payload);
+    const bool own_arena = input.arena_id == own.arena_id;
+    if (item.match_number + 1 == match && own_arena) going_on = input.frame_index + 1;
+    if (item.match_number != match) continue;
+    if (result.own == 0 && !(own_arena && input.frame_index == own.start_frame)) {
+      if (!own_arena) {
+        result.elsewhere[input.arena_id].push_back(input.frame_index);
+        continue;
+      }
+      if (input.frame_index == going_on) {
+        ++result.going_on;
+        going_on = input.frame_index + 1;
+        continue;
+      }
+    }
+    const std::uint32_t due = own.start_frame + static_cast<std::uint32_t>(result.own);
+    if (!own_arena || input.frame_index != due) {
+      result.stray = strayInputFrame(input, own.arena_id, due);
+      return result;
+    }
+    ++result.own;
+  }
+  return result;
+}
+
+// Frames as their runs of consecutive frames, "150..232 0..115".
+std::string frameRuns(const std::vector<std::uint32_t>& frames) {
+  std::string runs;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (i > 0 && frames[i] == frames[i - 1] + 1) continue;
+    std::size_t end = i;
+    while (end + 1 < frames.size() && frames[end + 1] == frames[end] + 1) ++end;
+    runs += (runs.empty() ? "" : " ") + std::to_string(frames[i]) + ".." + std::to_string(frames[end]);
+  }
+  return runs;
+}
+
+// How many samples the server sent of an arena, since the arena's latest start (its sample of the start
+// frame), for the frames from `first` to `last`.
+std::size_t samplesSentBetween(const TestGameServer& server, shared::ArenaId arena, std::uint32_t start,
+                               std::uint32_t first, std::uint32_t last) {
+  const std::vector<shared::ArenaHashSample> sent = server.sentHashSamples();
+  std::size_t count = 0;
+  for (const shared::ArenaHashSample& sample : sent) {
+    if (sample.arena_id != arena) continue;
+    if (sample.frame_index == start) count = 0;
+    if (netplay::frameAtOrBefore(first, sample.frame_index) && netplay::frameAtOrBefore(sample.frame_index, last)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// A record's sample counts at one moment; they run on over every match its arena id was in.
+struct SampleCounts {
+  std::uint64_t compared = 0;
+  std::uint64_t mismatched = 0;
+  std::uint64_t unchecked = 0;
+};
+
+SampleCounts sampleCountsOf(const ArenaPlaybackState& record) {
+  return {record.hash_samples_compared, record.hash_samples_mismatched, record.hash_samples_unchecked};
+}
+
+// The replay of an arena is the server's arena at the frame it has replayed to.
+::testing::AssertionResult replayIsTheServers(const TestGameServer& server, const ArenaPlaybackState& record) {
+  const std::uint32_t frame = record.wireFrame();
+  const std::optional<std::uint64_t> hash = server.arenaHashAt(record.arena_id, frame);
+  if (record.sim_started && hash == record.sim.deterministicStateHash()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "arena " << record.arena_id << " replayed to frame " << frame
+                                       << " is not the server's arena there";
 }
 
 // The test server's options with a hash sample of every arena every `frames` frames.
@@ -256,13 +356,14 @@ class NetworkedMatchTest : public ::testing::Test {
   // as they can, so each waits until the server holds its inputs up to a few frames back.
   void keepPace(const TestGameServer& server, const std::vector<ScriptedClient*>& clients) {
     ASSERT_TRUE(waitUntil([&] {
-      for (ScriptedClient* client : clients) {
-        const shared::ArenaId arena = client->match().views().controlledArenaId();
-        const std::uint32_t local = client->match().controlledWireFrame(client->app().liveGame());
-        if (server.arenaFrame(arena).value_or(0) + 8 < local) return false;
-      }
-      return true;
+      return std::all_of(clients.begin(), clients.end(), [&](ScriptedClient* client) {
+        return keepsPace(server, *client, client->match().views().controlledArenaId());
+      });
     }));
+  }
+  // The server holds the client's inputs of `arena` up to a few frames behind the client's own.
+  static bool keepsPace(const TestGameServer& server, ScriptedClient& client, shared::ArenaId arena) {
+    return server.arenaFrame(arena).value_or(0) + 8 >= client.controlledWireFrame();
   }
 
   // Ticks every client until `done` holds (or a timeout).
@@ -819,6 +920,176 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
   }
 }
 
+// Three matches in a row on one link, for every order in which the server sets a match up and every way
+// it numbers the arenas: from each match's bootstrap the player flies that match's arena, every input it
+// sends of it in the match under that arena from its start frame without a gap, and the bot's arena is
+// replayed from its own bootstrap with every sample compared and none wrong but the one the server made
+// wrong, reported once. What the player sends before the match's own arena (going on with the last
+// match's arena before it heard of the new one, or flying the arena its last assignment still names
+// during the pause) is printed, not judged. Wrong changes the table catches: a new match taking in the
+// last one's inputs, samples or garbage of a reused id (a stalled replay, a desync, a dropped-input
+// warning); the local arena left on the last match's frames when its id comes again (no input from the
+// start frame); an arena handed over during the pause going on from the player's play instead of the
+// server's (its replay not the server's arena); a wrong sample reported twice or not at all.
+TEST_F(NetworkedMatchTest, ThreeMatchesOnOneLinkEachFlyTheirOwnArenaAndReplayTheBotsWhateverTheOrderAndTheIds) {
+  using ArenaIdPolicy = std::function<shared::ArenaId(std::uint32_t match, std::size_t slot)>;
+  struct Order {
+    const char* name;
+    bool bootstraps_before_notice;
+    bool assignment_after_bootstraps;
+    std::uint32_t assignment_delay_ticks;
+  };
+  struct Ids {
+    const char* name;
+    ArenaIdPolicy policy;    // empty: the server's own fresh ids
+    ArenaIdPolicy expected;  // the ids each match gets; slot 0 is the player's, 1 the bot's
+  };
+  const std::vector<Order> orders = {{"notice first", false, false, 0},
+                                     {"bootstraps first", true, false, 0},
+                                     {"bootstraps, assignment, notice", true, true, 0},
+                                     {"bootstraps, a pause of 30 ticks, assignment and notice", true, true, 30}};
+  // The server's own ids are fresh ones, kFirstArenaId and up, the player's first in each match.
+  const ArenaIdPolicy fresh = [](std::uint32_t match, std::size_t slot) {
+    return static_cast<shared::ArenaId>(TestGameServer::kFirstArenaId + 2 * (match - 1) + slot);
+  };
+  const ArenaIdPolicy same = [](std::uint32_t, std::size_t slot) { return static_cast<shared::ArenaId>(100 + slot); };
+  const ArenaIdPolicy swapped = [](std::uint32_t match, std::size_t slot) {
+    return static_cast<shared::ArenaId>(100 + (slot + match - 1) % 2);
+  };
+  // The player gets a new id each match, and the bot the player's old one.
+  const ArenaIdPolicy player_moves_on = [](std::uint32_t match, std::size_t slot) {
+    return static_cast<shared::ArenaId>(slot == 0 ? 100 + match : 99 + match);
+  };
+  const std::vector<Ids> policies = {{"fresh ids", {}, fresh},
+                                     {"same ids and owners", same, same},
+                                     {"swapped owners", swapped, swapped},
+                                     {"the player's old id to the bot", player_moves_on, player_moves_on}};
+  struct Row {
+    Order order;
+    Ids ids;
+  };
+  std::vector<Row> rows;
+  for (const Order& order : orders) {
+    for (const Ids& ids : policies) rows.push_back({order, ids});
+  }
+  // Which samples the server makes wrong in each match: none, the bot's, the bot's and the player's.
+  struct Wrong {
+    bool bot;
+    bool own;
+  };
+  constexpr std::array<Wrong, 3> kWrong = {{{false, false}, {true, false}, {true, true}}};
+  constexpr std::uint32_t kFrames = 100;
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.order.name) + ", " + row.ids.name);
+    TestGameServer::Options options = sampledEvery(10);
+    options.match.bootstraps_before_notice = row.order.bootstraps_before_notice;
+    options.match.assignment_after_bootstraps = row.order.assignment_after_bootstraps;
+    options.match.assignment_delay_ticks = row.order.assignment_delay_ticks;
+    options.match.arena_ids = row.ids.policy;
+    // The bot's replay is checked once it is 90 frames behind: the bot plays them in a fraction of a second.
+    options.match.bot_frames_per_tick = 16;
+    const std::uint32_t start = options.match.start_frame;
+    TestGameServer server(options);
+    ScriptedClient player;
+    std::uint32_t frame_number = 0;
+    for (std::uint32_t match = 1; match <= kWrong.size(); ++match) {
+      SCOPED_TRACE("match " + std::to_string(match));
+      const Wrong wrong = kWrong[match - 1];
+      const FlownArena own{row.ids.expected(match, 0), start};
+      const shared::ArenaId bot = row.ids.expected(match, 1);
+      const SampleCounts own_before = sampleCountsOf(player.record(own.arena_id));
+      const SampleCounts bot_before = sampleCountsOf(player.record(bot));
+      const std::string marker = "match " + std::to_string(match) + " set up";
+      // The player plays, never more than a few frames ahead of its arena on the server, until it has
+      // flown kFrames of the match's arena and the bot's replay is as far and has checked samples.
+      const auto played = [&] {
+        return player.match().views().controlledArenaId() == own.arena_id && player.match().flies(own.arena_id) &&
+               netplay::frameAtOrBefore(start + kFrames, server.arenaFrame(own.arena_id).value_or(start)) &&
+               netplay::frameAtOrBefore(start + kFrames, player.record(bot).next_frame_to_simulate) &&
+               player.record(bot).hash_samples_compared >= bot_before.compared + 5 &&
+               player.record(own.arena_id).hash_samples_compared >= own_before.compared + 5 &&
+               player.record(bot).hash_samples_mismatched >= bot_before.mismatched + (wrong.bot ? 1 : 0) &&
+               player.record(own.arena_id).hash_samples_mismatched >= own_before.mismatched + (wrong.own ? 1 : 0);
+      };
+      // Frames the player drew in the match before it had heard of it.
+      std::uint32_t frames_before_heard = 0;
+      testing_support::StreamCapture streams(work_.path());
+      [&] {
+        if (match == 1) {
+          ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+        } else {
+          // The server holds every input of the last match first: none of them arrives in this one.
+          const shared::ArenaId last = player.match().flownArenaId();
+          ASSERT_TRUE(waitUntil([&] { return server.arenaFrame(last) == player.controlledWireFrame(); }));
+          server.startNextMatch();
+          // A line behind the match's first packets: once the player has it, it has them all.
+          server.broadcast(shared::ChatMessage{"server", marker});
+        }
+        ASSERT_EQ(server.matchNumber(), match);
+        if (wrong.bot) server.corruptNextHashSample(bot);
+        if (wrong.own) server.corruptNextHashSample(own.arena_id);
+        // Frame after frame with no pause between them, as a real client draws them.
+        const auto deadline = std::chrono::steady_clock::now() + kSlowWait;
+        while (!played()) {
+          ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+              << "flown=" << player.match().flownArenaId()
+              << " server has=" << server.arenaFrame(own.arena_id).value_or(0)
+              << " bot next=" << player.record(bot).next_frame_to_simulate;
+          // The pace is the match's arena's once the player has heard of the match.
+          const bool heard = match == 1 || !player.consoleLinesContaining("server: " + marker).empty();
+          if (!heard) ++frames_before_heard;
+          if (heard && player.match().flies(own.arena_id)) {
+            ASSERT_TRUE(waitUntil([&] { return keepsPace(server, player, own.arena_id); }));
+          }
+          playFrame(player, frame_number++, 0);
+        }
+      }();
+      streams.stop();
+      const std::string logged = streams.standardOutput() + streams.standardError();
+      ASSERT_FALSE(HasFatalFailure()) << logged;
+
+      // The player flies the match's arena, and sent every frame of it from its start.
+      EXPECT_TRUE(player.match().controlledArenaReady());
+      EXPECT_EQ(player.match().flownArenaId(), own.arena_id);
+      const int connection = server.received(PacketType::ConnectRequest).at(0).connection;
+      const InputsOfMatch inputs = inputsOfMatch(server, connection, match, own);
+      EXPECT_EQ(inputs.stray, "");
+      EXPECT_GE(inputs.own, kFrames);
+      // What it sent before, under other arenas or going on with the last match's, is told, not judged.
+      if (inputs.going_on > 0 || !inputs.elsewhere.empty()) {
+        std::printf("[ before ] %s, %s, match %u, %u frames drawn before the player heard of it:", row.order.name,
+                    row.ids.name, match, frames_before_heard);
+        if (inputs.going_on > 0) std::printf(" %zu inputs of arena %u going on;", inputs.going_on, own.arena_id);
+        for (const auto& [arena, frames] : inputs.elsewhere) {
+          std::printf(" %zu inputs under arena %u, frames %s;", frames.size(), arena, frameRuns(frames).c_str());
+        }
+        std::printf("\n");
+      }
+      const std::uint32_t flown_to = *server.arenaFrame(own.arena_id);
+      EXPECT_EQ(player.record(own.arena_id).hash_history.find(flown_to), server.arenaHashAt(own.arena_id, flown_to));
+
+      // The bot's arena replays from its own bootstrap: every sample of the frames it reached compared.
+      const ArenaPlaybackState& replay = player.record(bot);
+      const SampleCounts bot_after = sampleCountsOf(replay);
+      const SampleCounts own_after = sampleCountsOf(player.record(own.arena_id));
+      const std::size_t reached = samplesSentBetween(server, bot, start, start, replay.next_frame_to_simulate);
+      EXPECT_GE(reached, kFrames / 10);
+      EXPECT_GE(bot_after.compared - bot_before.compared, reached);
+      EXPECT_EQ(bot_after.mismatched - bot_before.mismatched, wrong.bot ? 1u : 0u);
+      EXPECT_EQ(bot_after.unchecked - bot_before.unchecked, 0u);
+      EXPECT_EQ(own_after.mismatched - own_before.mismatched, wrong.own ? 1u : 0u);
+      EXPECT_EQ(own_after.unchecked - own_before.unchecked, 0u);
+      EXPECT_TRUE(replayIsTheServers(server, replay));
+      // One desync line for each wrong sample, and no other.
+      EXPECT_EQ(countOf(logged, "arena " + std::to_string(bot) + " desync at frame "), wrong.bot ? 1u : 0u) << logged;
+      EXPECT_EQ(countOf(logged, "arena " + std::to_string(own.arena_id) + " desync at frame "), wrong.own ? 1u : 0u);
+      EXPECT_EQ(countOf(logged, "desync at frame"), (wrong.bot ? 1u : 0u) + (wrong.own ? 1u : 0u));
+      EXPECT_EQ(player.consoleLinesContaining("network playback warning"), std::vector<std::string>{});
+    }
+  }
+}
+
 // A bot takes the player's arena over from the frame after the player's last input, and the player
 // watches it: the arena's record goes on from where the player left it (its state, frame and hashes),
 // replaying the bot's inputs with every sample of the server's compared, and the view stays on it.
@@ -884,6 +1155,87 @@ TEST_F(NetworkedMatchTest, AnArenaABotTakesOverGoesOnFromWhereThePlayerLeftItWit
   }
   EXPECT_GE(bot_samples, 12u);
   EXPECT_GE(record.hash_samples_compared, compared_before + bot_samples);
+}
+
+// A bot takes the player's arena over while the player's last inputs are still on their way: the server
+// applied none of the last `held` frames the player sent, and the bot goes on from the server's frame,
+// behind the player's. The arena's record becomes the server's play from there: no input of it dropped
+// as stale, every sample compared and none wrong, its replay the server's arena; and a wrong sample after
+// the takeover is reported once. A record that went on from the player's frame (the held frames kept)
+// would drop the bot's first inputs as stale and differ from the server's hashes.
+TEST_F(NetworkedMatchTest, AnArenaABotTakesOverWhileThePlayersLastInputsAreOnTheirWayIsTheServersPlayFromItsFrame) {
+  for (const std::uint32_t held : {0u, 5u, 30u}) {
+    SCOPED_TRACE("frames held " + std::to_string(held));
+    TestGameServer server(sampledEvery(10));
+    ScriptedClient player;
+    ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+    const shared::ArenaId own = player.match().views().controlledArenaId();
+    const std::uint32_t start = player.record(own).bootstrap->start_frame;
+    const int connection = server.received(PacketType::ConnectRequest).at(0).connection;
+    std::uint32_t frame = 0;
+    for (; frame < 120; ++frame) {
+      ASSERT_NO_FATAL_FAILURE(keepPace(server, {&player}));
+      playFrame(player, frame, 0);
+    }
+    // Once the server applied every frame played so far, it applies none of the next `held`; then the
+    // menu stops the arena, and the takeover waits until the server has received every frame sent.
+    ASSERT_TRUE(waitUntil([&] { return server.arenaFrame(own) == player.controlledWireFrame(); }));
+    const std::uint32_t takeover = player.controlledWireFrame();
+    server.holdInputsOf(own);
+    for (std::uint32_t i = 0; i < held; ++i) playFrame(player, frame++, 0);
+    player.press(KEY_ESCAPE);
+    ASSERT_TRUE(player.app().overlayMenuVisible());
+    ASSERT_EQ(player.controlledWireFrame(), takeover + held);
+    ASSERT_TRUE(waitUntil([&] {
+      return firstStrayInputFrame(server, connection, {{own, start}}).empty() &&
+             server.received(PacketType::ArenaInputFrame).size() == takeover + held - start;
+    }));
+    ASSERT_EQ(server.arenaFrame(own), takeover);
+    const SampleCounts before = sampleCountsOf(player.record(own));
+
+    testing_support::StreamCapture streams(work_.path());
+    server.botTakesOver(own);
+    const bool told = tickUntil({&player}, [&] { return player.match().views().spectating(); });
+    player.press(KEY_ESCAPE);
+    server.setBotFramesPerTick(4);
+    // Until the record has replayed two and a half seconds of the bot's play, or says it cannot.
+    const bool replayed =
+        told && tickUntil({&player}, [&] {
+          return netplay::frameAtOrBefore(takeover + 150, player.record(own).next_frame_to_simulate) ||
+                 !player.consoleLinesContaining("network playback").empty();
+        });
+    streams.stop();
+    ASSERT_TRUE(told);
+    ASSERT_TRUE(replayed) << "next=" << player.record(own).next_frame_to_simulate;
+    EXPECT_EQ(player.consoleLinesContaining("network playback"), std::vector<std::string>{});
+    const std::string logged = streams.standardOutput() + streams.standardError();
+    EXPECT_EQ(countOf(logged, "desync"), 0u) << logged;
+    const ArenaPlaybackState& record = player.record(own);
+    const SampleCounts after = sampleCountsOf(record);
+    const std::size_t bots = samplesSentBetween(server, own, start, takeover, record.next_frame_to_simulate);
+    EXPECT_GE(bots, 15u);
+    EXPECT_GE(after.compared - before.compared, bots);
+    EXPECT_EQ(after.mismatched, before.mismatched);
+    EXPECT_EQ(after.unchecked, before.unchecked);
+    EXPECT_TRUE(replayIsTheServers(server, record));
+
+    // A wrong sample of the bot's play: one desync line, and no more while the replay goes on a second.
+    testing_support::StreamCapture wrong_streams(work_.path());
+    server.corruptNextHashSample(own);
+    std::optional<std::uint32_t> reported_at;
+    const bool reported = tickUntil({&player}, [&] {
+      if (!reported_at && player.record(own).hash_samples_mismatched > after.mismatched) {
+        reported_at = player.record(own).next_frame_to_simulate;
+      }
+      return reported_at && netplay::frameAtOrBefore(*reported_at + 60, player.record(own).next_frame_to_simulate);
+    });
+    wrong_streams.stop();
+    ASSERT_TRUE(reported);
+    const std::string wrong_logged = wrong_streams.standardOutput() + wrong_streams.standardError();
+    EXPECT_EQ(countOf(wrong_logged, "arena " + std::to_string(own) + " desync at frame "), 1u) << wrong_logged;
+    EXPECT_EQ(countOf(wrong_logged, "desync at frame"), 1u);
+    EXPECT_EQ(player.record(own).hash_samples_mismatched, after.mismatched + 1);
+  }
 }
 
 // A sample for a frame far ahead waits for that frame alone: the samples behind it are compared as
