@@ -244,18 +244,18 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   ArenaPlaybackState* record = findArenaPlaybackState(std::exchange(flown_arena_id_, 0));
   LiveGameState* local = host != nullptr ? host->localArena() : nullptr;
   if (record == nullptr) return;
-  if (local == nullptr) {
-    // Nothing left to take over: the arena is what the client sent of it.
-    rebuildFromOwnPlay(*record, record->startFrame() + static_cast<std::uint32_t>(record->own_inputs.size()));
-    return;
-  }
-  const std::uint32_t next = record->wireFrameOf(*local);
+  // Without the local arena (its host stopped it) the arena is what the client sent of it.
+  const std::uint32_t next = local != nullptr             ? record->wireFrameOf(*local)
+                             : record->own_inputs.empty() ? record->startFrame()
+                                                          : record->own_inputs.back().frame_index + 1;
   // Frames played here count as received, whoever plays the arena now.
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
-  if (!record->pending_inputs.empty() && netplay::frameBefore(record->pending_inputs.front().frame_index, next)) {
-    // The server already relays a play of the arena that is not this client's, from the first input
-    // it sent that the client did not.
-    rebuildFromOwnPlay(*record, record->pending_inputs.front().frame_index);
+  // The server may already relay a play of the arena that is not this client's, from the first input
+  // it sent that the client did not.
+  const bool diverged =
+      !record->pending_inputs.empty() && netplay::frameBefore(record->pending_inputs.front().frame_index, next);
+  if (local == nullptr || diverged) {
+    rebuildFromOwnPlay(*record, diverged ? record->pending_inputs.front().frame_index : next);
   } else {
     // The record takes the arena over where the local arena left it, with the hashes of the frames
     // played here. The server's first input says from which frame it goes on: the next one goes on
@@ -266,7 +266,7 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
     record->awaiting_server_play = record->pending_inputs.empty();
     if (!record->awaiting_server_play) record->forgetOwnPlay();
   }
-  host->stopLocalArena();
+  if (host != nullptr) host->stopLocalArena();
 }
 
 void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame) {
@@ -426,19 +426,13 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
 
 void NetworkMatch::adoptEventsAtStart(ArenaPlaybackState& record, std::deque<netplay::PendingArenaEvent>&& events) {
   // Events due after the start wait in the queue; the others are garbage of the start frame, applied
-  // to the replay at once and to the local arena when it starts from this bootstrap.
-  std::deque<netplay::PendingArenaEvent> due_later;
+  // to the replay at once and kept for the local arena, which applies them when it starts from this
+  // bootstrap.
   for (const netplay::PendingArenaEvent& pending : events) {
-    if (netplay::frameBefore(record.startFrame(), pending.apply_after_frame)) {
-      due_later.push_back(pending);
-    } else {
+    if (!netplay::frameBefore(record.startFrame(), pending.apply_after_frame))
       record.start_events.push_back(pending.event);
-      if (record.sim_started) netplay::applyArenaEventToSim(record.sim, pending.event, record.startFrame());
-    }
   }
-  for (const netplay::PendingArenaEvent& pending : due_later) {
-    netplay::queueArenaEvent(record.pending_events, pending.event, pending.apply_after_frame);
-  }
+  netplay::adoptDeferredArenaEvents(record.pending_events, std::move(events), record.startFrame(), record.sim);
 }
 
 std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame,
