@@ -1,6 +1,6 @@
 // The built program itself: started with no configuration and no assets, it writes its start-up lines on
-// the right streams, runs, and ends with status 0 when the window is asked to close or the player exits
-// through the menu.
+// the right streams, runs, and ends with status 0 when it gets a SIGTERM, when the window is asked to
+// close or when the player exits through the menu.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,112 +17,31 @@
 #include "common/disk_audio_capture.h"
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
-#include "window_keyboard.h"
+#include "launched_program.h"
+#include "window_input.h"
 
 namespace quorvantile {
 namespace {
 
-using testing_support::readWholeFile;
+using testing_support::LaunchedProgram;
+using testing_support::logLines;
 using testing_support::ScopedEnvironment;
 using testing_support::TempDirectory;
 
-// The program as the build tree holds it.
-std::filesystem::path programPath() { return QV_CLIENT_PROGRAM; }
-
-// The logger's lines ("[level][channel] message"); anything else the libraries print is left out.
-std::vector<std::string> logLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.front() == '[') {
-      lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
 // How the running program is asked to end.
 enum class Ending {
-  // The desktop asks the window to close.
+  // The desktop asks the program to end with a SIGTERM.
   CloseRequest,
+  // The window manager asks the window to close (its close button).
+  WindowClose,
   // The player picks "exit game" in the title menu: Up wraps from "continue" to it, Z confirms.
   MenuExit,
-};
-
-// The built program started as a child process in `work` (its working directory, without assets), with
-// standard output and standard error going to files there.
-class LaunchedProgram {
- public:
-  explicit LaunchedProgram(const std::filesystem::path& work)
-      : out_path_(work / "out.txt"), err_path_(work / "err.txt") {
-    const std::filesystem::path program = programPath();
-    child_ = fork();
-    if (child_ == 0) {
-      if (!freopen(out_path_.c_str(), "w", stdout) || !freopen(err_path_.c_str(), "w", stderr) ||
-          chdir(work.c_str()) != 0) {
-        _exit(97);
-      }
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(98);
-    }
-  }
-  LaunchedProgram(const LaunchedProgram&) = delete;
-  LaunchedProgram& operator=(const LaunchedProgram&) = delete;
-  ~LaunchedProgram() {
-    if (child_ > 0 && !ended_) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-    }
-  }
-
-  pid_t pid() const { return child_; }
-  std::string standardOutput() const { return readWholeFile(out_path_); }
-  std::string standardError() const { return readWholeFile(err_path_); }
-
-  // Waits for the start-up line; false (with a test failure when the program ended) otherwise.
-  bool waitUntilStarted() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (standardOutput().find("Client app initialized.") != std::string::npos) {
-        return true;
-      }
-      int status = 0;
-      if (waitpid(child_, &status, WNOHANG) == child_) {
-        ended_ = true;
-        ADD_FAILURE() << "the program ended during start-up: " << standardError();
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  // Waits up to 30 s for the program to end; its wait status, or none when it had to be killed.
-  std::optional<int> waitForExit() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(child_, &status, WNOHANG) == child_) {
-        ended_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::filesystem::path out_path_;
-  std::filesystem::path err_path_;
-  pid_t child_ = -1;
-  bool ended_ = false;
 };
 
 class ClientProgramTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithStatusZero) {
-  ASSERT_TRUE(std::filesystem::exists(programPath())) << programPath();
+  ASSERT_TRUE(std::filesystem::exists(testing_support::clientProgramPath())) << testing_support::clientProgramPath();
   TempDirectory work;
   // A working directory without assets, and a configuration directory that does not exist yet.
   ScopedEnvironment xdg("XDG_CONFIG_HOME", (work.path() / "config").c_str());
@@ -132,13 +50,15 @@ TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithSt
   const pid_t child = program.pid();
   const bool started = program.waitUntilStarted();
 
-  if (GetParam() == Ending::MenuExit) {
-    testing_support::WindowKeyboard keyboard;
-    if (keyboard.findWindowOf(child, std::chrono::seconds(30))) {
-      keyboard.tap("Up");
-      keyboard.tap("z");
-    } else {
+  if (GetParam() != Ending::CloseRequest) {
+    testing_support::WindowInput input;
+    if (!input.findWindowOf(child, std::chrono::seconds(30))) {
       ADD_FAILURE() << "the program shows no window";
+    } else if (GetParam() == Ending::MenuExit) {
+      input.tap("Up");
+      input.tap("z");
+    } else {
+      input.requestClose();
     }
   } else {
     // Let it run a few frames first.
@@ -168,9 +88,18 @@ TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithSt
   EXPECT_TRUE(std::filesystem::exists(work.path() / "config" / "quorvantile" / "input_config.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EitherWay, ClientProgramTest, ::testing::Values(Ending::CloseRequest, Ending::MenuExit),
+INSTANTIATE_TEST_SUITE_P(EachWay, ClientProgramTest,
+                         ::testing::Values(Ending::CloseRequest, Ending::WindowClose, Ending::MenuExit),
                          [](const ::testing::TestParamInfo<Ending>& info) {
-                           return info.param == Ending::CloseRequest ? "CloseRequest" : "MenuExit";
+                           switch (info.param) {
+                             case Ending::CloseRequest:
+                               return "CloseRequest";
+                             case Ending::WindowClose:
+                               return "WindowClose";
+                             case Ending::MenuExit:
+                               return "MenuExit";
+                           }
+                           return "";
                          });
 
 TEST(ClientProgramSound, PlaysTheMusicOfThePackBesideItOnTheTitle) {
