@@ -45,14 +45,15 @@ constexpr int kDeviceChunkFrames = 1024;
 
 // The voices of the loaded sounds, and what the mixing thread reads of them, are guarded by one
 // mutex: the main thread holds it only to add, start, stop, set the volume of or drop a voice.
+// Never destroyed, like everything the mixing thread reads (see audio_internal.h).
 std::mutex& voicesMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::vector<rAudioBuffer*>& loadedSounds() {
-  static std::vector<rAudioBuffer*> sounds;
-  return sounds;
+  static auto* sounds = new std::vector<rAudioBuffer*>;
+  return *sounds;
 }
 
 // Touched by the mixing thread only (and by the device code while no mixing runs).
@@ -62,8 +63,8 @@ struct DeviceMix {
 };
 
 DeviceMix& deviceMix() {
-  static DeviceMix mix;
-  return mix;
+  static auto* mix = new DeviceMix;
+  return *mix;
 }
 
 void mixSoundsInto(float* mix, size_t samples) {

@@ -7,8 +7,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <type_traits>
 
 namespace quorvantile::platform {
+
+// Everything the mixing thread reads outlives the process's exit. A program can end through exit()
+// with the device still open (Xlib ends one so from the middle of a frame when its display goes away),
+// and exit() destroys objects of static storage duration while the mixing thread goes on mixing until
+// the process is gone. So such objects are either trivially destructible or created on first use and
+// never destroyed.
 
 struct AudioDevice {
   bool ready = false;
@@ -19,6 +26,7 @@ struct AudioDevice {
 };
 
 AudioDevice& audioDevice();
+static_assert(std::is_trivially_destructible_v<AudioDevice>, "the mixing thread reads the device at exit");
 
 // Called by the mixing thread: adds the playing music streams to `mix`, `samples` interleaved
 // samples in the device's layout on the 16-bit scale.

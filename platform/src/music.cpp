@@ -51,14 +51,15 @@ struct MusicStream {
   std::vector<Sint16> converted;
 };
 
+// The registry of streams the mixing thread drains; never destroyed (see audio_internal.h).
 std::mutex& registryMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
 std::vector<MusicStream*>& activeStreams() {
-  static std::vector<MusicStream*> streams;
-  return streams;
+  static auto* streams = new std::vector<MusicStream*>;
+  return *streams;
 }
 
 Uint32 readLe32(const Uint8* p) {
