@@ -59,6 +59,10 @@ bool ClientApp::init() {
   // A save over the file-size limit must fail as a write error that keeps the old file, not end the
   // program: with the limit's signal ignored the write returns an error instead.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A write to a socket whose other end has gone must fail as an error too, not end the program: when
+  // the display goes away, the next request to the X server then ends it through Xlib's error path
+  // (status 1) instead of by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
 
   // 1. Window. Escape belongs to the menu and the console, never to closing the window.
   SetConfigFlags(FLAG_WINDOW_RESIZABLE | frame_pacing_.windowFlags());

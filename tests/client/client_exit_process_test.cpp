@@ -212,14 +212,15 @@ TEST_P(ClientProgramExitTest, EndsWithoutAnAbortOrASanitizerReport) {
 
 // The programs of a round lose their display at the same moment, which is when a desktop session
 // crashes too. A race at exit that ends one program in six is all but sure to show in these 36 programs.
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOut, ClientProgramExitTest,
-    ::testing::Values(ExitCase{Stage::Lobby, Ending::LostDisplay, 5, 4},
-                      ExitCase{Stage::Match, Ending::LostDisplay, 4, 4}, ExitCase{Stage::Lobby, Ending::Sigterm, 1, 1},
-                      ExitCase{Stage::Match, Ending::Sigterm, 1, 1}, ExitCase{Stage::Lobby, Ending::WindowClose, 1, 1},
-                      ExitCase{Stage::Match, Ending::WindowClose, 1, 1}, ExitCase{Stage::Lobby, Ending::MenuExit, 1, 1},
-                      ExitCase{Stage::Match, Ending::MenuExit, 1, 1}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return caseName(info.param); });
+const ExitCase kExitCases[] = {
+    {Stage::Lobby, Ending::LostDisplay, 5, 4}, {Stage::Match, Ending::LostDisplay, 4, 4},
+    {Stage::Lobby, Ending::Sigterm, 1, 1},     {Stage::Match, Ending::Sigterm, 1, 1},
+    {Stage::Lobby, Ending::WindowClose, 1, 1}, {Stage::Match, Ending::WindowClose, 1, 1},
+    {Stage::Lobby, Ending::MenuExit, 1, 1},    {Stage::Match, Ending::MenuExit, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, ClientProgramExitTest, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return caseName(info.param); });
 
 }  // namespace
 }  // namespace quorvantile
