@@ -102,7 +102,7 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   queueInput(*record, frame);
 }
 
-bool NetworkMatch::confirmsOwnPlay(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+bool NetworkMatch::confirmsOwnPlay(const ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
   const shared::ArenaInputFrame* own = record.ownInputAt(frame.frame_index);
   return own != nullptr && *own == frame;
 }
@@ -562,18 +562,21 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
              arenaWarning(record->arena_id, " received garbage attack due at frame " + decimal(due) +
                                                 " after the arena reached frame " + decimal(frame)));
   }
-  std::deque<netplay::PendingArenaEvent> due = netplay::takeDueArenaEvents(record->pending_events, frame);
-  for (const netplay::PendingArenaEvent& applied : due) record->own_applied_events.push_back({applied.event, frame});
+  // The garbage this step applies, kept with the frame it is applied before, for a rebuild.
+  for (const netplay::PendingArenaEvent& pending : record->pending_events) {
+    if (!netplay::frameAtOrBefore(pending.apply_after_frame, frame)) break;
+    record->own_applied_events.push_back({pending.event, frame});
+  }
   if (session_present) {
-    const netplay::ControlledArenaStep step =
-        netplay::prepareControlledArenaStep(record->arena_id, frame, input, due, local, record->startFrame());
+    const netplay::ControlledArenaStep step = netplay::prepareControlledArenaStep(
+        record->arena_id, frame, input, record->pending_events, local, record->startFrame());
     if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
     requests_.emplace_back(step.input_frame);
     keepOwnInput(*record, step.input_frame);
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
     keepCheckpoint(*record, local);
   } else {
-    netplay::applyPendingArenaEvents(due, frame, local, record->startFrame());
+    netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
   }
   recordHash(*record, record->wireFrameOf(local), local);

@@ -258,7 +258,7 @@ class NetworkMatch {
   static bool inPlay(const ArenaPlaybackState& record);
   // A relayed input of an arena whose play here the record keeps: true when it is one this client sent
   // (nothing more to do); otherwise the server's play of the arena begins at it.
-  bool confirmsOwnPlay(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  static bool confirmsOwnPlay(const ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   // The record becomes the arena the server plays from `frame` on: the client's inputs before it, then
   // the server's. Replayed from the newest state it can start from, within the playback's step budget.
   void rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame);

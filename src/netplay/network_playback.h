@@ -97,20 +97,12 @@ inline void queueArenaEvent(std::deque<PendingArenaEvent>& queue, const shared::
   queue.insert(position, PendingArenaEvent{event, apply_after_frame});
 }
 
-// Takes the events due by `frame` (applied before its step) off the front of the queue, in order.
-inline std::deque<PendingArenaEvent> takeDueArenaEvents(std::deque<PendingArenaEvent>& queue, std::uint32_t frame) {
-  std::deque<PendingArenaEvent> due;
-  while (!queue.empty() && frameAtOrBefore(queue.front().apply_after_frame, frame)) {
-    due.push_back(queue.front());
-    queue.pop_front();
-  }
-  return due;
-}
-
 inline void applyPendingArenaEvents(std::deque<PendingArenaEvent>& queue, std::uint32_t frame, LiveGameState& sim,
                                     std::uint32_t start_frame) {
-  for (const PendingArenaEvent& pending : takeDueArenaEvents(queue, frame)) {
-    applyArenaEventToSim(sim, pending.event, start_frame);
+  while (!queue.empty() && frameAtOrBefore(queue.front().apply_after_frame, frame)) {
+    const shared::ArenaEvent event = queue.front().event;
+    queue.pop_front();
+    applyArenaEventToSim(sim, event, start_frame);
   }
 }
 
