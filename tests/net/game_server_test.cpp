@@ -268,18 +268,20 @@ TEST(GameServerTest, LobbyStartAssignmentsBootstrapsAndSpectating) {
   ASSERT_TRUE(pumpUntil(watcher, [&] { return watcher.all(Type::SpectateNotice).size() == 3; }));
   EXPECT_EQ(watcher.last(Type::SpectateNotice)->text, "spectating arena 102");
 
-  // A client joining the running match watches it, and gets what was sent so far in order.
+  // A client joining the running match watches it, and gets what was sent so far in order. It joins
+  // once the bot has played, which the server's clock decides, so that there is bot play to get.
   sendFrames(ann, 100, 30, 40);
-  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() == 10; }));
+  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() == 10 && !inputsOf(bob, 102).empty(); }));
+  const std::size_t bot_frames_seen = inputsOf(bob, 102).size();
   LiveSession late;
   ASSERT_TRUE(late.connect(server.port(), "late"));
   ASSERT_TRUE(late.waitFor(Type::ArenaAssignment, "arena assignment controlled=0 primary=100"));
-  ASSERT_TRUE(pumpUntil(late, [&] { return inputsOf(late, 100).size() == 10; }));
+  ASSERT_TRUE(pumpUntil(
+      late, [&] { return inputsOf(late, 100).size() == 10 && inputsOf(late, 102).size() >= bot_frames_seen; }));
   EXPECT_NE(late.find(Type::StartGame, "game started by bob"), nullptr);
   EXPECT_EQ(late.all(Type::ArenaBootstrap).size(), 3u);
   EXPECT_EQ(inputsOf(late, 100), inputsOf(bob, 100));
   const auto bot_inputs = inputsOf(late, 102);
-  ASSERT_FALSE(bot_inputs.empty());
   for (std::size_t i = 0; i < bot_inputs.size(); ++i) EXPECT_EQ(bot_inputs[i].frame_index, 30 + i);
 }
 
@@ -549,8 +551,12 @@ TEST_F(GameServerMatchTest, ABotTakesAPlayersArenaOverFromItsNextFrameAndThePlay
   EXPECT_EQ(garbageOf(bob, 100), garbageOf(ann, 100));
 
   // Its samples are those of ann's 20 frames and the bot's after them, the garbage applied at frame 50.
+  // Bob's inputs are read again once they reach ann's last sample, which the bot may have played
+  // past since they were first read.
   ASSERT_TRUE(pumpUntil(ann, [&] { return samplesOf(ann, 100).size() >= kFrames / 10; }));
-  EXPECT_GE(expectSamplesMatch(bootstrapOf(ann, 100), bob_inputs, garbageOf(ann, 100), samplesOf(ann, 100)),
+  const std::uint32_t last_sampled = samplesOf(ann, 100).back().frame_index;
+  ASSERT_TRUE(pumpUntil(bob, [&] { return inputsOf(bob, 100).size() >= last_sampled; }));
+  EXPECT_GE(expectSamplesMatch(bootstrapOf(ann, 100), inputsOf(bob, 100), garbageOf(ann, 100), samplesOf(ann, 100)),
             kFrames / 10);
 }
 
