@@ -43,6 +43,8 @@ using testing_support::WindowInput;
 
 // Input frames each program has sent before it is ended mid-match: half a second of play.
 constexpr std::size_t kMatchInputFrames = 30;
+// Clicks on the lobby's START GAME before a round gives up on starting its match.
+constexpr int kStartClickAttempts = 5;
 
 // Where the programs are when they are ended.
 enum class Stage {
@@ -114,8 +116,15 @@ void bringTo(Stage stage, WindowInput& every_window, const LaunchedProgram& firs
   if (stage == Stage::Match) {
     WindowInput first_window;
     ASSERT_TRUE(first_window.findWindowOf(first.pid(), std::chrono::seconds(30)));
+    // The program may not show the lobby yet when the server has its connection (a loaded machine draws
+    // slowly), so the click is tried again until the server gets the start request.
     const Rectangle start = computeLobbyLayout(first_window.windowHeight()).start_button;
-    first_window.click(static_cast<int>(start.x + start.width / 2), static_cast<int>(start.y + start.height / 2));
+    bool start_requested = false;
+    for (int attempt = 0; attempt < kStartClickAttempts && !start_requested; ++attempt) {
+      first_window.click(static_cast<int>(start.x + start.width / 2), static_cast<int>(start.y + start.height / 2));
+      start_requested = server.waitForPackets(PacketType::StartGameRequest, 1, std::chrono::seconds(3));
+    }
+    ASSERT_TRUE(start_requested) << "the lobby's START GAME sent no request";
     ASSERT_TRUE(net::testing::waitUntil([&] { return everyConnectionPlayed(server, programs, kMatchInputFrames); }))
         << "no match under way";
   }
