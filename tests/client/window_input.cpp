@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <cctype>
@@ -12,6 +13,9 @@ namespace quorvantile::testing_support {
 namespace {
 
 constexpr std::chrono::milliseconds kKeyHold{250};
+// How often a window's pixels are read while waiting for a key's effect, and how long it is waited for.
+constexpr std::chrono::milliseconds kChangePoll{15};
+constexpr std::chrono::milliseconds kChangeWaitLimit{10000};
 // Between two typed characters: long enough for the program to tell the keys apart, far shorter than
 // a frame.
 constexpr std::chrono::milliseconds kTypingGap{5};
@@ -71,6 +75,23 @@ KeySym unshiftedKeyOf(char c) {
   return NoSymbol;
 }
 
+// What `window` shows now, row by row as the X server keeps it; empty when it cannot be read (the
+// window is gone).
+std::vector<char> windowPixels(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) {
+    return {};
+  }
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
+                            static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return {};
+  }
+  std::vector<char> pixels(image->data, image->data + static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  XDestroyImage(image);
+  return pixels;
+}
+
 }  // namespace
 
 struct WindowInput::Connection {
@@ -101,6 +122,51 @@ struct WindowInput::Connection {
       sendKey(window, keycode, down);
     }
     XFlush(display);
+  }
+
+  // Moves `window` to a place of its own, two windows to a row, as a tiling window manager would:
+  // the pixels of a window under another are not kept, and what it shows is read to see a key's effect.
+  void placeBesideTheOthers(Window window) const {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+      return;
+    }
+    const int index = static_cast<int>(windows.size());
+    XMoveWindow(display, window, (index % 2) * attributes.width, (index / 2) * attributes.height);
+    XFlush(display);
+  }
+
+  // What every window shows now, in the order of `windows`.
+  std::vector<std::vector<char>> everyWindowsPixels() const {
+    std::vector<std::vector<char>> pixels;
+    for (const Window window : windows) {
+      pixels.push_back(windowPixels(display, window));
+    }
+    return pixels;
+  }
+
+  // Waits until every window shows something other than `before` (what it showed when a key went
+  // down), or is gone: the program has then drawn a frame that read the key. A key's effect on a still
+  // screen (the console opening, a menu row chosen) is how a test knows that the key was seen; on a
+  // loaded machine a frame can take longer than any fixed pause, and keys read in one frame with the
+  // console's toggle are dropped. A key that changes nothing is given up after kChangeWaitLimit.
+  void waitUntilEveryWindowChanged(const std::vector<std::vector<char>>& before) const {
+    const auto deadline = std::chrono::steady_clock::now() + kChangeWaitLimit;
+    std::vector<bool> changed(windows.size(), false);
+    while (std::chrono::steady_clock::now() < deadline) {
+      bool every_window_changed = true;
+      for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!changed[i]) {
+          const std::vector<char> now = windowPixels(display, windows[i]);
+          changed[i] = now.empty() || before[i].empty() || now != before[i];
+        }
+        every_window_changed = every_window_changed && changed[i];
+      }
+      if (every_window_changed) {
+        return;
+      }
+      std::this_thread::sleep_for(kChangePoll);
+    }
   }
 
   void sendButton(Window window, int x, int y, bool down) const {
@@ -136,6 +202,7 @@ bool WindowInput::findWindowOf(int pid, std::chrono::milliseconds timeout) {
     const Window window =
         findWindowOfProcess(connection_->display, DefaultRootWindow(connection_->display), pid_atom, pid);
     if (window != 0) {
+      connection_->placeBesideTheOthers(window);
       connection_->windows.push_back(window);
       return true;
     }
@@ -149,7 +216,9 @@ void WindowInput::tap(const std::string& key_name) {
     return;
   }
   const KeyCode keycode = XKeysymToKeycode(connection_->display, XStringToKeysym(key_name.c_str()));
+  const std::vector<std::vector<char>> before = connection_->everyWindowsPixels();
   connection_->sendKeyToAll(keycode, true);
+  connection_->waitUntilEveryWindowChanged(before);
   std::this_thread::sleep_for(kKeyHold);
   connection_->sendKeyToAll(keycode, false);
   std::this_thread::sleep_for(kKeyHold);

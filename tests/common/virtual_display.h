@@ -28,7 +28,8 @@ class VirtualDisplay {
     std::string displayfd = "-displayfd";
     std::string screen_flag = "-screen";
     std::string screen = "0";
-    std::string geometry = "1280x800x24";
+    // Room for four windows of the program's default size side by side.
+    std::string geometry = "2560x1440x24";
     std::string nolisten = "-nolisten";
     std::string tcp = "tcp";
     char* arguments[] = {program.data(),     displayfd.data(), fd_text.data(),
