@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cctype>
 #include <thread>
 #include <vector>
@@ -19,6 +20,10 @@ constexpr std::chrono::milliseconds kChangeWaitLimit{10000};
 // Between two typed characters: long enough for the program to tell the keys apart, far shorter than
 // a frame.
 constexpr std::chrono::milliseconds kTypingGap{5};
+// A program reads at most 16 typed characters a frame and drops the rest, as a slow frame on a loaded
+// machine would show: text is typed in pieces of half that, each one echoed on the screen before the
+// next, so that no frame gets more than two pieces.
+constexpr std::size_t kCharactersBetweenLooks = 8;
 
 // The process id a window was created by, as its toolkit announces it; -1 when it does not say.
 long windowProcess(Display* display, Window window, Atom pid_atom) {
@@ -236,10 +241,14 @@ bool WindowInput::type(const std::string& text) {
     }
     keycodes.push_back(XKeysymToKeycode(connection_->display, key));
   }
-  for (const KeyCode keycode : keycodes) {
-    connection_->sendKeyToAll(keycode, true);
-    connection_->sendKeyToAll(keycode, false);
-    std::this_thread::sleep_for(kTypingGap);
+  for (std::size_t sent = 0; sent < keycodes.size(); sent += kCharactersBetweenLooks) {
+    const std::vector<std::vector<char>> before = connection_->everyWindowsPixels();
+    for (std::size_t i = sent; i < std::min(keycodes.size(), sent + kCharactersBetweenLooks); ++i) {
+      connection_->sendKeyToAll(keycodes[i], true);
+      connection_->sendKeyToAll(keycodes[i], false);
+      std::this_thread::sleep_for(kTypingGap);
+    }
+    connection_->waitUntilEveryWindowChanged(before);
   }
   return true;
 }

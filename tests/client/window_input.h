@@ -23,12 +23,12 @@ class WindowInput {
   // Waits for a window of the process `pid` (other processes may show windows of the same title on the
   // same display) and adds it to the windows the input goes to; false when none shows up in time.
   bool findWindowOf(int pid, std::chrono::milliseconds timeout);
-  // One press and release of the key with this X key name ("Up", "z"), each given time to be seen by a
-  // frame of its own.
+  // One press and release of the key with this X key name ("Up", "z"); the release waits until the
+  // press shows on the screen of every window, so that it is read by a frame of its own.
   void tap(const std::string& key_name);
-  // Types lower-case letters, digits, spaces and full stops one after another, as a quick typist does:
-  // the whole text may reach the program within one frame. False, with nothing typed, for any other
-  // character.
+  // Types lower-case letters, digits, spaces and full stops one after another, as a quick typist does,
+  // a few at a time, each few seen on the screen before the next. False, with nothing typed, for any
+  // other character.
   bool type(const std::string& text);
   // Moves the pointer to (x, y) in the window and presses and releases the left button there.
   void click(int x, int y);
