@@ -150,8 +150,8 @@ struct WindowInput::Connection {
     return pixels;
   }
 
-  // Waits until every window shows something other than `before` (what it showed when a key went
-  // down), or is gone: the program has then drawn a frame that read the key. A key's effect on a still
+  // Waits until every window shows something other than `before` (what it showed before a key or
+  // text was sent), or is gone: the program has then drawn a frame that read some of it. A key's effect on a still
   // screen (the console opening, a menu row chosen) is how a test knows that the key was seen; on a
   // loaded machine a frame can take longer than any fixed pause, and keys read in one frame with the
   // console's toggle are dropped. A key that changes nothing is given up after kChangeWaitLimit.
