@@ -129,15 +129,20 @@ struct WindowInput::Connection {
     XFlush(display);
   }
 
-  // Moves `window` to a place of its own, two windows to a row, as a tiling window manager would:
-  // the pixels of a window under another are not kept, and what it shows is read to see a key's effect.
-  void placeBesideTheOthers(Window window) const {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+  // Gives each window a place of its own once there are several, two to a row, as a tiling window
+  // manager would: the pixels of a window under another are not kept, and what a window shows is read
+  // to see a key's effect. A single window stays where its program put it.
+  void placeSideBySide() const {
+    if (windows.size() < 2) {
       return;
     }
-    const int index = static_cast<int>(windows.size());
-    XMoveWindow(display, window, (index % 2) * attributes.width, (index / 2) * attributes.height);
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, windows[index], &attributes) != 0) {
+        XMoveWindow(display, windows[index], static_cast<int>(index % 2) * attributes.width,
+                    static_cast<int>(index / 2) * attributes.height);
+      }
+    }
     XFlush(display);
   }
 
@@ -207,8 +212,8 @@ bool WindowInput::findWindowOf(int pid, std::chrono::milliseconds timeout) {
     const Window window =
         findWindowOfProcess(connection_->display, DefaultRootWindow(connection_->display), pid_atom, pid);
     if (window != 0) {
-      connection_->placeBesideTheOthers(window);
       connection_->windows.push_back(window);
+      connection_->placeSideBySide();
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

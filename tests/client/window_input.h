@@ -21,8 +21,8 @@ class WindowInput {
   WindowInput& operator=(const WindowInput&) = delete;
 
   // Waits for a window of the process `pid` (other processes may show windows of the same title on the
-  // same display), moves it beside the windows found before, two to a row, and adds it to the windows
-  // the input goes to; false when none shows up in time.
+  // same display) and adds it to the windows the input goes to, placing several side by side, two to
+  // a row; false when none shows up in time.
   bool findWindowOf(int pid, std::chrono::milliseconds timeout);
   // One press and release of the key with this X key name ("Up", "z"); the release waits until the
   // press shows on the screen of every window, so that it is read by a frame of its own.
