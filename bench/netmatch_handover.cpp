@@ -64,7 +64,7 @@ void BM_RebuildOfATenMinuteArenaTakenAway(benchmark::State& state) {
     match.handleArenaInputFrame(input(from, 1));
     const auto rebuilt = std::chrono::steady_clock::now();
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(kArena);
-    if (record.awaiting_server_play) state.SkipWithError("the bot's first input did not decide the handover");
+    if (record.own_play.awaitingServerPlay()) state.SkipWithError("the bot's first input did not decide the handover");
     const std::uint32_t first_replayed = record.next_frame_to_simulate;
     // The server's play goes on while the replay catches up to 90 frames behind its newest input.
     std::uint32_t frames = 0;

@@ -16,6 +16,7 @@
 #include <quorvantile/shared/protocol.h>
 
 #include "network_playback.h"
+#include "own_play.h"
 #include "quorvantile/sim/live_game_state.h"
 
 namespace quorvantile {
@@ -27,6 +28,8 @@ namespace quorvantile {
 class ArenaHashHistory {
  public:
   static constexpr std::size_t kCapacity = 256;
+  // A handover rebuilds the arena from a copy as far back as its samples can still be checked.
+  static_assert(kCapacity == OwnPlay::kCheckpointReachFrames);
 
   void clear() {
     entries_.clear();
@@ -112,36 +115,39 @@ struct ArenaPlaybackState {
   // local arena, applies them, so the arena is the same whichever of the bootstrap and the assignment
   // came first.
   std::deque<shared::ArenaEvent> start_events;
-  // What the record held when a bootstrap restarted an arena it had already started: a bootstrap
-  // repeated in the middle of a match, whose server goes on after the inputs held, or the first of a
-  // new match that reuses the arena's id, whose server starts the arena afresh. The next input the
-  // server sends decides: one that continues the held inputs takes them all back; any other, a start
-  // notice, or the local arena starting from the bootstrap drops them.
+  // What the record held when a bootstrap with the same start parameters restarted an arena it had
+  // already started, with no start notice between: a bootstrap repeated in the middle of a match, whose
+  // server goes on after the inputs held, or the first of a new match that reuses the arena's id and
+  // its start, whose server starts the arena afresh. The next input the server sends decides: one that
+  // continues the arena where it was (`next_frame`) takes everything back; any other, a start notice,
+  // or the local arena starting from the bootstrap drops it.
   struct SetAside {
+    std::uint32_t next_frame = 0;
     std::deque<shared::ArenaInputFrame> inputs;
     std::deque<netplay::PendingArenaEvent> events;
     std::deque<shared::ArenaHashSample> hashes;
   };
   std::optional<SetAside> set_aside;
-  // The local arena's play of the arena, kept while it flies it and after a handover until the
-  // server's own inputs show where its play of the arena begins: the inputs this client sent since the
-  // bootstrap the local arena started from (oldest first) and the garbage it applied, each with the
-  // wire frame before whose step it was applied. A server decides on a new player from the last input
-  // it has received, so the inputs still on their way when control changes hands are not its play.
-  std::deque<shared::ArenaInputFrame> own_inputs;
-  std::deque<netplay::PendingArenaEvent> own_applied_events;
-  // Copies of the local arena at recent wire frames (before the garbage due at each is applied), so
-  // that the arena is rebuilt from the newest one at or before the frame the server's play begins
-  // instead of from its start.
-  struct Checkpoint {
-    std::uint32_t frame = 0;
-    LiveGameState state;
+  // What reached an arena bootstrapped before the latest start notice, from that notice until the server
+  // says which match the arena is in: the coming match's, or its own match's going on. The arena's next
+  // bootstrap starts the new match from all of it. An input that continues a replayed arena says its
+  // match goes on; until then nothing of it is queued. The arena the local arena flies, and one whose
+  // play the server takes over after a handover, play what comes as it comes (their rules decide on
+  // it), and their match goes on once the server samples a frame after the one they stood at.
+  struct SinceNotice {
+    // Which start notice of the session it follows.
+    std::uint64_t notice = 0;
+    bool plays_on = false;
+    // The frame the flown or handed-over arena stood at.
+    std::uint32_t from_frame = 0;
+    std::deque<shared::ArenaInputFrame> inputs;
+    std::deque<shared::ArenaEvent> events;
+    std::deque<shared::ArenaHashSample> hashes;
   };
-  std::deque<Checkpoint> own_checkpoints;
-  // The record took the local arena's state over at a handover and waits for the server's first input:
-  // one at the frame after the client's last goes on from that state; an earlier one rebuilds the
-  // arena from the client's frames before it. Its hash samples wait for that decision.
-  bool awaiting_server_play = false;
+  std::optional<SinceNotice> since_notice;
+  // The local arena's play of the arena, while it flies it and after a handover until the server's
+  // first input.
+  OwnPlay own_play;
   ArenaHashHistory hash_history;
   // Samples compared with the arena's own hash at their frame, of which mismatched, and samples
   // consumed without a comparison (unconfirmed inputs, or a frame the arena can no longer show).
@@ -157,18 +163,6 @@ struct ArenaPlaybackState {
   }
   // The wire frame the arena's replay stands at; the start frame while it has none.
   std::uint32_t wireFrame() const { return sim_started ? wireFrameOf(sim) : startFrame(); }
-  // The input this client sent for `frame`, when it still keeps it.
-  const shared::ArenaInputFrame* ownInputAt(std::uint32_t frame) const {
-    if (own_inputs.empty()) return nullptr;
-    const std::uint32_t offset = frame - own_inputs.front().frame_index;
-    return offset < own_inputs.size() ? &own_inputs[offset] : nullptr;
-  }
-  void forgetOwnPlay() {
-    own_inputs = {};
-    own_applied_events = {};
-    own_checkpoints.clear();
-    awaiting_server_play = false;
-  }
 };
 
 }  // namespace quorvantile

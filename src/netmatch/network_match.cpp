@@ -68,12 +68,9 @@ void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap,
   ArenaPlaybackState& record = ensureArenaPlaybackState(bootstrap.arena_id);
   resetArenaPlaybackState(record, bootstrap);
   // A bootstrap says from which frame this client plays its arena: the controlled arena's starts the
-  // local arena from it, in play or not.
-  if (views_.isControlled(bootstrap.arena_id) && host != nullptr) {
-    startLocalArena(record, *host);
-  } else if (flies(bootstrap.arena_id)) {
-    flown_arena_id_ = 0;
-  }
+  // local arena from it, in play or not. (The flown arena is always the controlled one, and a match
+  // given a host is given it with every event, so the flown arena's bootstrap always starts it again.)
+  if (views_.isControlled(bootstrap.arena_id) && host != nullptr) startLocalArena(record, *host);
 }
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
@@ -83,36 +80,77 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
                                               " before bootstrap; deferring playback startup"));
   }
-  if (record->playback_abandoned) return;
-  if (flies(frame.arena_id) || record->awaiting_server_play) {
+  if (record->playback_abandoned || !makeRoomForInput(*record)) return;
+  if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
+    since->inputs.push_back(frame);
+    // Held for the arena's next bootstrap until an input shows that its match goes on.
+    if (!since->plays_on) {
+      if (frame.frame_index == record->highest_frame_received) goOnAfterNotice(*record, frame);
+      return;
+    }
+  }
+  playInput(*record, frame);
+}
+
+void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  if (flies(record.arena_id) || record.own_play.awaitingServerPlay()) {
     // While the client keeps its own play of the arena, the inputs it sent may come back from a server
     // that relays every arena to everyone: they confirm that play and are not queued. The first other
     // input is where the server's own play of the arena begins.
-    if (record->pending_inputs.empty() && confirmsOwnPlay(*record, frame)) return;
-    if (record->awaiting_server_play) {
-      record->awaiting_server_play = false;
-      if (netplay::frameBefore(frame.frame_index, record->next_frame_to_simulate)) {
-        rebuildFromOwnPlay(*record, frame.frame_index);
-      } else {
-        record->forgetOwnPlay();
-      }
-    }
+    if (record.pending_inputs.empty() && record.own_play.confirms(frame)) return;
+    if (record.own_play.awaitingServerPlay()) goOnFromServerPlay(record, frame.frame_index);
   }
-  if (record->set_aside) settleSetAside(*record, frame);
-  queueInput(*record, frame);
+  if (record.set_aside) settleSetAside(record, frame);
+  queueInput(record, frame);
 }
 
-bool NetworkMatch::confirmsOwnPlay(const ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
-  const shared::ArenaInputFrame* own = record.ownInputAt(frame.frame_index);
-  return own != nullptr && *own == frame;
+ArenaPlaybackState::SinceNotice* NetworkMatch::sinceNotice(ArenaPlaybackState& record) {
+  // Only an arena bootstrapped before the latest notice waits for the server to say which match it
+  // is in; one bootstrapped since is in the coming match.
+  if (!record.initialized || record.start_notices_at_bootstrap == start_notices_) return nullptr;
+  if (!record.since_notice || record.since_notice->notice != start_notices_) {
+    ArenaPlaybackState::SinceNotice since;
+    since.notice = start_notices_;
+    // The flown arena's garbage reaches it at its next step, and a handed-over arena's first input
+    // decides the handover, whichever match they are in: what reaches them plays as it comes, and is
+    // kept for a bootstrap that starts a new match.
+    if (flies(record.arena_id)) {
+      since.plays_on = true;
+      since.from_frame = record.own_play.nextFrameOr(record.startFrame());
+    } else if (record.own_play.awaitingServerPlay()) {
+      since.plays_on = true;
+      since.from_frame = record.next_frame_to_simulate;
+    }
+    record.since_notice = std::move(since);
+  }
+  return &*record.since_notice;
+}
+
+void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  // The arena's match goes on: its bootstrap counts as this match's, and what was held since the notice
+  // is handed on, the continuing input first, then the other inputs, samples and garbage in the order
+  // they came.
+  ArenaPlaybackState::SinceNotice held = std::move(*record.since_notice);
+  settleMatchAfterNotice(record);
+  playInput(record, frame);
+  for (const shared::ArenaInputFrame& input : held.inputs) {
+    if (!(input == frame)) playInput(record, input);
+  }
+  for (const shared::ArenaHashSample& sample : held.hashes) queueHashSample(record, sample);
+  for (const shared::ArenaEvent& event : held.events) queueEvent(record, event);
+}
+
+void NetworkMatch::settleMatchAfterNotice(ArenaPlaybackState& record) {
+  record.start_notices_at_bootstrap = start_notices_;
+  record.since_notice.reset();
 }
 
 void NetworkMatch::settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
   ArenaPlaybackState::SetAside held = std::move(*record.set_aside);
   record.set_aside.reset();
-  // Anything but the next frame after the inputs held starts the arena afresh: a new match that reuses
-  // the arena's id. What was held is dropped with them.
-  if (held.inputs.empty() || frame.frame_index != held.inputs.back().frame_index + 1) return;
+  // Anything but the frame the arena had reached before the bootstrap starts the arena afresh: a new
+  // match that reuses the arena's id and start. What was held is dropped.
+  if (frame.frame_index != held.next_frame) return;
   // The server goes on after the inputs it sent before the bootstrap: the arena takes back everything
   // held that lies ahead of its start, before what came since.
   const std::uint32_t start = record.startFrame();
@@ -125,14 +163,22 @@ void NetworkMatch::settleSetAside(ArenaPlaybackState& record, const shared::Aren
   adoptEventsAtStart(record, std::move(held.events));
 }
 
+bool NetworkMatch::makeRoomForInput(ArenaPlaybackState& record) {
+  if (pendingInputFramesInAll() < kMaxPendingInputFramesInAll) return true;
+  // Inputs held for a later bootstrap go first: they may never be played. Then the unviewed arena with
+  // the most waiting gives its up, and without one the arena the input is for.
+  if (ArenaPlaybackState* holder = recordWithMostHeldInputs()) {
+    giveUpHeldInputs(*holder);
+    return true;
+  }
+  ArenaPlaybackState* given_up = unviewedRecordWithMostInputs();
+  if (given_up == nullptr) given_up = &record;
+  abandonPlayback(*given_up);
+  return given_up != &record;
+}
+
 void NetworkMatch::queueInput(ArenaPlaybackState& record_in, const shared::ArenaInputFrame& frame) {
   ArenaPlaybackState* record = &record_in;
-  if (pendingInputFramesInAll() >= kMaxPendingInputFramesInAll) {
-    ArenaPlaybackState* given_up = unviewedRecordWithMostInputs();
-    if (given_up == nullptr) given_up = record;
-    abandonPlayback(*given_up);
-    if (given_up == record) return;
-  }
   // The server's own play of the arena the local arena flies may begin at any frame the client has
   // played: nothing is replayed from it until a handover, so only its order is checked.
   const bool replay_frame_known = record->initialized && !flies(record->arena_id);
@@ -169,15 +215,27 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
   if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
   ArenaPlaybackState* record = &ensureArenaPlaybackState(event.arena_id);
   if (record->playback_abandoned) return;
-  if (record->pending_events.size() >= kMaxPendingArenaEvents) {
-    warnOfOverflow(*record, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
-                                decimal(record->pending_events.size()) + " arena events already waiting");
+  if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
+    keepWithinBound(*record, since->events, event, kMaxPendingArenaEvents,
+                    " dropped garbage attack for frame " + decimal(event.frame_index));
+    if (!since->plays_on) return;
+  }
+  queueEvent(*record, event);
+}
+
+void NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event) {
+  if (record.pending_events.size() >= kMaxPendingArenaEvents) {
+    warnOfOverflow(record, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
+                               decimal(record.pending_events.size()) + " arena events already waiting");
     return;
   }
+  netplay::queueArenaEvent(record.pending_events, event, applyFrameOf(record, event, record.startFrame()));
+}
+
+std::uint32_t NetworkMatch::applyFrameOf(const ArenaPlaybackState& record, const shared::ArenaEvent& event,
+                                         std::uint32_t start_frame) {
   // The start-up delay is the configuration's, the same in every copy of an arena, replayed or not.
-  netplay::queueArenaEvent(
-      record->pending_events, event,
-      netplay::garbageApplyFrame(event, record->startFrame(), record->sim.garbageAttackStartupFrames()));
+  return netplay::garbageApplyFrame(event, start_frame, record.sim.garbageAttackStartupFrames());
 }
 
 void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) {
@@ -191,8 +249,39 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
     record->hash_samples_unchecked += 1;
     return;
   }
-  if (record->pending_hashes.size() >= kMaxPendingHashSamples && !makeRoomForSample(*record, sample)) return;
-  record->pending_hashes.push_back(sample);
+  if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
+    if (!since->plays_on) {
+      if (!keepWithinBound(*record, since->hashes, sample, kMaxPendingHashSamples,
+                           " dropped hash frame " + decimal(sample.frame_index))) {
+        record->hash_samples_unchecked += 1;
+      }
+      return;
+    }
+    // The server hashed a frame the arena played after the notice: its match goes on.
+    if (netplay::frameBefore(since->from_frame, sample.frame_index)) {
+      settleMatchAfterNotice(*record);
+    } else {
+      keepWithinBound(*record, since->hashes, sample, kMaxPendingHashSamples,
+                      " dropped hash frame " + decimal(sample.frame_index));
+    }
+  }
+  queueHashSample(*record, sample);
+}
+
+void NetworkMatch::queueHashSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample) {
+  if (record.pending_hashes.size() >= kMaxPendingHashSamples && !makeRoomForSample(record, sample)) return;
+  record.pending_hashes.push_back(sample);
+}
+
+template <typename Item>
+bool NetworkMatch::keepWithinBound(ArenaPlaybackState& record, std::deque<Item>& held, const Item& item,
+                                   std::size_t bound, const std::string& dropped) {
+  if (held.size() >= bound) {
+    warnOfOverflow(record, dropped + ": " + decimal(held.size()) + " already held for its next bootstrap");
+    return false;
+  }
+  held.push_back(item);
+  return true;
 }
 
 bool NetworkMatch::makeRoomForSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample) {
@@ -231,12 +320,8 @@ void NetworkMatch::startLocalArena(ArenaPlaybackState& record, LocalArenaHost& h
   record.set_aside.reset();
   record.pending_inputs.clear();
   record.next_frame_to_simulate = record.startFrame();
-  record.forgetOwnPlay();
-  record.hash_history.clear();
-  recordHash(record, record.startFrame(), local);
-  for (const shared::ArenaEvent& event : record.start_events) {
-    netplay::applyArenaEventToSim(local, event, record.startFrame());
-  }
+  record.own_play.forget();
+  beginAtStart(record, local);
 }
 
 void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
@@ -245,69 +330,61 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   LiveGameState* local = host != nullptr ? host->localArena() : nullptr;
   if (record == nullptr) return;
   // Without the local arena (its host stopped it) the arena is what the client sent of it.
-  const std::uint32_t next = local != nullptr             ? record->wireFrameOf(*local)
-                             : record->own_inputs.empty() ? record->startFrame()
-                                                          : record->own_inputs.back().frame_index + 1;
+  const std::uint32_t next =
+      local != nullptr ? record->wireFrameOf(*local) : record->own_play.nextFrameOr(record->startFrame());
   // Frames played here count as received, whoever plays the arena now.
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
+  record->next_frame_to_simulate = next;
+  // The record takes the arena over where the local arena left it, with the hashes of the frames
+  // played here, and waits for the server's first input to say from which frame its play goes on.
+  record->sim_started = local != nullptr;
+  if (local != nullptr) std::swap(record->sim, *local);
+  record->own_play.awaitServerPlay();
   // The server may already relay a play of the arena that is not this client's, from the first input
-  // it sent that the client did not.
-  const bool diverged =
-      !record->pending_inputs.empty() && netplay::frameBefore(record->pending_inputs.front().frame_index, next);
-  if (local == nullptr || diverged) {
-    rebuildFromOwnPlay(*record, diverged ? record->pending_inputs.front().frame_index : next);
-  } else {
-    // The record takes the arena over where the local arena left it, with the hashes of the frames
-    // played here. The server's first input says from which frame it goes on: the next one goes on
-    // from here, one further on is a gap.
-    std::swap(record->sim, *local);
-    record->sim_started = true;
-    record->next_frame_to_simulate = next;
-    record->awaiting_server_play = record->pending_inputs.empty();
-    if (!record->awaiting_server_play) record->forgetOwnPlay();
+  // it sent that the client did not; without the local arena, the arena is rebuilt at once.
+  if (!record->pending_inputs.empty()) {
+    goOnFromServerPlay(*record, record->pending_inputs.front().frame_index);
+  } else if (local == nullptr) {
+    goOnFromServerPlay(*record, next);
   }
   if (host != nullptr) host->stopLocalArena();
 }
 
+void NetworkMatch::goOnFromServerPlay(ArenaPlaybackState& record, std::uint32_t frame) {
+  // The one decision on an arena taken from this client: the server's play of it goes on from `frame`.
+  // From an earlier frame than the client's next, the arena is rebuilt from the client's frames before
+  // it; from the next one it goes on from where the local arena left it; a later one is a gap, which
+  // halts the arena until its next bootstrap.
+  if (netplay::frameBefore(frame, record.next_frame_to_simulate) || !record.sim_started) {
+    rebuildFromOwnPlay(record, frame);
+  } else {
+    record.own_play.forget();
+  }
+}
+
 void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame) {
-  // The newest copy of the local arena at or before `frame`, else the arena's start.
-  const ArenaPlaybackState::Checkpoint* base = nullptr;
-  for (const ArenaPlaybackState::Checkpoint& checkpoint : record.own_checkpoints) {
-    if (netplay::frameAtOrBefore(checkpoint.frame, frame)) base = &checkpoint;
-  }
-  const std::uint32_t from = base != nullptr ? base->frame : record.startFrame();
-  std::deque<shared::ArenaInputFrame> inputs;
-  for (const shared::ArenaInputFrame& own : record.own_inputs) {
-    if (netplay::frameAtOrBefore(from, own.frame_index) && netplay::frameBefore(own.frame_index, frame)) {
-      inputs.push_back(own);
-    }
-  }
+  OwnPlay::PlayBefore play = record.own_play.takePlayBefore(frame, record.startFrame());
   // The client's inputs cover every frame from there to `frame` unless the server goes on from a
   // frame past them, or they were given up at their bound: then the arena restarts from its bootstrap
   // and halts at the gap, as any arena does, until its next bootstrap.
-  const bool covered = inputs.size() == frame - from && (inputs.empty() || inputs.front().frame_index == from);
-  if (covered && base != nullptr) {
-    record.sim = base->state.snapshot();
+  if (play.covered && play.base != nullptr) {
+    record.sim = play.base->snapshot();
     record.sim_started = true;
   } else {
     startReplay(record);
   }
-  record.next_frame_to_simulate = covered ? from : record.startFrame();
-  if (covered) {
-    for (const shared::ArenaInputFrame& server : record.pending_inputs) {
-      if (!netplay::frameBefore(server.frame_index, frame)) inputs.push_back(server);
-    }
-    record.pending_inputs = std::move(inputs);
-    // The garbage the local arena applied from there on is applied again before the same frames.
-    for (const netplay::PendingArenaEvent& applied : record.own_applied_events) {
-      if (netplay::frameAtOrBefore(from, applied.apply_after_frame)) {
-        netplay::queueArenaEvent(record.pending_events, applied.event, applied.apply_after_frame);
-      }
-    }
-    // The hashes of the frames after `frame` were of the client's play, not the server's.
-    record.hash_history.forgetFramesAfter(frame);
+  record.next_frame_to_simulate = play.covered ? play.from : record.startFrame();
+  if (!play.covered) return;
+  for (const shared::ArenaInputFrame& server : record.pending_inputs) {
+    if (!netplay::frameBefore(server.frame_index, frame)) play.inputs.push_back(server);
   }
-  record.forgetOwnPlay();
+  record.pending_inputs = std::move(play.inputs);
+  // The garbage the local arena applied from there on is applied again before the same frames.
+  for (const netplay::PendingArenaEvent& applied : play.applied_events) {
+    netplay::queueArenaEvent(record.pending_events, applied.event, applied.apply_after_frame);
+  }
+  // The hashes of the frames after `frame` were of the client's play, not the server's.
+  record.hash_history.forgetFramesAfter(frame);
 }
 
 void NetworkMatch::takeControlOf(shared::ArenaId arena_id, LocalArenaHost* host) {
@@ -382,15 +459,27 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   std::deque<netplay::PendingArenaEvent> events = std::exchange(record.pending_events, {});
   std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
   // An arena bootstrapped before the latest start notice and again after it starts in a new match:
-  // its frames count afresh, so nothing it held of the earlier match is taken over. One bootstrapped
-  // again with no notice between may be restarted within its match or started in a new one whose
-  // notice is still to come: what it held waits for the server's next input to tell.
+  // its frames count afresh, so nothing it held of the earlier match is taken over, and everything
+  // that came since the notice is the new match's. One bootstrapped again with no notice between, from
+  // other start parameters, is a new arena: nothing it held is taken over. One bootstrapped again from
+  // the same parameters may be restarted within its match or started in a new one whose notice is still
+  // to come: what it held waits for the server's next input to tell.
   const bool new_match = record.initialized && record.start_notices_at_bootstrap != start_notices_;
-  const bool repeated = record.initialized && !new_match;
-  if (new_match) {
+  const bool new_arena = record.initialized && !new_match && !sameStart(*record.bootstrap, bootstrap);
+  const bool repeated = record.initialized && !new_match && !new_arena;
+  const std::uint32_t reached = record.highest_frame_received;
+  if (new_match || new_arena) {
     inputs.clear();
     events.clear();
     hashes.clear();
+  }
+  if (new_match && record.since_notice && record.since_notice->notice == start_notices_) {
+    ArenaPlaybackState::SinceNotice since = std::move(*record.since_notice);
+    inputs = std::move(since.inputs);
+    hashes = std::move(since.hashes);
+    for (const shared::ArenaEvent& event : since.events) {
+      netplay::queueArenaEvent(events, event, applyFrameOf(record, event, bootstrap.start_frame));
+    }
   }
   record.start_notices_at_bootstrap = start_notices_;
   record.arena_id = bootstrap.arena_id;
@@ -411,17 +500,25 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   record.playback_abandoned = false;
   record.overflow_warned = false;
   record.set_aside.reset();
-  record.forgetOwnPlay();
+  record.since_notice.reset();
+  record.own_play.forget();
   record.start_events.clear();
   startReplay(record);
   if (repeated && !(inputs.empty() && events.empty() && hashes.empty())) {
-    record.set_aside = ArenaPlaybackState::SetAside{std::move(inputs), std::move(events), std::move(hashes)};
+    record.set_aside = ArenaPlaybackState::SetAside{reached, std::move(inputs), std::move(events), std::move(hashes)};
     return;
   }
   netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(inputs), bootstrap.start_frame,
                                     record.highest_frame_received);
   netplay::adoptDeferredArenaHashes(record.pending_hashes, std::move(hashes), bootstrap.start_frame);
   adoptEventsAtStart(record, std::move(events));
+}
+
+bool NetworkMatch::sameStart(const shared::ArenaBootstrap& a, const shared::ArenaBootstrap& b) {
+  return a.random_seed == b.random_seed && a.initial_rank == b.initial_rank &&
+         a.enemy_pattern_preset == b.enemy_pattern_preset && a.equipped_primary_shot == b.equipped_primary_shot &&
+         a.equipped_player_abilities == b.equipped_player_abilities && a.arena_width == b.arena_width &&
+         a.arena_height == b.arena_height;
 }
 
 void NetworkMatch::adoptEventsAtStart(ArenaPlaybackState& record, std::deque<netplay::PendingArenaEvent>&& events) {
@@ -471,7 +568,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
 
 void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local) {
   // A record that took the local arena over waits for the server to say from which frame it goes on.
-  if (!record.initialized || record.awaiting_server_play) return;
+  if (!record.initialized || record.own_play.awaitingServerPlay()) return;
   const std::uint32_t start = record.startFrame();
   std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
   // The server may relay a play of the flown arena that is not this client's (it has given the arena
@@ -526,11 +623,15 @@ ArenaPanel NetworkMatch::arenaPanel(shared::ArenaId arena_id, const LiveGameStat
 void NetworkMatch::startReplay(ArenaPlaybackState& record) {
   startArena(record.sim, netplay::arenaStartOf(*record.bootstrap));
   record.sim_started = true;
+  beginAtStart(record, record.sim);
+}
+
+void NetworkMatch::beginAtStart(ArenaPlaybackState& record, LiveGameState& arena) {
   // The hash of the start frame is the arena's before the garbage due at it, as every frame's is.
   record.hash_history.clear();
-  recordHash(record, record.startFrame(), record.sim);
+  recordHash(record, record.startFrame(), arena);
   for (const shared::ArenaEvent& event : record.start_events) {
-    netplay::applyArenaEventToSim(record.sim, event, record.startFrame());
+    netplay::applyArenaEventToSim(arena, event, record.startFrame());
   }
 }
 
@@ -540,8 +641,12 @@ ArenaPlaybackState* NetworkMatch::flownRecord() {
   return flown_arena_id_ == 0 ? nullptr : findArenaPlaybackState(flown_arena_id_);
 }
 
+const ArenaPlaybackState* NetworkMatch::flownRecord() const {
+  return flown_arena_id_ == 0 ? nullptr : findArenaPlaybackState(flown_arena_id_);
+}
+
 std::uint32_t NetworkMatch::controlledWireFrame(const LiveGameState& local) const {
-  const ArenaPlaybackState* record = flown_arena_id_ == 0 ? nullptr : findArenaPlaybackState(flown_arena_id_);
+  const ArenaPlaybackState* record = flownRecord();
   return record != nullptr ? record->wireFrameOf(local) : static_cast<std::uint32_t>(local.simulationFrame());
 }
 
@@ -555,7 +660,9 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   ArenaPlaybackState* record = flownRecord();
   if (record == nullptr) return;
   const std::uint32_t frame = record->wireFrameOf(local);
-  if (!record->pending_events.empty() &&
+  // Garbage that came after a start notice may be the coming match's, whose frames are not this one's.
+  const bool match_known = !record->since_notice || record->start_notices_at_bootstrap == start_notices_;
+  if (match_known && !record->pending_events.empty() &&
       netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
     const std::uint32_t due = record->pending_events.front().apply_after_frame;
     warnOnce(record->last_late_garbage_warning_frame, due,
@@ -565,41 +672,21 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   // The garbage this step applies, kept with the frame it is applied before, for a rebuild.
   for (const netplay::PendingArenaEvent& pending : record->pending_events) {
     if (!netplay::frameAtOrBefore(pending.apply_after_frame, frame)) break;
-    record->own_applied_events.push_back({pending.event, frame});
+    record->own_play.keepAppliedEvent(pending.event, frame);
   }
   if (session_present) {
     const netplay::ControlledArenaStep step = netplay::prepareControlledArenaStep(
         record->arena_id, frame, input, record->pending_events, local, record->startFrame());
     if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
     requests_.emplace_back(step.input_frame);
-    keepOwnInput(*record, step.input_frame);
+    record->own_play.keepInput(step.input_frame);
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
-    keepCheckpoint(*record, local);
+    record->own_play.keepCheckpoint(record->wireFrameOf(local), local);
   } else {
     netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);
   }
   recordHash(*record, record->wireFrameOf(local), local);
-}
-
-void NetworkMatch::keepOwnInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
-  if (record.own_inputs.size() >= kMaxOwnInputFrames) {
-    // Over the bound the arena can no longer be rebuilt from its start: a later handover to a server
-    // that goes on from an earlier frame halts the arena's replay at the gap until its next bootstrap.
-    record.own_inputs.pop_front();
-    while (!record.own_applied_events.empty() &&
-           netplay::frameBefore(record.own_applied_events.front().apply_after_frame,
-                                record.own_inputs.front().frame_index)) {
-      record.own_applied_events.pop_front();
-    }
-  }
-  record.own_inputs.push_back(frame);
-}
-
-void NetworkMatch::keepCheckpoint(ArenaPlaybackState& record, const LiveGameState& local) {
-  if (local.simulationFrame() % kCheckpointIntervalFrames != 0) return;
-  if (record.own_checkpoints.size() >= kMaxCheckpoints) record.own_checkpoints.pop_front();
-  record.own_checkpoints.push_back({record.wireFrameOf(local), local.snapshot()});
 }
 
 // ---- The per-frame pass ----
@@ -807,10 +894,35 @@ void NetworkMatch::warnOfOverflow(ArenaPlaybackState& record, std::string text) 
   echo(MatchNoticeLevel::Warning, arenaWarning(record.arena_id, text));
 }
 
+std::size_t NetworkMatch::heldInputFrames(const ArenaPlaybackState& record) {
+  return (record.set_aside ? record.set_aside->inputs.size() : 0) +
+         (record.since_notice ? record.since_notice->inputs.size() : 0);
+}
+
 std::size_t NetworkMatch::pendingInputFramesInAll() const {
   std::size_t count = 0;
-  for (const ArenaPlaybackState& record : playbacks_) count += record.pending_inputs.size();
+  for (const ArenaPlaybackState& record : playbacks_) count += record.pending_inputs.size() + heldInputFrames(record);
   return count;
+}
+
+ArenaPlaybackState* NetworkMatch::recordWithMostHeldInputs() {
+  ArenaPlaybackState* most = nullptr;
+  for (ArenaPlaybackState& record : playbacks_) {
+    if (heldInputFrames(record) > 0 && (most == nullptr || heldInputFrames(record) > heldInputFrames(*most))) {
+      most = &record;
+    }
+  }
+  return most;
+}
+
+void NetworkMatch::giveUpHeldInputs(ArenaPlaybackState& record) {
+  echo(MatchNoticeLevel::Warning,
+       arenaWarning(record.arena_id, " gave up " + decimal(heldInputFrames(record)) +
+                                         " input frames held for its next bootstrap: " +
+                                         decimal(kMaxPendingInputFramesInAll) + " were waiting in all arenas"));
+  // Without its inputs a set-aside restart cannot go on where it was: what it held is dropped whole.
+  record.set_aside.reset();
+  if (record.since_notice) record.since_notice->inputs = {};
 }
 
 ArenaPlaybackState* NetworkMatch::unviewedRecordWithMostInputs() {

@@ -6,8 +6,9 @@
 // with desync dumps, the arena views, and the stall and summary diagnostics.
 //
 // The controlled arena's simulation is not held here: it is player one's arena of the local match, which
-// the owner starts from the arena's bootstrap and hands in as `local`. Everything network about it is
-// held here: whether an arena is the controlled one, its wire frame, its garbage queue and its hashes.
+// the match starts and stops through its owner's LocalArenaHost and which the owner hands in as `local`.
+// Everything network about it is held here: which arena it flies, its wire frame, its garbage queue, its
+// hashes and the play kept for a handover.
 //
 // It never talks to the session or the console itself. What it wants sent is queued as requests, and
 // what it has to say as notices; the owner drains both after each call and hands them on in order:
@@ -102,12 +103,14 @@ class NetworkMatch {
   static constexpr std::uint32_t kPlaybackStepBudget = 4;
   // Bounds of what the server can make this client hold. Remote arenas that nobody views are not
   // replayed, so their queues grow for the whole match, and a client that joins a running match is
-  // sent every arena's inputs from its first frame. So the inputs are bounded in all, not per arena:
-  // 2^21 of them (32 MB) are nine hours of one arena, or over three hours of each of the three arenas
-  // a player of a five-arena match does not view. Past that the unviewed arena with the most waiting
-  // gives them up until its next bootstrap. With a minute of per-frame hash samples per arena and 256
-  // arenas (four times the largest spectate list the protocol carries), even a hostile server makes
-  // this client hold no more than a few tens of megabytes.
+  // sent every arena's inputs from its first frame. So the inputs are bounded in all, not per arena,
+  // those held for a later bootstrap (set aside by a repeated bootstrap, or come since a start notice)
+  // included: 2^21 of them (32 MB) are nine hours of one arena, or over three hours of each of the
+  // three arenas a player of a five-arena match does not view. Past that, the inputs held for a later
+  // bootstrap go first, then the unviewed arena with the most waiting gives them up until its next
+  // bootstrap. With a minute of per-frame hash samples per arena, held and queued, and 256 arenas (four
+  // times the largest spectate list the protocol carries), even a hostile server makes this client hold
+  // no more than a few tens of megabytes.
   static constexpr std::size_t kMaxArenaRecords = 256;
   static constexpr std::size_t kMaxPendingInputFramesInAll = std::size_t{1} << 21;
   static constexpr std::size_t kMaxPendingHashSamples = 60 * 60;
@@ -116,23 +119,17 @@ class NetworkMatch {
   // every frame would otherwise fill the disk with a dump file (and the server's with another) per frame.
   static constexpr std::size_t kMaxAutoDumpsPerArena = 10;
   static constexpr std::size_t kMaxAutoDumps = 40;
-  // The inputs kept of the arena the local arena flies, to replay them should the server's own play of
-  // it begin before the client's last frame: four hours of frames, the longest play a replay holds.
-  static constexpr std::size_t kMaxOwnInputFrames = std::size_t{4} * 60 * 60 * 60;
-  // The flown arena is copied every half second, and the copies of its last four seconds kept: the
-  // frame a server goes on from after a handover lies within a round trip of the client's last frame,
-  // so the arena is rebuilt from a copy at most this many frames before it.
-  static constexpr std::uint32_t kCheckpointIntervalFrames = 30;
-  static constexpr std::size_t kMaxCheckpoints = ArenaHashHistory::kCapacity / kCheckpointIntervalFrames + 1;
   static constexpr float kStallWarningSeconds = 0.75f;
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
   // ---- Match life cycle ----
   // A start-of-match notice. It keeps every record's queues: a server may send a match's bootstraps, and
   // even its first inputs, samples and garbage, before its notice, or a second notice in the middle of
-  // play. What a repeated bootstrap set aside is dropped (a new match's); what belongs to an earlier
-  // match is dropped by each arena's first bootstrap after the notice (see resetArenaPlaybackState).
-  // The diagnostics restart, and the first start seeds the player's view from the server.
+  // play. What a repeated bootstrap set aside is dropped (a new match's). What reaches an arena
+  // bootstrapped before the notice is held from then on, until an input that continues the arena shows
+  // its match goes on, or the arena's next bootstrap starts the new match from it and drops what came
+  // before the notice (see resetArenaPlaybackState). The diagnostics restart, and the first start seeds
+  // the player's view from the server.
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();
@@ -151,7 +148,8 @@ class NetworkMatch {
   //   - flown: the local arena plays it, its inputs go out each step;
   //   - handed over: control went elsewhere; the record takes the local arena's state over and the
   //     local arena stops; the server's first input then says from which frame its play goes on.
-  // Without a host no local arena is ever flown: the controlled arena is replayed.
+  // Without a host no local arena is ever flown: the controlled arena is replayed. A match given a host
+  // is given it with every event.
   void handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap, LocalArenaHost* host = nullptr);
   void handleArenaAssignment(const shared::ArenaAssignment& assignment, LocalArenaHost* host = nullptr);
   void handleArenaInputFrame(const shared::ArenaInputFrame& frame);
@@ -161,6 +159,9 @@ class NetworkMatch {
 
   // ---- Records ----
   const std::vector<ArenaPlaybackState>& playbacks() const { return playbacks_; }
+  // The inputs the match holds in all arenas, queued or held for a later bootstrap (within
+  // kMaxPendingInputFramesInAll).
+  std::size_t pendingInputFramesInAll() const;
   ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id);
   const ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id) const;
   // The record of that arena, created when missing. Once the match tracks kMaxArenaRecords arenas, a
@@ -170,8 +171,10 @@ class NetworkMatch {
   // Starts or restarts the arena from its bootstrap. At an arena's first bootstrap, what the record held
   // that lies ahead of the start frame is kept (inputs, samples and garbage sent before it). The first
   // bootstrap of an arena after a start notice, when the arena was bootstrapped before that notice,
-  // starts it in a new match: what the record held, of the earlier match, is dropped. Any other repeated
-  // bootstrap sets what the record held aside for the server's next input to decide (see SetAside).
+  // starts it in a new match: what came since the notice is kept likewise, and what came before it, of
+  // the earlier match, is dropped. A repeated bootstrap with other start parameters starts a new arena
+  // and keeps nothing. Any other repeated bootstrap sets what the record held aside for the server's
+  // next input to decide (see SetAside).
   void resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
   // Replays up to max_steps frames of a remote arena, never past target_frame; returns the steps taken.
   std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps);
@@ -247,27 +250,55 @@ class NetworkMatch {
   // The record replays its arena from the bootstrap (the garbage due at the start applied), as every
   // arena but the flown one does.
   void startReplay(ArenaPlaybackState& record);
+  // Whatever starts an arena from its bootstrap, its replay or the local arena: the start frame's hash,
+  // then the start frame's garbage.
+  void beginAtStart(ArenaPlaybackState& record, LiveGameState& arena);
   // The local arena starts from the record's bootstrap and flies its arena.
   void startLocalArena(ArenaPlaybackState& record, LocalArenaHost& host);
-  // The local arena no longer flies its arena: the record takes its state over.
+  // The local arena no longer flies its arena: the record takes its state over and waits for the
+  // server's first input (see goOnFromServerPlay).
   void handOverLocalArena(LocalArenaHost* host);
+  // The server's play of an arena taken from this client goes on from `frame` (its first input).
+  void goOnFromServerPlay(ArenaPlaybackState& record, std::uint32_t frame);
   // Control came to the arena: the local arena starts from its bootstrap when it has one and is not
   // yet in play; otherwise it waits for the arena's next bootstrap.
   void takeControlOf(shared::ArenaId arena_id, LocalArenaHost* host);
   // Inputs came since the arena's bootstrap, or the local arena played it.
   static bool inPlay(const ArenaPlaybackState& record);
-  // A relayed input of an arena whose play here the record keeps: true when it is one this client sent
-  // (nothing more to do); otherwise the server's play of the arena begins at it.
-  static bool confirmsOwnPlay(const ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   // The record becomes the arena the server plays from `frame` on: the client's inputs before it, then
   // the server's. Replayed from the newest state it can start from, within the playback's step budget.
   void rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame);
   // The first input after a repeated bootstrap decides what the record set aside.
   void settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // What came since the latest start notice, for an arena bootstrapped before it; none for any other.
+  ArenaPlaybackState::SinceNotice* sinceNotice(ArenaPlaybackState& record);
+  // An input continued the arena after a notice: what was held since is queued.
+  void goOnAfterNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // The arena's match goes on after a notice: its bootstrap counts as this match's.
+  void settleMatchAfterNotice(ArenaPlaybackState& record);
+  // An input the arena plays (or a handover decides on), past the hold of a notice.
+  void playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   void queueInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  void queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event);
+  void queueHashSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample);
+  // Keeps an item held for a later bootstrap within its bound; false, with one warning, when full.
+  template <typename Item>
+  bool keepWithinBound(ArenaPlaybackState& record, std::deque<Item>& held, const Item& item, std::size_t bound,
+                       const std::string& dropped);
+  // The wire frame before whose step a garbage event applies in the arena started at `start_frame`.
+  static std::uint32_t applyFrameOf(const ArenaPlaybackState& record, const shared::ArenaEvent& event,
+                                    std::uint32_t start_frame);
+  // The two bootstraps start the same arena: seed, rank, pattern preset, primary shot, abilities, size.
+  static bool sameStart(const shared::ArenaBootstrap& a, const shared::ArenaBootstrap& b);
+  // Within the bound of all waiting inputs there is room for one more; false when the arena the input
+  // is for gave its up.
+  bool makeRoomForInput(ArenaPlaybackState& record);
+  // Inputs held for a later bootstrap: set aside, or come since a start notice.
+  static std::size_t heldInputFrames(const ArenaPlaybackState& record);
+  ArenaPlaybackState* recordWithMostHeldInputs();
+  void giveUpHeldInputs(ArenaPlaybackState& record);
   void warnOfOverflow(ArenaPlaybackState& record, std::string text);
   void abandonPlayback(ArenaPlaybackState& record);
-  std::size_t pendingInputFramesInAll() const;
   // The arena neither controlled nor viewed with the most inputs waiting; none when no such arena has any.
   ArenaPlaybackState* unviewedRecordWithMostInputs();
   // Controlled, or shown in the primary or secondary view.
@@ -279,10 +310,7 @@ class NetworkMatch {
   void warnOfStalledPlayback(ArenaPlaybackState& record, std::uint32_t target);
   std::string summaryLine() const;
   ArenaPlaybackState* flownRecord();
-  // Keeps an input frame sent for the flown arena, within kMaxOwnInputFrames.
-  void keepOwnInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
-  // Every kCheckpointIntervalFrames of the flown arena, a copy of it, within kMaxCheckpoints.
-  void keepCheckpoint(ArenaPlaybackState& record, const LiveGameState& local);
+  const ArenaPlaybackState* flownRecord() const;
   // A full sample queue gives up its sample farthest ahead, the new one included; false when that is
   // the new one.
   bool makeRoomForSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample);

@@ -375,6 +375,8 @@ class Client final : public LocalArenaHost {
     std::size_t inputs = 0;
     for (const ArenaPlaybackState& record : match_.playbacks()) {
       inputs += record.pending_inputs.size();
+      if (record.set_aside) inputs += record.set_aside->inputs.size();
+      if (record.since_notice) inputs += record.since_notice->inputs.size();
       if (record.pending_hashes.size() > NetworkMatch::kMaxPendingHashSamples ||
           record.pending_events.size() > NetworkMatch::kMaxPendingArenaEvents) {
         fail("a playback queue grew past its bound");
@@ -387,8 +389,7 @@ class Client final : public LocalArenaHost {
       fail("the local arena flies an arena this client does not control");
     }
     for (const ArenaPlaybackState& record : match_.playbacks()) {
-      if (record.own_inputs.size() > NetworkMatch::kMaxOwnInputFrames)
-        fail("the kept own inputs grew past their bound");
+      if (record.own_play.inputCount() > OwnPlay::kMaxInputs) fail("the kept own inputs grew past their bound");
     }
   }
 

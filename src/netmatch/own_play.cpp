@@ -1,0 +1,97 @@
+#include "own_play.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvantile {
+
+void OwnPlay::keepInput(const shared::ArenaInputFrame& frame) {
+  if (inputs_.size() >= kMaxInputs) {
+    inputs_.pop_front();
+    while (!applied_events_.empty() &&
+           netplay::frameBefore(applied_events_.front().apply_after_frame, inputs_.front().frame_index)) {
+      applied_events_.pop_front();
+    }
+  }
+  inputs_.push_back(frame);
+}
+
+void OwnPlay::keepAppliedEvent(const shared::ArenaEvent& event, std::uint32_t frame) {
+  applied_events_.push_back({event, frame});
+}
+
+void OwnPlay::keepCheckpoint(std::uint32_t frame, const LiveGameState& local) {
+  if (local.simulationFrame() % kCheckpointIntervalFrames != 0) return;
+  const std::size_t slot = (oldest_checkpoint_ + checkpoint_count_) % kMaxCheckpoints;
+  if (slot < checkpoints_.size()) {
+    checkpoints_[slot].frame = frame;
+    checkpoints_[slot].state = local.snapshot();
+  } else {
+    if (checkpoints_.empty()) checkpoints_.reserve(kMaxCheckpoints);
+    checkpoints_.push_back({frame, local.snapshot()});
+  }
+  if (checkpoint_count_ < kMaxCheckpoints) {
+    checkpoint_count_ += 1;
+  } else {
+    oldest_checkpoint_ = (oldest_checkpoint_ + 1) % kMaxCheckpoints;
+  }
+}
+
+const OwnPlay::Checkpoint& OwnPlay::checkpoint(std::size_t i) const {
+  return checkpoints_[(oldest_checkpoint_ + i) % kMaxCheckpoints];
+}
+
+const shared::ArenaInputFrame* OwnPlay::inputAt(std::uint32_t frame) const {
+  if (inputs_.empty()) return nullptr;
+  const std::uint32_t offset = frame - inputs_.front().frame_index;
+  return offset < inputs_.size() ? &inputs_[offset] : nullptr;
+}
+
+bool OwnPlay::confirms(const shared::ArenaInputFrame& frame) const {
+  const shared::ArenaInputFrame* own = inputAt(frame.frame_index);
+  return own != nullptr && *own == frame;
+}
+
+std::uint32_t OwnPlay::nextFrameOr(std::uint32_t otherwise) const {
+  return inputs_.empty() ? otherwise : inputs_.back().frame_index + 1;
+}
+
+OwnPlay::PlayBefore OwnPlay::takePlayBefore(std::uint32_t frame, std::uint32_t start_frame) {
+  PlayBefore play;
+  for (std::size_t i = 0; i < checkpoint_count_; ++i) {
+    if (netplay::frameAtOrBefore(checkpoint(i).frame, frame)) play.base = &checkpoint(i).state;
+    if (play.base == &checkpoint(i).state) play.from = checkpoint(i).frame;
+  }
+  if (play.base == nullptr) play.from = start_frame;
+  // The inputs move over whole and are trimmed to [from, frame): a rebuild four hours into an arena
+  // copies none of them.
+  play.inputs = std::exchange(inputs_, {});
+  const auto first = std::find_if(play.inputs.begin(), play.inputs.end(), [&](const shared::ArenaInputFrame& input) {
+    return netplay::frameAtOrBefore(play.from, input.frame_index);
+  });
+  play.inputs.erase(play.inputs.begin(), first);
+  const auto past = std::find_if(play.inputs.begin(), play.inputs.end(), [&](const shared::ArenaInputFrame& input) {
+    return !netplay::frameBefore(input.frame_index, frame);
+  });
+  play.inputs.erase(past, play.inputs.end());
+  play.covered =
+      play.inputs.size() == frame - play.from && (play.inputs.empty() || play.inputs.front().frame_index == play.from);
+  for (const netplay::PendingArenaEvent& applied : applied_events_) {
+    if (netplay::frameAtOrBefore(play.from, applied.apply_after_frame)) play.applied_events.push_back(applied);
+  }
+  applied_events_ = {};
+  checkpoint_count_ = 0;
+  oldest_checkpoint_ = 0;
+  awaiting_server_play_ = false;
+  return play;
+}
+
+void OwnPlay::forget() {
+  inputs_ = {};
+  applied_events_ = {};
+  checkpoint_count_ = 0;
+  oldest_checkpoint_ = 0;
+  awaiting_server_play_ = false;
+}
+
+}  // namespace quorvantile
