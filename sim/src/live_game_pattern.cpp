@@ -12,6 +12,18 @@ void PatternRuntimeDeleter::operator()(pattern::Runtime* runtime) const noexcept
 OwnedPatternRuntime::OwnedPatternRuntime(const OwnedPatternRuntime& other)
     : runtime_(other.runtime_ ? new pattern::Runtime(*other.runtime_) : nullptr) {}
 
+OwnedPatternRuntime& OwnedPatternRuntime::operator=(const OwnedPatternRuntime& other) {
+  if (other.runtime_ == nullptr) {
+    runtime_.reset();
+  } else if (runtime_ == nullptr) {
+    runtime_.reset(new pattern::Runtime(*other.runtime_));
+  } else if (runtime_ != other.runtime_) {
+    // Member by member into the runtime already here: its graph and vectors keep their capacity.
+    *runtime_ = *other.runtime_;
+  }
+  return *this;
+}
+
 void LiveGameState::rebuildPatternRuntime(pattern::Preset preset, std::uint32_t rank) {
   enemy_pattern_runtime_.reset(pattern::makeRuntime(preset, rank).release());
 }

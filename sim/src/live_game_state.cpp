@@ -90,6 +90,19 @@ LiveGameState::LiveGameState(LiveGameConfig config) : config_(std::move(config))
   rng_.seed(1u);
 }
 
+void LiveGameState::copyInto(LiveGameState& target) const {
+  if (&target == this) return;
+  // The bullets, nearly all of an arena's bytes, take room for as many as this arena has room for, not
+  // only for as many as it has now: a copy refreshed as the arena goes on then finds room for them each
+  // time, instead of being reallocated whenever the arena has a few more bullets than at the copy
+  // before. What the target held is dropped first, so that nothing is moved only to be copied over.
+  if (target.projectiles_.capacity() < projectiles_.capacity()) {
+    target.projectiles_.clear();
+    target.projectiles_.reserve(projectiles_.capacity());
+  }
+  target = *this;
+}
+
 void LiveGameState::validateConfig() const {
   actorArchetype(config_.player_actor_archetype_id);
   for (const ActorArchetype& actor : config_.actor_archetypes) {

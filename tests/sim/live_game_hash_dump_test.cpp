@@ -103,30 +103,56 @@ TEST(LiveGameHashTest, SameInputsGiveSameHashesAndOneChangedInputDivergesFromTha
 // A snapshot of a busy arena (bullet patterns, garbage emitters, enemies) goes on exactly as the arena
 // does on the same inputs, and is its own: stepping it leaves the arena as it was.
 TEST(LiveGameHashTest, ASnapshotGoesOnFrameByFrameAsTheArenaDoesAndIsItsOwn) {
-  LiveGameState arena = makeArena(7);
-  arena.setEnemyPatternPreset(pattern::Preset::OrbitSplit);
-  arena.reset(kArenaWorldWidth, kArenaWorldHeight);
-  const auto input = [](int frame) {
-    LiveGameInput input = testing::moving(frame % 80 < 40 ? 1.0f : -1.0f, frame % 150 < 75 ? -1.0f : 1.0f);
-    input.firing = frame % 5 != 0;
-    input.ability_triggered[0] = frame % 240 == 120;
-    return input;
-  };
-  for (int frame = 0; frame < 500; ++frame) {
-    if (frame == 100) arena.scheduleGarbageAttack(160, 9, GarbageEmitterPattern::TopRain, 2);
-    step(arena, input(frame));
-  }
+  LiveGameState arena = testing::makeBusyArena(7, pattern::Preset::OrbitSplit, 500);
   ASSERT_FALSE(arena.projectiles().empty());
   LiveGameState copy = arena.snapshot();
   EXPECT_EQ(copy.deterministicStateDump(), arena.deterministicStateDump());
   const std::string before = arena.deterministicStateDump();
   LiveGameState stepped_alone = arena.snapshot();
-  step(stepped_alone, input(500), 30);
+  step(stepped_alone, testing::busyInput(500), 30);
   EXPECT_EQ(arena.deterministicStateDump(), before);
   for (int frame = 500; frame < 900; ++frame) {
-    step(arena, input(frame));
-    step(copy, input(frame));
+    step(arena, testing::busyInput(frame));
+    step(copy, testing::busyInput(frame));
     ASSERT_EQ(copy.deterministicStateHash(), arena.deterministicStateHash()) << frame;
+  }
+}
+
+// A busy arena copied into one that held another arena (none of its own patterns, another seed further
+// on with the same patterns, other patterns) makes it the same arena as a snapshot would: it goes on
+// frame by frame as the source does, and each is its own.
+TEST(LiveGameHashTest, ACopyIntoAnotherArenaGoesOnFrameByFrameAsTheSourceDoesAndIsItsOwn) {
+  struct Case {
+    const char* held;
+    std::uint64_t seed;
+    pattern::Preset preset;
+    int frames;
+  };
+  for (const Case& held : {Case{"a fresh arena without patterns", 3, pattern::Preset::Off, 0},
+                           Case{"another seed further on", 11, pattern::Preset::OrbitSplit, 700},
+                           Case{"other patterns", 5, pattern::Preset::FanVortex, 200}}) {
+    SCOPED_TRACE(held.held);
+    LiveGameState source = testing::makeBusyArena(7, pattern::Preset::OrbitSplit, 500);
+    LiveGameState target = testing::makeBusyArena(held.seed, held.preset, held.frames);
+    source.copyInto(target);
+    EXPECT_EQ(target.deterministicStateDump(), source.deterministicStateDump());
+    for (int frame = 500; frame < 800; ++frame) {
+      step(source, testing::busyInput(frame));
+      step(target, testing::busyInput(frame));
+      ASSERT_EQ(target.deterministicStateHash(), source.deterministicStateHash()) << frame;
+    }
+    // Each goes on alone without moving the other, pattern runtime and random stream included: the
+    // target, once the source has gone on, still steps as its snapshot taken before does.
+    const std::string source_before = source.deterministicStateDump();
+    step(target, testing::moving(-1.0f, 1.0f), 30);
+    EXPECT_EQ(source.deterministicStateDump(), source_before);
+    LiveGameState target_before = target.snapshot();
+    step(source, testing::firing(), 30);
+    for (int frame = 830; frame < 900; ++frame) {
+      step(target, testing::busyInput(frame));
+      step(target_before, testing::busyInput(frame));
+      ASSERT_EQ(target.deterministicStateHash(), target_before.deterministicStateHash()) << frame;
+    }
   }
 }
 

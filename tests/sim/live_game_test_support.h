@@ -85,6 +85,28 @@ inline long long pendingEnemySpawns(const LiveGameState& arena) {
 }
 inline long long firstSpawnTimer(const LiveGameState& arena) { return dumpValue(arena, "\n  rule=0 remaining="); }
 
+// A busy arena's input of a frame: sweeping both ways, firing most frames, a dodge roll every four
+// seconds.
+inline LiveGameInput busyInput(int frame) {
+  LiveGameInput input = moving(frame % 80 < 40 ? 1.0f : -1.0f, frame % 150 < 75 ? -1.0f : 1.0f);
+  input.firing = frame % 5 != 0;
+  input.ability_triggered[0] = frame % 240 == 120;
+  return input;
+}
+
+// An arena with bullet patterns, waves of enemies and, from frame 160 for a few seconds, a garbage
+// emitter, `frames` frames into its play on busyInput.
+inline LiveGameState makeBusyArena(std::uint64_t seed, pattern::Preset preset, int frames) {
+  LiveGameState arena = makeArena(seed);
+  arena.setEnemyPatternPreset(preset);
+  arena.reset(kArenaWidth, kArenaHeight);
+  for (int frame = 0; frame < frames; ++frame) {
+    if (frame == 100) arena.scheduleGarbageAttack(160, 9, GarbageEmitterPattern::TopRain, 2);
+    step(arena, busyInput(frame));
+  }
+  return arena;
+}
+
 inline int countEffects(const LiveGameState& arena, LiveEffectKind kind) {
   int count = 0;
   for (const LiveEffectInstance& effect : arena.effects()) {

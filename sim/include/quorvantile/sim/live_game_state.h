@@ -395,13 +395,14 @@ struct PatternRuntimeDeleter {
 };
 
 // The arena's own pattern runtime: owned alone, and copied whole when the arena is (see
-// LiveGameState::snapshot), so that no two arenas ever share one.
+// LiveGameState::snapshot and LiveGameState::copyInto), so that no two arenas ever share one. Copied
+// over another, it copies into the runtime already there, whose storage it reuses.
 class OwnedPatternRuntime {
  public:
   OwnedPatternRuntime() = default;
   OwnedPatternRuntime(const OwnedPatternRuntime& other);
   OwnedPatternRuntime(OwnedPatternRuntime&&) noexcept = default;
-  OwnedPatternRuntime& operator=(const OwnedPatternRuntime&) = delete;
+  OwnedPatternRuntime& operator=(const OwnedPatternRuntime& other);
   OwnedPatternRuntime& operator=(OwnedPatternRuntime&&) noexcept = default;
   ~OwnedPatternRuntime() = default;
 
@@ -485,13 +486,18 @@ class LiveGameState {
   explicit LiveGameState(LiveGameConfig config);
   LiveGameState(LiveGameState&&) noexcept = default;
   LiveGameState& operator=(LiveGameState&&) noexcept = default;
-  LiveGameState& operator=(const LiveGameState&) = delete;
   ~LiveGameState() = default;
 
   // A whole copy of the arena, its pattern runtime and random stream included: stepped on the same
   // inputs, it reaches the same state hash at every frame as the arena itself. Arenas are never
-  // copied by accident: this is the one way to copy one.
+  // copied by accident: this is the one way to get a new copy.
   LiveGameState snapshot() const { return LiveGameState(*this); }
+  // Makes `target`, whatever arena it held, the same whole copy snapshot() makes, in the storage
+  // `target` already has: a target that held a copy of a similar arena (as many bullets, effects and
+  // enemies, a pattern runtime) takes the copy with next to no allocation, and keeps room for as many
+  // bullets as this arena has room for. Copying an arena into itself leaves it as it is. On
+  // std::bad_alloc the target is left a valid arena of no use.
+  void copyInto(LiveGameState& target) const;
 
   // 0 for NaN and for seconds <= 0; saturates at the largest 32-bit count.
   static std::uint32_t secondsToFramesCeil(float seconds);
@@ -566,6 +572,7 @@ class LiveGameState {
 
  private:
   LiveGameState(const LiveGameState&) = default;
+  LiveGameState& operator=(const LiveGameState&) = default;
   // Archetype lookups; throw std::out_of_range with the table's name.
   const ActorArchetype& actorArchetype(std::uint16_t id) const;
   const WeaponArchetype& weaponArchetype(std::uint16_t id) const;
