@@ -4,14 +4,15 @@
 // the bot's first input arrives (a copy of the newest checkpoint at or before that frame, or the
 // arena's start when the frame lies further back than the checkpoints reach), and the replay's
 // catching up, which runs within the playback's step budget over the following frames; the counters
-// say how many rendered frames the catching up takes, how many steps it replays, and what one local
-// step of that arena costs.
+// say how many rendered frames the catching up takes, how many steps it replays, what the rebuild
+// allocates, and what one local step of that arena costs.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "common/allocation_counter.h"
 #include "netmatch_test_support.h"
 #include "network_match.h"
 #include "network_playback.h"
@@ -24,6 +25,9 @@ using namespace quorvantile;
 
 constexpr shared::ArenaId kArena = 7;
 constexpr std::uint32_t kTenMinutes = 10 * 60 * 60;
+// Far more rendered frames than the slowest catching up here takes (the replay of ten minutes from the
+// arena's start, at the playback's step budget), so a replay that never catches up ends the row.
+constexpr std::uint32_t kMaxCatchUpFrames = 60 * 60 * 60;
 
 // The client's input of a frame, or (player 1) the bot's, which fires when the client does not.
 shared::ArenaInputFrame input(std::uint32_t frame, std::uint32_t player) {
@@ -36,6 +40,7 @@ void BM_RebuildOfATenMinuteArenaTakenAway(benchmark::State& state) {
   const auto back = static_cast<std::uint32_t>(state.range(0));
   double catch_up_frames = 0;
   double replayed_steps = 0;
+  double behind_target_at_rebuild = 0;
   for (auto _ : state) {
     NetworkMatch match;
     LiveGameState local{makeDefaultLiveGameConfig()};
@@ -60,16 +65,35 @@ void BM_RebuildOfATenMinuteArenaTakenAway(benchmark::State& state) {
     match.handleArenaAssignment({0, kArena}, &host);
     const std::uint32_t from = kTenMinutes - back;
 
+    const testing_support::AllocationCounter rebuild_allocations;
     const auto started = std::chrono::steady_clock::now();
     match.handleArenaInputFrame(input(from, 1));
     const auto rebuilt = std::chrono::steady_clock::now();
+    const testing_support::AllocationTotals made = rebuild_allocations.sinceStart();
+    state.counters["rebuild_allocs"] = static_cast<double>(made.allocations);
+    state.counters["rebuild_bytes"] = static_cast<double>(made.bytes);
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(kArena);
     if (record.own_play.awaitingServerPlay()) state.SkipWithError("the bot's first input did not decide the handover");
     const std::uint32_t first_replayed = record.next_frame_to_simulate;
-    // The server's play goes on while the replay catches up to 90 frames behind its newest input.
+    const auto target = [&record] {
+      return netplay::playbackTargetFrame(record.highest_frame_received, record.startFrame(),
+                                          NetworkMatch::kPlaybackDelayFrames);
+    };
+    // Negative when the replay starts ahead of its target: the frames played here count as received,
+    // so the target is 90 frames behind the client's next frame, and a copy from just before the
+    // server's first frame lies past it.
+    behind_target_at_rebuild = static_cast<double>(target()) - static_cast<double>(first_replayed);
+    // The server's play goes on, one input each rendered frame, until the replay has caught up: it has
+    // reached its playback target and replayed the server's first frame, so that the view shows the
+    // server's play as it shows any arena's. A replay that starts ahead of its target replays the
+    // copy's frames only as the target passes them.
     std::uint32_t frames = 0;
     std::uint32_t newest = from;
-    while (record.next_frame_to_simulate + NetworkMatch::kPlaybackDelayFrames <= newest) {
+    while (record.next_frame_to_simulate < target() || record.next_frame_to_simulate <= from) {
+      if (frames == kMaxCatchUpFrames) {
+        state.SkipWithError("the replay did not catch up with the server's play");
+        break;
+      }
       match.handleArenaInputFrame(input(++newest, 1));
       match.runPlaybackPass(nullptr);
       ++frames;
@@ -83,6 +107,7 @@ void BM_RebuildOfATenMinuteArenaTakenAway(benchmark::State& state) {
   }
   state.counters["catch_up_frames"] = catch_up_frames;
   state.counters["replayed_steps"] = replayed_steps;
+  state.counters["behind_target_at_rebuild"] = behind_target_at_rebuild;
 }
 // 5 frames back: a round trip of a normal link; 200: a slow one, still within the checkpoints' reach;
 // 1200: twenty seconds back, further than they reach, so the arena is replayed from its start.
