@@ -368,7 +368,7 @@ void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t 
   // frame past them, or they were given up at their bound: then the arena restarts from its bootstrap
   // and halts at the gap, as any arena does, until its next bootstrap.
   if (play.covered && play.base != nullptr) {
-    record.sim = play.base->snapshot();
+    play.base->copyInto(record.sim);
     record.sim_started = true;
   } else {
     startReplay(record);
@@ -882,7 +882,12 @@ bool NetworkMatch::withinAutoDumpBounds(shared::ArenaId arena_id) {
 
 std::vector<MatchNotice> NetworkMatch::takeNotices() { return std::exchange(notices_, {}); }
 
-std::vector<MatchRequest> NetworkMatch::takeRequests() { return std::exchange(requests_, {}); }
+const std::vector<MatchRequest>& NetworkMatch::takeRequests() {
+  // The two buffers trade places and keep their storage: a step's input frame allocates nothing.
+  taken_requests_.clear();
+  taken_requests_.swap(requests_);
+  return taken_requests_;
+}
 
 void NetworkMatch::echo(MatchNoticeLevel level, std::string text) {
   notices_.push_back({MatchNoticeRoute::ConsoleEcho, level, std::move(text)});

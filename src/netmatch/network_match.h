@@ -239,7 +239,8 @@ class NetworkMatch {
 
   // ---- Output ----
   std::vector<MatchNotice> takeNotices();
-  std::vector<MatchRequest> takeRequests();
+  // The requests queued since the last call, oldest first; valid until the next call.
+  const std::vector<MatchRequest>& takeRequests();
 
  private:
   void echo(MatchNoticeLevel level, std::string text);
@@ -341,6 +342,7 @@ class NetworkMatch {
   std::set<shared::ArenaId> arena_dump_skip_told_;
   std::vector<MatchNotice> notices_;
   std::vector<MatchRequest> requests_;
+  std::vector<MatchRequest> taken_requests_;
 };
 
 }  // namespace quorvantile

@@ -25,7 +25,7 @@ void OwnPlay::keepCheckpoint(std::uint32_t frame, const LiveGameState& local) {
   const std::size_t slot = (oldest_checkpoint_ + checkpoint_count_) % kMaxCheckpoints;
   if (slot < checkpoints_.size()) {
     checkpoints_[slot].frame = frame;
-    checkpoints_[slot].state = local.snapshot();
+    local.copyInto(checkpoints_[slot].state);
   } else {
     if (checkpoints_.empty()) checkpoints_.reserve(kMaxCheckpoints);
     checkpoints_.push_back({frame, local.snapshot()});
