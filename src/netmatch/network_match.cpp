@@ -85,7 +85,7 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
     since->inputs.push_back(frame);
     // Held for the arena's next bootstrap until an input shows that its match goes on.
     if (!since->plays_on) {
-      if (frame.frame_index == record->highest_frame_received) goOnAfterNotice(*record, frame);
+      if (frame.frame_index == record->highest_frame_received) goOnAfterNotice(*record);
       return;
     }
   }
@@ -126,16 +126,13 @@ ArenaPlaybackState::SinceNotice* NetworkMatch::sinceNotice(ArenaPlaybackState& r
   return &*record.since_notice;
 }
 
-void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record) {
   // The arena's match goes on: its bootstrap counts as this match's, and what was held since the notice
-  // is handed on, the continuing input first, then the other inputs, samples and garbage in the order
-  // they came.
+  // is handed on as if no notice had come, each kind in the order it came (the continuing input is the
+  // last of the inputs).
   ArenaPlaybackState::SinceNotice held = std::move(*record.since_notice);
   settleMatchAfterNotice(record);
-  playInput(record, frame);
-  for (const shared::ArenaInputFrame& input : held.inputs) {
-    if (!(input == frame)) playInput(record, input);
-  }
+  for (const shared::ArenaInputFrame& input : held.inputs) playInput(record, input);
   for (const shared::ArenaHashSample& sample : held.hashes) queueHashSample(record, sample);
   for (const shared::ArenaEvent& event : held.events) queueEvent(record, event);
 }

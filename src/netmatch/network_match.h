@@ -274,7 +274,7 @@ class NetworkMatch {
   // What came since the latest start notice, for an arena bootstrapped before it; none for any other.
   ArenaPlaybackState::SinceNotice* sinceNotice(ArenaPlaybackState& record);
   // An input continued the arena after a notice: what was held since is queued.
-  void goOnAfterNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  void goOnAfterNotice(ArenaPlaybackState& record);
   // The arena's match goes on after a notice: its bootstrap counts as this match's.
   void settleMatchAfterNotice(ArenaPlaybackState& record);
   // An input the arena plays (or a handover decides on), past the hold of a notice.
