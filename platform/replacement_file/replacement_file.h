@@ -3,8 +3,10 @@
 // A file written in place of another. The bytes go to a new file beside the target, under a name no
 // other write uses, and only a commit that wrote, flushed and closed it whole renames it over the
 // target: a reader sees the old file or the new one, never part of one. A write that fails anywhere
-// (a full disk) removes only the new file, so the previous file stays whole. The settings stores, the
-// replays, the state dumps and the image export all write through it.
+// (a full disk) removes only the new file, so the previous file stays whole. The new file takes the
+// target's permission bits, and its group where the system lets it, so a save keeps a file its user
+// made private or shared as it was; a target that did not exist gets a new file's permissions from the
+// umask. The settings stores, the replays, the state dumps and the image export all write through it.
 
 #include <cstddef>
 #include <filesystem>
@@ -17,11 +19,24 @@ namespace quorvantile {
 // link by link, so a replacement replaces its target and the link stays. A path that is no link is itself.
 std::filesystem::path followSymbolicLinks(const std::filesystem::path& path);
 
+// What a commit promises should the power fail (or the system stop) soon after it.
+enum class Durability {
+  // The new file is synced to the disk before the rename and its folder after it, so after a power cut
+  // the target holds the old contents or the new ones, whole. A sync that fails fails the commit. For
+  // files whose loss the user would feel: the settings, the profile, the replays.
+  Synced,
+  // Nothing is synced: the commit costs no wait for the disk, but after a power cut some file systems may
+  // bring the file back empty or cut. For files written under a fresh name in the middle of play, whose
+  // loss costs nothing that was there before: screenshots and state dumps.
+  Unsynced,
+};
+
 class ReplacementFile {
  public:
-  // Creates the new file beside `target` (followed through symbolic links), whose folder must exist;
-  // isOpen() tells whether it could, and error() why not.
-  explicit ReplacementFile(const std::filesystem::path& target);
+  // Creates the new file beside `target` (followed through symbolic links), whose folder must exist and,
+  // for a synced file, be readable (it is opened to be synced); isOpen() tells whether it could, and
+  // error() why not.
+  explicit ReplacementFile(const std::filesystem::path& target, Durability durability = Durability::Synced);
   // Removes the new file unless it was committed.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -30,9 +45,12 @@ class ReplacementFile {
   bool isOpen() const { return descriptor_ >= 0; }
   // Appends bytes. False once this write or an earlier one failed; the later ones are skipped.
   bool write(std::string_view bytes);
-  // Writes what is still held, closes the new file and renames it over the target. True only when every
-  // step succeeded; otherwise the new file is removed and the target is as it was. Something at the
-  // target that is not a regular file (a named pipe, a directory) is never replaced.
+  // Writes what is still held, gives the new file the target's permissions, syncs it (when synced),
+  // closes it and renames it over the target, then syncs the folder (when synced). True only when every
+  // step succeeded. A step before the rename that fails removes the new file and leaves the target as it
+  // was; only the folder's sync comes after the rename, and when it fails the new contents are in place
+  // but the commit is still false, as they may not outlive a power cut. Something at the target that is
+  // not a regular file (a named pipe, a directory) is never replaced.
   bool commit();
   // Gives the new file up: it is removed and the target is as it was.
   void abort();
@@ -41,11 +59,16 @@ class ReplacementFile {
 
  private:
   bool writeHeld();
+  int finishNewFile();
+  int syncFolder();
   void fail(int reason);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_path_;
+  Durability durability_;
   int descriptor_ = -1;
+  // The target's folder, held open from the start when synced: the rename is made durable through it.
+  int folder_descriptor_ = -1;
   int error_ = 0;
   // Bytes not yet handed to the system: small writes (an image encoder's) are gathered into larger ones.
   std::string held_;

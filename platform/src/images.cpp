@@ -149,7 +149,10 @@ Image LoadImageFromScreen(void) {
 
 // Writes the image as PNG (or BMP/TGA/JPG by extension) to a new file beside `fileName`, renamed over it
 // once written and closed whole; true only then. A write that fails (a full disk) removes the new file
-// and leaves no empty or cut image behind, and an image that was there before stays whole.
+// and leaves no empty or cut image behind, and an image that was there before stays whole, its
+// permissions going to the new one. Nothing is synced to the disk: the images exported are screenshots,
+// taken in the middle of play under a fresh name, and a wait for the disk would hold up the frame for a
+// file whose loss in a power cut takes nothing that was there before.
 bool ExportImage(Image image, const char* fileName) {
   if (fileName == nullptr || !IsImageValid(image) || image.format != PIXELFORMAT_UNCOMPRESSED_R8G8B8A8) return false;
   const Encoder encode = encoderFor(extensionOf(fileName));
@@ -157,7 +160,7 @@ bool ExportImage(Image image, const char* fileName) {
     TraceLog(LOG_WARNING, "IMAGE: unsupported export format for %s", fileName);
     return false;
   }
-  quorvantile::ReplacementFile file(fileName);
+  quorvantile::ReplacementFile file(fileName, quorvantile::Durability::Unsynced);
   if (!file.isOpen()) {
     TraceLog(LOG_WARNING, "IMAGE: failed to open %s: %s", fileName, std::strerror(file.error()));
     return false;

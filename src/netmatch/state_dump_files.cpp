@@ -32,7 +32,9 @@ DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::s
     result.error = "cannot create " + directory.string() + ": " + created.message();
     return result;
   }
-  ReplacementFile file(result.path);
+  // Not synced: a dump is written in the middle of a match, where a wait for the disk would hold up the
+  // frame, and a power cut could take only the diagnostic itself.
+  ReplacementFile file(result.path, Durability::Unsynced);
   if (!file.isOpen()) {
     result.error = "cannot open " + result.path.string() + ": " + std::strerror(file.error());
     return result;

@@ -24,7 +24,8 @@ struct DumpFileResult {
 // Writes "<stamp>_<prefix>_arena<id>_frame<simulation frame>.txt" into `directory` (created with its
 // parents): the header line "arena_id=<id> source=<source>", the arena's state dump and a line feed.
 // The dump goes to a new file beside that name, which takes the name only once written and closed
-// whole: a dump that could not be leaves nothing of its own, and a file of that name stays as it was.
+// whole: a dump that could not be leaves nothing of its own, and a file of that name stays as it was
+// (one it replaces hands its permissions on). The dump is not synced to the disk.
 DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::string_view stamp,
                                   std::string_view prefix, std::uint32_t arena_id, const LiveGameState& sim,
                                   std::string_view source);

@@ -33,16 +33,6 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> entryNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 ReplayDocument sampleDocument() {
   ReplayDocument document;
   document.session.fixed_fps = 60;
@@ -136,7 +126,7 @@ TEST(ReplayFile, SaveFailuresReportTheirTextAndKeepThePreviousFile) {
   EXPECT_EQ(error, "failed to write replay file");
   EXPECT_EQ(readWholeFile(dir.path() / "taken" / "inside"), "keep");
   // Its temporary file went again.
-  EXPECT_EQ(entryNames(dir.path()), (std::vector<std::string>{"plain", "taken"}));
+  EXPECT_EQ(testing_support::namesIn(dir.path()), (std::vector<std::string>{"plain", "taken"}));
 
   // A previous replay survives a later save that cannot open its temporary file.
   const auto previous = dir.path() / "locked" / "run.qvr";

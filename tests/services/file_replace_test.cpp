@@ -1,5 +1,5 @@
-// Saving a file through a temporary beside it: programs saving the same file at once all succeed, and a
-// reader sees one whole version or another, never a part of one.
+// Saving a file through a temporary beside it: programs saving the same file at once all succeed, a
+// reader sees one whole version or another, never a part of one, and a save the disk cannot sync fails.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/failing_sync.h"
+#include "common/file_size_limit.h"
 #include "common/temp_directory.h"
 #include "file_replace.h"
 
@@ -80,11 +82,23 @@ TEST(FileReplace, ConcurrentSavesFromSeveralProcessesAllSucceedAndAReaderNeverSe
   EXPECT_EQ(partial_reads, 0) << "of " << reads << " reads";
   EXPECT_TRUE(isWholeVersion(readWholeFile(path), kWriters));
   // Every temporary was renamed into place: the file is alone in its folder.
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"debug_settings.cfg"});
+  EXPECT_EQ(testing_support::namesIn(directory.path()), std::vector<std::string>{"debug_settings.cfg"});
+}
+
+TEST(FileReplace, ASettingsSaveTheDiskCannotSyncIsAFailedWriteAndTheOldFileStays) {
+  TempDirectory directory;
+  const std::filesystem::path path = directory.path() / "debug_settings.cfg";
+  testing_support::writeWholeFile(path, "old\n");
+  const std::optional<std::string> report = testing_support::runInChildProcess([&]() -> std::string {
+    if (!testing_support::failSyncs(testing_support::kEveryDescriptor)) {
+      return "no failing sync";
+    }
+    std::string error;
+    const bool saved = replaceSettingsFile(path, "new\n", "debug settings", error);
+    return (saved ? "saved" : error) + "; the file holds " + readWholeFile(path);
+  });
+  EXPECT_EQ(report, std::string("failed to write debug settings file; the file holds old\n"));
+  EXPECT_EQ(testing_support::namesIn(directory.path()), std::vector<std::string>{"debug_settings.cfg"});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "common/config_home.h"
 #include "common/file_size_limit.h"
+#include "common/file_modes.h"
 #include "common/file_permissions_enforced.h"
 #include "debug_switches.h"
 #include "input_settings.h"
@@ -148,6 +149,23 @@ TEST_F(SettingsComponentsTest, AProfileNicknameTheProtocolCannotCarryIsWarnedAbo
   ASSERT_TRUE(settings.persist(error)) << error;
   EXPECT_EQ(readFile(home_.file("profile.txt.bak")), hand_written);
   EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
+}
+
+TEST_F(SettingsComponentsTest, AProfileTheUserMadePrivateOrSharedKeepsItsPermissionsThroughASave) {
+  // Under this umask a new file is 0644, which neither mode below is.
+  const testing_support::ScopedUmask umask(022);
+  for (const mode_t mode : {0600, 0664}) {
+    writeFile(home_.file("profile.txt"), "ace\n");
+    std::filesystem::permissions(home_.file("profile.txt"), static_cast<std::filesystem::perms>(mode));
+    ProfileSettings settings(logger_);
+    settings.loadOrWarn();
+    ASSERT_TRUE(settings.profile().setNickname("bolt"));
+    std::string error;
+    ASSERT_TRUE(settings.persist(error)) << error;
+    EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
+    EXPECT_EQ(testing_support::permissionBits(home_.file("profile.txt")), testing_support::octalMode(mode));
+  }
+  EXPECT_TRUE(warnings_->lines().empty());
 }
 
 TEST_F(SettingsComponentsTest, ABackupTheDiskHasNoRoomForLeavesTheUsersFileAndTheChangeHoldsUntilASaveWithRoom) {

@@ -1,0 +1,220 @@
+// The rules of a file written in place of another, against real files: the new file's name, symbolic
+// links, what is never replaced, the permissions a replaced file keeps and the syncs of a commit.
+
+#include "replacement_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/failing_sync.h"
+#include "common/file_size_limit.h"
+#include "common/file_modes.h"
+#include "common/temp_directory.h"
+
+namespace quorvantile {
+namespace {
+
+using testing_support::namesIn;
+using testing_support::permissionBits;
+using testing_support::readWholeFile;
+using testing_support::TempDirectory;
+using testing_support::writeWholeFile;
+
+bool replaceWith(const std::filesystem::path& target, const std::string& contents) {
+  ReplacementFile file(target);
+  return file.write(contents) && file.commit();
+}
+
+// The new file a ReplacementFile holds beside `target`: the one other name in the folder.
+std::filesystem::path newFileBeside(const std::filesystem::path& target) {
+  for (const std::string& name : namesIn(target.parent_path())) {
+    if (name != target.filename()) {
+      return target.parent_path() / name;
+    }
+  }
+  return {};
+}
+
+TEST(ReplacementFile, TwoWritersAtOnceAndAFileAtTheNextNameEachKeepTheirOwnFile) {
+  TempDirectory directory;
+  const std::filesystem::path target = directory.path() / "settings.cfg";
+  writeWholeFile(target, "old\n");
+  ReplacementFile first(target);
+  ASSERT_TRUE(first.isOpen());
+  // The new file is "settings.cfg.<process>-<count>.tmp", and the next write counts one more. A file is
+  // put at that next name first, as a crashed run of a process with the same id would have left it.
+  const std::string first_name = newFileBeside(target).filename().string();
+  const std::size_t count_at = first_name.rfind('-') + 1;
+  const std::string next_name =
+      first_name.substr(0, count_at) + std::to_string(std::stoull(first_name.substr(count_at)) + 1) + ".tmp";
+  const std::string left_over = "a file of someone else's, longer than what either writer writes\n";
+  writeWholeFile(directory.path() / next_name, left_over);
+
+  ReplacementFile second(target);
+  ASSERT_TRUE(second.isOpen());
+  ASSERT_TRUE(first.write("first\n"));
+  ASSERT_TRUE(second.write("second\n"));
+  ASSERT_TRUE(first.commit()) << std::strerror(first.error());
+  EXPECT_EQ(readWholeFile(target), "first\n");
+  ASSERT_TRUE(second.commit()) << std::strerror(second.error());
+  EXPECT_EQ(readWholeFile(target), "second\n");
+  EXPECT_EQ(readWholeFile(directory.path() / next_name), left_over);
+  EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"settings.cfg", next_name}));
+}
+
+TEST(ReplacementFile, AFileReachedThroughSymbolicLinksIsReplacedWhereTheyPointAndTheLinksStay) {
+  struct Case {
+    const char* what;
+    // The links made, from the configuration folder, each to the next one and the last to the file.
+    std::vector<std::pair<std::string, std::string>> links;
+  };
+  for (const Case& c : {Case{"a link into another folder", {{"config/settings.cfg", "../dotfiles/settings.cfg"}}},
+                        Case{"a link beside the file", {{"config/settings.cfg", "real.cfg"}}},
+                        Case{"a link to a link",
+                             {{"config/settings.cfg", "link.cfg"}, {"config/link.cfg", "../dotfiles/settings.cfg"}}}}) {
+    TempDirectory directory;
+    std::filesystem::create_directories(directory.path() / "config");
+    std::filesystem::create_directories(directory.path() / "dotfiles");
+    for (const auto& [link, points_to] : c.links) {
+      std::filesystem::create_symlink(points_to, directory.path() / link);
+    }
+    const std::filesystem::path last_link = directory.path() / c.links.back().first;
+    const std::filesystem::path file = last_link.parent_path() / c.links.back().second;
+    writeWholeFile(file, "old\n");
+
+    ASSERT_TRUE(replaceWith(directory.path() / "config/settings.cfg", "new\n")) << c.what;
+    EXPECT_EQ(readWholeFile(file), "new\n") << c.what;
+    for (const auto& [link, points_to] : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(directory.path() / link)) << c.what << ": " << link;
+      EXPECT_EQ(std::filesystem::read_symlink(directory.path() / link), points_to) << c.what;
+    }
+    // The links and the file, and no new file left in either folder.
+    EXPECT_EQ(namesIn(directory.path() / "config").size() + namesIn(directory.path() / "dotfiles").size(),
+              c.links.size() + 1)
+        << c.what;
+  }
+}
+
+TEST(ReplacementFile, SomethingThatIsNoRegularFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    bool (*make)(const std::filesystem::path&);
+    bool (*still_there)(const std::filesystem::path&);
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const std::filesystem::path& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       [](const std::filesystem::path& path) { return std::filesystem::is_fifo(path); }},
+      {"a folder", [](const std::filesystem::path& path) { return std::filesystem::create_directory(path); },
+       [](const std::filesystem::path& path) { return std::filesystem::is_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::filesystem::path target = directory.path() / "settings.cfg";
+    ASSERT_TRUE(c.make(target)) << c.what;
+    ReplacementFile file(target);
+    ASSERT_TRUE(file.write("new\n")) << c.what;
+    EXPECT_FALSE(file.commit()) << c.what;
+    EXPECT_NE(file.error(), 0) << c.what;
+    EXPECT_TRUE(c.still_there(target)) << c.what;
+    EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.cfg"}) << c.what;
+  }
+}
+
+// A group this process may give its files other than its own, to see a group kept: any for the
+// privileged, else one of the user's other groups; none when the user has no other.
+std::optional<gid_t> anotherGroup() {
+  if (geteuid() == 0) {
+    return getegid() + 4242;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  groups.resize(static_cast<std::size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  for (const gid_t group : groups) {
+    if (group != getegid()) {
+      return group;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(ReplacementFile, AReplacedFileKeepsItsPermissionsAndGroupAndANewOneTakesTheUmasks) {
+  // A umask under which a new file's mode differs from every mode below.
+  const testing_support::ScopedUmask umask(027);
+  const std::optional<gid_t> group = anotherGroup();
+  struct Case {
+    const char* what;
+    std::optional<mode_t> target_mode;
+    mode_t expected_mode;
+  };
+  for (const Case& c : {Case{"a private file", 0600, 0600}, Case{"a file shared with its group", 0664, 0664},
+                        Case{"a read-only file", 0444, 0444}, Case{"no file", std::nullopt, 0640}}) {
+    TempDirectory directory;
+    const std::filesystem::path target = directory.path() / "settings.cfg";
+    if (c.target_mode) {
+      writeWholeFile(target, "old\n");
+      ASSERT_EQ(chmod(target.c_str(), *c.target_mode), 0);
+      if (group) {
+        ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), *group), 0);
+      }
+    }
+    ASSERT_TRUE(replaceWith(target, "new\n")) << c.what;
+    EXPECT_EQ(readWholeFile(target), "new\n") << c.what;
+    EXPECT_EQ(permissionBits(target), testing_support::octalMode(c.expected_mode)) << c.what;
+    struct stat replaced {};
+    ASSERT_EQ(stat(target.c_str(), &replaced), 0);
+    if (c.target_mode && group) {
+      EXPECT_EQ(replaced.st_gid, *group) << c.what;
+    }
+  }
+}
+
+TEST(ReplacementFile, ASyncedCommitSyncsTheNewFileBeforeTheRenameAndTheFolderAfterAndAFailedSyncFailsIt) {
+  // The system fails the sync of one descriptor, the new file's or the folder's, in a child process.
+  struct Case {
+    const char* what;
+    Durability durability;
+    bool fail_the_folder;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the new file's sync fails", Durability::Synced, false,
+       "failed: Input/output error; the target holds old; beside it: settings.cfg"},
+      {"the folder's sync fails", Durability::Synced, true,
+       "failed: Input/output error; the target holds new; beside it: settings.cfg"},
+      {"an unsynced file is not synced", Durability::Unsynced, false,
+       "committed; the target holds new; beside it: settings.cfg"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::filesystem::path target = directory.path() / "settings.cfg";
+    writeWholeFile(target, "old\n");
+    const std::optional<std::string> report = testing_support::runInChildProcess([&]() -> std::string {
+      ReplacementFile file(target, c.durability);
+      const int descriptor =
+          testing_support::descriptorOpenOn(c.fail_the_folder ? directory.path() : newFileBeside(target));
+      if (!file.isOpen() || descriptor < 0 || !testing_support::failSyncs(descriptor)) {
+        return "no new file, or no descriptor of it to fail";
+      }
+      const bool committed = file.write("new\n") && file.commit();
+      std::string text = committed ? "committed" : "failed: " + std::string(std::strerror(file.error()));
+      text += "; the target holds " + readWholeFile(target);
+      text.pop_back();
+      text += "; beside it:";
+      for (const std::string& name : namesIn(directory.path())) {
+        text += " " + name;
+      }
+      return text;
+    });
+    EXPECT_EQ(report, c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace quorvantile
