@@ -1,8 +1,12 @@
 // The application driven for real: a window under Xvfb, injected key events, a controlled frame time.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +15,7 @@
 
 #include "app_test_support.h"
 #include "client_app.h"
+#include "common/file_size_limit.h"
 
 namespace quorvantile {
 namespace {
@@ -541,6 +546,37 @@ TEST(ClientAppProgramLoop, ExitsWithStatusZeroThroughTheMenu) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(app.exitRequested());
   EXPECT_LT(frame_number, kFrameLimit);
+}
+
+TEST(ClientAppProgramLoop, AWriteToASocketWhoseOtherEndHasGoneFailsAndTheProgramGoesOn) {
+  TemporaryConfigHome config_home;
+  // In a child process, which starts from the default for a write to a socket whose other end has gone
+  // (the end of the process), whatever an earlier test's start-up left this one with.
+  const std::optional<std::string> report = testing_support::runInChildProcess([] {
+    std::signal(SIGPIPE, SIG_DFL);
+    ClientApp app;
+    std::string written = "nothing";
+    int frame_number = 0;
+    const int status = runClientApp(app, [&] {
+      // After the start-up: the X server's connection is such a socket when the display goes away.
+      if (frame_number == 1) {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) == 0) {
+          close(ends[1]);
+          written = write(ends[0], "x", 1) < 0 ? std::strerror(errno) : "the byte";
+          close(ends[0]);
+        }
+      }
+      if (++frame_number == 3) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+      }
+    });
+    return "wrote " + written + ", then ran " + std::to_string(frame_number) + " frames and ended with status " +
+           std::to_string(status);
+  });
+  EXPECT_EQ(report, std::string("wrote Broken pipe, then ran 3 frames and ended with status 0"));
 }
 
 // How the desktop or the system asks a program with the console shown to end.
