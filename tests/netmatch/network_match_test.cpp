@@ -962,6 +962,111 @@ TEST(NetworkMatchGarbage, GarbageDueAtTheStartLandsTheSameWhicheverOfBootstrapAn
   EXPECT_EQ(hashes[0], hashes[2]);
 }
 
+// The garbage the local arena applied is applied again when the arena is rebuilt from its own play
+// (wrong: the rebuild not queueing it again): attacks land at frames 60, 92 and 97, and the server's play
+// goes on from 95 (rebuilt from the copy at 90, so 92 and 97 are applied again) or from 70 (from the
+// copy at 60, all three).
+TEST(NetworkMatchControl, AnArenaRebuiltFromItsOwnPlayTakesTheGarbageItHadAgain) {
+  for (const std::uint32_t server_from : {95u, 70u}) {
+    SCOPED_TRACE(server_from);
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    const std::uint32_t startup = owner.local()->garbageAttackStartupFrames();
+    std::vector<shared::ArenaEvent> garbage;
+    for (const std::uint32_t applied_at : {60u, 92u, 97u}) {
+      garbage.push_back(garbageAttack(7, applied_at + startup, 8, applied_at % 6));
+      match.handleArenaEvent(garbage.back());
+    }
+    const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, server_from, otherPlayersInput, garbage);
+    owner.step(100);
+    EXPECT_EQ(owner.local()->deterministicStateHash(),
+              referenceHashes(bootstrap, 100, scriptedInputFrame, 0, nullptr, garbage).at(100));
+    owner.assign({0, 7});
+    for (std::uint32_t frame = server_from; frame < 300; ++frame) {
+      match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    }
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    ASSERT_EQ(record.next_frame_to_simulate, 211u);
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
+  }
+}
+
+// Garbage due exactly at an arena's start frame is the start's (wrong: only garbage due before it): the
+// local arena started from the bootstrap after the assignment came holds it, as the replay does.
+TEST(NetworkMatchGarbage, GarbageDueExactlyAtTheStartFrameIsTheStartsForTheLocalArenaToo) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 11, 20);
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  const std::uint32_t startup = LiveGameState{makeDefaultLiveGameConfig()}.garbageAttackStartupFrames();
+  const shared::ArenaEvent garbage = garbageAttack(7, bootstrap.start_frame + startup, 8);
+  match.handleArenaEvent(garbage);
+  owner.bootstrap(bootstrap);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->start_events.size(), 1u);
+  owner.assign({7, 7});
+  match.startMatch(0);
+  ASSERT_NE(owner.local(), nullptr);
+  EXPECT_EQ(owner.local()->nextScheduledGarbageAttackSourceArenaId(), 8u);
+  owner.step(60);
+  EXPECT_EQ(owner.local()->deterministicStateHash(),
+            referenceHashes(bootstrap, 60, scriptedInputFrame, 0, nullptr, {garbage}).at(80));
+}
+
+// What a repeated bootstrap set aside is dropped by a start notice, and by the local arena starting from
+// that bootstrap (wrong: either line deleted): the arena restarted at the frame after its last input,
+// whose next input would otherwise take the attack still to come back, never gets it.
+TEST(NetworkMatchLifecycle, ANoticeOrTheLocalArenaStartingDropsWhatARepeatedBootstrapSetAside) {
+  for (const bool by_notice : {true, false}) {
+    SCOPED_TRACE(by_notice ? "a start notice" : "the local arena starting from the bootstrap");
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    watch(match, {7});
+    owner.bootstrap(bootstrapFor(7, 5));
+    for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+    match.handleArenaEvent(garbageAttack(7, 200, 8));
+    owner.bootstrap(bootstrapFor(7, 5, 100));
+    ASSERT_TRUE(match.findArenaPlaybackState(7)->set_aside.has_value());
+    if (by_notice) {
+      match.startMatch(0);
+    } else {
+      owner.assign({7, 7});
+      ASSERT_TRUE(match.controlledArenaReady());
+    }
+    EXPECT_FALSE(match.findArenaPlaybackState(7)->set_aside.has_value());
+    // The next input continues where the arena was (a server relaying the arena to everyone).
+    match.handleArenaInputFrame(scriptedInputFrame(7, 100));
+    EXPECT_TRUE(match.findArenaPlaybackState(7)->pending_events.empty());
+    owner.step(150);
+    for (int pass = 0; by_notice && pass < 40; ++pass) match.runPlaybackPass(nullptr);
+    const LiveGameState& arena = by_notice ? match.findArenaPlaybackState(7)->sim : *owner.local();
+    EXPECT_FALSE(arena.nextScheduledGarbageAttackSourceArenaId().has_value());
+    EXPECT_TRUE(arena.garbageEmitters().empty());
+  }
+}
+
+// A bootstrap after a start notice, for an arena bootstrapped before it, starts the arena afresh (wrong:
+// taking it for a restart within the match): a new match numbered on from the last one's frames, from
+// the same start parameters, whose first input continues the last match's frames, takes nothing of the
+// last match's, neither its inputs nor the attack it scheduled.
+TEST(NetworkMatchLifecycle, ABootstrapAfterANoticeStartsTheArenaAfreshEvenWhereItsFramesGoOn) {
+  const shared::ArenaBootstrap next = bootstrapFor(8, 5, 100);
+  NetworkMatch match;
+  watch(match, {8});
+  match.handleArenaBootstrap(bootstrapFor(8, 5));
+  for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+  match.handleArenaEvent(garbageAttack(8, 150, 7));
+  match.startMatch(0);
+  match.handleArenaBootstrap(next);
+  for (std::uint32_t frame = 100; frame < 300; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
+  for (int pass = 0; pass < 60; ++pass) match.runPlaybackPass(nullptr);
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
+  ASSERT_EQ(record.next_frame_to_simulate, 211u);
+  EXPECT_EQ(record.sim.deterministicStateHash(), referenceHashes(next, 111).at(211));
+  EXPECT_TRUE(record.sim.garbageEmitters().empty());
+}
+
 // A queue filled with samples far ahead gives up the farthest of them for each new one, so the samples
 // of the frames being played are still compared and a wrong one still reported; and a sample that
 // comes after the replay passed its frame says so.
