@@ -213,7 +213,7 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
   ArenaPlaybackState* record = &ensureArenaPlaybackState(event.arena_id);
   if (record->playback_abandoned) return;
   if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
-    keepWithinBound(*record, since->events, event, kMaxPendingArenaEvents,
+    keepWithinBound(*record, since->events, event, record->pending_events.size(), kMaxPendingArenaEvents,
                     " dropped garbage attack for frame " + decimal(event.frame_index));
     if (!since->plays_on) return;
   }
@@ -248,7 +248,7 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
   }
   if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
     if (!since->plays_on) {
-      if (!keepWithinBound(*record, since->hashes, sample, kMaxPendingHashSamples,
+      if (!keepWithinBound(*record, since->hashes, sample, record->pending_hashes.size(), kMaxPendingHashSamples,
                            " dropped hash frame " + decimal(sample.frame_index))) {
         record->hash_samples_unchecked += 1;
       }
@@ -258,7 +258,7 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
     if (netplay::frameBefore(since->from_frame, sample.frame_index)) {
       settleMatchAfterNotice(*record);
     } else {
-      keepWithinBound(*record, since->hashes, sample, kMaxPendingHashSamples,
+      keepWithinBound(*record, since->hashes, sample, record->pending_hashes.size(), kMaxPendingHashSamples,
                       " dropped hash frame " + decimal(sample.frame_index));
     }
   }
@@ -272,8 +272,9 @@ void NetworkMatch::queueHashSample(ArenaPlaybackState& record, const shared::Are
 
 template <typename Item>
 bool NetworkMatch::keepWithinBound(ArenaPlaybackState& record, std::deque<Item>& held, const Item& item,
-                                   std::size_t bound, const std::string& dropped) {
-  if (held.size() >= bound) {
+                                   std::size_t queued, std::size_t bound, const std::string& dropped) {
+  // What is held and what is queued share the bound, so that holding never doubles what an arena keeps.
+  if (held.size() + queued >= bound) {
     warnOfOverflow(record, dropped + ": " + decimal(held.size()) + " already held for its next bootstrap");
     return false;
   }

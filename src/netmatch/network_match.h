@@ -282,10 +282,11 @@ class NetworkMatch {
   void queueInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   void queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event);
   void queueHashSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample);
-  // Keeps an item held for a later bootstrap within its bound; false, with one warning, when full.
+  // Keeps an item held for a later bootstrap within the bound it shares with the `queued` items of its
+  // kind; false, with one warning, when full.
   template <typename Item>
-  bool keepWithinBound(ArenaPlaybackState& record, std::deque<Item>& held, const Item& item, std::size_t bound,
-                       const std::string& dropped);
+  bool keepWithinBound(ArenaPlaybackState& record, std::deque<Item>& held, const Item& item, std::size_t queued,
+                       std::size_t bound, const std::string& dropped);
   // The wire frame before whose step a garbage event applies in the arena started at `start_frame`.
   static std::uint32_t applyFrameOf(const ArenaPlaybackState& record, const shared::ArenaEvent& event,
                                     std::uint32_t start_frame);

@@ -1238,6 +1238,53 @@ TEST(NetworkMatchBounds, PastTheBoundOfAllWaitingInputsTheUnviewedArenaWithTheMo
   EXPECT_EQ(match.findArenaPlaybackState(9)->pending_inputs.size(), bound / 4);
 }
 
+// Every input the match holds, queued or held for a later bootstrap.
+std::size_t inputsHeldInAll(const NetworkMatch& match) {
+  std::size_t count = 0;
+  for (const ArenaPlaybackState& record : match.playbacks()) {
+    count += record.pending_inputs.size();
+    if (record.set_aside) count += record.set_aside->inputs.size();
+    if (record.since_notice) count += record.since_notice->inputs.size();
+  }
+  return count;
+}
+
+// Inputs held for a later bootstrap, set aside by a repeated bootstrap or come since a start notice,
+// count in the bound of all waiting inputs, and past it they are given up first, with one line: the
+// arenas that wait to be viewed keep theirs.
+TEST(NetworkMatchBounds, InputsHeldForALaterBootstrapCountInTheBoundAndGoFirst) {
+  const std::size_t bound = NetworkMatch::kMaxPendingInputFramesInAll;
+  for (const bool since_notice : {false, true}) {
+    SCOPED_TRACE(since_notice ? "come since a notice" : "set aside by a repeated bootstrap");
+    NetworkMatch match;
+    watch(match, {7});
+    for (shared::ArenaId arena : {7u, 8u, 9u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    if (since_notice) {
+      match.startMatch(0);
+      // None of them continues arena 8, which has had no input: all are held for its next bootstrap.
+      for (std::uint32_t frame = 1; frame <= bound / 2; ++frame) match.handleArenaInputFrame(inputFrame(8, frame));
+    } else {
+      for (std::uint32_t frame = 0; frame < bound / 2; ++frame) match.handleArenaInputFrame(inputFrame(8, frame));
+      match.handleArenaBootstrap(bootstrapFor(8, 8));
+    }
+    ASSERT_TRUE(match.findArenaPlaybackState(8)->pending_inputs.empty());
+    for (std::uint32_t frame = 0; frame < bound / 4; ++frame) match.handleArenaInputFrame(inputFrame(9, frame));
+    for (std::uint32_t frame = 0; frame < bound / 4; ++frame) match.handleArenaInputFrame(inputFrame(7, frame));
+    EXPECT_EQ(inputsHeldInAll(match), bound);
+    EXPECT_TRUE(echoedTexts(match).empty());
+
+    match.handleArenaInputFrame(inputFrame(7, bound / 4));
+    EXPECT_EQ(echoedTexts(match),
+              std::vector<std::string>{"network playback warning: arena 8 gave up 1048576 input frames held for its "
+                                       "next bootstrap: 2097152 were waiting in all arenas"});
+    EXPECT_LE(inputsHeldInAll(match), bound);
+    EXPECT_EQ(match.pendingInputFramesInAll(), inputsHeldInAll(match));
+    EXPECT_FALSE(match.findArenaPlaybackState(9)->playback_abandoned);
+    EXPECT_EQ(match.findArenaPlaybackState(9)->pending_inputs.size(), bound / 4);
+    EXPECT_EQ(match.findArenaPlaybackState(7)->pending_inputs.size(), bound / 4 + 1);
+  }
+}
+
 // A never-ending stream of new arena ids holds the record bound: each new arena takes the place of the
 // one named longest ago, never that of the controlled arena or of a viewed one.
 TEST(NetworkMatchBounds, ANeverEndingStreamOfNewArenaIdsStaysWithinTheRecordBound) {
