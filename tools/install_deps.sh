@@ -7,7 +7,7 @@ packages=(
   cmake g++ make ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libboost-dev
-  xvfb xauth libgl1-mesa-dri libx11-dev
+  xvfb xauth libgl1-mesa-dri libx11-dev libxcomposite-dev
   clang libclang-rt-14-dev clang-format
 )
 

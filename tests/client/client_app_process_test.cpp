@@ -18,6 +18,8 @@
 #include "common/scoped_environment.h"
 #include "common/temp_directory.h"
 #include "launched_program.h"
+#include "localization.h"
+#include "screen_checks.h"
 #include "window_input.h"
 
 namespace quorvantile {
@@ -55,8 +57,10 @@ TEST_P(ClientProgramTest, StartsWithoutConfigurationOnItsBootLinesAndExitsWithSt
     if (!input.findWindowOf(child, std::chrono::seconds(30))) {
       ADD_FAILURE() << "the program shows no window";
     } else if (GetParam() == Ending::MenuExit) {
-      input.tap("Up");
-      input.tap("z");
+      ASSERT_TRUE(input.tap(
+          "Up", testing_support::menuRowChosen(ClientAppState::Title, false, std::string(tr(TextId::MenuExitGame)))))
+          << "the title menu did not move to its last row";
+      ASSERT_TRUE(input.tap("z", testing_support::windowGone)) << "the window stayed";
     } else {
       input.requestClose();
     }

@@ -25,7 +25,9 @@
 #include "common/temp_directory.h"
 #include "common/virtual_display.h"
 #include "launched_program.h"
+#include "localization.h"
 #include "raylib.h"
+#include "screen_checks.h"
 #include "screen_layout.h"
 #include "test_game_server.h"
 #include "window_input.h"
@@ -35,10 +37,15 @@ namespace {
 
 using net::testing::TestGameServer;
 using shared::PacketType;
+using testing_support::consoleHidden;
+using testing_support::consoleLineShows;
+using testing_support::consoleShown;
 using testing_support::LaunchedProgram;
+using testing_support::menuRowChosen;
 using testing_support::ScopedEnvironment;
 using testing_support::TempDirectory;
 using testing_support::VirtualDisplay;
+using testing_support::windowGone;
 using testing_support::WindowInput;
 
 // Input frames each program has sent before it is ended mid-match: half a second of play.
@@ -107,12 +114,13 @@ bool everyConnectionPlayed(const TestGameServer& server, std::size_t connections
 // START GAME, which puts every program in the lobby into the match, and they play a little.
 void bringTo(Stage stage, WindowInput& every_window, const LaunchedProgram& first, TestGameServer& server,
              std::size_t programs) {
-  every_window.tap("grave");
-  ASSERT_TRUE(every_window.type("connect 127.0.0.1 " + std::to_string(server.port())));
-  every_window.tap("Return");
+  ASSERT_TRUE(every_window.tap("grave", consoleShown)) << "a console did not open";
+  ASSERT_TRUE(every_window.type("connect 127.0.0.1 " + std::to_string(server.port()), consoleLineShows))
+      << "a console did not show the command as typed";
+  ASSERT_TRUE(every_window.tap("Return", consoleLineShows(""))) << "a console did not take the command";
   ASSERT_TRUE(server.waitForPackets(PacketType::ConnectRequest, programs)) << "not every program connected";
   // The consoles close, so that the lobby and the menu take the mouse and the keys.
-  every_window.tap("grave");
+  ASSERT_TRUE(every_window.tap("grave", consoleHidden)) << "a console did not close";
   if (stage == Stage::Match) {
     WindowInput first_window;
     ASSERT_TRUE(first_window.findWindowOf(first.pid(), std::chrono::seconds(30)));
@@ -130,8 +138,12 @@ void bringTo(Stage stage, WindowInput& every_window, const LaunchedProgram& firs
   }
 }
 
-void askToEnd(Ending ending, const std::vector<std::unique_ptr<LaunchedProgram>>& programs, WindowInput& every_window) {
-  switch (ending) {
+void askToEnd(const ExitCase& exit_case, const std::vector<std::unique_ptr<LaunchedProgram>>& programs,
+              WindowInput& every_window) {
+  // The menu as the program draws it where they are: the lobby's, or the networked match's.
+  const bool in_match = exit_case.stage == Stage::Match;
+  const ClientAppState state = in_match ? ClientAppState::LiveGame : ClientAppState::Lobby;
+  switch (exit_case.ending) {
     case Ending::Sigterm:
       for (const auto& program : programs) {
         kill(program->pid(), SIGTERM);
@@ -141,9 +153,11 @@ void askToEnd(Ending ending, const std::vector<std::unique_ptr<LaunchedProgram>>
       every_window.requestClose();
       break;
     case Ending::MenuExit:
-      every_window.tap("Escape");
-      every_window.tap("Up");
-      every_window.tap("z");
+      ASSERT_TRUE(every_window.tap("Escape", menuRowChosen(state, in_match, std::string(tr(TextId::MenuContinue)))))
+          << "a menu did not open";
+      ASSERT_TRUE(every_window.tap("Up", menuRowChosen(state, in_match, std::string(tr(TextId::MenuExitGame)))))
+          << "a menu did not move to its last row";
+      ASSERT_TRUE(every_window.tap("z", windowGone)) << "a window stayed";
       break;
     case Ending::LostDisplay:
       break;
@@ -192,7 +206,10 @@ void runRound(const ExitCase& exit_case) {
     if (testing::Test::HasFatalFailure()) {
       return;
     }
-    askToEnd(exit_case.ending, programs, every_window);
+    askToEnd(exit_case, programs, every_window);
+    if (testing::Test::HasFatalFailure()) {
+      return;
+    }
   }
   if (exit_case.ending == Ending::LostDisplay) {
     display.end();

@@ -3,20 +3,25 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 namespace quorvantile::testing_support {
 namespace {
 
-constexpr std::chrono::milliseconds kKeyHold{250};
-// How often a window's pixels are read while waiting for a key's effect, and how long it is waited for.
-constexpr std::chrono::milliseconds kChangePoll{15};
-constexpr std::chrono::milliseconds kChangeWaitLimit{10000};
+// How long the pointer rests before and after a click's button goes down and up.
+constexpr std::chrono::milliseconds kClickPause{250};
+// How often a window's pixels are read while waiting for a key's effect, and how long it is waited for:
+// on a loaded machine a frame can take far longer than any fixed pause.
+constexpr std::chrono::milliseconds kEffectPoll{15};
+constexpr std::chrono::milliseconds kEffectWaitLimit{10000};
 // Between two typed characters: long enough for the program to tell the keys apart, far shorter than
 // a frame.
 constexpr std::chrono::milliseconds kTypingGap{5};
@@ -80,24 +85,58 @@ KeySym unshiftedKeyOf(char c) {
   return NoSymbol;
 }
 
-// What `window` shows now, row by row as the X server keeps it; empty when it cannot be read (the
-// window is gone).
-std::vector<char> windowPixels(Display* display, Window window) {
+// What `window` shows now; empty when it cannot be read (the window is gone or not mapped).
+WindowImage windowImage(Display* display, Window window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) {
     return {};
   }
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned int>(attributes.width),
                             static_cast<unsigned int>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) {
+  if (image == nullptr || image->red_mask == 0 || image->green_mask == 0 || image->blue_mask == 0) {
+    if (image != nullptr) {
+      XDestroyImage(image);
+    }
     return {};
   }
-  std::vector<char> pixels(image->data, image->data + static_cast<std::size_t>(image->bytes_per_line) * image->height);
+  // Each channel is eight bits wide at a 24-bit depth; a 32-bit pixel in this machine's byte order is
+  // read whole, and XGetPixel takes every other layout.
+  const int red_shift = std::countr_zero(image->red_mask);
+  const int green_shift = std::countr_zero(image->green_mask);
+  const int blue_shift = std::countr_zero(image->blue_mask);
+  const bool whole_words =
+      image->bits_per_pixel == 32 && image->byte_order == LSBFirst && std::endian::native == std::endian::little;
+  WindowImage read{image->width, image->height, {}};
+  read.pixels.resize(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
+  std::size_t next = 0;
+  for (int y = 0; y < image->height; ++y) {
+    const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+    for (int x = 0; x < image->width; ++x) {
+      unsigned long pixel = 0;
+      if (whole_words) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof word);
+        pixel = word;
+      } else {
+        pixel = XGetPixel(image, x, y);
+      }
+      read.pixels[next++] =
+          Rgb{static_cast<std::uint8_t>(pixel >> red_shift), static_cast<std::uint8_t>(pixel >> green_shift),
+              static_cast<std::uint8_t>(pixel >> blue_shift)};
+    }
+  }
   XDestroyImage(image);
-  return pixels;
+  return read;
 }
 
 }  // namespace
+
+Rgb WindowImage::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) {
+    return {};
+  }
+  return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
 
 struct WindowInput::Connection {
   Display* display = nullptr;
@@ -129,53 +168,28 @@ struct WindowInput::Connection {
     XFlush(display);
   }
 
-  // Gives each window a place of its own once there are several, two to a row, as a tiling window
-  // manager would: the pixels of a window under another are not kept, and what a window shows is read
-  // to see a key's effect. A single window stays where its program put it.
-  void placeSideBySide() const {
-    if (windows.size() < 2) {
-      return;
-    }
-    for (std::size_t index = 0; index < windows.size(); ++index) {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(display, windows[index], &attributes) != 0) {
-        XMoveWindow(display, windows[index], static_cast<int>(index % 2) * attributes.width,
-                    static_cast<int>(index / 2) * attributes.height);
-      }
-    }
-    XFlush(display);
-  }
-
-  // What every window shows now, in the order of `windows`.
-  std::vector<std::vector<char>> everyWindowsPixels() const {
-    std::vector<std::vector<char>> pixels;
-    for (const Window window : windows) {
-      pixels.push_back(windowPixels(display, window));
-    }
-    return pixels;
-  }
-
-  // Waits until every window shows something other than `before` (what it showed before a key or
-  // text was sent), or is gone: the program has then drawn a frame that read some of it. A key's effect on a still
-  // screen (the console opening, a menu row chosen) is how a test knows that the key was seen; on a
-  // loaded machine a frame can take longer than any fixed pause, and keys read in one frame with the
-  // console's toggle are dropped. A key that changes nothing is given up after kChangeWaitLimit.
-  void waitUntilEveryWindowChanged(const std::vector<std::vector<char>>& before) const {
-    const auto deadline = std::chrono::steady_clock::now() + kChangeWaitLimit;
-    std::vector<bool> changed(windows.size(), false);
-    while (std::chrono::steady_clock::now() < deadline) {
-      bool every_window_changed = true;
+  // Waits until every window passes `effect` (a window that passed once is not read again): the
+  // program has then drawn a frame that read what was sent. A key's own effect (the console opening, a
+  // menu row chosen, the typed text on the line) is how a test knows that the key was seen; on an
+  // animated screen a change of the pixels proves nothing. On a loaded machine a frame can take longer
+  // than any fixed pause, and keys read in one frame with the console's toggle are dropped. False when
+  // some window does not pass within kEffectWaitLimit.
+  bool waitUntilEveryWindowShows(const WindowCheck& effect) const {
+    const auto deadline = std::chrono::steady_clock::now() + kEffectWaitLimit;
+    std::vector<bool> shown(windows.size(), false);
+    while (true) {
+      bool every_window_shows = true;
       for (std::size_t i = 0; i < windows.size(); ++i) {
-        if (!changed[i]) {
-          const std::vector<char> now = windowPixels(display, windows[i]);
-          changed[i] = now.empty() || before[i].empty() || now != before[i];
-        }
-        every_window_changed = every_window_changed && changed[i];
+        shown[i] = shown[i] || effect(windowImage(display, windows[i]));
+        every_window_shows = every_window_shows && shown[i];
       }
-      if (every_window_changed) {
-        return;
+      if (every_window_shows) {
+        return true;
       }
-      std::this_thread::sleep_for(kChangePoll);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(kEffectPoll);
     }
   }
 
@@ -212,8 +226,10 @@ bool WindowInput::findWindowOf(int pid, std::chrono::milliseconds timeout) {
     const Window window =
         findWindowOfProcess(connection_->display, DefaultRootWindow(connection_->display), pid_atom, pid);
     if (window != 0) {
+      // The window is drawn into storage of its own, which the X server keeps while other windows
+      // cover it: its effects are read there whatever lies over it on a shared display.
+      XCompositeRedirectWindow(connection_->display, window, CompositeRedirectAutomatic);
       connection_->windows.push_back(window);
-      connection_->placeSideBySide();
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -221,20 +237,23 @@ bool WindowInput::findWindowOf(int pid, std::chrono::milliseconds timeout) {
   return false;
 }
 
-void WindowInput::tap(const std::string& key_name) {
-  if (connection_->windows.empty()) {
-    return;
-  }
-  const KeyCode keycode = XKeysymToKeycode(connection_->display, XStringToKeysym(key_name.c_str()));
-  const std::vector<std::vector<char>> before = connection_->everyWindowsPixels();
-  connection_->sendKeyToAll(keycode, true);
-  connection_->waitUntilEveryWindowChanged(before);
-  std::this_thread::sleep_for(kKeyHold);
-  connection_->sendKeyToAll(keycode, false);
-  std::this_thread::sleep_for(kKeyHold);
+bool WindowInput::waitUntilEveryWindowShows(const WindowCheck& check) {
+  return !connection_->windows.empty() && connection_->waitUntilEveryWindowShows(check);
 }
 
-bool WindowInput::type(const std::string& text) {
+bool WindowInput::tap(const std::string& key_name, const WindowCheck& effect) {
+  if (connection_->windows.empty()) {
+    return false;
+  }
+  const KeyCode keycode = XKeysymToKeycode(connection_->display, XStringToKeysym(key_name.c_str()));
+  connection_->sendKeyToAll(keycode, true);
+  // Once the effect shows, the frame that read the press is over: the release goes to a later one.
+  const bool shown = connection_->waitUntilEveryWindowShows(effect);
+  connection_->sendKeyToAll(keycode, false);
+  return shown;
+}
+
+bool WindowInput::type(const std::string& text, const std::function<WindowCheck(const std::string&)>& shows) {
   if (connection_->windows.empty()) {
     return false;
   }
@@ -247,13 +266,15 @@ bool WindowInput::type(const std::string& text) {
     keycodes.push_back(XKeysymToKeycode(connection_->display, key));
   }
   for (std::size_t sent = 0; sent < keycodes.size(); sent += kCharactersBetweenLooks) {
-    const std::vector<std::vector<char>> before = connection_->everyWindowsPixels();
-    for (std::size_t i = sent; i < std::min(keycodes.size(), sent + kCharactersBetweenLooks); ++i) {
+    const std::size_t end = std::min(keycodes.size(), sent + kCharactersBetweenLooks);
+    for (std::size_t i = sent; i < end; ++i) {
       connection_->sendKeyToAll(keycodes[i], true);
       connection_->sendKeyToAll(keycodes[i], false);
       std::this_thread::sleep_for(kTypingGap);
     }
-    connection_->waitUntilEveryWindowChanged(before);
+    if (!connection_->waitUntilEveryWindowShows(shows(text.substr(0, end)))) {
+      return false;
+    }
   }
   return true;
 }
@@ -265,11 +286,11 @@ void WindowInput::click(int x, int y) {
     XRaiseWindow(connection_->display, window);
     XWarpPointer(connection_->display, None, window, 0, 0, 0, 0, x, y);
     XFlush(connection_->display);
-    std::this_thread::sleep_for(kKeyHold);
+    std::this_thread::sleep_for(kClickPause);
     connection_->sendButton(window, x, y, true);
-    std::this_thread::sleep_for(kKeyHold);
+    std::this_thread::sleep_for(kClickPause);
     connection_->sendButton(window, x, y, false);
-    std::this_thread::sleep_for(kKeyHold);
+    std::this_thread::sleep_for(kClickPause);
   }
 }
 
@@ -290,6 +311,10 @@ void WindowInput::requestClose() {
     XSendEvent(display, window, False, NoEventMask, reinterpret_cast<XEvent*>(&event));
   }
   XFlush(display);
+}
+
+WindowImage WindowInput::firstWindowImage() {
+  return connection_->windows.empty() ? WindowImage{} : windowImage(connection_->display, connection_->windows.front());
 }
 
 int WindowInput::windowHeight() {
