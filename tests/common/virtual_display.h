@@ -28,7 +28,7 @@ class VirtualDisplay {
     std::string displayfd = "-displayfd";
     std::string screen_flag = "-screen";
     std::string screen = "0";
-    // Room for four windows of the program's default size side by side.
+    // Room for several windows of the program's default size.
     std::string geometry = "2560x1440x24";
     std::string nolisten = "-nolisten";
     std::string tcp = "tcp";
