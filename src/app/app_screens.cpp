@@ -154,7 +154,7 @@ std::optional<NetworkPanelText> AppScreens::networkPanelText() const {
   text.local_line = networkLocalLine(local_frame, controlled, sources_.menu.visible(),
                                      match.arenaPanel(controlled, nullptr).highest_frame_received);
   text.help_line = std::string(networkHelpLine(views.spectating()));
-  text.views_line = networkViewsLine(views.visibleArenaIds(), primary);
+  text.views_line = networkViewsLine(views.currentVisibleArenaIds(), primary);
   return text;
 }
 

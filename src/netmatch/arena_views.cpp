@@ -1,47 +1,108 @@
 #include "arena_views.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace quorvantile {
 
+// ---- Arenas of the current match ----
+
+void RecentArenaIds::note(shared::ArenaId arena_id) {
+  if (const auto found = order_of_.find(arena_id); found != order_of_.end()) {
+    by_order_.erase(found->second);
+  } else if (order_of_.size() >= kCapacity) {
+    order_of_.erase(by_order_.begin()->second);
+    by_order_.erase(by_order_.begin());
+  }
+  order_of_[arena_id] = notes_;
+  by_order_[notes_] = arena_id;
+  notes_ += 1;
+}
+
+void RecentArenaIds::clear() {
+  order_of_.clear();
+  by_order_.clear();
+}
+
+void MatchArenas::noteSetUp(shared::ArenaId arena_id) {
+  if (arena_id == 0) return;
+  set_up_in_window_.note(arena_id);
+  if (notice_seen_) current_.note(arena_id);
+}
+
+void MatchArenas::notePlayed(shared::ArenaId arena_id, bool bootstrapped) {
+  if (arena_id == 0) return;
+  // What was set up before this input is the match in play's, not the next one's.
+  if (!in_play_ || !set_up_in_window_.contains(arena_id)) set_up_in_window_.clear();
+  if (bootstrapped) in_play_ = true;
+  if (notice_seen_) current_.note(arena_id);
+}
+
+void MatchArenas::noteStartNotice() {
+  current_ = std::exchange(set_up_in_window_, {});
+  notice_seen_ = true;
+  in_play_ = false;
+}
+
+bool MatchArenas::contains(shared::ArenaId arena_id) const {
+  return arena_id != 0 && (!notice_seen_ || current_.contains(arena_id));
+}
+
+// ---- Views ----
+
+std::vector<std::uint32_t> ArenaViews::currentVisibleArenaIds() const {
+  std::vector<std::uint32_t> current;
+  std::copy_if(visible_arena_ids_.begin(), visible_arena_ids_.end(), std::back_inserter(current),
+               [this](std::uint32_t id) { return ofCurrentMatch(id); });
+  return current;
+}
+
 shared::ArenaId ArenaViews::selectedPrimaryArenaId() const {
   for (shared::ArenaId id : {ui_primary_view_arena_id_, controlled_arena_id_, primary_view_arena_id_}) {
-    if (id != 0) return id;
+    if (ofCurrentMatch(id)) return id;
   }
-  return visible_arena_ids_.empty() ? 0 : visible_arena_ids_.front();
+  for (std::uint32_t id : visible_arena_ids_) {
+    if (ofCurrentMatch(id)) return id;
+  }
+  return 0;
 }
 
 shared::ArenaId ArenaViews::selectedSecondaryArenaId(shared::ArenaId primary) const {
   // A player looking at another arena keeps the one they fly in the other panel: taking the next
   // visible arena instead would let a press of Tab push it off the screen while it is still played.
-  if (controlled_arena_id_ != 0 && controlled_arena_id_ != primary) return controlled_arena_id_;
+  if (ofCurrentMatch(controlled_arena_id_) && controlled_arena_id_ != primary) return controlled_arena_id_;
   for (std::uint32_t id : visible_arena_ids_) {
-    if (id != primary) return id;
+    if (id != primary && ofCurrentMatch(id)) return id;
   }
-  return primary_view_arena_id_ != primary ? primary_view_arena_id_ : 0;
+  return ofCurrentMatch(primary_view_arena_id_) && primary_view_arena_id_ != primary ? primary_view_arena_id_ : 0;
 }
 
 std::optional<shared::ArenaId> ArenaViews::cyclePrimaryArenaView(int direction) {
-  if (visible_arena_ids_.empty()) return std::nullopt;
-  const auto found = std::find(visible_arena_ids_.begin(), visible_arena_ids_.end(), selectedPrimaryArenaId());
-  shared::ArenaId next = visible_arena_ids_.front();
-  if (found != visible_arena_ids_.end()) {
-    const std::size_t count = visible_arena_ids_.size();
-    const std::size_t index = static_cast<std::size_t>(found - visible_arena_ids_.begin());
-    next = visible_arena_ids_[direction < 0 ? (index + count - 1) % count : (index + 1) % count];
+  const std::vector<std::uint32_t> visible = currentVisibleArenaIds();
+  if (visible.empty()) return std::nullopt;
+  const auto found = std::find(visible.begin(), visible.end(), selectedPrimaryArenaId());
+  shared::ArenaId next = visible.front();
+  if (found != visible.end()) {
+    const std::size_t count = visible.size();
+    const std::size_t index = static_cast<std::size_t>(found - visible.begin());
+    next = visible[direction < 0 ? (index + count - 1) % count : (index + 1) % count];
   }
   ui_primary_view_arena_id_ = next;
   return next;
 }
 
 std::optional<shared::ArenaId> ArenaViews::selectPrimaryArenaViewSlot(std::size_t slot) {
-  if (slot >= visible_arena_ids_.size()) return std::nullopt;
-  ui_primary_view_arena_id_ = visible_arena_ids_[slot];
+  const std::vector<std::uint32_t> visible = currentVisibleArenaIds();
+  if (slot >= visible.size()) return std::nullopt;
+  ui_primary_view_arena_id_ = visible[slot];
   return ui_primary_view_arena_id_;
 }
 
 std::optional<ArenaViewNotice> ArenaViews::applyAssignment(const shared::ArenaAssignment& assignment,
                                                            bool match_running) {
+  match_arenas_.noteSetUp(assignment.controlled_arena_id);
+  match_arenas_.noteSetUp(assignment.primary_view_arena_id);
   const shared::ArenaId old_controlled = controlled_arena_id_;
   const shared::ArenaId old_player_view = ui_primary_view_arena_id_;
   controlled_arena_id_ = assignment.controlled_arena_id;
@@ -64,15 +125,13 @@ std::optional<ArenaViewNotice> ArenaViews::applyAssignment(const shared::ArenaAs
 }
 
 void ArenaViews::applySpectateNotice(const shared::SpectateNotice& notice) {
+  match_arenas_.noteSetUp(notice.primary_view_arena_id);
+  for (std::uint32_t id : notice.visible_arena_ids) match_arenas_.noteSetUp(id);
   primary_view_arena_id_ = notice.primary_view_arena_id;
   visible_arena_ids_.assign(notice.visible_arena_ids.begin(), notice.visible_arena_ids.end());
   const bool still_visible = std::find(visible_arena_ids_.begin(), visible_arena_ids_.end(),
                                        ui_primary_view_arena_id_) != visible_arena_ids_.end();
   if (ui_primary_view_arena_id_ == 0 || !still_visible) ui_primary_view_arena_id_ = primary_view_arena_id_;
-}
-
-void ArenaViews::seedPlayerViewFromServer() {
-  if (ui_primary_view_arena_id_ == 0) ui_primary_view_arena_id_ = primary_view_arena_id_;
 }
 
 }  // namespace quorvantile

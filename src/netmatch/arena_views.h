@@ -2,10 +2,12 @@
 
 // Which two arenas a networked match shows: the server decides which arena this client controls (if
 // any), which one it should look at first and, for spectators, which arenas may be watched; the player
-// moves the primary view through the visible arenas. Every id is 0 for "none".
+// moves the primary view through the visible arenas. Only an arena of the current match is ever shown
+// (MatchArenas). Every id is 0 for "none".
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,26 +21,84 @@ struct ArenaViewNotice {
   std::string text;
 };
 
+// A bounded set of arena ids that remembers the order in which they were last noted: a hostile server
+// may name new ids forever, so past kCapacity the id noted longest ago leaves to make room.
+class RecentArenaIds {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+  // Adds the id, or makes it the newest noted.
+  void note(shared::ArenaId arena_id);
+  bool contains(shared::ArenaId arena_id) const { return order_of_.contains(arena_id); }
+  std::size_t size() const { return order_of_.size(); }
+  void clear();
+
+ private:
+  std::uint64_t notes_ = 0;
+  std::map<shared::ArenaId, std::uint64_t> order_of_;
+  std::map<std::uint64_t, shared::ArenaId> by_order_;
+};
+
+// Which arenas are of the current match, told from the order in which the server sets arenas up (a
+// bootstrap, an assignment's controlled arena and primary view, a spectate notice's list and primary
+// view), relays their inputs and sends start notices. A match may be set up in any order around its
+// notice, so the arenas set up since the last match's play ended are kept (the window): an input of an
+// arena not set up within the window empties it, the window starting again after that input; an input
+// of an arena set up within it does not (a new match's bots may play before its notice). At a start
+// notice the arenas set up within the window become the current match and the window starts again;
+// every arena set up or played from then on joins the current match. A match whose notice comes first
+// is set up after its notice, so until an arena the client has a bootstrap of plays after the notice,
+// every input starts the window again: the match's own arenas are never taken for the next match's
+// (an input before its arena's bootstrap may be a new match's, sent early). Before any notice every
+// arena counts, as there is no earlier match to tell it from. The window only ever starts again just
+// after the newest thing noted, so starting it again empties it: the order of the calls is the sequence,
+// and the sets keep an order of their own only to give up their oldest at the cap.
+class MatchArenas {
+ public:
+  void noteSetUp(shared::ArenaId arena_id);
+  // A relayed input of the arena; `bootstrapped` when the client has a bootstrap of it (an input that
+  // comes before its arena's bootstrap does not yet say that a match is in play).
+  void notePlayed(shared::ArenaId arena_id, bool bootstrapped);
+  void noteStartNotice();
+  // Arena 0 is none, so never.
+  bool contains(shared::ArenaId arena_id) const;
+
+ private:
+  bool notice_seen_ = false;
+  // The current match has played since its notice (true before any notice: no match waits for play).
+  bool in_play_ = true;
+  // At the cap, an arena set up longest ago leaves the window: it joins the next match only once set
+  // up or played after its notice.
+  RecentArenaIds set_up_in_window_;
+  // At the cap, the arena noted longest ago leaves the match: the views skip it until it is set up or
+  // played again. An arena in play is noted at every input, so only an arena long silent leaves.
+  RecentArenaIds current_;
+};
+
 class ArenaViews {
  public:
   shared::ArenaId controlledArenaId() const { return controlled_arena_id_; }
   shared::ArenaId serverPrimaryViewArenaId() const { return primary_view_arena_id_; }
   shared::ArenaId playerPrimaryViewArenaId() const { return ui_primary_view_arena_id_; }
+  // The server's list as it was sent, arenas of earlier matches included.
   const std::vector<std::uint32_t>& visibleArenaIds() const { return visible_arena_ids_; }
+  // The visible arenas of the current match, in the server's order: those the views cycle through.
+  std::vector<std::uint32_t> currentVisibleArenaIds() const;
   bool spectating() const { return controlled_arena_id_ == 0; }
   // Whether the arena is the one this client plays. Arena 0 is none, so never, spectating or not.
   bool isControlled(shared::ArenaId arena_id) const { return arena_id != 0 && arena_id == controlled_arena_id_; }
+  bool ofCurrentMatch(shared::ArenaId arena_id) const { return match_arenas_.contains(arena_id); }
 
-  // The first of the player's view, the controlled arena and the server's view that is set; else the
-  // first visible arena; else 0.
+  // Each selection skips an arena that is not of the current match, as if that view had not been
+  // chosen; the ids stay stored, so a view skipped for a while comes back once its arena is of the
+  // match again. The primary: the first of the player's view, the controlled arena and the server's
+  // view that is of the match; else the first visible arena of the match; else 0.
   shared::ArenaId selectedPrimaryArenaId() const;
   // The controlled arena whenever the primary is another one; otherwise the first visible arena other
-  // than the primary; without one, the server's view when it is set and differs from the primary;
-  // else 0.
+  // than the primary; without one, the server's view when it differs from the primary; else 0.
   shared::ArenaId selectedSecondaryArenaId(shared::ArenaId primary) const;
 
-  // Move the player's view one place through the visible list (wrapping), or jump to a slot of it.
-  // Each returns the arena now viewed, or nothing when the view did not change hands.
+  // Move the player's view one place through the visible arenas of the match (wrapping), or jump to a
+  // slot of them. Each returns the arena now viewed, or nothing when the view did not change hands.
   std::optional<shared::ArenaId> cyclePrimaryArenaView(int direction);
   std::optional<shared::ArenaId> selectPrimaryArenaViewSlot(std::size_t slot);
   void setPlayerPrimaryView(shared::ArenaId arena_id) { ui_primary_view_arena_id_ = arena_id; }
@@ -47,8 +107,12 @@ class ArenaViews {
   // controlled arenas says nothing). `match_running` tells a first assignment from a demotion.
   std::optional<ArenaViewNotice> applyAssignment(const shared::ArenaAssignment& assignment, bool match_running);
   void applySpectateNotice(const shared::SpectateNotice& notice);
-  // A match start seeds the player's view from the server's, unless the player already chose one.
-  void seedPlayerViewFromServer();
+  // What else tells which arenas are of the current match (see MatchArenas).
+  void noteArenaBootstrapped(shared::ArenaId arena_id) { match_arenas_.noteSetUp(arena_id); }
+  void noteArenaPlayed(shared::ArenaId arena_id, bool bootstrapped) {
+    match_arenas_.notePlayed(arena_id, bootstrapped);
+  }
+  void noteStartNotice() { match_arenas_.noteStartNotice(); }
   void reset() { *this = ArenaViews{}; }
 
  private:
@@ -56,6 +120,7 @@ class ArenaViews {
   shared::ArenaId primary_view_arena_id_ = 0;
   shared::ArenaId ui_primary_view_arena_id_ = 0;
   std::vector<std::uint32_t> visible_arena_ids_;
+  MatchArenas match_arenas_;
 };
 
 }  // namespace quorvantile

@@ -33,8 +33,8 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 // ---- Match life cycle ----
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
-  const bool already_running = live_game_active_;
   start_notices_ += 1;
+  views_.noteStartNotice();
   // A bootstrap that came before this notice starts its arena in the new match: what it set aside is
   // the last match's.
   for (ArenaPlaybackState& record : playbacks_) record.set_aside.reset();
@@ -43,7 +43,6 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
   last_logged_local_frame_ = static_cast<std::uint32_t>(local_simulation_frame);
   last_stall_report_frame_.reset();
   live_game_active_ = true;
-  if (!already_running) views_.seedPlayerViewFromServer();
 }
 
 void NetworkMatch::reset() {
@@ -65,6 +64,7 @@ void NetworkMatch::reset() {
 // ---- Session events ----
 
 void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap, LocalArenaHost* host) {
+  views_.noteArenaBootstrapped(bootstrap.arena_id);
   ArenaPlaybackState& record = ensureArenaPlaybackState(bootstrap.arena_id);
   resetArenaPlaybackState(record, bootstrap);
   // A bootstrap says from which frame this client plays its arena: the controlled arena's starts the
@@ -75,6 +75,7 @@ void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap,
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   ArenaPlaybackState* record = &ensureArenaPlaybackState(frame.arena_id);
+  views_.noteArenaPlayed(frame.arena_id, record->initialized);
   if (!record->initialized) {
     warnOnce(record->last_prebootstrap_input_warning_frame, frame.frame_index,
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +

@@ -128,8 +128,8 @@ class NetworkMatch {
   // play. What a repeated bootstrap set aside is dropped (a new match's). What reaches an arena
   // bootstrapped before the notice is held from then on, until an input that continues the arena shows
   // its match goes on, or the arena's next bootstrap starts the new match from it and drops what came
-  // before the notice (see resetArenaPlaybackState). The diagnostics restart, and the first start seeds
-  // the player's view from the server.
+  // before the notice (see resetArenaPlaybackState). The diagnostics restart, and the views learn which
+  // arenas the new match has (see MatchArenas).
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();

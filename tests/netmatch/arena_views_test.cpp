@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arena_views.h"
+#include "netmatch_test_support.h"
 #include "network_match.h"
 
 namespace quorvantile {
 namespace {
+
+using testing_support::bootstrapFor;
+using testing_support::inputFrame;
 
 ArenaViews viewsOf(shared::ArenaId controlled, shared::ArenaId server_view, shared::ArenaId player_view,
                    std::vector<shared::ArenaId> visible) {
@@ -85,6 +91,15 @@ TEST(ArenaViews, CyclingWrapsThroughTheVisibleListAndSlotsJumpWithinIt) {
   EXPECT_EQ(empty.cyclePrimaryArenaView(1), std::nullopt);
 }
 
+// The arenas the match asked the server to show, in order.
+std::vector<shared::ArenaId> requestsOf(NetworkMatch& match) {
+  std::vector<shared::ArenaId> requested;
+  for (const MatchRequest& request : match.takeRequests()) {
+    requested.push_back(std::get<shared::SpectateRequest>(request).primary_view_arena_id);
+  }
+  return requested;
+}
+
 TEST(ArenaViews, OnlyASpectatorsChoiceBecomesASpectateRequest) {
   for (shared::ArenaId controlled : {0u, 4u}) {
     NetworkMatch match;
@@ -93,11 +108,8 @@ TEST(ArenaViews, OnlyASpectatorsChoiceBecomesASpectateRequest) {
     match.cyclePrimaryArenaView(+1);
     match.selectPrimaryArenaViewSlot(2);
     match.selectPrimaryArenaViewSlot(3);
-    std::vector<shared::ArenaId> requested;
-    for (const MatchRequest& request : match.takeRequests()) {
-      requested.push_back(std::get<shared::SpectateRequest>(request).primary_view_arena_id);
-    }
-    EXPECT_EQ(requested, controlled == 0 ? (std::vector<shared::ArenaId>{7, 9}) : std::vector<shared::ArenaId>{})
+    EXPECT_EQ(requestsOf(match),
+              controlled == 0 ? (std::vector<shared::ArenaId>{7, 9}) : std::vector<shared::ArenaId>{})
         << controlled;
     EXPECT_EQ(match.selectedPrimaryArenaId(), 9u);
   }
@@ -142,6 +154,238 @@ TEST(ArenaViews, ServerNoticesMoveTheViewsAndSayWhatChanged) {
   views.applySpectateNotice({7, {4, 7}});
   EXPECT_EQ(views.selectedPrimaryArenaId(), 7u);
   EXPECT_EQ(views.serverPrimaryViewArenaId(), 7u);
+}
+
+// What a server sends to set a match up.
+enum class SetUpStep {
+  Notice,
+  Assignment,
+  Bootstraps,
+  // The bot's first 20 frames.
+  EarlyInputs,
+};
+
+// An order in which a server may set a match up around its start notice.
+struct SetUpOrder {
+  const char* name;
+  std::vector<SetUpStep> steps;
+};
+
+const std::vector<SetUpOrder> kSetUpOrders = {
+    {"notice first", {SetUpStep::Notice, SetUpStep::Assignment, SetUpStep::Bootstraps}},
+    {"bootstraps first", {SetUpStep::Bootstraps, SetUpStep::EarlyInputs, SetUpStep::Notice, SetUpStep::Assignment}},
+    {"assignment first", {SetUpStep::Assignment, SetUpStep::Bootstraps, SetUpStep::Notice}},
+    {"early inputs", {SetUpStep::Notice, SetUpStep::Assignment, SetUpStep::EarlyInputs, SetUpStep::Bootstraps}},
+};
+
+// A match of a player's arena `own` and a bot's arena `bot` on a server that sends spectate notices
+// only to spectators, and does not send a player's own inputs back. `after_notice` runs after each step
+// from the start notice on.
+class ScriptedMatch {
+ public:
+  ScriptedMatch(
+      NetworkMatch& match, shared::ArenaId own, shared::ArenaId bot, std::function<void()> after_notice = [] {})
+      : match_(match), own_(own), bot_(bot), after_notice_(std::move(after_notice)) {}
+
+  void setUp(const SetUpOrder& order) {
+    for (SetUpStep step : order.steps) {
+      switch (step) {
+        case SetUpStep::Notice:
+          noticed_ = true;
+          match_.startMatch(0);
+          break;
+        case SetUpStep::Assignment:
+          match_.handleArenaAssignment({own_, own_});
+          break;
+        case SetUpStep::Bootstraps:
+          match_.handleArenaBootstrap(bootstrapFor(own_, own_));
+          match_.handleArenaBootstrap(bootstrapFor(bot_, bot_));
+          break;
+        case SetUpStep::EarlyInputs:
+          playBot(20);
+          break;
+      }
+      if (noticed_) after_notice_();
+    }
+  }
+
+  // The bot's inputs up to `frame`.
+  void playBot(std::uint32_t frame) {
+    for (; bot_frame_ < frame; ++bot_frame_) match_.handleArenaInputFrame(inputFrame(bot_, bot_frame_));
+    if (noticed_) after_notice_();
+  }
+
+ private:
+  NetworkMatch& match_;
+  shared::ArenaId own_;
+  shared::ArenaId bot_;
+  std::function<void()> after_notice_;
+  std::uint32_t bot_frame_ = 0;
+  bool noticed_ = false;
+};
+
+// Three matches in a row that number their arenas afresh, on a server that never sends a player a
+// spectate notice, for every order of setting each one up. From each start notice on, neither panel
+// shows an arena of an earlier match: once set up, the primary view is the player's new arena, though
+// the player's view still names an arena of an earlier match (arena 1, flown in the first match, or
+// the bot's arena the player watched in the second). A bot's arena the player asks to watch in the
+// match is shown, the player's own arena beside it. Wrong changes this catches: views not skipped
+// (arena 1 stays in the primary panel); an arena set up after a notice taken for the next match's
+// when the match is set up notice first (arena 1 again); an input before its arena's bootstrap
+// taken for the match's play (the second match's bot arena in the third); the bootstrap not noted
+// (the bot's arena, set up only by its bootstrap, not shown when asked for).
+TEST(ArenaViews, ANewMatchShowsOnlyItsOwnArenasWhateverTheOrderItIsSetUpIn) {
+  struct Arenas {
+    shared::ArenaId own, bot;
+  };
+  const Arenas matches[] = {{1, 2}, {21, 22}, {31, 32}};
+  for (const SetUpOrder& first : kSetUpOrders) {
+    for (const SetUpOrder& second : kSetUpOrders) {
+      for (const SetUpOrder& third : kSetUpOrders) {
+        SCOPED_TRACE(std::string(first.name) + ", " + second.name + ", " + third.name);
+        NetworkMatch match;
+        std::vector<shared::ArenaId> earlier;
+        const SetUpOrder* match_orders[] = {&first, &second, &third};
+        for (std::size_t number = 0; number < 3; ++number) {
+          SCOPED_TRACE("match " + std::to_string(number + 1));
+          const auto [own, bot] = matches[number];
+          const auto viewed = [&] {
+            const shared::ArenaId primary = match.selectedPrimaryArenaId();
+            return std::vector<shared::ArenaId>{primary, match.selectedSecondaryArenaId(primary)};
+          };
+          ScriptedMatch scripted(match, own, bot, [&] {
+            for (shared::ArenaId shown : viewed()) {
+              ASSERT_EQ(std::count(earlier.begin(), earlier.end(), shown), 0) << "arena " << shown << " shown";
+            }
+          });
+          scripted.setUp(*match_orders[number]);
+          if (::testing::Test::HasFatalFailure()) return;
+          EXPECT_EQ(viewed(), (std::vector<shared::ArenaId>{own, 0}));
+          if (number > 0) {
+            match.requestSpectate(bot);
+            EXPECT_EQ(viewed(), (std::vector<shared::ArenaId>{bot, own}));
+          }
+          scripted.playBot(60);
+          if (::testing::Test::HasFatalFailure()) return;
+          EXPECT_EQ(viewed(), (std::vector<shared::ArenaId>{number > 0 ? bot : own, number > 0 ? own : 0}));
+          earlier.insert(earlier.end(), {own, bot});
+        }
+      }
+    }
+  }
+}
+
+// A spectator whose next match names its arenas afresh falls back to the server's choice, though the
+// view it chose in the last match and the last list are still stored; Tab finds no arena of the match
+// in the old list, so nothing is asked of the server. The new list's arenas are the match's as soon as
+// it names them, bootstrapped or not. Wrong changes this catches: the views skipping nothing (arena 2
+// stays); the secondary taken from the old list (arena 1); cycling through the old list (a spectate
+// request for arena 1); an assignment's or a list's arenas not counted as the match's (no primary
+// until the bootstraps, Tab skipping arena 23).
+TEST(ArenaViews, ASpectatorFallsBackToTheServersChoiceOfTheNewMatch) {
+  NetworkMatch match;
+  match.handleArenaAssignment({0, 1});
+  match.handleSpectateNotice({1, {1, 2}});
+  for (shared::ArenaId arena : {1u, 2u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+  match.startMatch(0);
+  match.cyclePrimaryArenaView(+1);
+  ASSERT_EQ(match.selectedPrimaryArenaId(), 2u);
+  match.takeRequests();
+
+  match.startMatch(0);
+  match.handleArenaAssignment({0, 22});
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 22u);
+  for (shared::ArenaId arena : {21u, 22u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+  EXPECT_EQ(match.views().playerPrimaryViewArenaId(), 2u);
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 22u);
+  EXPECT_EQ(match.selectedSecondaryArenaId(22), 0u);
+  match.cyclePrimaryArenaView(+1);
+  match.selectPrimaryArenaViewSlot(0);
+  EXPECT_TRUE(match.takeRequests().empty());
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 22u);
+
+  match.handleSpectateNotice({22, {21, 22, 23}});
+  match.cyclePrimaryArenaView(+1);
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 23u);
+  EXPECT_EQ(requestsOf(match), (std::vector<shared::ArenaId>{23}));
+}
+
+// A view the player chose in this match stays while the match goes on. After a start notice repeated
+// in the middle of the match the client cannot yet tell it from a new match's, but the chosen view
+// comes back as soon as its arena plays again, the player's own arena beside it. Wrong changes this
+// catches: the player's view cleared at a notice (the own arena comes back to the primary panel); an
+// arena played after the notice not joining the match (arena 23 stays, the first of the list that plays).
+TEST(ArenaViews, AViewChosenInTheMatchStaysAndComesBackWhenItsArenaPlaysAfterARepeatedNotice) {
+  for (const bool notice_first : {true, false}) {
+    SCOPED_TRACE(notice_first ? "notice first" : "bootstraps first");
+    NetworkMatch match;
+    if (notice_first) match.startMatch(0);
+    match.handleArenaAssignment({21, 21});
+    match.handleSpectateNotice({21, {21, 23, 22}});
+    for (shared::ArenaId arena : {21u, 23u, 22u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    if (!notice_first) match.startMatch(0);
+    match.selectPrimaryArenaViewSlot(2);
+    const auto play = [&](std::vector<shared::ArenaId> arenas, std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t frame = from; frame < to; ++frame) {
+        for (shared::ArenaId arena : arenas) match.handleArenaInputFrame(inputFrame(arena, frame));
+      }
+    };
+    play({23, 22}, 0, 60);
+    EXPECT_EQ(match.selectedPrimaryArenaId(), 22u);
+    EXPECT_EQ(match.selectedSecondaryArenaId(22), 21u);
+
+    match.startMatch(0);
+    play({23}, 60, 61);
+    play({21, 22}, 60, 61);
+    EXPECT_EQ(match.selectedPrimaryArenaId(), 22u);
+    EXPECT_EQ(match.selectedSecondaryArenaId(22), 21u);
+  }
+}
+
+// A match that reuses the last one's arena ids bootstraps them again: a view chosen in the last match
+// stays, in whatever order the match is set up. Wrong change this catches: the player's view dropped
+// at a new match (the primary panel back on the player's own arena).
+TEST(ArenaViews, AMatchThatReusesTheArenaIdsKeepsTheViews) {
+  for (const SetUpOrder& order : kSetUpOrders) {
+    SCOPED_TRACE(order.name);
+    NetworkMatch match;
+    ScriptedMatch first(match, 1, 2);
+    first.setUp(kSetUpOrders.front());
+    first.playBot(60);
+    match.requestSpectate(2);
+    ScriptedMatch second(match, 1, 2);
+    second.setUp(order);
+    second.playBot(60);
+    EXPECT_EQ(match.selectedPrimaryArenaId(), 2u);
+    EXPECT_EQ(match.selectedSecondaryArenaId(2), 1u);
+  }
+}
+
+// A hostile server may name new arena ids forever: the arenas of a match, and those set up for the
+// next, stay within their bound, the arena noted longest ago leaving first. Wrong changes this
+// catches: no bound; the newest given up instead of the oldest.
+TEST(ArenaViews, TheArenasOfAMatchStayWithinTheirBoundTheOldestLeavingFirst) {
+  RecentArenaIds ids;
+  for (shared::ArenaId id = 1; id <= RecentArenaIds::kCapacity; ++id) ids.note(id);
+  ids.note(1);  // now the newest
+  ids.note(RecentArenaIds::kCapacity + 1);
+  EXPECT_EQ(ids.size(), RecentArenaIds::kCapacity);
+  EXPECT_TRUE(ids.contains(1));
+  EXPECT_FALSE(ids.contains(2));
+  EXPECT_TRUE(ids.contains(RecentArenaIds::kCapacity + 1));
+
+  // Set up before a notice (the next match's) and after it (joining the current one).
+  const shared::ArenaId last = 2 * RecentArenaIds::kCapacity;
+  for (const bool before_notice : {true, false}) {
+    SCOPED_TRACE(before_notice ? "before the notice" : "after the notice");
+    ArenaViews views;
+    if (!before_notice) views.noteStartNotice();
+    for (shared::ArenaId id = 1; id <= last; ++id) views.noteArenaBootstrapped(id);
+    if (before_notice) views.noteStartNotice();
+    EXPECT_FALSE(views.ofCurrentMatch(last - RecentArenaIds::kCapacity));
+    EXPECT_TRUE(views.ofCurrentMatch(last - RecentArenaIds::kCapacity + 1));
+    EXPECT_TRUE(views.ofCurrentMatch(last));
+  }
 }
 
 }  // namespace
