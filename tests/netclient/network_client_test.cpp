@@ -233,6 +233,14 @@ class ScriptedLink {
     });
   }
 
+  // `steps` frames of the match: the local arena steps while it flies an arena, then the views replay.
+  void play(int steps) {
+    for (int step = 0; step < steps; ++step) {
+      if (LiveGameState* local = host_.arena()) client_.stepControlledArena(*local, LiveGameInput{});
+      client_.runPlaybackPass(host_.arena());
+    }
+  }
+
   // Console lines of level warning or error, and every reaction, from the call at `from` on.
   std::vector<std::string> callsFrom(std::size_t from) const {
     std::vector<std::string> result(host_.calls.begin() + static_cast<std::ptrdiff_t>(from), host_.calls.end());
@@ -422,7 +430,8 @@ TEST(ScriptedServerTest, PlayBeforeTheStartNoticeAndASecondNoticeMidMatchKeepThe
 
 // A ConnectAccept, even one repeated in a running match, brings the player to the lobby: it is how a
 // server calls its players back. The match behind the lobby is left as it stands, and the next start
-// notice enters it again with the view the player chose.
+// notice enters it again with the view the player chose, shown again once its arena plays on (the
+// notice alone does not say whether a new match follows).
 TEST(ScriptedServerTest, EveryAcceptanceBringsThePlayerToTheLobbyAndTheNextNoticeBackToTheMatch) {
   ScriptedLink link;
   link.connect(true);
@@ -454,6 +463,8 @@ TEST(ScriptedServerTest, EveryAcceptanceBringsThePlayerToTheLobbyAndTheNextNotic
 
   link.sendBurst({messageBytes(shared::StartGameNotice{"ann"})});
   EXPECT_EQ(link.host_.reactions().back(), "match");
+  EXPECT_EQ(client.match().views().playerPrimaryViewArenaId(), 8u);
+  link.sendBurst({scriptedInputMessage(8, 100)});
   EXPECT_EQ(client.match().selectedPrimaryArenaId(), 8u);
   EXPECT_TRUE(client.match().controlledArenaReady());
 }
@@ -476,13 +487,7 @@ TEST(ScriptedServerTest, ControlMovedMidPlayLeavesTheArenaGoingOnAndWaitsForTheN
                   arenaBootstrapMessage(7), arenaBootstrapMessage(8), messageBytes(shared::StartGameNotice{"ann"})});
   NetworkClient& client = link.client_;
   ASSERT_TRUE(client.match().controlledArenaReady());
-  const auto play = [&](int steps) {
-    for (int step = 0; step < steps; ++step) {
-      if (LiveGameState* local = link.host_.arena()) client.stepControlledArena(*local, LiveGameInput{});
-      client.runPlaybackPass(link.host_.arena());
-    }
-  };
-  play(30);
+  link.play(30);
 
   // The server's copy of arena 7: the client's 30 frames, then the bot's scripted ones.
   LiveGameState reference = startArena(netplay::arenaStartOf(scriptedBootstrap(7)));
@@ -508,10 +513,10 @@ TEST(ScriptedServerTest, ControlMovedMidPlayLeavesTheArenaGoingOnAndWaitsForTheN
   EXPECT_EQ(std::count(all_from.begin(), all_from.end(),
                        "info: arena 8 is already in play; this client takes it over from its next bootstrap"),
             1);
-  play(30);  // nothing to fly until arena 8's next bootstrap
+  link.play(30);  // nothing to fly until arena 8's next bootstrap
   link.sendBurst({arenaBootstrapMessage(8, 120)});
   EXPECT_EQ(link.host_.reactions().back(), "arena 8");
-  play(10);
+  link.play(10);
 
   std::vector<std::uint32_t> own(30);
   std::iota(own.begin(), own.end(), 0u);
@@ -545,13 +550,7 @@ TEST(ScriptedServerTest, ASecondMatchThatReusesTheArenaIdsPlaysFromItsOwnBootstr
                                     arenaBootstrapMessage(2, 0, 12)};
   for (std::uint32_t frame = 0; frame < 150; ++frame) first.push_back(scriptedInputMessage(2, frame));
   link.sendBurst(first);
-  const auto play = [&](int steps) {
-    for (int step = 0; step < steps; ++step) {
-      if (LiveGameState* local = link.host_.arena()) client.stepControlledArena(*local, LiveGameInput{});
-      client.runPlaybackPass(link.host_.arena());
-    }
-  };
-  play(60);
+  link.play(60);
   ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 1).size() >= 60; }));
 
   const shared::ArenaBootstrap bot_arena = scriptedBootstrap(1, 0, 21);
@@ -568,7 +567,7 @@ TEST(ScriptedServerTest, ASecondMatchThatReusesTheArenaIdsPlaysFromItsOwnBootstr
   link.sendBurst(second);
   ASSERT_EQ(client.match().flownArenaId(), 2u);
   client.cyclePrimaryArenaView(+1);  // the player looks at arena 1
-  play(40);
+  link.play(40);
 
   std::vector<std::uint32_t> flown(40);
   std::iota(flown.begin(), flown.end(), 0u);
@@ -582,6 +581,62 @@ TEST(ScriptedServerTest, ASecondMatchThatReusesTheArenaIdsPlaysFromItsOwnBootstr
   // assignment then hands it over, before any step, and starts the local arena on arena 2.
   EXPECT_EQ(link.callsFrom(from),
             (std::vector<std::string>{"arena 1", "stop arena", "arena 2", "end replay", "match"}));
+}
+
+// Over a real link, a server that numbers each match's arenas afresh and sends spectate notices only to
+// spectators: the player's view still names arena 1, flown in the first match. In each order of setting
+// the second match up, from its start notice on neither panel shows an arena of the first match, and
+// once it is set up the primary panel shows the player's new arena 21, flown by the local arena.
+// Wrong change this catches: views that do not skip an arena of an earlier match (the primary panel on
+// arena 1, stopped at frame 60, for the whole match).
+TEST(ScriptedServerTest, ASecondMatchWithFreshArenaIdsShowsThePlayersNewArenaInThePrimaryPanel) {
+  const std::string notice = messageBytes(shared::StartGameNotice{"ann"});
+  const std::string assignment = messageBytes(shared::ArenaAssignment{21, 21});
+  const std::string own = arenaBootstrapMessage(21, 0, 31);
+  const std::string bot = arenaBootstrapMessage(22, 0, 32);
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> bursts;
+  };
+  for (const Case& c : {Case{"notice first", {{notice}, {assignment, own, bot}}},
+                        Case{"bootstraps first", {{own, bot}, {notice}, {assignment}}},
+                        Case{"assignment first", {{assignment}, {own, bot}, {notice}}}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedLink link;
+    link.connect(true);
+    NetworkClient& client = link.client_;
+    std::vector<std::string> first = {notice, messageBytes(shared::ArenaAssignment{1, 1}),
+                                      arenaBootstrapMessage(1, 0, 11), arenaBootstrapMessage(2, 0, 12)};
+    for (std::uint32_t frame = 0; frame < 150; ++frame) first.push_back(scriptedInputMessage(2, frame));
+    link.sendBurst(first);
+    link.play(60);
+    ASSERT_EQ(client.match().selectedPrimaryArenaId(), 1u);
+
+    bool noticed = false;
+    for (const std::vector<std::string>& burst : c.bursts) {
+      link.sendBurst(burst);
+      noticed = noticed || std::find(burst.begin(), burst.end(), notice) != burst.end();
+      if (!noticed) continue;
+      const shared::ArenaId primary = client.match().selectedPrimaryArenaId();
+      for (const shared::ArenaId shown : {primary, client.match().selectedSecondaryArenaId(primary)}) {
+        EXPECT_TRUE(shown != 1 && shown != 2) << "arena " << shown << " shown";
+      }
+    }
+    std::vector<std::string> second;
+    for (std::uint32_t frame = 0; frame < 120; ++frame) second.push_back(scriptedInputMessage(22, frame));
+    link.sendBurst(second);
+    link.play(40);
+
+    const shared::ArenaId primary = client.match().selectedPrimaryArenaId();
+    EXPECT_EQ(primary, 21u);
+    const ArenaPanel panel = client.match().arenaPanel(primary, link.host_.arena());
+    ASSERT_NE(panel.state, nullptr);
+    EXPECT_EQ(panel.state, link.host_.arena());
+    ASSERT_NE(panel.bootstrap, nullptr);
+    EXPECT_EQ(panel.bootstrap->arena_id, 21u);
+    EXPECT_EQ(panel.state->simulationFrame(), 40u);
+    EXPECT_EQ(client.match().selectedSecondaryArenaId(primary), 0u);
+  }
 }
 
 // Over a real link, arena 7 is taken from the client while its last inputs are still on their way: the
