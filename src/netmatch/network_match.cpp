@@ -238,6 +238,9 @@ std::uint32_t NetworkMatch::applyFrameOf(const ArenaPlaybackState& record, const
 
 void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) {
   ArenaPlaybackState* record = &ensureArenaPlaybackState(sample.arena_id);
+  // The server hashes an arena it plays: its samples bring the player's own arena, whose inputs a
+  // server need not relay back, into the views again after a notice repeated in the middle of a match.
+  views_.noteArenaPlayed(sample.arena_id, record->initialized);
   if (!record->initialized) {
     warnOnce(
         record->last_prebootstrap_hash_warning_frame, sample.frame_index,

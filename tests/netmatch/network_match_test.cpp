@@ -1168,6 +1168,24 @@ TEST(NetworkMatchPanels, EachPanelSaysWhichStateShowsItsArenaAndWhetherItIsARepl
   EXPECT_EQ(match.arenaPanel(7, nullptr).state, nullptr);
 }
 
+// A notice repeated in the middle of a match: the player's own arena, whose inputs the server does not
+// relay back, comes back into the views with the server's next sample of it, as the other arena does
+// with its next input.
+TEST(NetworkMatchPanels, AfterANoticeMidMatchTheSamplesOfThePlayersOwnArenaBringItBack) {
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrapFor(7, 7));
+  owner.step(20);
+  match.handleArenaInputFrame(scriptedInputFrame(8, 0));
+  ASSERT_EQ(match.selectedPrimaryArenaId(), 7u);
+  match.startMatch(0);
+  owner.step(20);
+  match.handleArenaInputFrame(scriptedInputFrame(8, 1));
+  match.handleArenaHashSample({7, 10, 0, 10});
+  EXPECT_EQ(match.selectedPrimaryArenaId(), 7u);
+  EXPECT_EQ(match.selectedSecondaryArenaId(7), 8u);
+}
+
 TEST(NetworkMatchBounds, QueuesOfArenasNobodyViewsStopAtTheirBoundWithOneWarning) {
   struct Case {
     const char* name;
