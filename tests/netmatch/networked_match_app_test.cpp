@@ -1393,6 +1393,31 @@ TEST_F(NetworkedMatchTest, APanelShowsOnlyAnArenaOfTheMatch) {
   EXPECT_EQ(shown.network_panel->local_line.rfind("local frame 0 ", 0), 0u) << shown.network_panel->local_line;
 }
 
+// The information panel's "local frame" is the local arena's only while it flies an arena of the match
+// (wrong: always the local arena's frame): a player who played a practice round and then joins a match
+// already running, as a spectator, is told local frame 0, not the practice round's.
+TEST_F(NetworkedMatchTest, APracticeRoundsFrameIsNoLocalFrameOfAMatchWatchedAfterIt) {
+  TestGameServer server;
+  ScriptedClient starter;
+  startWithOneBot(starter, server);
+  ScriptedClient watcher;
+  ASSERT_TRUE(watcher.initialized());
+  watcher.app().enterPracticeState();
+  for (int frame = 0; frame < 30; ++frame) watcher.frame();
+  const std::uint64_t practiced = watcher.app().liveGame().simulationFrame();
+  ASSERT_GT(practiced, 0u);
+  connect(watcher, server);
+  ASSERT_TRUE(tickUntil({&starter, &watcher}, [&] {
+    return watcher.app().networkLiveGameActive() && watcher.match().views().visibleArenaIds().size() == 2;
+  }));
+  ASSERT_TRUE(watcher.match().views().spectating());
+  // The practice round's arena is still there, at the frame it had reached.
+  EXPECT_GE(watcher.app().liveGame().simulationFrame(), practiced);
+  const MatchScreenInputs shown = watcher.app().matchScreenInputs();
+  ASSERT_TRUE(shown.network_panel);
+  EXPECT_EQ(shown.network_panel->local_line.rfind("local frame 0 ", 0), 0u) << shown.network_panel->local_line;
+}
+
 // A player who leaves a match more than three minutes old and connects again watches it as a spectator,
 // from its first frame: the server sends each arena's bootstrap and everything since. Every arena keeps
 // all of it, and the views replay from there, at four steps a drawn frame, checking out against the
