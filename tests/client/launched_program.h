@@ -33,7 +33,8 @@ class LaunchedProgram {
 
   // Waits for the start-up line; false (with a test failure when the program ended) otherwise.
   bool waitUntilStarted();
-  // Waits up to 30 s for the program to end; its wait status, or none when it had to be killed.
+  // Waits up to 30 s for the program to end; its wait status, or none while it still runs then (the
+  // destructor kills a program that never ended).
   std::optional<int> waitForExit();
 
  private:
