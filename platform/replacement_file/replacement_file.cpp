@@ -111,7 +111,7 @@ std::filesystem::path followSymbolicLinks(const std::filesystem::path& path) {
 }
 
 ReplacementFile::ReplacementFile(const std::filesystem::path& target, Durability durability)
-    : target_(followSymbolicLinks(target)), durability_(durability) {
+    : target_(followSymbolicLinks(target)), permissions_source_(target_), durability_(durability) {
   // The folder first: a folder that cannot be synced fails the save before anything is written.
   if (durability_ == Durability::Synced && (folder_descriptor_ = openFolderOf(target_)) < 0) {
     fail(errno);
@@ -199,7 +199,7 @@ bool ReplacementFile::writeHeld() {
 // first step that failed. The descriptor is closed either way.
 int ReplacementFile::finishNewFile() {
   const int descriptor = std::exchange(descriptor_, -1);
-  int reason = takePermissionsOf(target_, descriptor);
+  int reason = takePermissionsOf(permissions_source_, descriptor);
   if (reason == 0 && durability_ == Durability::Synced && fsync(descriptor) != 0) {
     reason = errno;
   }

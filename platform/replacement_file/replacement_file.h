@@ -43,6 +43,9 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   bool isOpen() const { return descriptor_ >= 0; }
+  // The new file takes the permissions (and group) of `source` instead of the target's: a copy of
+  // another file (a backup) stays as private as the file it copies. Followed through symbolic links.
+  void takePermissionsFrom(const std::filesystem::path& source) { permissions_source_ = followSymbolicLinks(source); }
   // Appends bytes. False once this write or an earlier one failed; the later ones are skipped.
   bool write(std::string_view bytes);
   // Writes what is still held, gives the new file the target's permissions, syncs it (when synced),
@@ -64,6 +67,8 @@ class ReplacementFile {
   void fail(int reason);
 
   std::filesystem::path target_;
+  // Whose permissions the new file takes: the target's, unless told otherwise.
+  std::filesystem::path permissions_source_;
   std::filesystem::path temporary_path_;
   Durability durability_;
   int descriptor_ = -1;

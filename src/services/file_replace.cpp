@@ -37,7 +37,8 @@ void removeCreatedDirectories(const std::vector<std::filesystem::path>& created)
 
 FileReplaceError replaceCreatingDirectories(const std::filesystem::path& path, std::string_view contents,
                                             std::vector<std::filesystem::path>& created,
-                                            std::error_code* directory_error) {
+                                            std::error_code* directory_error,
+                                            const std::filesystem::path& permissions_from) {
   std::error_code ec;
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty() && !createMissingDirectories(parent, created, ec)) {
@@ -45,6 +46,7 @@ FileReplaceError replaceCreatingDirectories(const std::filesystem::path& path, s
     return FileReplaceError::CreateDirectory;
   }
   ReplacementFile file(path);
+  if (!permissions_from.empty()) file.takePermissionsFrom(permissions_from);
   if (!file.isOpen()) {
     return FileReplaceError::Open;
   }
@@ -54,10 +56,10 @@ FileReplaceError replaceCreatingDirectories(const std::filesystem::path& path, s
 }  // namespace
 
 FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, std::string_view contents,
-                                     std::error_code* directory_error) {
+                                     std::error_code* directory_error, const std::filesystem::path& permissions_from) {
   std::vector<std::filesystem::path> created;
-  const FileReplaceError result =
-      replaceCreatingDirectories(followSymbolicLinks(link_or_path), contents, created, directory_error);
+  const FileReplaceError result = replaceCreatingDirectories(followSymbolicLinks(link_or_path), contents, created,
+                                                             directory_error, permissions_from);
   if (result != FileReplaceError::None) {
     removeCreatedDirectories(created);
   }
@@ -65,13 +67,13 @@ FileReplaceError replaceFileContents(const std::filesystem::path& link_or_path, 
 }
 
 bool replaceSettingsFile(const std::filesystem::path& path, std::string_view contents, std::string_view subject,
-                         std::string& error) {
+                         std::string& error, const std::filesystem::path& permissions_from) {
   error.clear();
   const auto failed = [&](std::string_view action, std::string_view object) {
     error.append("failed to ").append(action).append(" ").append(subject).append(" ").append(object);
     return false;
   };
-  switch (replaceFileContents(path, contents)) {
+  switch (replaceFileContents(path, contents, nullptr, permissions_from)) {
     case FileReplaceError::None:
       return true;
     case FileReplaceError::CreateDirectory:

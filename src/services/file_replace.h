@@ -24,14 +24,16 @@ enum class FileReplaceError {
 // still reported failed. The parent directory (with its missing parents) is created first; a save that fails
 // removes the directories it created that are still empty. A symbolic link is followed: its target is
 // replaced and the link kept.
-// When a directory cannot be created, `directory_error` (if given) receives the system's reason.
+// When a directory cannot be created, `directory_error` (if given) receives the system's reason. A copy of
+// another file names it as `permissions_from`: the new file takes that file's permissions instead.
 FileReplaceError replaceFileContents(const std::filesystem::path& path, std::string_view contents,
-                                     std::error_code* directory_error = nullptr);
+                                     std::error_code* directory_error = nullptr,
+                                     const std::filesystem::path& permissions_from = {});
 
 // Replaces a settings file as above and reports a failure as text naming the file's subject:
 // "failed to create <subject> directory", "failed to open <subject> file" or
 // "failed to write <subject> file". On success the error text is emptied.
 bool replaceSettingsFile(const std::filesystem::path& path, std::string_view contents, std::string_view subject,
-                         std::string& error);
+                         std::string& error, const std::filesystem::path& permissions_from = {});
 
 }  // namespace quorvantile

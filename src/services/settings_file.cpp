@@ -102,7 +102,8 @@ std::optional<KeptAside> SettingsFileGuard::keepBeforeSave() {
   const std::filesystem::path backup = settingsBackupPath(path_);
   const std::string kept_as = path_.filename().string() + " as " + backup.filename().string();
   // The copy replaces the backup as a save replaces a settings file: a disk that fills up leaves the
-  // previous backup (or none), never a cut copy that passes for the user's file.
+  // previous backup (or none), never a cut copy that passes for the user's file. It is as private as the
+  // user's file.
   std::string error;
   std::optional<std::ifstream> in = openSettingsFile(path_, "settings", error);
   if (!in && error.empty()) {
@@ -112,7 +113,7 @@ std::optional<KeptAside> SettingsFileGuard::keepBeforeSave() {
   }
   if (in) {
     const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
-    if (!in->bad() && replaceSettingsFile(backup, text, "backup", error)) {
+    if (!in->bad() && replaceSettingsFile(backup, text, "backup", error, path_)) {
       keep_pending_ = false;
       return KeptAside{true, "kept your " + kept_as + " before writing a new one"};
     }

@@ -151,7 +151,7 @@ TEST_F(SettingsComponentsTest, AProfileNicknameTheProtocolCannotCarryIsWarnedAbo
   EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
 }
 
-TEST_F(SettingsComponentsTest, AProfileTheUserMadePrivateOrSharedKeepsItsPermissionsThroughASave) {
+TEST_F(SettingsComponentsTest, AProfileTheUserMadePrivateOrSharedKeepsItsPermissionsThroughASaveAndItsBackup) {
   // Under this umask a new file is 0644, which neither mode below is.
   const testing_support::ScopedUmask umask(022);
   for (const mode_t mode : {0600, 0664}) {
@@ -166,6 +166,21 @@ TEST_F(SettingsComponentsTest, AProfileTheUserMadePrivateOrSharedKeepsItsPermiss
     EXPECT_EQ(testing_support::permissionBits(home_.file("profile.txt")), testing_support::octalMode(mode));
   }
   EXPECT_TRUE(warnings_->lines().empty());
+  // The backup of a hand-edited file is as private as the file, whether it is new or replaces an older one.
+  writeFile(home_.file("profile.txt.bak"), "an older backup\n");
+  for (const mode_t mode : {0600, 0640}) {
+    std::filesystem::remove(home_.file("profile.txt.bak"));
+    if (mode == 0640) writeFile(home_.file("profile.txt.bak"), "an older backup\n");
+    writeFile(home_.file("profile.txt"), "  ace  \nmy second line\n");
+    std::filesystem::permissions(home_.file("profile.txt"), static_cast<std::filesystem::perms>(mode));
+    ProfileSettings settings(logger_);
+    settings.loadOrWarn();
+    ASSERT_TRUE(settings.profile().setNickname("bolt"));
+    std::string error;
+    ASSERT_TRUE(settings.persist(error)) << error;
+    EXPECT_EQ(readFile(home_.file("profile.txt.bak")), "  ace  \nmy second line\n");
+    EXPECT_EQ(testing_support::permissionBits(home_.file("profile.txt.bak")), testing_support::octalMode(mode));
+  }
 }
 
 TEST_F(SettingsComponentsTest, ABackupTheDiskHasNoRoomForLeavesTheUsersFileAndTheChangeHoldsUntilASaveWithRoom) {
