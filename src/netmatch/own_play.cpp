@@ -6,6 +6,11 @@
 namespace quorvantile {
 
 void OwnPlay::keepInput(const shared::ArenaInputFrame& frame) {
+  // A forgotten play's storage goes a little at each step, never hours of it at once in a handler.
+  if (!forgotten_inputs_.empty()) {
+    const std::size_t freed = std::min(forgotten_inputs_.size(), kInputsFreedPerStep);
+    forgotten_inputs_.erase(forgotten_inputs_.begin(), forgotten_inputs_.begin() + static_cast<std::ptrdiff_t>(freed));
+  }
   if (inputs_.size() >= kMaxInputs) {
     inputs_.pop_front();
     while (!applied_events_.empty() &&
@@ -58,36 +63,38 @@ std::uint32_t OwnPlay::nextFrameOr(std::uint32_t otherwise) const {
 
 OwnPlay::PlayBefore OwnPlay::takePlayBefore(std::uint32_t frame, std::uint32_t start_frame) {
   PlayBefore play;
+  play.from = start_frame;
   for (std::size_t i = 0; i < checkpoint_count_; ++i) {
-    if (netplay::frameAtOrBefore(checkpoint(i).frame, frame)) play.base = &checkpoint(i).state;
-    if (play.base == &checkpoint(i).state) play.from = checkpoint(i).frame;
+    if (netplay::frameAtOrBefore(checkpoint(i).frame, frame)) {
+      play.base = &checkpoint(i).state;
+      play.from = checkpoint(i).frame;
+    }
   }
-  if (play.base == nullptr) play.from = start_frame;
-  // The inputs move over whole and are trimmed to [from, frame): a rebuild four hours into an arena
-  // copies none of them.
-  play.inputs = std::exchange(inputs_, {});
-  const auto first = std::find_if(play.inputs.begin(), play.inputs.end(), [&](const shared::ArenaInputFrame& input) {
-    return netplay::frameAtOrBefore(play.from, input.frame_index);
-  });
-  play.inputs.erase(play.inputs.begin(), first);
-  const auto past = std::find_if(play.inputs.begin(), play.inputs.end(), [&](const shared::ArenaInputFrame& input) {
-    return !netplay::frameBefore(input.frame_index, frame);
-  });
-  play.inputs.erase(past, play.inputs.end());
-  play.covered =
-      play.inputs.size() == frame - play.from && (play.inputs.empty() || play.inputs.front().frame_index == play.from);
+  if (play.base != nullptr) {
+    // From a copy, the few seconds of inputs up to `frame` are read where they are kept.
+    for (std::uint32_t wanted = play.from; wanted != frame; ++wanted) {
+      const shared::ArenaInputFrame* input = inputAt(wanted);
+      if (input == nullptr) break;
+      play.inputs.push_back(*input);
+    }
+  } else if (inputAt(play.from) == (inputs_.empty() ? nullptr : &inputs_.front())) {
+    // From the start, the whole play up to `frame` moves over: hours of inputs are not copied.
+    play.inputs = std::exchange(inputs_, {});
+    const std::size_t wanted = std::min<std::size_t>(frame - play.from, play.inputs.size());
+    play.inputs.erase(play.inputs.begin() + static_cast<std::ptrdiff_t>(wanted), play.inputs.end());
+  }
+  play.covered = play.inputs.size() == frame - play.from;
   for (const netplay::PendingArenaEvent& applied : applied_events_) {
     if (netplay::frameAtOrBefore(play.from, applied.apply_after_frame)) play.applied_events.push_back(applied);
   }
-  applied_events_ = {};
-  checkpoint_count_ = 0;
-  oldest_checkpoint_ = 0;
-  awaiting_server_play_ = false;
+  forget();
   return play;
 }
 
 void OwnPlay::forget() {
-  inputs_ = {};
+  // Hours of inputs take a good part of a frame to free: their storage goes later, a little at each
+  // step of the next play, or with the next forgotten play.
+  forgotten_inputs_ = std::exchange(inputs_, {});
   applied_events_ = {};
   checkpoint_count_ = 0;
   oldest_checkpoint_ = 0;

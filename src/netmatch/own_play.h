@@ -74,14 +74,20 @@ class OwnPlay {
   // Hands over what rebuilds the arena up to (not including) wire frame `frame` of an arena started at
   // `start_frame`, and forgets the rest of the play. `base` stays valid until the next keepCheckpoint.
   PlayBefore takePlayBefore(std::uint32_t frame, std::uint32_t start_frame);
-  // Forgets the play; the copies' storage is kept for the next one.
+  // Forgets the play; the copies' storage is kept for the next one, and the inputs' is freed a little at
+  // each step of it.
   void forget();
 
  private:
   // Entry i of the kept copies, oldest first.
   const Checkpoint& checkpoint(std::size_t i) const;
 
+  // Inputs of a forgotten play freed at each step of the next: more than a deque block of them.
+  static constexpr std::size_t kInputsFreedPerStep = 256;
+
   std::deque<shared::ArenaInputFrame> inputs_;
+  // A forgotten play's inputs, whose storage is freed a little at a time.
+  std::deque<shared::ArenaInputFrame> forgotten_inputs_;
   std::deque<netplay::PendingArenaEvent> applied_events_;
   // A ring of copies: the first checkpoint_count_ from oldest_checkpoint_ on are kept; the slots beyond
   // are storage for the next ones.
