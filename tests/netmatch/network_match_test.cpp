@@ -467,6 +467,37 @@ TEST(NetworkMatchControl, AnArenaTakenAwayGoesOnFromWhereItsPlayLeftItWithEveryS
   }
 }
 
+// The ids of a match's two arenas: the client's and the bot's.
+struct MatchArenaIds {
+  shared::ArenaId own;
+  shared::ArenaId bot;
+};
+
+// The ways a server may number the arenas of matches in a row: afresh, by player slot with the same or
+// swapped owners, or with the client's old arena given to the bot.
+struct ArenaIdPolicy {
+  const char* name;
+  MatchArenaIds (*ids)(std::uint32_t match);
+};
+constexpr ArenaIdPolicy kArenaIdPolicies[] = {
+    {"fresh ids",
+     [](std::uint32_t m) {
+       return MatchArenaIds{10 * m + 1, 10 * m + 2};
+     }},
+    {"same ids, same owners",
+     [](std::uint32_t) {
+       return MatchArenaIds{1, 2};
+     }},
+    {"same ids, swapped owners",
+     [](std::uint32_t m) {
+       return m % 2 == 1 ? MatchArenaIds{1, 2} : MatchArenaIds{2, 1};
+     }},
+    {"the client's old arena to the bot",
+     [](std::uint32_t m) {
+       return MatchArenaIds{m, m == 1 ? 9u : m - 1};
+     }},
+};
+
 // Three matches in a row on one link, in every set-up order and with every way a server may number
 // its arenas (afresh, by player slot with the same or swapped owners, or the client's old arena given
 // to the bot): in each match the local arena flies the match's own arena from its bootstrap, sending
@@ -480,41 +511,15 @@ TEST(NetworkMatchLifecycle, MatchesInARowPlayEachFromItsOwnBootstrapsWhateverThe
     AssignmentAfterBootstraps,
     PauseBeforeAssignment
   };
-  struct Ids {
-    shared::ArenaId own;
-    shared::ArenaId bot;
-  };
-  struct Policy {
-    const char* name;
-    Ids (*ids)(std::uint32_t match);
-  };
-  const Policy policies[] = {
-      {"fresh ids",
-       [](std::uint32_t m) {
-         return Ids{10 * m + 1, 10 * m + 2};
-       }},
-      {"same ids, same owners",
-       [](std::uint32_t) {
-         return Ids{1, 2};
-       }},
-      {"same ids, swapped owners",
-       [](std::uint32_t m) {
-         return m % 2 == 1 ? Ids{1, 2} : Ids{2, 1};
-       }},
-      {"the client's old arena to the bot",
-       [](std::uint32_t m) {
-         return Ids{m, m == 1 ? 9u : m - 1};
-       }},
-  };
   for (const Order row_order :
        {Order::NoticeFirst, Order::BootstrapsFirst, Order::AssignmentAfterBootstraps, Order::PauseBeforeAssignment}) {
-    for (const Policy& policy : policies) {
+    for (const ArenaIdPolicy& policy : kArenaIdPolicies) {
       SCOPED_TRACE(std::string(policy.name) + ", order " + std::to_string(static_cast<int>(row_order)));
       NetworkMatch match;
       LocalArenaOwner owner(match);
       for (std::uint32_t number = 1; number <= 3; ++number) {
         SCOPED_TRACE("match " + std::to_string(number));
-        const Ids ids = policy.ids(number);
+        const MatchArenaIds ids = policy.ids(number);
         // The first match sets up notice first, so that no notice lies between its bootstraps and the
         // next match's when those come first.
         const Order order = number == 1 ? Order::NoticeFirst : row_order;
@@ -602,41 +607,15 @@ TEST(NetworkMatchLifecycle, MatchesInARowPlayEachFromItsOwnBootstrapsWhateverThe
 // input judged against the last match's replay and no sample off. What the server sent before the
 // notice (a stray attack) stays the last match's.
 TEST(NetworkMatchLifecycle, WhatComesAfterANoticeAndBeforeTheArenasBootstrapIsTheNewMatchs) {
-  struct Ids {
-    shared::ArenaId own;
-    shared::ArenaId bot;
-  };
-  struct Policy {
-    const char* name;
-    Ids (*ids)(std::uint32_t match);
-  };
-  const Policy policies[] = {
-      {"same ids, same owners",
-       [](std::uint32_t) {
-         return Ids{1, 2};
-       }},
-      {"same ids, swapped owners",
-       [](std::uint32_t m) {
-         return m % 2 == 1 ? Ids{1, 2} : Ids{2, 1};
-       }},
-      {"the client's old arena to the bot",
-       [](std::uint32_t m) {
-         return Ids{m, m == 1 ? 9u : m - 1};
-       }},
-      {"fresh ids",
-       [](std::uint32_t m) {
-         return Ids{10 * m + 1, 10 * m + 2};
-       }},
-  };
   constexpr std::uint32_t kEarlyFrames = 19;
   constexpr std::uint32_t kLastFrame = 300;
-  for (const Policy& policy : policies) {
+  for (const ArenaIdPolicy& policy : kArenaIdPolicies) {
     SCOPED_TRACE(policy.name);
     NetworkMatch match;
     LocalArenaOwner owner(match);
     for (std::uint32_t number = 1; number <= 3; ++number) {
       SCOPED_TRACE("match " + std::to_string(number));
-      const Ids ids = policy.ids(number);
+      const MatchArenaIds ids = policy.ids(number);
       const bool early = number > 1;
       const shared::ArenaBootstrap own = bootstrapFor(ids.own, 1000 * number + ids.own);
       const shared::ArenaBootstrap bot = bootstrapFor(ids.bot, 1000 * number + ids.bot);

@@ -152,10 +152,11 @@ TEST_F(SettingsComponentsTest, AProfileNicknameTheProtocolCannotCarryIsWarnedAbo
 }
 
 TEST_F(SettingsComponentsTest, AProfileTheUserMadePrivateOrSharedKeepsItsPermissionsThroughASaveAndItsBackup) {
-  // Under this umask a new file is 0644, which neither mode below is.
+  // Under this umask a new file is 0644, which none of the modes below is.
   const testing_support::ScopedUmask umask(022);
-  for (const mode_t mode : {0600, 0664}) {
-    writeFile(home_.file("profile.txt"), "ace\n");
+  // Writes the profile with `text` and `mode`, changes the nickname and saves.
+  const auto saveFrom = [this](const std::string& text, mode_t mode) {
+    writeFile(home_.file("profile.txt"), text);
     std::filesystem::permissions(home_.file("profile.txt"), static_cast<std::filesystem::perms>(mode));
     ProfileSettings settings(logger_);
     settings.loadOrWarn();
@@ -164,21 +165,17 @@ TEST_F(SettingsComponentsTest, AProfileTheUserMadePrivateOrSharedKeepsItsPermiss
     ASSERT_TRUE(settings.persist(error)) << error;
     EXPECT_EQ(readFile(home_.file("profile.txt")), "bolt\n");
     EXPECT_EQ(testing_support::permissionBits(home_.file("profile.txt")), testing_support::octalMode(mode));
-  }
+  };
+  for (const mode_t mode : {0600, 0664}) saveFrom("ace\n", mode);
   EXPECT_TRUE(warnings_->lines().empty());
   // The backup of a hand-edited file is as private as the file, whether it is new or replaces an older one.
-  writeFile(home_.file("profile.txt.bak"), "an older backup\n");
-  for (const mode_t mode : {0600, 0640}) {
+  const std::string hand_written = "  ace  \nmy second line\n";
+  for (const bool older_backup : {false, true}) {
     std::filesystem::remove(home_.file("profile.txt.bak"));
-    if (mode == 0640) writeFile(home_.file("profile.txt.bak"), "an older backup\n");
-    writeFile(home_.file("profile.txt"), "  ace  \nmy second line\n");
-    std::filesystem::permissions(home_.file("profile.txt"), static_cast<std::filesystem::perms>(mode));
-    ProfileSettings settings(logger_);
-    settings.loadOrWarn();
-    ASSERT_TRUE(settings.profile().setNickname("bolt"));
-    std::string error;
-    ASSERT_TRUE(settings.persist(error)) << error;
-    EXPECT_EQ(readFile(home_.file("profile.txt.bak")), "  ace  \nmy second line\n");
+    if (older_backup) writeFile(home_.file("profile.txt.bak"), "an older backup\n");
+    const mode_t mode = older_backup ? 0640 : 0600;
+    saveFrom(hand_written, mode);
+    EXPECT_EQ(readFile(home_.file("profile.txt.bak")), hand_written);
     EXPECT_EQ(testing_support::permissionBits(home_.file("profile.txt.bak")), testing_support::octalMode(mode));
   }
 }
