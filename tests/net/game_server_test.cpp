@@ -49,7 +49,8 @@ class ReferenceArena {
   // A garbage event is applied its start-up delay before it is due, just before that frame's input.
   void addGarbage(const shared::ArenaEvent& event) { garbage_.push_back(event); }
   std::uint32_t applyFrame(const shared::ArenaEvent& event) const {
-    return std::max(bootstrap_.start_frame, event.frame_index - sim_.garbageAttackStartupFrames());
+    const std::uint32_t startup = sim_.garbageAttackStartupFrames();
+    return event.frame_index >= bootstrap_.start_frame + startup ? event.frame_index - startup : bootstrap_.start_frame;
   }
 
   void step(const shared::ArenaInputFrame& input) {
@@ -853,6 +854,204 @@ TEST_F(GameServerMatchTest, ABotTakingOverAnArenaWhoseInputsAreHeldGoesOnFromThe
     for (const shared::ArenaInputFrame& input : playerInputs(c.arena, 0, past_hold->frame_index)) owners.step(input);
     EXPECT_NE(past_hold->state_hash, owners.hash()) << past_hold->frame_index;
   }
+}
+
+// The packets a match host sends one connection, told apart by kind, each with the tick it went out in.
+struct HostPackets {
+  // The types in order, the play left out and a run of one type counted once, with their tick.
+  std::vector<std::pair<std::uint32_t, shared::PacketType>> order;
+  std::vector<shared::ArenaBootstrap> bootstraps;
+  std::vector<shared::ArenaInputFrame> inputs;
+  std::vector<shared::ArenaHashSample> samples;
+  std::vector<shared::ArenaEvent> garbage;
+  // Inputs that went out before the first bootstrap.
+  std::size_t inputs_before_bootstraps = 0;
+
+  void note(std::uint32_t tick, const std::vector<testing::Outgoing>& packets) {
+    for (const testing::Outgoing& item : packets) {
+      const shared::PacketType type = shared::packetTypeForPayload(item.payload);
+      if (const auto* input = std::get_if<shared::ArenaInputFrame>(&item.payload)) {
+        inputs.push_back(*input);
+        inputs_before_bootstraps += bootstraps.empty() ? 1 : 0;
+      }
+      if (const auto* sample = std::get_if<shared::ArenaHashSample>(&item.payload)) samples.push_back(*sample);
+      if (type == shared::PacketType::ArenaInputFrame || type == shared::PacketType::ArenaHashSample) continue;
+      if (const auto* bootstrap = std::get_if<shared::ArenaBootstrap>(&item.payload)) bootstraps.push_back(*bootstrap);
+      if (const auto* event = std::get_if<shared::ArenaEvent>(&item.payload)) garbage.push_back(*event);
+      if (order.empty() || order.back() != std::pair{tick, type}) order.emplace_back(tick, type);
+    }
+  }
+  template <typename Record>
+  static std::vector<Record> of(const std::vector<Record>& records, ArenaId arena) {
+    std::vector<Record> result;
+    std::copy_if(records.begin(), records.end(), std::back_inserter(result),
+                 [arena](const Record& record) { return record.arena_id == arena; });
+    return result;
+  }
+};
+
+std::size_t emittersFrom(const LiveGameState& arena, ArenaId source) {
+  const auto emitters = arena.garbageEmitters();
+  return static_cast<std::size_t>(std::count_if(
+      emitters.begin(), emitters.end(), [source](const auto& emitter) { return emitter.source_arena_id == source; }));
+}
+
+TEST(GameServerTest, AMatchsBootstrapsCanComeTicksAfterItsNoticeWhileTheBotsPlayAndEveryArenaCanStartWithGarbage) {
+  using P = shared::PacketType;
+  using Order = std::vector<std::pair<std::uint32_t, P>>;
+  struct Case {
+    std::uint32_t delay;
+    bool start_garbage;
+    Order order;
+  };
+  for (const Case& c : {
+           Case{0,
+                true,
+                {{0, P::StartGameNotice},
+                 {0, P::ArenaAssignment},
+                 {0, P::ArenaEvent},
+                 {0, P::ArenaBootstrap},
+                 {0, P::SpectateNotice}}},
+           Case{5,
+                false,
+                {{0, P::StartGameNotice}, {0, P::ArenaAssignment}, {5, P::ArenaBootstrap}, {5, P::SpectateNotice}}},
+           Case{5,
+                true,
+                {{0, P::StartGameNotice},
+                 {0, P::ArenaAssignment},
+                 {5, P::ArenaEvent},
+                 {5, P::ArenaBootstrap},
+                 {5, P::SpectateNotice}}},
+       }) {
+    SCOPED_TRACE(::testing::Message() << "delay " << c.delay << ", start garbage " << c.start_garbage);
+    MatchHost::Options options;
+    options.bootstrap_delay_ticks = c.delay;
+    options.start_garbage = c.start_garbage;
+    options.hash_interval_frames = 10;
+    MatchHost host(options);
+    host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+    host.addBots(1);
+    HostPackets got;
+    got.note(0, host.startNextMatch());
+    for (std::uint32_t tick = 1; tick <= c.delay + 30; ++tick) got.note(tick, host.tick());
+    EXPECT_EQ(got.order, c.order);
+    // The bot played a frame on each tick before the bootstraps'.
+    EXPECT_EQ(got.inputs_before_bootstraps, c.delay == 0 ? 0 : c.delay - 1);
+    for (std::size_t i = 0; i < got.inputs.size(); ++i) ASSERT_EQ(got.inputs[i].frame_index, i);
+
+    // One attack on each arena, due at its start frame and from the arena itself, which the server's own
+    // copy applies at the start: the bot's arena holds its emitter, and its samples are those of an
+    // arena that starts with it.
+    const std::vector<shared::ArenaEvent> expected =
+        c.start_garbage
+            ? std::vector<shared::ArenaEvent>{{100, 0, shared::ArenaEventKind::GarbageAttackScheduled, 100, 100 % 6},
+                                              {101, 0, shared::ArenaEventKind::GarbageAttackScheduled, 101, 101 % 6}}
+            : std::vector<shared::ArenaEvent>{};
+    EXPECT_EQ(got.garbage, expected);
+    EXPECT_EQ(emittersFrom(host.arena(101)->sim(), 101), c.start_garbage ? 1u : 0u);
+    ASSERT_EQ(got.bootstraps.size(), 2u);
+    EXPECT_EQ(expectSamplesMatch(got.bootstraps[1], got.inputs, HostPackets::of(got.garbage, 101), got.samples),
+              (got.inputs.size() + 9) / 10);
+  }
+  // A delay behind anything but the notice and the assignment is refused.
+  MatchHost::Options refused;
+  refused.bootstrap_delay_ticks = 5;
+  refused.bootstraps_before_notice = true;
+  EXPECT_THROW(MatchHost{refused}, std::logic_error);
+}
+
+// Matches of a fixed length whose frames run on: the bots stop at the end of each, and the next one
+// starts there. Garbage the server sent that the match ended before applying lands in the next match's
+// arena of the same id only when that arena restarts it with the same start parameters.
+TEST(GameServerTest, FramesRunOnAcrossMatchesAndGarbageDuePastAMatchsEndLandsOnlyWhereItsArenaRestarts) {
+  using Changes = std::function<void(std::uint32_t, shared::ArenaBootstrap&)>;
+  struct Case {
+    const char* name;
+    Changes changes;
+    bool lands;
+  };
+  constexpr std::uint32_t kFrames = 100;
+  for (const Case& c : {
+           Case{"the same start", {}, true},
+           Case{"another seed", [](std::uint32_t match, shared::ArenaBootstrap&b) { b.random_seed += match; }, false},
+           Case{"another size", [](std::uint32_t match, shared::ArenaBootstrap&b) { b.arena_width -= match; }, false},
+       }) {
+    SCOPED_TRACE(c.name);
+    MatchHost::Options options;
+    options.frames_per_match = kFrames;
+    options.bot_frames_per_tick = 10;
+    options.hash_interval_frames = 10;
+    options.bootstrap_changes = c.changes;
+    options.arena_ids = [](std::uint32_t, std::size_t slot) { return static_cast<ArenaId>(100 + slot); };
+    MatchHost host(options);
+    host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+    host.addBots(1);
+    host.startNextMatch();
+    // Garbage of the server's own, sent to ann at once: one the bot's arena applies in the match, one
+    // due past its end; none for an arena not in the match, nor for a frame the arena has stepped.
+    const auto garbage = [](ArenaId arena, std::uint32_t due) {
+      return shared::ArenaEvent{arena, due, shared::ArenaEventKind::GarbageAttackScheduled, 100, 2};
+    };
+    const shared::ArenaEvent applied = garbage(101, 60);
+    const shared::ArenaEvent past_end = garbage(101, kFrames + 50);
+    for (const shared::ArenaEvent& event : {applied, garbage(555, 60)}) {
+      const std::vector<testing::Outgoing> sent = host.sendGarbage(event);
+      ASSERT_EQ(sent.size(), event.arena_id == 101 ? 1u : 0u);
+      for (const testing::Outgoing& item : sent) {
+        EXPECT_EQ(item.connection, 1);
+        EXPECT_EQ(std::get<shared::ArenaEvent>(item.payload), event);
+      }
+    }
+    for (int tick = 0; tick < 15; ++tick) host.tick();
+    EXPECT_EQ(host.arena(101)->nextInputFrame(), kFrames);
+    EXPECT_TRUE(host.sendGarbage(garbage(101, kFrames)).empty());
+    EXPECT_EQ(host.sendGarbage(past_end).size(), 1u);
+
+    HostPackets got;
+    got.note(0, host.startNextMatch());
+    for (std::uint32_t tick = 1; tick <= 15; ++tick) got.note(tick, host.tick());
+    ASSERT_EQ(got.bootstraps.size(), 2u);
+    EXPECT_EQ(got.bootstraps[1].start_frame, kFrames);
+    EXPECT_EQ(host.arena(101)->nextInputFrame(), 2 * kFrames);
+    EXPECT_EQ(got.inputs.front().frame_index, kFrames);
+    // Garbage carried into a restarted arena is not sent again.
+    EXPECT_TRUE(HostPackets::of(got.garbage, 101).empty());
+    const std::vector<shared::ArenaEvent> landed =
+        c.lands ? std::vector<shared::ArenaEvent>{past_end} : std::vector<shared::ArenaEvent>{};
+    EXPECT_EQ(emittersFrom(*host.arena(101)->replayTo(kFrames + 60), 100), landed.size());
+    EXPECT_EQ(expectSamplesMatch(got.bootstraps[1], got.inputs, landed, HostPackets::of(got.samples, 101)), 10u);
+  }
+}
+
+// A server that sends spectate notices to spectators only: a player gets none, neither at the start nor
+// in answer to a request; a spectator and a client joining the running match get theirs.
+TEST(GameServerTest, SpectateNoticesCanGoToSpectatorsOnly) {
+  TestGameServer::Options options;
+  options.match.spectate_notices_to_spectators_only = true;
+  options.match.spectator_names = {"watcher"};
+  TestGameServer server(options);
+  LiveSession ann;
+  LiveSession watcher;
+  for (auto [session, name] : {std::pair{&ann, "ann"}, {&watcher, "watcher"}}) {
+    ASSERT_TRUE(session->connect(server.port(), name));
+    ASSERT_TRUE(session->waitFor(Type::Connected));
+  }
+  ann->requestAddBot(1);
+  ASSERT_TRUE(pumpUntil(ann, [&] { return lobbySize(ann) == 3; }));
+  ann->requestStartGame(0, {1, 2, 3});
+  ASSERT_TRUE(watcher.waitFor(Type::SpectateNotice, "spectating arena 100"));
+  watcher->requestSpectate(101);
+  ASSERT_TRUE(watcher.waitFor(Type::SpectateNotice, "spectating arena 101"));
+  ann->requestSpectate(101);
+  LiveSession late;
+  ASSERT_TRUE(late.connect(server.port(), "late"));
+  ASSERT_TRUE(late.waitFor(Type::SpectateNotice, "spectating arena 100"));
+  // The chat line comes back once the server has handled everything ann sent before it.
+  ann->sendChat("asked");
+  ASSERT_TRUE(ann.waitFor(Type::Chat, "ann: asked"));
+  EXPECT_EQ(ann.all(Type::ArenaBootstrap).size(), 2u);
+  EXPECT_NE(ann.find(Type::ArenaAssignment, "arena assignment controlled=100 primary=100"), nullptr);
+  EXPECT_TRUE(ann.all(Type::SpectateNotice).empty());
 }
 
 }  // namespace

@@ -19,6 +19,14 @@ constexpr std::uint32_t kHostileFloodPerTick = 16;
 
 std::string cut(const std::string& text, std::size_t bytes) { return text.substr(0, bytes); }
 
+// The parameters an arena starts from, whatever frame it starts at.
+bool sameStartParameters(const shared::ArenaBootstrap& a, const shared::ArenaBootstrap& b) {
+  return a.random_seed == b.random_seed && a.initial_rank == b.initial_rank &&
+         a.enemy_pattern_preset == b.enemy_pattern_preset && a.equipped_primary_shot == b.equipped_primary_shot &&
+         a.equipped_player_abilities == b.equipped_player_abilities && a.arena_width == b.arena_width &&
+         a.arena_height == b.arena_height;
+}
+
 }  // namespace
 
 // Collects what one call sends, in order.
@@ -46,7 +54,23 @@ class MatchHost::Batch {
 
 MatchHost::MatchHost() : MatchHost(Options{}) {}
 
-MatchHost::MatchHost(Options options) : options_(std::move(options)) {}
+MatchHost::MatchHost(Options options) : options_(std::move(options)) { checkOptions(); }
+
+void MatchHost::checkOptions() const {
+  if (options_.bootstrap_delay_ticks != 0 &&
+      (options_.bootstraps_before_notice || options_.assignment_after_bootstraps ||
+       options_.assignment_delay_ticks != 0)) {
+    throw std::logic_error("bootstraps are delayed only behind the start notice and the assignment");
+  }
+}
+
+void MatchHost::setSetUpOrder(bool bootstraps_before_notice, bool assignment_after_bootstraps,
+                              std::uint32_t assignment_delay_ticks) {
+  options_.bootstraps_before_notice = bootstraps_before_notice;
+  options_.assignment_after_bootstraps = assignment_after_bootstraps;
+  options_.assignment_delay_ticks = assignment_delay_ticks;
+  checkOptions();
+}
 
 std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& packet) {
   Batch out(members_);
@@ -76,7 +100,7 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
     if (slot != nullptr && slot->owner_connection == connection) requestGarbage(out, *slot, garbage->client_frame);
   } else if (const auto* spectate = std::get_if<shared::SpectateRequest>(&payload)) {
     if (slotOf(spectate->primary_view_arena_id) != nullptr) sender->primary_view = spectate->primary_view_arena_id;
-    out.to(connection, spectateNotice(sender->primary_view));
+    sendSpectateNoticeTo(out, *sender);
   } else if (const auto* dump = std::get_if<shared::DebugArenaDumpRequest>(&payload)) {
     answerDump(out, connection, *dump);
   } else if (const auto* ping = std::get_if<shared::Ping>(&payload)) {
@@ -105,17 +129,21 @@ std::vector<Outgoing> MatchHost::connectionClosed(int connection) {
 
 std::vector<Outgoing> MatchHost::tick() {
   Batch out(members_);
-  std::erase_if(delayed_assignments_, [&](DelayedAssignment& delayed) {
-    if (--delayed.ticks_left > 0) return false;
-    if (const Member* member = memberOf(delayed.connection)) {
-      sendAssignmentTo(out, *member, options_.bootstraps_before_notice);
+  for (const int connection : takeDue(delayed_assignments_)) {
+    if (const Member* member = memberOf(connection)) sendAssignmentTo(out, *member, options_.bootstraps_before_notice);
+  }
+  for (const int connection : takeDue(delayed_bootstraps_)) {
+    if (const Member* member = memberOf(connection)) {
+      sendBootstrapsTo(out, connection);
+      sendSpectateNoticeTo(out, *member);
     }
-    return true;
-  });
+  }
   for (std::uint32_t step = 0; step < options_.bot_frames_per_tick; ++step) {
     for (std::size_t i = 0; i < arenas_.size(); ++i) {
       if (arenas_[i].bot_number == 0) continue;
       const std::uint32_t frame = arenas_[i].arena.nextInputFrame();
+      // A bot whose match is over plays no more.
+      if (options_.frames_per_match != 0 && frame - match_start_frame_ >= options_.frames_per_match) continue;
       const BotFrame bot = scriptedBotFrame(arenas_[i].bot_number, arenas_[i].arena.id(), frame);
       // As a client does: the garbage request first, then the input of the same frame.
       if (bot.garbage_request) requestGarbage(out, arenas_[i], frame);
@@ -135,10 +163,30 @@ std::vector<Outgoing> MatchHost::startNextMatch() {
   return out.take();
 }
 
+std::vector<int> MatchHost::takeDue(std::vector<Delayed>& delayed) {
+  std::vector<int> due;
+  std::erase_if(delayed, [&](Delayed& item) {
+    if (--item.ticks_left > 0) return false;
+    due.push_back(item.connection);
+    return true;
+  });
+  return due;
+}
+
 void MatchHost::corruptNextHashSample(shared::ArenaId arena_id) { corrupt_next_sample_.push_back(arena_id); }
 
 void MatchHost::holdInputsOf(shared::ArenaId arena_id) {
   if (ArenaSlot* slot = slotOf(arena_id)) slot->inputs_held = true;
+}
+
+std::vector<Outgoing> MatchHost::sendGarbage(const shared::ArenaEvent& event) {
+  Batch out(members_);
+  ArenaSlot* slot = slotOf(event.arena_id);
+  if (slot == nullptr || !slot->arena.scheduleGarbage(event)) return {};
+  scheduled_garbage_.push_back(event);
+  sent_garbage_.push_back({slot->arena.bootstrap(), event});
+  sendToStream(out, *slot, event, 0);
+  return out.take();
 }
 
 std::vector<Outgoing> MatchHost::botTakesOver(shared::ArenaId arena_id) {
@@ -211,28 +259,35 @@ void MatchHost::leave(Batch& out, int connection) {
 void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lobbyNames()}); }
 
 void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
+  const std::vector<SentGarbage> unapplied = unappliedGarbage();
   started_by_ = cut(started_by, shared::kMaxNameBytes);
   arenas_.clear();
   delayed_assignments_.clear();
+  delayed_bootstraps_.clear();
+  start_garbage_.clear();
+  sent_garbage_.clear();
   ++match_number_;
+  match_start_frame_ = match_number_ == 1 || options_.frames_per_match == 0
+                           ? options_.start_frame
+                           : match_start_frame_ + options_.frames_per_match;
   if (!options_.bootstraps_before_notice) out.toAll(shared::StartGameNotice{started_by_});
   for (Member& member : members_) {
     member.arena_id = 0;
     if (member.spectator) continue;
-    shared::ArenaBootstrap bootstrap;
-    bootstrap.arena_id = arenaIdFor(arenas_.size());
-    bootstrap.owner_client_id = member.client_id;
-    bootstrap.controller_kind =
-        member.connection != 0 ? shared::ArenaControllerKind::Human : shared::ArenaControllerKind::Bot;
-    bootstrap.random_seed = 1000 + bootstrap.arena_id;
-    bootstrap.initial_rank = options_.initial_rank;
-    bootstrap.enemy_pattern_preset = options_.enemy_pattern_preset;
-    bootstrap.equipped_primary_shot = request.equipped_primary_shot;
-    bootstrap.start_frame = options_.start_frame;
-    bootstrap.equipped_player_abilities = request.equipped_player_abilities;
-    bootstrap.label = cut(member.name, shared::kMaxNameBytes);
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(member, arenas_.size(), request);
     arenas_.push_back(ArenaSlot{HostedArena(bootstrap), member.connection, member.bot_number, {}, {}, {}, 0, false});
     member.arena_id = bootstrap.arena_id;
+  }
+  carryGarbageInto(unapplied);
+  if (options_.start_garbage) {
+    for (ArenaSlot& slot : arenas_) {
+      const shared::ArenaId id = slot.arena.id();
+      const shared::ArenaEvent event{id, match_start_frame_, shared::ArenaEventKind::GarbageAttackScheduled, id,
+                                     id % kGarbagePatternCount};
+      slot.arena.scheduleGarbage(event);
+      scheduled_garbage_.push_back(event);
+      start_garbage_.push_back(event);
+    }
   }
   const shared::ArenaId first = arenas_.empty() ? 0 : arenas_.front().arena.id();
   for (Member& member : members_) {
@@ -242,6 +297,44 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
   // With a delay, each member's start notice follows its assignment later on.
   if (options_.bootstraps_before_notice && options_.assignment_delay_ticks == 0) {
     out.toAll(shared::StartGameNotice{started_by_});
+  }
+}
+
+shared::ArenaBootstrap MatchHost::bootstrapFor(const Member& member, std::size_t slot,
+                                               const shared::StartGameRequest& request) {
+  shared::ArenaBootstrap bootstrap;
+  bootstrap.arena_id = arenaIdFor(slot);
+  bootstrap.owner_client_id = member.client_id;
+  bootstrap.controller_kind =
+      member.connection != 0 ? shared::ArenaControllerKind::Human : shared::ArenaControllerKind::Bot;
+  bootstrap.random_seed = 1000 + bootstrap.arena_id;
+  bootstrap.initial_rank = options_.initial_rank;
+  bootstrap.enemy_pattern_preset = options_.enemy_pattern_preset;
+  bootstrap.equipped_primary_shot = request.equipped_primary_shot;
+  bootstrap.start_frame = match_start_frame_;
+  bootstrap.equipped_player_abilities = request.equipped_player_abilities;
+  bootstrap.label = cut(member.name, shared::kMaxNameBytes);
+  if (options_.bootstrap_changes) options_.bootstrap_changes(match_number_, bootstrap);
+  return bootstrap;
+}
+
+std::vector<MatchHost::SentGarbage> MatchHost::unappliedGarbage() const {
+  std::vector<SentGarbage> unapplied;
+  for (const SentGarbage& sent : sent_garbage_) {
+    const ArenaSlot* slot = slotOf(sent.event.arena_id);
+    if (slot != nullptr &&
+        !netplay::frameBefore(slot->arena.garbageApplyFrame(sent.event), slot->arena.nextInputFrame())) {
+      unapplied.push_back(sent);
+    }
+  }
+  return unapplied;
+}
+
+void MatchHost::carryGarbageInto(const std::vector<SentGarbage>& unapplied) {
+  for (const SentGarbage& sent : unapplied) {
+    ArenaSlot* slot = slotOf(sent.event.arena_id);
+    if (slot == nullptr || !sameStartParameters(slot->arena.bootstrap(), sent.bootstrap)) continue;
+    if (slot->arena.scheduleGarbage(sent.event)) sent_garbage_.push_back({slot->arena.bootstrap(), sent.event});
   }
 }
 
@@ -261,15 +354,20 @@ void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history)
   if (with_history && notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
   // A new match's assignment waits when delayed, behind the bootstraps in either order.
   if (!with_history && options_.assignment_delay_ticks != 0) {
-    for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
+    sendBootstrapsTo(out, member.connection);
     delayed_assignments_.push_back({member.connection, options_.assignment_delay_ticks});
     return;
   }
   const shared::ArenaAssignment assignment{member.arena_id, member.primary_view};
   if (!options_.assignment_after_bootstraps) out.to(member.connection, assignment);
-  for (const ArenaSlot& slot : arenas_) out.to(member.connection, slot.arena.bootstrap());
+  // Delayed bootstraps come with the spectate notice after them.
+  if (!with_history && options_.bootstrap_delay_ticks != 0) {
+    delayed_bootstraps_.push_back({member.connection, options_.bootstrap_delay_ticks});
+    return;
+  }
+  sendBootstrapsTo(out, member.connection);
   if (options_.assignment_after_bootstraps) out.to(member.connection, assignment);
-  out.to(member.connection, spectateNotice(member.primary_view));
+  sendSpectateNoticeTo(out, member);
   if (with_history && !notice_first) out.to(member.connection, shared::StartGameNotice{started_by_});
   if (!with_history) return;
   for (const ArenaSlot& slot : arenas_) {
@@ -279,8 +377,18 @@ void MatchHost::sendMatchTo(Batch& out, const Member& member, bool with_history)
 
 void MatchHost::sendAssignmentTo(Batch& out, const Member& member, bool with_notice) {
   out.to(member.connection, shared::ArenaAssignment{member.arena_id, member.primary_view});
-  out.to(member.connection, spectateNotice(member.primary_view));
+  sendSpectateNoticeTo(out, member);
   if (with_notice) out.to(member.connection, shared::StartGameNotice{started_by_});
+}
+
+void MatchHost::sendBootstrapsTo(Batch& out, int connection) {
+  for (const shared::ArenaEvent& event : start_garbage_) out.to(connection, event);
+  for (const ArenaSlot& slot : arenas_) out.to(connection, slot.arena.bootstrap());
+}
+
+void MatchHost::sendSpectateNoticeTo(Batch& out, const Member& member) {
+  if (options_.spectate_notices_to_spectators_only && member.arena_id != 0) return;
+  out.to(member.connection, spectateNotice(member.primary_view));
 }
 
 void MatchHost::acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input) {

@@ -71,6 +71,28 @@ class MatchHost {
     // from 0. The ids of one match must be unique and non-zero (a match with a repeated id or 0 throws
     // std::logic_error). Empty: every arena gets a fresh id, kFirstArenaId and up.
     std::function<shared::ArenaId(std::uint32_t match_number, std::size_t slot)> arena_ids;
+    // When non-zero, a new match's bootstraps (with its start garbage and spectate notices) go out this
+    // many tick()s after its start notice and assignments, which go out at once. The bots play from
+    // the start meanwhile, so that their first inputs and hash samples reach the clients before the
+    // arenas' bootstraps. Only with the notice first, each assignment before the bootstraps and no
+    // assignment delay (the constructor throws std::logic_error otherwise). A client joining a running
+    // match gets everything at once.
+    std::uint32_t bootstrap_delay_ticks = 0;
+    // Every arena of a match starts with a garbage attack due at its start frame (a handicap, from the
+    // arena on itself): the server's own copy applies it at the start, and every client gets it just
+    // before the arenas' bootstraps.
+    bool start_garbage = false;
+    // When non-zero, the bots play this many frames of each match and then stop, and the next match's
+    // arenas start where they stopped, at the last start frame plus this: the frame numbers run on
+    // across the matches of a session. The players' arenas take every input as before.
+    std::uint32_t frames_per_match = 0;
+    // Changes each bootstrap of a match (match_number as for arena_ids) before the server's own arena
+    // starts from it and it is sent: anything but the arena id, the owner and the start frame.
+    std::function<void(std::uint32_t match_number, shared::ArenaBootstrap& bootstrap)> bootstrap_changes;
+    // A SpectateNotice goes only to the members that play no arena (spectators, and players a bot took
+    // over from): at a match's start, to a client joining a running match and in answer to a
+    // SpectateRequest.
+    bool spectate_notices_to_spectators_only = false;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";
@@ -109,8 +131,18 @@ class MatchHost {
   // over a slow link; they are dropped, since the owner loses the arena when a bot takes it over. Until
   // the arena's match ends.
   void holdInputsOf(shared::ArenaId arena_id);
+  // A garbage attack the server schedules on its own, sent to every client at once and scheduled on the
+  // server's copy of its arena; nothing for an arena not in the match or an apply frame already
+  // stepped. One that the match ends before applying (see frames_per_match) is applied in the next
+  // match's arena of the same id when that arena keeps its start parameters (seed, rank, pattern
+  // preset, shot, abilities and size), as a server that restarts an arena keeps what it will not send
+  // again; otherwise it is forgotten.
+  std::vector<Outgoing> sendGarbage(const shared::ArenaEvent& event);
   void setHostile(bool hostile) { hostile_ = hostile; }
   void setBotFramesPerTick(std::uint32_t frames) { options_.bot_frames_per_tick = frames; }
+  // The order in which the matches started from now on are set up (see Options).
+  void setSetUpOrder(bool bootstraps_before_notice, bool assignment_after_bootstraps,
+                     std::uint32_t assignment_delay_ticks);
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }
@@ -156,22 +188,43 @@ class MatchHost {
     bool inputs_held = false;  // the owner's inputs are dropped (holdInputsOf)
   };
 
-  // A member's assignment of the running match, due after this many more ticks.
-  struct DelayedAssignment {
+  // What a member is still to get of the running match (its assignment, or the bootstraps), due after
+  // this many more ticks.
+  struct Delayed {
     int connection = 0;
     std::uint32_t ticks_left = 0;
   };
 
+  // Garbage sent through sendGarbage, with the bootstrap of the arena it was scheduled on.
+  struct SentGarbage {
+    shared::ArenaBootstrap bootstrap;
+    shared::ArenaEvent event;
+  };
+
   class Batch;
+
+  // Throws std::logic_error for options that contradict each other.
+  void checkOptions() const;
 
   void join(Batch& out, int connection, const std::string& name);
   void leave(Batch& out, int connection);
   void sendLobby(Batch& out);
   void startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request);
   shared::ArenaId arenaIdFor(std::size_t slot);
+  shared::ArenaBootstrap bootstrapFor(const Member& member, std::size_t slot, const shared::StartGameRequest& request);
+  // The garbage sendGarbage sent in the running match that its arenas have not applied, and its
+  // scheduling on the arenas of the next match that restart them (see sendGarbage).
+  std::vector<SentGarbage> unappliedGarbage() const;
+  void carryGarbageInto(const std::vector<SentGarbage>& unapplied);
   void sendMatchTo(Batch& out, const Member& member, bool with_history);
   // The member's assignment and spectate notice, then the start notice when it comes after them.
   void sendAssignmentTo(Batch& out, const Member& member, bool with_notice);
+  // The start garbage, then every arena's bootstrap.
+  void sendBootstrapsTo(Batch& out, int connection);
+  // Unless the member plays an arena and such notices go to spectators only.
+  void sendSpectateNoticeTo(Batch& out, const Member& member);
+  // The connections whose delayed packets are due at this tick, in the order they were delayed.
+  static std::vector<int> takeDue(std::vector<Delayed>& delayed);
   void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
   void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
   // To every client but `except`, who already has it, and kept for late joiners.
@@ -191,7 +244,13 @@ class MatchHost {
   std::uint32_t bots_added_ = 0;
   shared::ArenaId next_arena_id_ = kFirstArenaId;
   std::uint32_t match_number_ = 0;
-  std::vector<DelayedAssignment> delayed_assignments_;
+  // The running match's start frame.
+  std::uint32_t match_start_frame_ = 0;
+  std::vector<Delayed> delayed_assignments_;
+  std::vector<Delayed> delayed_bootstraps_;
+  // The running match's start garbage, and the garbage sendGarbage sent in it.
+  std::vector<shared::ArenaEvent> start_garbage_;
+  std::vector<SentGarbage> sent_garbage_;
   std::vector<shared::ArenaId> corrupt_next_sample_;
   bool hostile_ = false;
   std::uint32_t hostile_ticks_ = 0;

@@ -67,6 +67,11 @@ void TestGameServer::holdInputsOf(shared::ArenaId arena_id) {
   host_.holdInputsOf(arena_id);
 }
 
+void TestGameServer::sendGarbage(const shared::ArenaEvent& event) {
+  std::lock_guard lock(mutex_);
+  deliverLocked(host_.sendGarbage(event));
+}
+
 void TestGameServer::startNextMatch() {
   std::lock_guard lock(mutex_);
   deliverLocked(host_.startNextMatch());
@@ -93,6 +98,12 @@ void TestGameServer::setHostile(bool hostile) {
 void TestGameServer::setBotFramesPerTick(std::uint32_t frames) {
   std::lock_guard lock(mutex_);
   host_.setBotFramesPerTick(frames);
+}
+
+void TestGameServer::setSetUpOrder(bool bootstraps_before_notice, bool assignment_after_bootstraps,
+                                   std::uint32_t assignment_delay_ticks) {
+  std::lock_guard lock(mutex_);
+  host_.setSetUpOrder(bootstraps_before_notice, assignment_after_bootstraps, assignment_delay_ticks);
 }
 
 std::vector<shared::ArenaId> TestGameServer::arenaIds() const {
@@ -123,6 +134,13 @@ std::vector<ServerDump> TestGameServer::dumps() const {
 std::optional<std::uint64_t> TestGameServer::arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const {
   std::lock_guard lock(mutex_);
   return host_.arenaHashAt(arena_id, frame);
+}
+
+std::optional<LiveGameState> TestGameServer::arenaAt(shared::ArenaId arena_id, std::uint32_t frame) const {
+  std::lock_guard lock(mutex_);
+  const HostedArena* arena = host_.arena(arena_id);
+  if (arena == nullptr) return std::nullopt;
+  return arena->replayTo(frame);
 }
 
 std::optional<std::uint32_t> TestGameServer::arenaFrame(shared::ArenaId arena_id) const {

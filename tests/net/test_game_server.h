@@ -70,6 +70,8 @@ class TestGameServer {
   // The owner's inputs of an arena are no longer applied, as if still on their way, so that a bot
   // taking it over goes on from the server's frame, behind the owner's (see MatchHost).
   void holdInputsOf(shared::ArenaId arena_id);
+  // A garbage attack of the server's own on an arena, sent to every client at once (see MatchHost).
+  void sendGarbage(const shared::ArenaEvent& event);
   // Another match on the same links, as if the first connected player asked again (see MatchHost).
   void startNextMatch();
   // Bots joining the lobby, as a client's AddBotRequest adds them.
@@ -77,6 +79,9 @@ class TestGameServer {
   void setHostile(bool hostile);
   // Frames each bot plays per tick from now on (see MatchHost::Options).
   void setBotFramesPerTick(std::uint32_t frames);
+  // How the matches started from now on are set up (see MatchHost::Options).
+  void setSetUpOrder(bool bootstraps_before_notice, bool assignment_after_bootstraps,
+                     std::uint32_t assignment_delay_ticks);
 
   // What the match host knows and sent; see MatchHost.
   std::vector<shared::ArenaId> arenaIds() const;
@@ -85,6 +90,8 @@ class TestGameServer {
   std::vector<shared::ArenaEvent> scheduledGarbage() const;
   std::vector<ServerDump> dumps() const;
   std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
+  // The server's own copy of an arena of the running match as it was at `frame` (see HostedArena::replayTo).
+  std::optional<LiveGameState> arenaAt(shared::ArenaId arena_id, std::uint32_t frame) const;
   // The frame an arena is at on the server (its next input frame), if the arena exists.
   std::optional<std::uint32_t> arenaFrame(shared::ArenaId arena_id) const;
 
