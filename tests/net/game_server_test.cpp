@@ -960,6 +960,31 @@ TEST(GameServerTest, AMatchsBootstrapsCanComeTicksAfterItsNoticeWhileTheBotsPlay
   EXPECT_THROW(MatchHost{refused}, std::logic_error);
 }
 
+// The set-up order can change from one match to the next: the first match notice first, the second with
+// its bootstraps, assignment, spectate notice and start notice in that order; an order that contradicts
+// the other options is refused.
+TEST(GameServerTest, TheNextMatchCanBeSetUpInAnotherOrder) {
+  using P = shared::PacketType;
+  MatchHost host;
+  host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+  host.addBots(1);
+  HostPackets first;
+  first.note(0, host.startNextMatch());
+  EXPECT_EQ(first.order,
+            (std::vector<std::pair<std::uint32_t, P>>{
+                {0, P::StartGameNotice}, {0, P::ArenaAssignment}, {0, P::ArenaBootstrap}, {0, P::SpectateNotice}}));
+  host.setSetUpOrder(true, true, 0);
+  HostPackets second;
+  second.note(0, host.startNextMatch());
+  EXPECT_EQ(second.order,
+            (std::vector<std::pair<std::uint32_t, P>>{
+                {0, P::ArenaBootstrap}, {0, P::ArenaAssignment}, {0, P::SpectateNotice}, {0, P::StartGameNotice}}));
+  MatchHost::Options delayed;
+  delayed.bootstrap_delay_ticks = 5;
+  MatchHost refusing(delayed);
+  EXPECT_THROW(refusing.setSetUpOrder(false, false, 3), std::logic_error);
+}
+
 // Matches of a fixed length whose frames run on: the bots stop at the end of each, and the next one
 // starts there. Garbage the server sent that the match ended before applying lands in the next match's
 // arena of the same id only when that arena restarts it with the same start parameters.
