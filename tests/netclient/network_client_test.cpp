@@ -382,6 +382,10 @@ class ServerArena {
   void step(const shared::ArenaInputFrame& input) {
     sim_.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, netplay::decodeArenaInputFrame(input));
   }
+  // A garbage attack applied now, as the server applies it before the input of its apply frame.
+  void applyGarbage(const shared::ArenaEvent& event) {
+    netplay::applyArenaEventToSim(sim_, event, bootstrap_.start_frame);
+  }
 
  private:
   shared::ArenaBootstrap bootstrap_;
@@ -636,6 +640,158 @@ TEST(ScriptedServerTest, ASecondMatchWithFreshArenaIdsShowsThePlayersNewArenaInT
     EXPECT_EQ(panel.bootstrap->arena_id, 21u);
     EXPECT_EQ(panel.state->simulationFrame(), 40u);
     EXPECT_EQ(client.match().selectedSecondaryArenaId(primary), 0u);
+  }
+}
+
+// The garbage emitters in an arena whose attack came from `source`.
+std::size_t garbageEmittersFrom(const LiveGameState& arena, shared::ArenaId source) {
+  const auto emitters = arena.garbageEmitters();
+  return static_cast<std::size_t>(std::count_if(
+      emitters.begin(), emitters.end(), [source](const auto& emitter) { return emitter.source_arena_id == source; }));
+}
+
+// The warning and error lines from the call at `from` on, but those that an arena's play came before its
+// bootstrap.
+std::vector<std::string> troubles(const RecordingHost& host, std::size_t from) {
+  std::vector<std::string> lines;
+  for (const std::string& call :
+       std::vector(host.calls.begin() + static_cast<std::ptrdiff_t>(from), host.calls.end())) {
+    if ((startsWith(call, "warning: ") || startsWith(call, "error: ")) &&
+        call.find("before bootstrap") == std::string::npos) {
+      lines.push_back(call);
+    }
+  }
+  return lines;
+}
+
+// A first match set up notice first: the player flies arena 1 (seed 11) and arena 2's bot (seed 12) has
+// played its first `bot_frames`.
+std::vector<std::string> firstMatchAgainstABot(std::uint32_t bot_frames) {
+  std::vector<std::string> match = {messageBytes(shared::StartGameNotice{"ann"}),
+                                    messageBytes(shared::ArenaAssignment{1, 1}),
+                                    messageBytes(shared::SpectateNotice{1, {1, 2}}), arenaBootstrapMessage(1, 0, 11),
+                                    arenaBootstrapMessage(2, 0, 12)};
+  for (std::uint32_t frame = 0; frame < bot_frames; ++frame) match.push_back(scriptedInputMessage(2, frame));
+  return match;
+}
+
+// Over a real link, a second match that reuses the first one's arena ids, set up notice first: after its
+// notice and assignment, and before its bootstraps, the server sends the bot's first 30 inputs and the
+// samples of their frames, and a garbage attack due at the start on each arena (a handicap). All of it
+// is the new match's. The bot's arena replays from frame 0 with every sample matching, and the player's
+// arena and the replay both start with their handicap, whether the ids keep their owners or cross (the
+// bot then plays the arena the player flew).
+TEST(ScriptedServerTest, WhatComesBetweenTheNoticeAndTheBootstrapsOfAReusedArenaIsTheNewMatchs) {
+  struct Case {
+    const char* name;
+    shared::ArenaId own;
+    shared::ArenaId bot;
+  };
+  for (const Case& c : {Case{"same owners", 1, 2}, Case{"crossed owners", 2, 1}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedLink link;
+    link.connect(true);
+    NetworkClient& client = link.client_;
+    link.sendBurst(firstMatchAgainstABot(150));
+    link.play(60);
+    ASSERT_TRUE(link.pumpUntil([&] { return inputFramesReceived(link.server_, 1).size() >= 60; }));
+
+    const auto handicap = [](shared::ArenaId arena) {
+      return shared::ArenaEvent{arena, 0, shared::ArenaEventKind::GarbageAttackScheduled, arena, 1};
+    };
+    const shared::ArenaBootstrap own_arena = scriptedBootstrap(c.own, 0, 21);
+    const shared::ArenaBootstrap bot_arena = scriptedBootstrap(c.bot, 0, 22);
+    ServerArena bot_copy(bot_arena);
+    std::vector<std::string> second = {messageBytes(shared::StartGameNotice{"ann"}),
+                                       messageBytes(shared::ArenaAssignment{c.own, c.own}),
+                                       messageBytes(shared::SpectateNotice{c.own, {c.own, c.bot}}),
+                                       messageBytes(handicap(c.own)), messageBytes(handicap(c.bot))};
+    for (std::uint32_t frame = 0; frame < 200; ++frame) {
+      if (frame == 30) {
+        second.push_back(messageBytes(own_arena));
+        second.push_back(messageBytes(bot_arena));
+      }
+      // The sample of a frame is the arena's before the garbage due at it.
+      if (frame % 10 == 0) second.push_back(bot_copy.sampleMessage());
+      if (frame == 0) bot_copy.applyGarbage(handicap(c.bot));
+      second.push_back(scriptedInputMessage(c.bot, frame));
+      bot_copy.step(scriptedInput(c.bot, frame));
+    }
+    const std::size_t from = link.host_.calls.size();
+    link.sendBurst(second);
+    ASSERT_EQ(client.match().flownArenaId(), c.own);
+    link.play(40);
+
+    // The server's copy of the player's arena, on the idle inputs the client sent, samples its first frames.
+    ServerArena own_copy(own_arena);
+    std::vector<std::string> own_samples;
+    for (std::uint32_t frame = 0; frame <= 30; ++frame) {
+      if (frame % 10 == 0) own_samples.push_back(own_copy.sampleMessage());
+      if (frame == 0) own_copy.applyGarbage(handicap(c.own));
+      own_copy.step(shared::ArenaInputFrame{});
+    }
+    link.sendBurst(own_samples);
+    link.play(1);
+
+    EXPECT_EQ(troubles(link.host_, from), std::vector<std::string>{});
+    const ArenaPlaybackState& replay = *client.match().findArenaPlaybackState(c.bot);
+    EXPECT_EQ(replay.next_frame_to_simulate, 111u);
+    EXPECT_EQ(replay.hash_samples_compared, 12u);  // frames 0 to 110
+    EXPECT_EQ(replay.hash_samples_mismatched, 0u);
+    EXPECT_EQ(garbageEmittersFrom(replay.sim, c.bot), 1u);
+    const ArenaPlaybackState& own = *client.match().findArenaPlaybackState(c.own);
+    EXPECT_EQ(own.hash_samples_compared, 4u);
+    EXPECT_EQ(own.hash_samples_mismatched, 0u);
+    ASSERT_NE(link.host_.arena(), nullptr);
+    EXPECT_EQ(garbageEmittersFrom(*link.host_.arena(), c.own), 1u);
+  }
+}
+
+// Over a real link, a server whose frame numbers run on from match to match. The first match is set up
+// notice first; arena 2's bot plays its frames 0 to 999, and at frame 990 a garbage attack on arena 2
+// due at frame 1050 comes. The next match's bootstraps start at frame 1000, and the bot's first 200
+// inputs of it, going on from the frames arena 2 held, come before its notice. Another seed starts a new
+// arena: the attack does not land, as the server's arena has none, and every sample matches. The same
+// start parameters restart the arena: the attack, which the server will not send again, lands in both.
+TEST(ScriptedServerTest, GarbageHeldFromTheLastMatchLandsOnlyInAnArenaRestartedWithTheSameParameters) {
+  struct Case {
+    const char* name;
+    std::uint64_t seed;
+    bool lands;
+  };
+  for (const Case& c : {Case{"another seed", 22, false}, Case{"the same start parameters", 12, true}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedLink link;
+    link.connect(true);
+    NetworkClient& client = link.client_;
+    const shared::ArenaEvent attack{2, 1050, shared::ArenaEventKind::GarbageAttackScheduled, 1, 2};
+    std::vector<std::string> first = firstMatchAgainstABot(1000);
+    first.insert(first.end() - 10, messageBytes(attack));  // before frame 990
+    link.sendBurst(first);
+    link.play(30);
+
+    const shared::ArenaBootstrap bot_arena = scriptedBootstrap(2, 1000, c.seed);
+    ServerArena bot_copy(bot_arena);
+    std::vector<std::string> second = {arenaBootstrapMessage(1, 1000, 11), messageBytes(bot_arena)};
+    for (std::uint32_t frame = 1000; frame < 1200; ++frame) {
+      if (frame % 20 == 0) second.push_back(bot_copy.sampleMessage());
+      // The server applies the attack it keeps only in the arena it restarted, its start-up delay early.
+      if (frame == 1002 && c.lands) bot_copy.applyGarbage(attack);
+      second.push_back(scriptedInputMessage(2, frame));
+      bot_copy.step(scriptedInput(2, frame));
+    }
+    second.push_back(messageBytes(shared::ArenaAssignment{1, 1}));
+    second.push_back(messageBytes(shared::StartGameNotice{"ann"}));
+    const std::size_t from = link.host_.calls.size();
+    link.sendBurst(second);
+    link.play(40);
+
+    EXPECT_EQ(troubles(link.host_, from), std::vector<std::string>{});
+    const ArenaPlaybackState& replay = *client.match().findArenaPlaybackState(2);
+    EXPECT_EQ(replay.next_frame_to_simulate, 1111u);
+    EXPECT_EQ(replay.hash_samples_compared, 6u);  // frames 1000 to 1100
+    EXPECT_EQ(replay.hash_samples_mismatched, 0u);
+    EXPECT_EQ(garbageEmittersFrom(replay.sim, 1), c.lands ? 1u : 0u);
   }
 }
 

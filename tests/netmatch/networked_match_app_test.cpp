@@ -191,6 +191,39 @@ Vector2 playerOnScreen(const Rectangle& panel, const LiveGameState& arena) {
   return {panel.x + arena.player().body.position.x * scale, panel.y + arena.player().body.position.y * scale};
 }
 
+// How a server numbers the arenas of the matches of a session with one player and one bot: the id of
+// match `match` (from 1) and slot `slot` (0 the player's, 1 the bot's).
+using ArenaIdPolicy = std::function<shared::ArenaId(std::uint32_t match, std::size_t slot)>;
+struct ArenaIds {
+  const char* name;
+  ArenaIdPolicy policy;    // empty: the server's own fresh ids
+  ArenaIdPolicy expected;  // the ids each match gets
+};
+// The server's own ids are fresh ones, kFirstArenaId and up, the player's first in each match.
+const ArenaIds kFreshIds{"fresh ids", {}, [](std::uint32_t match, std::size_t slot) {
+                           return static_cast<shared::ArenaId>(TestGameServer::kFirstArenaId + 2 * (match - 1) + slot);
+                         }};
+const ArenaIdPolicy kSameIdPolicy = [](std::uint32_t, std::size_t slot) {
+  return static_cast<shared::ArenaId>(100 + slot);
+};
+const ArenaIds kSameIds{"same ids and owners", kSameIdPolicy, kSameIdPolicy};
+const ArenaIdPolicy kSwappedIdPolicy = [](std::uint32_t match, std::size_t slot) {
+  return static_cast<shared::ArenaId>(100 + (slot + match - 1) % 2);
+};
+const ArenaIds kSwappedIds{"swapped owners", kSwappedIdPolicy, kSwappedIdPolicy};
+// The player gets a new id each match, and the bot the player's old one.
+const ArenaIdPolicy kPlayerMovesOnPolicy = [](std::uint32_t match, std::size_t slot) {
+  return static_cast<shared::ArenaId>(slot == 0 ? 100 + match : 99 + match);
+};
+const ArenaIds kPlayersOldIdToTheBot{"the player's old id to the bot", kPlayerMovesOnPolicy, kPlayerMovesOnPolicy};
+
+// The garbage emitters in an arena whose attack came from `source`.
+std::size_t garbageEmittersFrom(const LiveGameState& arena, shared::ArenaId source) {
+  const auto emitters = arena.garbageEmitters();
+  return static_cast<std::size_t>(std::count_if(
+      emitters.begin(), emitters.end(), [source](const auto& emitter) { return emitter.source_arena_id == source; }));
+}
+
 // An arena a player flew in one match of a session, and the frame it started at.
 struct FlownArena {
   shared::ArenaId arena_id = 0;
@@ -327,6 +360,16 @@ TestGameServer::Options sampledEvery(std::uint32_t frames) {
   return options;
 }
 
+// The test server's options for a session of matches with one player and one bot, numbered by `ids`:
+// a hash sample of every arena every 10 frames, and the bot playing 16 frames a tick, so that its replay,
+// checked once it is 90 frames behind, has them in a fraction of a second.
+TestGameServer::Options sessionWithABot(const ArenaIds& ids) {
+  TestGameServer::Options options = sampledEvery(10);
+  options.match.arena_ids = ids.policy;
+  options.match.bot_frames_per_tick = 16;
+  return options;
+}
+
 // What the tests wait for happens within seconds; the limit is for a loaded machine under the sanitizers.
 constexpr std::chrono::milliseconds kSlowWait{180000};
 
@@ -352,6 +395,18 @@ class NetworkedMatchTest : public ::testing::Test {
     ASSERT_TRUE(tickUntil({&player}, [&] { return player.match().controlledArenaReady(); }));
   }
 
+  // Match `match` (from 1) of a session: the first from the lobby with one bot; each later one once the
+  // server holds every input the player sent of the last, so that none of them arrives in the next.
+  void startMatch(ScriptedClient& player, TestGameServer& server, std::uint32_t match) {
+    if (match == 1) {
+      ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+      return;
+    }
+    const shared::ArenaId last = player.match().flownArenaId();
+    ASSERT_TRUE(waitUntil([&] { return server.arenaFrame(last) == player.controlledWireFrame(); }));
+    server.startNextMatch();
+  }
+
   // Real clients run at 60 frames a second, at most a round trip ahead of the server; these run as fast
   // as they can, so each waits until the server holds its inputs up to a few frames back.
   void keepPace(const TestGameServer& server, const std::vector<ScriptedClient*>& clients) {
@@ -364,6 +419,38 @@ class NetworkedMatchTest : public ::testing::Test {
   // The server holds the client's inputs of `arena` up to a few frames behind the client's own.
   static bool keepsPace(const TestGameServer& server, ScriptedClient& client, shared::ArenaId arena) {
     return server.arenaFrame(arena).value_or(0) + 8 >= client.controlledWireFrame();
+  }
+
+  // The local arena flies `arena` within the first `frames` frames from `start`: started from that
+  // arena's bootstrap, and not a last match's arena of the same id, which flew further.
+  static bool fliesFromItsStart(ScriptedClient& client, shared::ArenaId arena, std::uint32_t start,
+                                std::uint32_t frames) {
+    return client.match().flies(arena) && netplay::frameAtOrBefore(start, client.controlledWireFrame()) &&
+           netplay::frameBefore(client.controlledWireFrame(), start + frames);
+  }
+  // What the client said of its arenas' play that is not that an arena's play came before its bootstrap:
+  // an input dropped, a replay halted or stalled, a sample it could not check, garbage come too late.
+  static std::vector<std::string> playbackTroubles(const ScriptedClient& client) {
+    std::vector<std::string> lines = client.consoleLinesContaining("network playback");
+    std::erase_if(lines, [](const std::string& line) { return line.find("before bootstrap") != std::string::npos; });
+    return lines;
+  }
+
+  // Draws the player's frames, each through `play`, until `done` holds. From the moment the local arena
+  // flies `own` from its start at `start`, the player keeps pace with that arena on the server.
+  void playUntil(const TestGameServer& server, ScriptedClient& player, shared::ArenaId own, std::uint32_t start,
+                 const std::function<void()>& play, const std::function<bool()>& done) {
+    bool paced = false;
+    const auto deadline = std::chrono::steady_clock::now() + kSlowWait;
+    while (!done()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "flown=" << player.match().flownArenaId() << " at frame " << player.controlledWireFrame();
+      paced = paced || fliesFromItsStart(player, own, start, 60);
+      if (paced && player.match().flies(own)) {
+        ASSERT_TRUE(waitUntil([&] { return keepsPace(server, player, own); }));
+      }
+      play();
+    }
   }
 
   // Ticks every client until `done` holds (or a timeout).
@@ -932,45 +1019,24 @@ TEST_F(NetworkedMatchTest, AMatchPlaysWhetherItsStartNoticeOrItsBootstrapsComeFi
 // start frame); an arena handed over during the pause going on from the player's play instead of the
 // server's (its replay not the server's arena); a wrong sample reported twice or not at all.
 TEST_F(NetworkedMatchTest, ThreeMatchesOnOneLinkEachFlyTheirOwnArenaAndReplayTheBotsWhateverTheOrderAndTheIds) {
-  using ArenaIdPolicy = std::function<shared::ArenaId(std::uint32_t match, std::size_t slot)>;
   struct Order {
     const char* name;
     bool bootstraps_before_notice;
     bool assignment_after_bootstraps;
     std::uint32_t assignment_delay_ticks;
   };
-  struct Ids {
-    const char* name;
-    ArenaIdPolicy policy;    // empty: the server's own fresh ids
-    ArenaIdPolicy expected;  // the ids each match gets; slot 0 is the player's, 1 the bot's
-  };
   const std::vector<Order> orders = {{"notice first", false, false, 0},
                                      {"bootstraps first", true, false, 0},
                                      {"bootstraps, assignment, notice", true, true, 0},
                                      {"bootstraps, a pause of 30 ticks, assignment and notice", true, true, 30}};
-  // The server's own ids are fresh ones, kFirstArenaId and up, the player's first in each match.
-  const ArenaIdPolicy fresh = [](std::uint32_t match, std::size_t slot) {
-    return static_cast<shared::ArenaId>(TestGameServer::kFirstArenaId + 2 * (match - 1) + slot);
-  };
-  const ArenaIdPolicy same = [](std::uint32_t, std::size_t slot) { return static_cast<shared::ArenaId>(100 + slot); };
-  const ArenaIdPolicy swapped = [](std::uint32_t match, std::size_t slot) {
-    return static_cast<shared::ArenaId>(100 + (slot + match - 1) % 2);
-  };
-  // The player gets a new id each match, and the bot the player's old one.
-  const ArenaIdPolicy player_moves_on = [](std::uint32_t match, std::size_t slot) {
-    return static_cast<shared::ArenaId>(slot == 0 ? 100 + match : 99 + match);
-  };
-  const std::vector<Ids> policies = {{"fresh ids", {}, fresh},
-                                     {"same ids and owners", same, same},
-                                     {"swapped owners", swapped, swapped},
-                                     {"the player's old id to the bot", player_moves_on, player_moves_on}};
+  const std::vector<ArenaIds> policies = {kFreshIds, kSameIds, kSwappedIds, kPlayersOldIdToTheBot};
   struct Row {
     Order order;
-    Ids ids;
+    ArenaIds ids;
   };
   std::vector<Row> rows;
   for (const Order& order : orders) {
-    for (const Ids& ids : policies) rows.push_back({order, ids});
+    for (const ArenaIds& ids : policies) rows.push_back({order, ids});
   }
   // Which samples the server makes wrong in each match: none, the bot's, the bot's and the player's.
   struct Wrong {
@@ -982,13 +1048,10 @@ TEST_F(NetworkedMatchTest, ThreeMatchesOnOneLinkEachFlyTheirOwnArenaAndReplayThe
 
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.order.name) + ", " + row.ids.name);
-    TestGameServer::Options options = sampledEvery(10);
+    TestGameServer::Options options = sessionWithABot(row.ids);
     options.match.bootstraps_before_notice = row.order.bootstraps_before_notice;
     options.match.assignment_after_bootstraps = row.order.assignment_after_bootstraps;
     options.match.assignment_delay_ticks = row.order.assignment_delay_ticks;
-    options.match.arena_ids = row.ids.policy;
-    // The bot's replay is checked once it is 90 frames behind: the bot plays them in a fraction of a second.
-    options.match.bot_frames_per_tick = 16;
     const std::uint32_t start = options.match.start_frame;
     TestGameServer server(options);
     ScriptedClient player;
@@ -1016,16 +1079,9 @@ TEST_F(NetworkedMatchTest, ThreeMatchesOnOneLinkEachFlyTheirOwnArenaAndReplayThe
       std::uint32_t frames_before_heard = 0;
       testing_support::StreamCapture streams(work_.path());
       [&] {
-        if (match == 1) {
-          ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
-        } else {
-          // The server holds every input of the last match first: none of them arrives in this one.
-          const shared::ArenaId last = player.match().flownArenaId();
-          ASSERT_TRUE(waitUntil([&] { return server.arenaFrame(last) == player.controlledWireFrame(); }));
-          server.startNextMatch();
-          // A line behind the match's first packets: once the player has it, it has them all.
-          server.broadcast(shared::ChatMessage{"server", marker});
-        }
+        ASSERT_NO_FATAL_FAILURE(startMatch(player, server, match));
+        // A line behind the match's first packets: once the player has it, it has them all.
+        if (match > 1) server.broadcast(shared::ChatMessage{"server", marker});
         ASSERT_EQ(server.matchNumber(), match);
         if (wrong.bot) server.corruptNextHashSample(bot);
         if (wrong.own) server.corruptNextHashSample(own.arena_id);
@@ -1087,6 +1143,317 @@ TEST_F(NetworkedMatchTest, ThreeMatchesOnOneLinkEachFlyTheirOwnArenaAndReplayThe
       EXPECT_EQ(countOf(logged, "desync at frame"), (wrong.bot ? 1u : 0u) + (wrong.own ? 1u : 0u));
       EXPECT_EQ(player.consoleLinesContaining("network playback warning"), std::vector<std::string>{});
     }
+  }
+}
+
+// What a server sends between a new match's start notice and assignment and its arenas' bootstraps is
+// that match's: the bots' first inputs and samples, when their play begins 18 ticks before their
+// bootstraps, and a garbage attack due at the start on every arena (a handicap). In each of three matches
+// on one link, whatever arena ids the server reuses or crosses, the player flies its arena from the
+// bootstrap and the bot's arena replays from its own: no input dropped as stale, no replay halted at its
+// start, every sample of either arena compared and none wrong, and each arena, the server's too, holds
+// its handicap. Wrong changes it catches: what came since the notice judged against the last match's
+// replay of a reused id (dropped as stale, the replay halted), or dropped as the last match's at the
+// bootstrap (the handicap missing: a desync).
+TEST_F(NetworkedMatchTest, WhatComesAfterAStartNoticeAndBeforeTheBootstrapsIsTheNewMatchsWhateverTheArenaIds) {
+  struct Early {
+    const char* name;
+    std::uint32_t bootstrap_delay_ticks;
+    bool start_garbage;
+  };
+  const Early bots_first{"the bots play 18 ticks before their bootstraps", 18, false};
+  const Early handicap{"a garbage attack due at the start on every arena", 0, true};
+  const Early both{"both", 18, true};
+  struct Row {
+    Early early;
+    ArenaIds ids;
+  };
+  const std::vector<Row> rows = {{bots_first, kSameIds}, {bots_first, kSwappedIds}, {bots_first, kPlayersOldIdToTheBot},
+                                 {handicap, kSameIds},   {handicap, kSwappedIds},   {handicap, kPlayersOldIdToTheBot},
+                                 {both, kFreshIds}};
+  constexpr std::uint32_t kMatches = 3;
+  constexpr std::uint32_t kFrames = 100;
+
+  // A row ends at its first match that fails; the next row runs all the same.
+  const auto run = [&](const Row& row) {
+    TestGameServer::Options options = sessionWithABot(row.ids);
+    options.match.bootstrap_delay_ticks = row.early.bootstrap_delay_ticks;
+    options.match.start_garbage = row.early.start_garbage;
+    const std::uint32_t start = options.match.start_frame;
+    TestGameServer server(options);
+    ScriptedClient player;
+    std::uint32_t frame_number = 0;
+    for (std::uint32_t match = 1; match <= kMatches; ++match) {
+      SCOPED_TRACE("match " + std::to_string(match));
+      const shared::ArenaId own = row.ids.expected(match, 0);
+      const shared::ArenaId bot = row.ids.expected(match, 1);
+      const SampleCounts own_before = sampleCountsOf(player.record(own));
+      const SampleCounts bot_before = sampleCountsOf(player.record(bot));
+      // Until the player has flown kFrames of the match's arena and the bot's replay is as far, each
+      // with samples compared; or until the client reports a fault.
+      const auto played = [&] {
+        return player.match().flies(own) &&
+               netplay::frameAtOrBefore(start + kFrames, server.arenaFrame(own).value_or(start)) &&
+               netplay::frameAtOrBefore(start + kFrames, player.record(bot).next_frame_to_simulate) &&
+               player.record(bot).hash_samples_compared >= bot_before.compared + 5 &&
+               player.record(own).hash_samples_compared >= own_before.compared + 5;
+      };
+      const auto faulted = [&] {
+        return !playbackTroubles(player).empty() ||
+               player.record(bot).hash_samples_mismatched > bot_before.mismatched ||
+               player.record(own).hash_samples_mismatched > own_before.mismatched;
+      };
+      testing_support::StreamCapture streams(work_.path());
+      bool set_up = false;
+      [&] {
+        ASSERT_NO_FATAL_FAILURE(startMatch(player, server, match));
+        ASSERT_NO_FATAL_FAILURE(playUntil(
+            server, player, own, start, [&] { playFrame(player, frame_number++, 0); },
+            [&] { return played() || faulted(); }));
+        set_up = true;
+      }();
+      streams.stop();
+      const std::string logged = streams.standardOutput() + streams.standardError();
+      ASSERT_TRUE(set_up) << logged;
+      EXPECT_EQ(playbackTroubles(player), std::vector<std::string>{});
+      EXPECT_EQ(countOf(logged, "desync at frame"), 0u) << logged;
+
+      // The player's arena: every sample compared, none wrong; where the server is, it is.
+      ASSERT_EQ(player.match().flownArenaId(), own);
+      const SampleCounts own_after = sampleCountsOf(player.record(own));
+      EXPECT_GE(own_after.compared - own_before.compared, 5u);
+      EXPECT_EQ(own_after.mismatched, own_before.mismatched);
+      EXPECT_EQ(own_after.unchecked, own_before.unchecked);
+      const std::uint32_t flown_to = *server.arenaFrame(own);
+      EXPECT_EQ(player.record(own).hash_history.find(flown_to), server.arenaHashAt(own, flown_to));
+
+      // The bot's arena replays from its own bootstrap, every sample of the frames it reached compared.
+      const ArenaPlaybackState& replay = player.record(bot);
+      const SampleCounts bot_after = sampleCountsOf(replay);
+      const std::size_t reached = samplesSentBetween(server, bot, start, start, replay.next_frame_to_simulate);
+      EXPECT_GE(reached, kFrames / 10);
+      EXPECT_GE(bot_after.compared - bot_before.compared, reached);
+      EXPECT_EQ(bot_after.mismatched, bot_before.mismatched);
+      EXPECT_EQ(bot_after.unchecked, bot_before.unchecked);
+      EXPECT_TRUE(replayIsTheServers(server, replay));
+
+      // The handicap is in both of the server's arenas (its emitter lives over 200 frames), in the player's
+      // arena, and in the replay, whose every sample agrees with the server's arena.
+      const std::size_t handicaps = row.early.start_garbage ? 1 : 0;
+      for (const shared::ArenaId arena : {own, bot}) {
+        const std::optional<LiveGameState> servers = server.arenaAt(arena, start + kFrames / 2);
+        ASSERT_TRUE(servers) << arena;
+        EXPECT_EQ(garbageEmittersFrom(*servers, arena), handicaps) << arena;
+      }
+      ASSERT_TRUE(netplay::frameBefore(player.controlledWireFrame(), start + 200));
+      EXPECT_EQ(garbageEmittersFrom(player.app().liveGame(), own), handicaps);
+      // A match that failed leaves the next one nothing to show.
+      ASSERT_FALSE(faulted());
+    }
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.early.name) + ", " + row.ids.name);
+    run(row);
+  }
+}
+
+// A server whose frame numbers run on from match to match: the bot plays frames 0 to 999 of the first,
+// and a garbage attack on its arena due at frame 1050 comes before that match ends. The next match's
+// bootstraps start at frame 1000, and the bot's first inputs of it, which go on from the frames its
+// arena's record held, come before its notice. A restart of the arena, with the same start parameters,
+// takes the attack back: it lands in the replay, as in the server's arena, which keeps it. An arena
+// started anew (any start parameter changed) has none of it, as the server's has none. Either way the
+// replay checks out against every sample. Wrong change it catches: what the record set aside taken back
+// on the next input alone (the last match's attack in a new arena: one emitter more than the server's,
+// and a desync).
+TEST_F(NetworkedMatchTest, GarbageDueAfterAMatchsEndLandsInTheNextOnlyWhereTheArenaRestarts) {
+  using Change = std::function<void(shared::ArenaBootstrap&)>;
+  struct Case {
+    const char* name;
+    Change change;
+    bool restart;
+  };
+  const std::vector<Case> cases = {
+      {"the same start parameters", {}, true},
+      {"another seed", [](shared::ArenaBootstrap& b) { b.random_seed += 7; }, false},
+      {"another rank", [](shared::ArenaBootstrap& b) { b.initial_rank += 1; }, false},
+      {"another pattern preset",
+       [](shared::ArenaBootstrap& b) { b.enemy_pattern_preset = b.enemy_pattern_preset == 1 ? 2 : 1; }, false},
+      {"another shot", [](shared::ArenaBootstrap& b) { b.equipped_primary_shot = (b.equipped_primary_shot + 1) % 3; },
+       false},
+      {"other abilities",
+       [](shared::ArenaBootstrap& b) { b.equipped_player_abilities[0] = b.equipped_player_abilities[0] == 1 ? 3 : 1; },
+       false},
+      {"another arena size", [](shared::ArenaBootstrap& b) { b.arena_height -= 40; }, false},
+  };
+  constexpr std::uint32_t kMatchFrames = 1000;
+  // The replay is checked past frame 1220: the bot's bomb pulse at frame 1043 holds the attack's emitter
+  // back until frame 1163, and it lives over 200 frames from there.
+  constexpr std::uint32_t kFrames = 220;
+  constexpr shared::ArenaId kOwn = 100;
+  constexpr shared::ArenaId kBot = 101;
+  // An attack from an arena of neither player, so that its emitter is told from any other.
+  constexpr shared::ArenaId kSource = 7;
+  const shared::ArenaEvent attack{kBot, kMatchFrames + 50, shared::ArenaEventKind::GarbageAttackScheduled, kSource, 2};
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGameServer::Options options = sampledEvery(10);
+    options.match.arena_ids = kSameIdPolicy;
+    options.match.frames_per_match = kMatchFrames;
+    options.match.bootstrap_changes = [&c](std::uint32_t match, shared::ArenaBootstrap& bootstrap) {
+      if (match > 1 && c.change) c.change(bootstrap);
+    };
+    options.match.bot_frames_per_tick = 32;
+    TestGameServer server(options);
+    ScriptedClient player;
+    // The player flies idly: it sends no garbage of its own, which would be applied at the restart too.
+    const auto idle = [&] { player.frame(); };
+    ASSERT_NO_FATAL_FAILURE(startWithOneBot(player, server));
+    ASSERT_EQ(player.match().flownArenaId(), kOwn);
+    ASSERT_NO_FATAL_FAILURE(
+        playUntil(server, player, kOwn, 0, idle, [&] { return server.arenaFrame(kBot) == kMatchFrames; }));
+    server.sendGarbage(attack);
+    // A line behind the attack: once the player has it, it has the attack.
+    server.broadcast(shared::ChatMessage{"server", "attack sent"});
+    ASSERT_NO_FATAL_FAILURE(playUntil(server, player, kOwn, 0, idle,
+                                      [&] { return !player.consoleLinesContaining("server: attack sent").empty(); }));
+    const SampleCounts before = sampleCountsOf(player.record(kBot));
+
+    // The first match was set up notice first; the next one sends its bootstraps, then the bot's play
+    // of it, then its assignment and notice.
+    server.setSetUpOrder(true, true, 10);
+    testing_support::StreamCapture streams(work_.path());
+    ASSERT_NO_FATAL_FAILURE(startMatch(player, server, 2));
+    const auto played = [&] {
+      return player.match().flies(kOwn) &&
+             netplay::frameAtOrBefore(kMatchFrames + kFrames, player.record(kBot).next_frame_to_simulate) &&
+             player.record(kBot).hash_samples_compared >= before.compared + kFrames / 10;
+    };
+    playUntil(server, player, kOwn, kMatchFrames, idle, [&] {
+      return played() || !playbackTroubles(player).empty() ||
+             player.record(kBot).hash_samples_mismatched > before.mismatched;
+    });
+    const bool done = !HasFatalFailure();
+    streams.stop();
+    const std::string logged = streams.standardOutput() + streams.standardError();
+    ASSERT_TRUE(done) << "bot next=" << player.record(kBot).next_frame_to_simulate;
+    EXPECT_EQ(playbackTroubles(player), std::vector<std::string>{});
+    EXPECT_EQ(countOf(logged, "desync at frame"), 0u) << logged;
+
+    const ArenaPlaybackState& replay = player.record(kBot);
+    ASSERT_TRUE(replay.bootstrap);
+    EXPECT_EQ(replay.bootstrap->start_frame, kMatchFrames);
+    const SampleCounts after = sampleCountsOf(replay);
+    const std::size_t reached =
+        samplesSentBetween(server, kBot, kMatchFrames, kMatchFrames, replay.next_frame_to_simulate);
+    EXPECT_GE(reached, kFrames / 10);
+    EXPECT_GE(after.compared - before.compared, reached);
+    EXPECT_EQ(after.mismatched, before.mismatched);
+    EXPECT_EQ(after.unchecked, before.unchecked);
+    EXPECT_TRUE(replayIsTheServers(server, replay));
+    // The attack's emitter is in both copies, or in neither.
+    const std::size_t landed = c.restart ? 1 : 0;
+    EXPECT_EQ(garbageEmittersFrom(*server.arenaAt(kBot, replay.wireFrame()), kSource), landed);
+    EXPECT_EQ(garbageEmittersFrom(replay.sim, kSource), landed) << "replayed to frame " << replay.wireFrame();
+  }
+}
+
+// A server that sends spectate notices to spectators only (the player is told no list of arenas it may
+// view) and numbers each match's arenas afresh. Once the player flies the next match's arena, its left
+// panel shows that arena and never the last match's, whether the player's view was the server's or one
+// it chose (an arena it asked to watch), and whether the bootstraps came before the notice or after it;
+// an arena the player then chooses stays in view. A spectator's view falls back to the server's choice.
+// Wrong change it catches: the view taken from the server at the first start only (the left panel left
+// on the last match's arena, stopped where it ended).
+TEST_F(NetworkedMatchTest, APlayersViewOfTheLastMatchFallsBackToItsOwnArenaInTheNext) {
+  struct Case {
+    const char* name;
+    bool bootstraps_before_notice;
+    bool player_chose;
+  };
+  // A case ends at its first fault; the next case runs all the same.
+  const auto run = [&](const Case& c) {
+    TestGameServer::Options options;
+    options.match.spectate_notices_to_spectators_only = true;
+    options.match.spectator_names = {"watcher"};
+    options.match.bootstraps_before_notice = c.bootstraps_before_notice;
+    TestGameServer server(options);
+    ScriptedClient player;
+    ScriptedClient watcher;
+    // The nicknames are saved: each case names both clients again.
+    ASSERT_EQ(player.command("nick pilot"), "nickname saved: pilot");
+    ASSERT_EQ(watcher.command("nick watcher"), "nickname saved: watcher");
+    connect(player, server);
+    ASSERT_TRUE(tickUntil({&player}, [&] { return player.app().appState() == ClientAppState::Lobby; }));
+    connect(watcher, server);
+    ASSERT_TRUE(tickUntil({&player, &watcher}, [&] { return watcher.app().lobbyPlayers().size() == 2; }));
+    player.clickLobbyAddBot();
+    ASSERT_TRUE(tickUntil({&player, &watcher}, [&] { return player.app().lobbyPlayers().size() == 3; }));
+    player.clickLobbyStart();
+    // The first match: the player's arena and the bot's.
+    ASSERT_TRUE(tickUntil({&player, &watcher}, [&] {
+      return player.match().controlledArenaReady() && watcher.match().views().visibleArenaIds().size() == 2;
+    }));
+    const std::vector<shared::ArenaId> first = server.arenaIds();
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(player.match().flownArenaId(), first[0]);
+    EXPECT_TRUE(player.match().views().visibleArenaIds().empty());
+    ASSERT_EQ(player.app().selectedPrimaryArenaId(), first[0]);
+    ASSERT_EQ(watcher.app().selectedPrimaryArenaId(), first[0]);
+    if (c.player_chose) {
+      EXPECT_EQ(player.command("spectate " + std::to_string(first[1])),
+                "spectate requested for arena " + std::to_string(first[1]));
+      watcher.press(KEY_RIGHT);
+      ASSERT_TRUE(tickUntil({&player, &watcher}, [&] {
+        return player.app().selectedPrimaryArenaId() == first[1] && watcher.app().selectedPrimaryArenaId() == first[1];
+      }));
+    }
+    for (int frame = 0; frame < 30; ++frame) {
+      player.frame();
+      watcher.frame();
+    }
+
+    server.startNextMatch();
+    const std::vector<shared::ArenaId> next = server.arenaIds();
+    ASSERT_EQ(next.size(), 2u);
+    const shared::ArenaId own = next[0];
+    ASSERT_NE(own, first[0]);
+    // Once the player has the next match's notice and flies its arena, and the spectator has its list.
+    ASSERT_TRUE(tickUntil({&player, &watcher}, [&] {
+      return player.consoleLinesContaining("game started by").size() == 2 && player.match().flies(own) &&
+             watcher.match().views().visibleArenaIds() == std::vector<std::uint32_t>(next.begin(), next.end());
+    }));
+    const auto of_first = [&](shared::ArenaId arena) {
+      return std::find(first.begin(), first.end(), arena) != first.end();
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      const shared::ArenaId primary = player.app().selectedPrimaryArenaId();
+      ASSERT_EQ(primary, own);
+      EXPECT_EQ(player.app().matchScreenInputs().primary, &player.app().liveGame());
+      EXPECT_FALSE(of_first(player.app().selectedSecondaryArenaId(primary)));
+      const shared::ArenaId watched = watcher.app().selectedPrimaryArenaId();
+      ASSERT_EQ(watched, own);
+      EXPECT_EQ(watcher.app().matchScreenInputs().primary, &watcher.record(own).sim);
+      EXPECT_EQ(watcher.app().selectedSecondaryArenaId(watched), next[1]);
+      player.frame();
+      watcher.frame();
+    }
+
+    // A view chosen in this match stays.
+    EXPECT_EQ(player.command("spectate " + std::to_string(next[1])),
+              "spectate requested for arena " + std::to_string(next[1]));
+    for (int frame = 0; frame < 30; ++frame) player.frame();
+    EXPECT_EQ(player.app().selectedPrimaryArenaId(), next[1]);
+    EXPECT_EQ(player.app().selectedSecondaryArenaId(next[1]), own);
+  };
+  for (const Case& c : {Case{"notice first, the server's view", false, false},
+                        {"notice first, a view the player chose", false, true},
+                        {"bootstraps first, the server's view", true, false},
+                        {"bootstraps first, a view the player chose", true, true}}) {
+    SCOPED_TRACE(c.name);
+    run(c);
   }
 }
 
