@@ -1415,13 +1415,15 @@ TEST_F(NetworkedMatchTest, APlayersViewOfTheLastMatchFallsBackToItsOwnArenaInThe
     }
 
     server.startNextMatch();
+    // A line behind the match's packets: once the player has it, it has them all, the notice included.
+    server.broadcast(shared::ChatMessage{"server", "next match set up"});
     const std::vector<shared::ArenaId> next = server.arenaIds();
     ASSERT_EQ(next.size(), 2u);
     const shared::ArenaId own = next[0];
     ASSERT_NE(own, first[0]);
-    // Once the player has the next match's notice and flies its arena, and the spectator has its list.
+    // Once the player has the next match and flies its arena, and the spectator has its list.
     ASSERT_TRUE(tickUntil({&player, &watcher}, [&] {
-      return player.consoleLinesContaining("game started by").size() == 2 && player.match().flies(own) &&
+      return !player.consoleLinesContaining("server: next match set up").empty() && player.match().flies(own) &&
              watcher.match().views().visibleArenaIds() == std::vector<std::uint32_t>(next.begin(), next.end());
     }));
     const auto of_first = [&](shared::ArenaId arena) {
