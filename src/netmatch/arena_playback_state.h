@@ -132,14 +132,17 @@ struct ArenaPlaybackState {
   // says which match the arena is in: the coming match's, or its own match's going on. The arena's next
   // bootstrap starts the new match from all of it. An input that continues a replayed arena says its
   // match goes on; until then nothing of it is queued. The arena the local arena flies, and one whose
-  // play the server takes over after a handover, play what comes as it comes (their rules decide on
-  // it), and their match goes on once the server samples a frame after the one they stood at.
+  // play the server takes over after a handover, play the inputs and garbage that come as they come
+  // (their rules decide on them) and hold the samples; their match goes on once the server samples a
+  // frame the local arena played after the notice, else with their next bootstrap.
   struct SinceNotice {
     // Which start notice of the session it follows.
     std::uint64_t notice = 0;
     bool plays_on = false;
-    // The frame the flown or handed-over arena stood at.
-    std::uint32_t from_frame = 0;
+    // The frames the local arena played after the notice: after `flown_from`, the frame it stood at
+    // (none: it flew no arena), up to `flown_until`, the frame it stood at when it was handed over.
+    std::optional<std::uint32_t> flown_from;
+    std::optional<std::uint32_t> flown_until;
     std::deque<shared::ArenaInputFrame> inputs;
     std::deque<shared::ArenaEvent> events;
     std::deque<shared::ArenaHashSample> hashes;

@@ -27,22 +27,42 @@ void RecentArenaIds::clear() {
 
 void MatchArenas::noteSetUp(shared::ArenaId arena_id) {
   if (arena_id == 0) return;
-  set_up_in_window_.note(arena_id);
+  if (!claiming_) set_up_in_window_.note(arena_id);
   if (notice_seen_) current_.note(arena_id);
 }
 
-void MatchArenas::notePlayed(shared::ArenaId arena_id, bool bootstrapped) {
+void MatchArenas::noteBootstrapped(shared::ArenaId arena_id) {
   if (arena_id == 0) return;
-  // What was set up before this input is the match in play's, not the next one's.
-  if (!in_play_ || !set_up_in_window_.contains(arena_id)) set_up_in_window_.clear();
-  if (bootstrapped) in_play_ = true;
+  noteSetUp(arena_id);
+  if (claiming_) {
+    claimed_bootstraps_.note(arena_id);
+  } else {
+    bootstrapped_in_window_.note(arena_id);
+  }
+}
+
+void MatchArenas::notePlayed(shared::ArenaId arena_id) {
+  if (arena_id == 0) return;
+  if (claiming_) {
+    // An arena the noticed match bootstrapped plays: that match is in play.
+    if (claimed_bootstraps_.contains(arena_id)) claiming_ = false;
+  } else if (!set_up_in_window_.contains(arena_id)) {
+    // What was set up before this input is the match in play's, not the next one's.
+    set_up_in_window_.clear();
+    bootstrapped_in_window_.clear();
+  }
   if (notice_seen_) current_.note(arena_id);
+}
+
+void MatchArenas::noteSampled(shared::ArenaId arena_id) {
+  if (arena_id != 0 && notice_seen_) current_.note(arena_id);
 }
 
 void MatchArenas::noteStartNotice() {
   current_ = std::exchange(set_up_in_window_, {});
+  claimed_bootstraps_ = std::exchange(bootstrapped_in_window_, {});
   notice_seen_ = true;
-  in_play_ = false;
+  claiming_ = true;
 }
 
 bool MatchArenas::contains(shared::ArenaId arena_id) const {

@@ -54,21 +54,41 @@ class RecentArenaIds {
 // and the sets keep an order of their own only to give up their oldest at the cap.
 class MatchArenas {
  public:
+  // An assignment (its controlled arena and primary view) or a spectate notice (its list and view).
   void noteSetUp(shared::ArenaId arena_id);
-  // A relayed input of the arena; `bootstrapped` when the client has a bootstrap of it (an input that
-  // comes before its arena's bootstrap does not yet say that a match is in play).
-  void notePlayed(shared::ArenaId arena_id, bool bootstrapped);
+  void noteBootstrapped(shared::ArenaId arena_id);
+  // A relayed input of the arena.
+  void notePlayed(shared::ArenaId arena_id);
+  // A hash sample of the arena: the server plays it in the current match. Unlike an input it says
+  // nothing of the window: the samples of the player's own arena trail its play and may come after the
+  // next match's bootstraps.
+  void noteSampled(shared::ArenaId arena_id);
+  // The server showed that the match of the latest notice goes on (an arena played on where it was):
+  // what it sets up from now on may be the next match's.
+  void noteMatchGoesOn() { claiming_ = false; }
   void noteStartNotice();
   // Arena 0 is none, so never.
   bool contains(shared::ArenaId arena_id) const;
+  // The arena was bootstrapped since the last match's play ended: before a start notice, its bootstrap
+  // is the coming match's.
+  bool bootstrappedForTheComingMatch(shared::ArenaId arena_id) const {
+    return bootstrapped_in_window_.contains(arena_id);
+  }
 
  private:
   bool notice_seen_ = false;
-  // The current match has played since its notice (true before any notice: no match waits for play).
-  bool in_play_ = true;
-  // At the cap, an arena set up longest ago leaves the window: it joins the next match only once set
-  // up or played after its notice.
+  // Between a notice and the play of an arena it bootstrapped (or its match shown to go on), what the
+  // server sets up is the noticed match's, its bootstraps included, whatever the inputs of earlier
+  // arenas that come between (a new match's bots may play an arena of a reused id before its bootstrap).
+  bool claiming_ = false;
+  // The arenas bootstrapped for the match of the latest notice, before or after it.
+  RecentArenaIds claimed_bootstraps_;
+  // The window: what was set up since the last match's play ended, outside a notice's claim. At the cap,
+  // an arena set up longest ago leaves it: it joins the next match only once set up or played after its
+  // notice.
   RecentArenaIds set_up_in_window_;
+  // Those of them set up by a bootstrap.
+  RecentArenaIds bootstrapped_in_window_;
   // At the cap, the arena noted longest ago leaves the match: the views skip it until it is set up or
   // played again. An arena in play is noted at every input, so only an arena long silent leaves.
   RecentArenaIds current_;
@@ -108,10 +128,13 @@ class ArenaViews {
   std::optional<ArenaViewNotice> applyAssignment(const shared::ArenaAssignment& assignment, bool match_running);
   void applySpectateNotice(const shared::SpectateNotice& notice);
   // What else tells which arenas are of the current match (see MatchArenas).
-  void noteArenaBootstrapped(shared::ArenaId arena_id) { match_arenas_.noteSetUp(arena_id); }
-  void noteArenaPlayed(shared::ArenaId arena_id, bool bootstrapped) {
-    match_arenas_.notePlayed(arena_id, bootstrapped);
+  void noteArenaBootstrapped(shared::ArenaId arena_id) { match_arenas_.noteBootstrapped(arena_id); }
+  bool bootstrappedForTheComingMatch(shared::ArenaId arena_id) const {
+    return match_arenas_.bootstrappedForTheComingMatch(arena_id);
   }
+  void noteArenaPlayed(shared::ArenaId arena_id) { match_arenas_.notePlayed(arena_id); }
+  void noteMatchGoesOn() { match_arenas_.noteMatchGoesOn(); }
+  void noteArenaSampled(shared::ArenaId arena_id) { match_arenas_.noteSampled(arena_id); }
   void noteStartNotice() { match_arenas_.noteStartNotice(); }
   void reset() { *this = ArenaViews{}; }
 

@@ -34,6 +34,16 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
   start_notices_ += 1;
+  // An arena bootstrapped since the last match's play ended was bootstrapped for this match, its
+  // notice still to come: it is in this match from its bootstrap on.
+  for (ArenaPlaybackState& record : playbacks_) {
+    if (record.initialized && views_.bootstrappedForTheComingMatch(record.arena_id)) {
+      record.start_notices_at_bootstrap = start_notices_;
+    }
+  }
+  // The arena the local arena flies marks the frame it stands at: a sample of a later frame, which it
+  // plays from now on, says that its match goes on.
+  if (ArenaPlaybackState* flown = flownRecord()) sinceNotice(*flown);
   views_.noteStartNotice();
   // A bootstrap that came before this notice starts its arena in the new match: what it set aside is
   // the last match's.
@@ -75,7 +85,7 @@ void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap,
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   ArenaPlaybackState* record = &ensureArenaPlaybackState(frame.arena_id);
-  views_.noteArenaPlayed(frame.arena_id, record->initialized);
+  views_.noteArenaPlayed(frame.arena_id);
   if (!record->initialized) {
     warnOnce(record->last_prebootstrap_input_warning_frame, frame.frame_index,
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
@@ -115,13 +125,10 @@ ArenaPlaybackState::SinceNotice* NetworkMatch::sinceNotice(ArenaPlaybackState& r
     // The flown arena's garbage reaches it at its next step, and a handed-over arena's first input
     // decides the handover, whichever match they are in: what reaches them plays as it comes, and is
     // kept for a bootstrap that starts a new match.
-    if (flies(record.arena_id)) {
-      since.plays_on = true;
-      since.from_frame = record.own_play.nextFrameOr(record.startFrame());
-    } else if (record.own_play.awaitingServerPlay()) {
-      since.plays_on = true;
-      since.from_frame = record.next_frame_to_simulate;
-    }
+    since.plays_on = flies(record.arena_id) || record.own_play.awaitingServerPlay();
+    // Only the flown arena's frames after this one are this client's to be sampled: a new match's
+    // server samples none of them before its bootstrap, as it has no input of them.
+    if (flies(record.arena_id)) since.flown_from = record.own_play.nextFrameOr(record.startFrame());
     record.since_notice = std::move(since);
   }
   return &*record.since_notice;
@@ -138,9 +145,17 @@ void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record) {
   for (const shared::ArenaEvent& event : held.events) queueEvent(record, event);
 }
 
+bool NetworkMatch::playedHereAfterNotice(const ArenaPlaybackState::SinceNotice& since, std::uint32_t frame) {
+  // A frame reached by the local arena's own play since the notice; not one the server played after a
+  // handover, which may be a new match's whatever its number.
+  return since.flown_from && netplay::frameBefore(*since.flown_from, frame) &&
+         (!since.flown_until || netplay::frameAtOrBefore(frame, *since.flown_until));
+}
+
 void NetworkMatch::settleMatchAfterNotice(ArenaPlaybackState& record) {
   record.start_notices_at_bootstrap = start_notices_;
   record.since_notice.reset();
+  views_.noteMatchGoesOn();
 }
 
 void NetworkMatch::settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
@@ -240,7 +255,7 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
   ArenaPlaybackState* record = &ensureArenaPlaybackState(sample.arena_id);
   // The server hashes an arena it plays: its samples bring the player's own arena, whose inputs a
   // server need not relay back, into the views again after a notice repeated in the middle of a match.
-  views_.noteArenaPlayed(sample.arena_id, record->initialized);
+  views_.noteArenaSampled(sample.arena_id);
   if (!record->initialized) {
     warnOnce(
         record->last_prebootstrap_hash_warning_frame, sample.frame_index,
@@ -251,19 +266,18 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
     return;
   }
   if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
-    if (!since->plays_on) {
+    // A sample of a frame this client played after the notice says that its match goes on: the samples
+    // held are compared after all. Until then each is held, even for an arena that plays on.
+    if (playedHereAfterNotice(*since, sample.frame_index)) {
+      const std::deque<shared::ArenaHashSample> held = std::move(since->hashes);
+      settleMatchAfterNotice(*record);
+      for (const shared::ArenaHashSample& earlier : held) queueHashSample(*record, earlier);
+    } else {
       if (!keepWithinBound(*record, since->hashes, sample, record->pending_hashes.size(), kMaxPendingHashSamples,
                            " dropped hash frame " + decimal(sample.frame_index))) {
         record->hash_samples_unchecked += 1;
       }
       return;
-    }
-    // The server hashed a frame the arena played after the notice: its match goes on.
-    if (netplay::frameBefore(since->from_frame, sample.frame_index)) {
-      settleMatchAfterNotice(*record);
-    } else {
-      keepWithinBound(*record, since->hashes, sample, record->pending_hashes.size(), kMaxPendingHashSamples,
-                      " dropped hash frame " + decimal(sample.frame_index));
     }
   }
   queueHashSample(*record, sample);
@@ -337,6 +351,8 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   // Frames played here count as received, whoever plays the arena now.
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
   record->next_frame_to_simulate = next;
+  // Past its last frame played here, the arena is the server's play, which may be a new match's.
+  if (record->since_notice && record->since_notice->flown_from) record->since_notice->flown_until = next;
   // The record takes the arena over where the local arena left it, with the hashes of the frames
   // played here, and waits for the server's first input to say from which frame its play goes on.
   record->sim_started = local != nullptr;

@@ -277,6 +277,7 @@ class NetworkMatch {
   void goOnAfterNotice(ArenaPlaybackState& record);
   // The arena's match goes on after a notice: its bootstrap counts as this match's.
   void settleMatchAfterNotice(ArenaPlaybackState& record);
+  static bool playedHereAfterNotice(const ArenaPlaybackState::SinceNotice& since, std::uint32_t frame);
   // An input the arena plays (or a handover decides on), past the hold of a notice.
   void playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   void queueInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
