@@ -1112,6 +1112,30 @@ TEST(NetworkMatchHashes, ASampleFarAheadHoldsUpNoneOfTheSamplesBehindIt) {
   }
 }
 
+// A notice repeated in the middle of a match: the samples of the flown arena wait until one of a frame
+// the local arena played after the notice shows its match goes on, and then every one is compared
+// (wrong: only a bootstrap deciding, which leaves the player's own arena unchecked for the rest of the
+// match).
+TEST(NetworkMatchHashes, AfterANoticeMidMatchTheFlownArenasSamplesAreComparedOnceOneOfItsNewFramesComes) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 7);
+  const auto reference = referenceHashes(bootstrap, 100);
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrap);
+  owner.step(50);
+  match.startMatch(0);
+  match.handleArenaHashSample({7, 40, reference.at(40), 40});
+  match.runPlaybackPass(owner.local());
+  EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, 0u);
+  owner.step(40);
+  match.handleArenaHashSample({7, 80, reference.at(80), 80});
+  match.runPlaybackPass(owner.local());
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+  EXPECT_EQ(record.hash_samples_compared, 2u);
+  EXPECT_EQ(record.hash_samples_mismatched, 0u);
+  EXPECT_EQ(record.hash_samples_unchecked, 0u);
+}
+
 // A panel shows the controlled arena by the local arena, any other bootstrapped arena by its replay,
 // and nothing for an arena not yet bootstrapped or for arena 0.
 TEST(NetworkMatchPanels, EachPanelSaysWhichStateShowsItsArenaAndWhetherItIsAReplay) {
