@@ -1119,21 +1119,29 @@ TEST(NetworkMatchHashes, ASampleFarAheadHoldsUpNoneOfTheSamplesBehindIt) {
 TEST(NetworkMatchHashes, AfterANoticeMidMatchTheFlownArenasSamplesAreComparedOnceOneOfItsNewFramesComes) {
   const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 7);
   const auto reference = referenceHashes(bootstrap, 100);
-  NetworkMatch match;
-  LocalArenaOwner owner(match);
-  startTwoArenaMatch(match, owner, bootstrap);
-  owner.step(50);
-  match.startMatch(0);
-  match.handleArenaHashSample({7, 40, reference.at(40), 40});
-  match.runPlaybackPass(owner.local());
-  EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, 0u);
-  owner.step(40);
-  match.handleArenaHashSample({7, 80, reference.at(80), 80});
-  match.runPlaybackPass(owner.local());
-  const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
-  EXPECT_EQ(record.hash_samples_compared, 2u);
-  EXPECT_EQ(record.hash_samples_mismatched, 0u);
-  EXPECT_EQ(record.hash_samples_unchecked, 0u);
+  for (const bool handed_over : {false, true}) {
+    SCOPED_TRACE(handed_over ? "handed over before the samples come" : "still flown");
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    owner.step(50);
+    match.startMatch(0);
+    owner.step(40);
+    if (handed_over) {
+      owner.assign({0, 7});
+      // The server goes on from the client's next frame.
+      match.handleArenaInputFrame(scriptedInputFrame(7, 90));
+    }
+    match.handleArenaHashSample({7, 40, reference.at(40), 40});
+    match.runPlaybackPass(owner.local());
+    EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, 0u);
+    match.handleArenaHashSample({7, 80, reference.at(80), 80});
+    match.runPlaybackPass(owner.local());
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    EXPECT_EQ(record.hash_samples_compared, 2u);
+    EXPECT_EQ(record.hash_samples_mismatched, 0u);
+    EXPECT_EQ(record.hash_samples_unchecked, 0u);
+  }
 }
 
 // A panel shows the controlled arena by the local arena, any other bootstrapped arena by its replay,
