@@ -125,11 +125,12 @@ class NetworkMatch {
   // ---- Match life cycle ----
   // A start-of-match notice. It keeps every record's queues: a server may send a match's bootstraps, and
   // even its first inputs, samples and garbage, before its notice, or a second notice in the middle of
-  // play. What a repeated bootstrap set aside is dropped (a new match's). What reaches an arena
-  // bootstrapped before the notice is held from then on, until an input that continues the arena shows
-  // its match goes on, or the arena's next bootstrap starts the new match from it and drops what came
-  // before the notice (see resetArenaPlaybackState). The diagnostics restart, and the views learn which
-  // arenas the new match has (see MatchArenas).
+  // play. What a repeated bootstrap set aside is dropped (a new match's). An arena bootstrapped since the
+  // last match's play ended counts as bootstrapped in this match. What reaches an arena bootstrapped
+  // before that is held from then on (see ArenaPlaybackState::SinceNotice), until the server shows its
+  // match goes on, or the arena's next bootstrap starts the new match from it and drops what came before
+  // the notice (see resetArenaPlaybackState). The diagnostics restart, and the views learn which arenas
+  // the new match has (see MatchArenas).
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();
