@@ -34,20 +34,19 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
   start_notices_ += 1;
-  // An arena bootstrapped since the last match's play ended was bootstrapped for this match, its
-  // notice still to come: it is in this match from its bootstrap on.
   for (ArenaPlaybackState& record : playbacks_) {
+    // An arena bootstrapped since the last match's play ended was bootstrapped for this match, its
+    // notice still to come: it is in this match from its bootstrap on.
     if (record.initialized && views_.bootstrappedForTheComingMatch(record.arena_id)) {
       record.start_notices_at_bootstrap = start_notices_;
     }
+    // What a repeated bootstrap set aside before this notice is the last match's.
+    record.set_aside.reset();
   }
   // The arena the local arena flies marks the frame it stands at: a sample of a later frame, which it
   // plays from now on, says that its match goes on.
   if (ArenaPlaybackState* flown = flownRecord()) sinceNotice(*flown);
   views_.noteStartNotice();
-  // A bootstrap that came before this notice starts its arena in the new match: what it set aside is
-  // the last match's.
-  for (ArenaPlaybackState& record : playbacks_) record.set_aside.reset();
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
   last_logged_local_frame_ = static_cast<std::uint32_t>(local_simulation_frame);

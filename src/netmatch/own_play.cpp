@@ -77,7 +77,7 @@ OwnPlay::PlayBefore OwnPlay::takePlayBefore(std::uint32_t frame, std::uint32_t s
       if (input == nullptr) break;
       play.inputs.push_back(*input);
     }
-  } else if (inputAt(play.from) == (inputs_.empty() ? nullptr : &inputs_.front())) {
+  } else if (!inputs_.empty() && inputs_.front().frame_index == play.from) {
     // From the start, the whole play up to `frame` moves over: hours of inputs are not copied.
     play.inputs = std::exchange(inputs_, {});
     const std::size_t wanted = std::min<std::size_t>(frame - play.from, play.inputs.size());
