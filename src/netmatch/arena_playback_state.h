@@ -101,9 +101,10 @@ struct ArenaPlaybackState {
   bool playback_abandoned = false;
   // One warning per bootstrap for samples or events dropped over their bound.
   bool overflow_warned = false;
-  // How many start notices the session had received at this record's last bootstrap. A bootstrap that
-  // comes after a further notice starts the arena in another match.
-  std::uint64_t start_notices_at_bootstrap = 0;
+  // The record's last bootstrap restarted its arena from the same start parameters and the server went
+  // on after what it had sent (see Hold::restart_from): the bootstrap was the running match's, not a
+  // coming match's.
+  bool restart_went_on = false;
   // When the server last named the arena, in the order of everything it named: the record of the
   // arena named longest ago is the one given up for a new arena once the match tracks its most.
   std::uint64_t last_named = 0;
@@ -115,39 +116,50 @@ struct ArenaPlaybackState {
   // local arena, applies them, so the arena is the same whichever of the bootstrap and the assignment
   // came first.
   std::deque<shared::ArenaEvent> start_events;
-  // What the record held when a bootstrap with the same start parameters restarted an arena it had
-  // already started, with no start notice between: a bootstrap repeated in the middle of a match, whose
-  // server goes on after the inputs held, or the first of a new match that reuses the arena's id and
-  // its start, whose server starts the arena afresh. The next input the server sends decides: one that
-  // continues the arena where it was (`next_frame`) takes everything back; any other, a start notice,
-  // or the local arena starting from the bootstrap drops it.
-  struct SetAside {
-    std::uint32_t next_frame = 0;
-    std::deque<shared::ArenaInputFrame> inputs;
-    std::deque<netplay::PendingArenaEvent> events;
-    std::deque<shared::ArenaHashSample> hashes;
-  };
-  std::optional<SetAside> set_aside;
-  // What reached an arena bootstrapped before the latest start notice, from that notice until the server
-  // says which match the arena is in: the coming match's, or its own match's going on. The arena's next
-  // bootstrap starts the new match from all of it. An input that continues a replayed arena says its
-  // match goes on; until then nothing of it is queued. The arena the local arena flies, and one whose
-  // play the server takes over after a handover, play the inputs and garbage that come as they come
-  // (their rules decide on them) and hold the samples; their match goes on once the server samples a
-  // frame the local arena played after the notice, else with their next bootstrap.
-  struct SinceNotice {
-    // Which start notice of the session it follows.
-    std::uint64_t notice = 0;
+  // What the record holds for a decision still open, and the state of that decision. Each item the
+  // server sent is held here or queued above, never both; held items count in the bounds of their kind
+  // and are given up first. Whatever the decision, the record's next bootstrap adopts what it takes of
+  // them by the rules for items that came before a bootstrap (NetworkMatch::adoptHeld). Two questions
+  // open a hold (NetworkMatch decides them):
+  //   - A start notice came after the arena's bootstrap (`notice`): is the arena in the new match (its
+  //     next bootstrap starts it there, from what came since the notice) or in its own match going on?
+  //   - A bootstrap restarted the arena from the same start parameters with no notice between
+  //     (`restart_from`): does the server go on after what it had sent (its next input continues the
+  //     arena where it was: everything held is taken back) or start the arena afresh (dropped)?
+  struct Hold {
+    // A start notice came since the arena's bootstrap: which match the arena is in is still open.
+    bool notice = false;
+    // The server showed the notice's match going on for the arena (an input continued it): what comes
+    // is queued and played, but a sample the arena disagrees with, which is held. The decision stays
+    // open until a sample from `confirm_from` on agrees with the arena, or the arena's next bootstrap,
+    // which starts the new match from what came since the notice all the same.
+    bool goes_on = false;
+    // The frame the arena had reached when its match was shown going on: a sample of it or a later one
+    // that agrees with the arena makes the decision certain.
+    std::uint32_t confirm_from = 0;
+    // The arena was flown since the notice, or handed over and waiting for the server's play: its
+    // inputs and garbage are queued as they come (see NetworkMatch::playsAsItComes).
     bool plays_on = false;
-    // The frames the local arena played after the notice: after `flown_from`, the frame it stood at
+    // The first frame of what came since the notice and was queued (the flown arena's, a handed-over
+    // arena's, or once the match goes on); none before.
+    std::optional<std::uint32_t> since_frame;
+    // The frames the local arena played since the notice: after `flown_from`, the frame it stood at
     // (none: it flew no arena), up to `flown_until`, the frame it stood at when it was handed over.
     std::optional<std::uint32_t> flown_from;
     std::optional<std::uint32_t> flown_until;
+    // Set by a restart from the same start parameters: the frame the arena had reached before it.
+    std::optional<std::uint32_t> restart_from;
+    // Inputs held for the decision, and those since the notice that the replay played or passed while
+    // the decision is open (they went through the queue first, and only one of the two holds each).
     std::deque<shared::ArenaInputFrame> inputs;
-    std::deque<shared::ArenaEvent> events;
+    // Garbage with the frame it applies before in the arena as it stands; a bootstrap that adopts it
+    // works that frame out again from its own start frame.
+    std::deque<netplay::PendingArenaEvent> events;
+    // Samples held for the decision, and those of frames since the notice that the arena disagreed with
+    // while the decision is open.
     std::deque<shared::ArenaHashSample> hashes;
   };
-  std::optional<SinceNotice> since_notice;
+  std::optional<Hold> hold;
   // The local arena's play of the arena, while it flies it and after a handover until the server's
   // first input.
   OwnPlay own_play;

@@ -33,25 +33,45 @@ bool sampleWaitsFor(const ArenaPlaybackState& record, std::uint32_t frame) {
 // ---- Match life cycle ----
 
 void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
-  start_notices_ += 1;
   for (ArenaPlaybackState& record : playbacks_) {
+    if (!record.initialized) continue;
+    // What a restart set aside before this notice is the last match's.
+    if (record.hold && record.hold->restart_from) giveUpHold(record);
     // An arena bootstrapped since the last match's play ended was bootstrapped for this match, its
-    // notice still to come: it is in this match from its bootstrap on.
-    if (record.initialized && views_.bootstrappedForTheComingMatch(record.arena_id)) {
-      record.start_notices_at_bootstrap = start_notices_;
-    }
-    // What a repeated bootstrap set aside before this notice is the last match's.
-    record.set_aside.reset();
+    // notice still to come; unless the server went on after that bootstrap as after a restart, which
+    // makes it the last match's.
+    if (views_.bootstrappedForTheComingMatch(record.arena_id) && !record.restart_went_on) continue;
+    openNoticeHold(record);
   }
-  // The arena the local arena flies marks the frame it stands at: a sample of a later frame, which it
-  // plays from now on, says that its match goes on.
-  if (ArenaPlaybackState* flown = flownRecord()) sinceNotice(*flown);
   views_.noteStartNotice();
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
   last_logged_local_frame_ = static_cast<std::uint32_t>(local_simulation_frame);
   last_stall_report_frame_.reset();
   live_game_active_ = true;
+}
+
+void NetworkMatch::openNoticeHold(ArenaPlaybackState& record) {
+  // A hold still waiting on an earlier notice keeps what it holds and the frames flown since that
+  // notice: a server sends no input of a new match, and samples none of its frames, before its
+  // bootstrap, so nothing of them is this notice's match any more than the earlier one's.
+  if (awaitsNoticeDecision(record)) return;
+  ArenaPlaybackState::Hold& hold = record.hold.emplace();
+  hold.notice = true;
+  hold.plays_on = playsAsItComes(record);
+  // Only the flown arena's frames after this one are this client's to be sampled.
+  if (flies(record.arena_id)) hold.flown_from = record.own_play.nextFrameOr(record.startFrame());
+}
+
+bool NetworkMatch::awaitsNoticeDecision(const ArenaPlaybackState& record) {
+  return record.hold && record.hold->notice && !record.hold->goes_on;
+}
+
+bool NetworkMatch::playsAsItComes(const ArenaPlaybackState& record) const {
+  // The flown arena's garbage reaches it at its next step, and a handed-over arena's first input decides
+  // the handover, whichever match they are in; the server's play of an arena flown since the notice
+  // then goes on from that decision.
+  return flies(record.arena_id) || record.own_play.awaitingServerPlay() || (record.hold && record.hold->plays_on);
 }
 
 void NetworkMatch::reset() {
@@ -90,89 +110,114 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
              arenaWarning(frame.arena_id, " received input frame " + decimal(frame.frame_index) +
                                               " before bootstrap; deferring playback startup"));
   }
-  if (record->playback_abandoned || !makeRoomForInput(*record)) return;
-  if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
-    since->inputs.push_back(frame);
-    // Held for the arena's next bootstrap until an input shows that its match goes on.
-    if (!since->plays_on) {
-      if (frame.frame_index == record->highest_frame_received) goOnAfterNotice(*record);
-      return;
-    }
+  // An arena whose match is in question holds what comes for its next bootstrap, even one whose replay
+  // was given up at the bound in the last match.
+  const bool in_question = awaitsNoticeDecision(*record);
+  if ((record->playback_abandoned && !in_question) || !makeRoomForInput(*record)) return;
+  if (!in_question) {
+    playInput(*record, frame);
+    return;
+  }
+  // An input that continues the arena shows that its match goes on; one of a handed-over arena's, once
+  // its first input decided the handover (the frames played here count as received).
+  const bool continues = frame.frame_index == record->highest_frame_received;
+  if (!playsAsItComes(*record)) {
+    record->hold->inputs.push_back(frame);
+    if (continues) goOnAfterNotice(*record);
+    return;
   }
   playInput(*record, frame);
+  if (continues && !flies(record->arena_id) && !record->own_play.awaitingServerPlay() &&
+      awaitsNoticeDecision(*record)) {
+    goOnAfterNotice(*record);
+  }
 }
 
 void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  if (record.hold && record.hold->notice && !record.hold->since_frame) record.hold->since_frame = frame.frame_index;
   if (flies(record.arena_id) || record.own_play.awaitingServerPlay()) {
     // While the client keeps its own play of the arena, the inputs it sent may come back from a server
     // that relays every arena to everyone: they confirm that play and are not queued. The first other
     // input is where the server's own play of the arena begins.
-    if (record.pending_inputs.empty() && record.own_play.confirms(frame)) return;
+    // While the arena's match is in question such an input may be the new match's as well, the same
+    // input of the same frame: it is held, for a bootstrap that starts that match.
+    if (record.pending_inputs.empty() && record.own_play.confirms(frame)) {
+      if (awaitsNoticeDecision(record)) record.hold->inputs.push_back(frame);
+      return;
+    }
     if (record.own_play.awaitingServerPlay()) goOnFromServerPlay(record, frame.frame_index);
   }
-  if (record.set_aside) settleSetAside(record, frame);
+  if (record.hold && record.hold->restart_from) settleRestart(record, frame);
+  // One the replay has passed (a handed-over arena's rebuild went on from a later frame) is kept too.
+  if (!flies(record.arena_id) && netplay::frameBefore(frame.frame_index, record.next_frame_to_simulate) &&
+      keepIfSinceNotice(record, frame)) {
+    return;
+  }
   queueInput(record, frame);
 }
 
-ArenaPlaybackState::SinceNotice* NetworkMatch::sinceNotice(ArenaPlaybackState& record) {
-  // Only an arena bootstrapped before the latest notice waits for the server to say which match it
-  // is in; one bootstrapped since is in the coming match.
-  if (!record.initialized || record.start_notices_at_bootstrap == start_notices_) return nullptr;
-  if (!record.since_notice || record.since_notice->notice != start_notices_) {
-    ArenaPlaybackState::SinceNotice since;
-    since.notice = start_notices_;
-    // The flown arena's garbage reaches it at its next step, and a handed-over arena's first input
-    // decides the handover, whichever match they are in: what reaches them plays as it comes, and is
-    // kept for a bootstrap that starts a new match.
-    since.plays_on = flies(record.arena_id) || record.own_play.awaitingServerPlay();
-    // Only the flown arena's frames after this one are this client's to be sampled: a new match's
-    // server samples none of them before its bootstrap, as it has no input of them.
-    if (flies(record.arena_id)) since.flown_from = record.own_play.nextFrameOr(record.startFrame());
-    record.since_notice = std::move(since);
+bool NetworkMatch::keepIfSinceNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  // While the arena's match is in question, or only shown going on, the inputs since the notice that
+  // the replay plays stay the hold's: a bootstrap of the new match takes them as its own.
+  ArenaPlaybackState::Hold* hold = record.hold ? &*record.hold : nullptr;
+  if (hold == nullptr || !hold->notice || !hold->since_frame ||
+      !netplay::frameAtOrBefore(*hold->since_frame, frame.frame_index)) {
+    return false;
   }
-  return &*record.since_notice;
+  hold->inputs.push_back(frame);
+  return true;
 }
 
 void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record) {
-  // The arena's match goes on: its bootstrap counts as this match's, and what was held since the notice
-  // is handed on as if no notice had come, each kind in the order it came (the continuing input is the
-  // last of the inputs).
-  ArenaPlaybackState::SinceNotice held = std::move(*record.since_notice);
-  settleMatchAfterNotice(record);
-  for (const shared::ArenaInputFrame& input : held.inputs) playInput(record, input);
-  for (const shared::ArenaHashSample& sample : held.hashes) queueHashSample(record, sample);
-  for (const shared::ArenaEvent& event : held.events) queueEvent(record, event);
+  // What the record held since the notice is handed on as if no notice had come, each kind in the
+  // order it came (the continuing input is the last of the inputs). Queued from here on, what comes
+  // from this frame on is still the notice's, for a bootstrap with other start parameters.
+  // The views learn it once the match goes on for certain: a bootstrap may still show the match new.
+  ArenaPlaybackState::Hold& hold = *record.hold;
+  hold.goes_on = true;
+  hold.confirm_from = record.highest_frame_received;
+  if (!hold.since_frame) hold.since_frame = record.highest_frame_received;
+  playHeld(record, std::exchange(hold.inputs, {}), std::exchange(hold.events, {}), std::exchange(hold.hashes, {}));
 }
 
-bool NetworkMatch::playedHereAfterNotice(const ArenaPlaybackState::SinceNotice& since, std::uint32_t frame) {
+void NetworkMatch::closeNoticeHold(ArenaPlaybackState& record) {
+  // The notice's match goes on for certain: what was held plays as if no notice had come. Once the
+  // match was shown going on, or for an arena that took its inputs as they came, the inputs held are
+  // those the replay played or passed, or the client's own sent back: they are done.
+  ArenaPlaybackState::Hold held = std::move(*record.hold);
+  record.hold.reset();
+  if (held.goes_on || held.plays_on) held.inputs.clear();
+  views_.noteMatchGoesOn();
+  playHeld(record, std::move(held.inputs), std::move(held.events), std::move(held.hashes));
+}
+
+void NetworkMatch::playHeld(ArenaPlaybackState& record, std::deque<shared::ArenaInputFrame> inputs,
+                            std::deque<netplay::PendingArenaEvent> events, std::deque<shared::ArenaHashSample> hashes) {
+  for (const shared::ArenaInputFrame& input : inputs) playInput(record, input);
+  for (const shared::ArenaHashSample& sample : hashes) queueHashSample(record, sample);
+  for (const netplay::PendingArenaEvent& pending : events) queueEvent(record, pending.event);
+}
+
+bool NetworkMatch::playedHereAfterNotice(const ArenaPlaybackState::Hold& hold, std::uint32_t frame) {
   // A frame reached by the local arena's own play since the notice; not one the server played after a
   // handover, which may be a new match's whatever its number.
-  return since.flown_from && netplay::frameBefore(*since.flown_from, frame) &&
-         (!since.flown_until || netplay::frameAtOrBefore(frame, *since.flown_until));
+  return hold.flown_from && netplay::frameBefore(*hold.flown_from, frame) &&
+         (!hold.flown_until || netplay::frameAtOrBefore(frame, *hold.flown_until));
 }
 
-void NetworkMatch::settleMatchAfterNotice(ArenaPlaybackState& record) {
-  record.start_notices_at_bootstrap = start_notices_;
-  record.since_notice.reset();
-  views_.noteMatchGoesOn();
-}
-
-void NetworkMatch::settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
-  ArenaPlaybackState::SetAside held = std::move(*record.set_aside);
-  record.set_aside.reset();
+void NetworkMatch::settleRestart(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  ArenaPlaybackState::Hold held = std::move(*record.hold);
+  record.hold.reset();
   // Anything but the frame the arena had reached before the bootstrap starts the arena afresh: a new
   // match that reuses the arena's id and start. What was held is dropped.
-  if (frame.frame_index != held.next_frame) return;
+  if (frame.frame_index != *held.restart_from) {
+    giveUpSamples(record, held.hashes.size());
+    return;
+  }
   // The server goes on after the inputs it sent before the bootstrap: the arena takes back everything
-  // held that lies ahead of its start, before what came since.
-  const std::uint32_t start = record.startFrame();
-  netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(held.inputs), start,
-                                    record.highest_frame_received);
-  std::deque<shared::ArenaHashSample> hashes;
-  netplay::adoptDeferredArenaHashes(hashes, std::move(held.hashes), start);
-  hashes.insert(hashes.end(), record.pending_hashes.begin(), record.pending_hashes.end());
-  record.pending_hashes = std::move(hashes);
-  adoptEventsAtStart(record, std::move(held.events));
+  // held that lies ahead of its start, before what came since, and the bootstrap was its match's.
+  record.restart_went_on = true;
+  adoptHeld(record, std::move(held), true);
 }
 
 bool NetworkMatch::makeRoomForInput(ArenaPlaybackState& record) {
@@ -226,13 +271,22 @@ void NetworkMatch::queueInput(ArenaPlaybackState& record_in, const shared::Arena
 void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
   if (event.kind != shared::ArenaEventKind::GarbageAttackScheduled) return;
   ArenaPlaybackState* record = &ensureArenaPlaybackState(event.arena_id);
-  if (record->playback_abandoned) return;
-  if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
-    keepWithinBound(*record, since->events, event, record->pending_events.size(), kMaxPendingArenaEvents,
+  const bool in_question = awaitsNoticeDecision(*record);
+  if (record->playback_abandoned && !in_question) return;
+  const std::uint32_t apply_frame = applyFrameOf(*record, event, record->startFrame());
+  // While the match is in question, the flown and the handed-over arena take garbage as it comes, but
+  // for garbage due before the frame they have reached: that may be the new match's start garbage.
+  if (in_question && !(playsAsItComes(*record) && !netplay::frameBefore(apply_frame, reachedFrame(*record)))) {
+    keepWithinBound(*record, record->hold->events, netplay::PendingArenaEvent{event, apply_frame},
+                    record->pending_events.size(), kMaxPendingArenaEvents,
                     " dropped garbage attack for frame " + decimal(event.frame_index));
-    if (!since->plays_on) return;
+    return;
   }
   queueEvent(*record, event);
+}
+
+std::uint32_t NetworkMatch::reachedFrame(const ArenaPlaybackState& record) const {
+  return flies(record.arena_id) ? record.own_play.nextFrameOr(record.startFrame()) : record.next_frame_to_simulate;
 }
 
 void NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event) {
@@ -241,7 +295,16 @@ void NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEve
                                decimal(record.pending_events.size()) + " arena events already waiting");
     return;
   }
-  netplay::queueArenaEvent(record.pending_events, event, applyFrameOf(record, event, record.startFrame()));
+  // Garbage for an arena this client replays applies once the replay reaches the frames received when
+  // it came. Only garbage due more than the playback delay before them tells the two apart: the replay
+  // would have passed its frame long ago, and applied before them it would change frames the server
+  // sampled without it.
+  std::uint32_t apply_frame = applyFrameOf(record, event, record.startFrame());
+  if (record.initialized && !flies(record.arena_id) &&
+      netplay::frameBefore(apply_frame + kPlaybackDelayFrames, record.highest_frame_received)) {
+    apply_frame = record.highest_frame_received;
+  }
+  netplay::queueArenaEvent(record.pending_events, event, apply_frame);
 }
 
 std::uint32_t NetworkMatch::applyFrameOf(const ArenaPlaybackState& record, const shared::ArenaEvent& event,
@@ -260,24 +323,21 @@ void NetworkMatch::handleArenaHashSample(const shared::ArenaHashSample& sample) 
         record->last_prebootstrap_hash_warning_frame, sample.frame_index,
         arenaWarning(sample.arena_id, " received hash frame " + decimal(sample.frame_index) + " before bootstrap"));
   }
-  if (record->playback_abandoned) {
-    record->hash_samples_unchecked += 1;
-    return;
-  }
-  if (ArenaPlaybackState::SinceNotice* since = sinceNotice(*record)) {
+  if (awaitsNoticeDecision(*record)) {
     // A sample of a frame this client played after the notice says that its match goes on: the samples
     // held are compared after all. Until then each is held, even for an arena that plays on.
-    if (playedHereAfterNotice(*since, sample.frame_index)) {
-      const std::deque<shared::ArenaHashSample> held = std::move(since->hashes);
-      settleMatchAfterNotice(*record);
-      for (const shared::ArenaHashSample& earlier : held) queueHashSample(*record, earlier);
-    } else {
-      if (!keepWithinBound(*record, since->hashes, sample, record->pending_hashes.size(), kMaxPendingHashSamples,
+    if (!playedHereAfterNotice(*record->hold, sample.frame_index)) {
+      if (!keepWithinBound(*record, record->hold->hashes, sample, record->pending_hashes.size(), kMaxPendingHashSamples,
                            " dropped hash frame " + decimal(sample.frame_index))) {
         record->hash_samples_unchecked += 1;
       }
       return;
     }
+    closeNoticeHold(*record);
+  }
+  if (record->playback_abandoned) {
+    record->hash_samples_unchecked += 1;
+    return;
   }
   queueHashSample(*record, sample);
 }
@@ -332,7 +392,7 @@ void NetworkMatch::startLocalArena(ArenaPlaybackState& record, LocalArenaHost& h
   // The local arena plays the arena from its start frame: the record replays nothing, and what the
   // server had sent of it before counts for nothing.
   record.sim_started = false;
-  record.set_aside.reset();
+  if (record.hold && record.hold->restart_from) giveUpHold(record);
   record.pending_inputs.clear();
   record.next_frame_to_simulate = record.startFrame();
   record.own_play.forget();
@@ -351,7 +411,8 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
   record->next_frame_to_simulate = next;
   // Past its last frame played here, the arena is the server's play, which may be a new match's.
-  if (record->since_notice && record->since_notice->flown_from) record->since_notice->flown_until = next;
+  if (record->hold && record->hold->flown_from) record->hold->flown_until = next;
+  if (record->hold) record->hold->plays_on = true;
   // The record takes the arena over where the local arena left it, with the hashes of the frames
   // played here, and waits for the server's first input to say from which frame its play goes on.
   record->sim_started = local != nullptr;
@@ -472,33 +533,104 @@ std::vector<ArenaPlaybackState>::iterator NetworkMatch::leastRecentlyNamedRecord
 }
 
 void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
-  std::deque<shared::ArenaInputFrame> inputs = std::exchange(record.pending_inputs, {});
-  std::deque<netplay::PendingArenaEvent> events = std::exchange(record.pending_events, {});
-  std::deque<shared::ArenaHashSample> hashes = std::exchange(record.pending_hashes, {});
-  // An arena bootstrapped before the latest start notice and again after it starts in a new match:
-  // its frames count afresh, so nothing it held of the earlier match is taken over, and everything
-  // that came since the notice is the new match's. One bootstrapped again with no notice between, from
-  // other start parameters, is a new arena: nothing it held is taken over. One bootstrapped again from
-  // the same parameters may be restarted within its match or started in a new one whose notice is still
-  // to come: what it held waits for the server's next input to tell.
-  const bool new_match = record.initialized && record.start_notices_at_bootstrap != start_notices_;
-  const bool new_arena = record.initialized && !new_match && !sameStart(*record.bootstrap, bootstrap);
-  const bool repeated = record.initialized && !new_match && !new_arena;
-  const std::uint32_t reached = record.highest_frame_received;
-  if (new_match || new_arena) {
-    inputs.clear();
-    events.clear();
-    hashes.clear();
+  const std::uint32_t start = bootstrap.start_frame;
+  // Which arena the bootstrap starts, and so what of what the record held it takes (see the header).
+  const bool in_question = record.hold && record.hold->notice;
+  const bool same = record.initialized && sameStart(*record.bootstrap, bootstrap);
+  const bool new_match = in_question;
+  const bool restart = record.initialized && !new_match && same;
+  // The samples that came before the bootstrap are of the arena as it stood, but for those of frames
+  // since a notice, which may be the new match's: the replay plays on to compare them first.
+  if (record.initialized) {
+    const bool since_notice = in_question && record.hold->since_frame;
+    checkSamplesBefore(record, since_notice ? *record.hold->since_frame : record.highest_frame_received);
   }
-  if (new_match && record.since_notice && record.since_notice->notice == start_notices_) {
-    ArenaPlaybackState::SinceNotice since = std::move(*record.since_notice);
-    inputs = std::move(since.inputs);
-    hashes = std::move(since.hashes);
-    for (const shared::ArenaEvent& event : since.events) {
-      netplay::queueArenaEvent(events, event, applyFrameOf(record, event, bootstrap.start_frame));
-    }
+  std::optional<ArenaPlaybackState::Hold> notice_hold;
+  if (in_question) notice_hold = std::exchange(record.hold, std::nullopt);
+  ArenaPlaybackState::Hold queued = takeQueuedAndSetAside(record);
+
+  // What the new start takes at once, and what a restart sets aside for the next input to decide.
+  ArenaPlaybackState::Hold adopted;
+  std::optional<ArenaPlaybackState::Hold> set_aside;
+  if (!record.initialized) {
+    // An arena's first bootstrap takes what came before it.
+    adopted = std::exchange(queued, {});
+  } else if (new_match) {
+    adopted = sinceNotice(std::move(*notice_hold), queued, start);
+  } else if (restart) {
+    set_aside = std::exchange(queued, {});
   }
-  record.start_notices_at_bootstrap = start_notices_;
+  // Garbage due exactly at the start frame that came with no notice before the bootstrap is that
+  // start's handicap, whatever the record kept it for: an arena that was in play had passed that frame
+  // long ago. (After a notice, what came before it is the last match's.)
+  if (!new_match) {
+    takeStartGarbage(queued.events, start, adopted.events);
+    if (set_aside) takeStartGarbage(set_aside->events, start, adopted.events);
+  }
+  // The samples no start takes are given up, counted and told.
+  giveUpSamples(record, queued.hashes.size());
+
+  restartFromBootstrap(record, bootstrap);
+  adoptHeld(record, std::move(adopted), false);
+  if (set_aside && !(set_aside->inputs.empty() && set_aside->events.empty() && set_aside->hashes.empty())) {
+    record.hold = std::move(set_aside);
+  }
+}
+
+ArenaPlaybackState::Hold NetworkMatch::takeQueuedAndSetAside(ArenaPlaybackState& record) {
+  ArenaPlaybackState::Hold taken;
+  // A second restart before any input keeps what the first one set aside, and the frame the arena had
+  // reached before it, before what came since.
+  if (record.hold && record.hold->restart_from) taken = *std::exchange(record.hold, std::nullopt);
+  taken.restart_from = taken.restart_from.value_or(record.highest_frame_received);
+  for (const shared::ArenaInputFrame& input : std::exchange(record.pending_inputs, {})) taken.inputs.push_back(input);
+  for (const netplay::PendingArenaEvent& event : std::exchange(record.pending_events, {})) {
+    taken.events.push_back(event);
+  }
+  for (const shared::ArenaHashSample& sample : std::exchange(record.pending_hashes, {})) {
+    taken.hashes.push_back(sample);
+  }
+  return taken;
+}
+
+ArenaPlaybackState::Hold NetworkMatch::sinceNotice(ArenaPlaybackState::Hold&& held, ArenaPlaybackState::Hold& queued,
+                                                   std::uint32_t start) {
+  // What came since the notice: what was held, and what was queued of the frames from the first frame
+  // since the notice on.
+  ArenaPlaybackState::Hold since = std::move(held);
+  if (since.since_frame) {
+    const std::uint32_t first = *since.since_frame;
+    const auto ofNotice = [first](std::uint32_t frame) { return netplay::frameAtOrBefore(first, frame); };
+    std::erase_if(queued.inputs, [&](const shared::ArenaInputFrame& input) {
+      if (!ofNotice(input.frame_index)) return false;
+      since.inputs.push_back(input);
+      return true;
+    });
+    std::erase_if(queued.hashes, [&](const shared::ArenaHashSample& sample) {
+      if (!ofNotice(sample.frame_index)) return false;
+      since.hashes.push_back(sample);
+      return true;
+    });
+  }
+  // Held or queued, they are one stream: a handed-over arena queues the server's first input and holds
+  // those its replay passed.
+  std::stable_sort(since.inputs.begin(), since.inputs.end(),
+                   [start](const shared::ArenaInputFrame& a, const shared::ArenaInputFrame& b) {
+                     return a.frame_index - start < b.frame_index - start;
+                   });
+  return since;
+}
+
+void NetworkMatch::takeStartGarbage(std::deque<netplay::PendingArenaEvent>& from, std::uint32_t start,
+                                    std::deque<netplay::PendingArenaEvent>& to) {
+  std::erase_if(from, [&](const netplay::PendingArenaEvent& pending) {
+    if (pending.event.frame_index != start) return false;
+    to.push_back(pending);
+    return true;
+  });
+}
+
+void NetworkMatch::restartFromBootstrap(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
   record.arena_id = bootstrap.arena_id;
   record.bootstrap = bootstrap;
   record.initialized = true;
@@ -516,19 +648,69 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   }
   record.playback_abandoned = false;
   record.overflow_warned = false;
-  record.set_aside.reset();
-  record.since_notice.reset();
+  record.restart_went_on = false;
+  record.hold.reset();
   record.own_play.forget();
   record.start_events.clear();
   startReplay(record);
-  if (repeated && !(inputs.empty() && events.empty() && hashes.empty())) {
-    record.set_aside = ArenaPlaybackState::SetAside{reached, std::move(inputs), std::move(events), std::move(hashes)};
+}
+
+void NetworkMatch::adoptHeld(ArenaPlaybackState& record, ArenaPlaybackState::Hold&& held, bool count_given_up) {
+  // By the rules for what came before a bootstrap: the inputs and samples of frames from the start
+  // frame on, in the order they came and before what is queued; the garbage due after the start queued,
+  // the rest the start frame's garbage, its apply frame worked out from this start.
+  const std::uint32_t start = record.startFrame();
+  std::deque<shared::ArenaInputFrame> inputs = std::exchange(record.pending_inputs, {});
+  netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(held.inputs), start,
+                                    record.highest_frame_received);
+  for (const shared::ArenaInputFrame& input : inputs) {
+    netplay::queueArenaInputFrame(record.pending_inputs, input, true, start, record.highest_frame_received);
+  }
+  const std::size_t samples = held.hashes.size();
+  std::deque<shared::ArenaHashSample> hashes;
+  netplay::adoptDeferredArenaHashes(hashes, std::move(held.hashes), start);
+  if (count_given_up) giveUpSamples(record, samples - hashes.size());
+  hashes.insert(hashes.end(), record.pending_hashes.begin(), record.pending_hashes.end());
+  record.pending_hashes = std::move(hashes);
+  std::deque<netplay::PendingArenaEvent> events;
+  for (const netplay::PendingArenaEvent& pending : held.events) {
+    events.push_back({pending.event, applyFrameOf(record, pending.event, start)});
+  }
+  adoptEventsAtStart(record, std::move(events));
+}
+
+void NetworkMatch::checkSamplesBefore(ArenaPlaybackState& record, std::uint32_t frame) {
+  // Only the replay of an arena in view reaches them within a bound of steps: one of an arena nobody
+  // views may be hours behind.
+  if (!record.sim_started || !inUse(record.arena_id) || flies(record.arena_id) ||
+      record.own_play.awaitingServerPlay()) {
     return;
   }
-  netplay::adoptDeferredArenaInputs(record.pending_inputs, std::move(inputs), bootstrap.start_frame,
-                                    record.highest_frame_received);
-  netplay::adoptDeferredArenaHashes(record.pending_hashes, std::move(hashes), bootstrap.start_frame);
-  adoptEventsAtStart(record, std::move(events));
+  std::optional<std::uint32_t> last;
+  for (const shared::ArenaHashSample& sample : record.pending_hashes) {
+    if (netplay::frameBefore(sample.frame_index, frame) && (!last || netplay::frameBefore(*last, sample.frame_index))) {
+      last = sample.frame_index;
+    }
+  }
+  if (!last || !netplay::frameBefore(record.next_frame_to_simulate, *last)) {
+    processArenaHashSamples(record, &record.sim);
+    return;
+  }
+  stepArenaPlayback(record, *last - 1, kMaxStepsToCheckSamples);
+}
+
+void NetworkMatch::giveUpSamples(ArenaPlaybackState& record, std::size_t count) {
+  if (count == 0) return;
+  record.hash_samples_unchecked += count;
+  echo(MatchNoticeLevel::Warning, arenaWarning(record.arena_id, " gave up " + decimal(count) +
+                                                                    " hash samples held for a bootstrap that did "
+                                                                    "not take them: they stay unchecked"));
+}
+
+void NetworkMatch::giveUpHold(ArenaPlaybackState& record) {
+  if (!record.hold) return;
+  giveUpSamples(record, record.hold->hashes.size());
+  record.hold.reset();
 }
 
 bool NetworkMatch::sameStart(const shared::ArenaBootstrap& a, const shared::ArenaBootstrap& b) {
@@ -567,6 +749,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
       break;
     }
     const LiveGameInput input = netplay::decodeArenaInputFrame(first);
+    keepIfSinceNotice(record, first);
     record.pending_inputs.pop_front();
     record.sim.update(kFixedStepSeconds, arenaWidth(record), arenaHeight(record), input);
     record.next_frame_to_simulate += 1;
@@ -574,9 +757,13 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
     // A replayed arena runs behind its samples, which are already waiting when it reaches their frame:
     // it hashes only the frames a sample asks about (hashing a crowded arena costs as much as stepping it
     // several times), and checks them at once, so that a desync dump shows the very frame that differed.
+    // While its match is in question it hashes every frame: the samples held meanwhile are compared
+    // once the server shows which match it is.
     if (sampleWaitsFor(record, record.next_frame_to_simulate)) {
       recordHash(record, record.wireFrame(), record.sim);
       processArenaHashSamples(record, &record.sim);
+    } else if (record.hold && record.hold->notice) {
+      recordHash(record, record.wireFrame(), record.sim);
     }
   }
   processArenaHashSamples(record, &record.sim);
@@ -678,7 +865,7 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   if (record == nullptr) return;
   const std::uint32_t frame = record->wireFrameOf(local);
   // Garbage that came after a start notice may be the coming match's, whose frames are not this one's.
-  const bool match_known = !record->since_notice || record->start_notices_at_bootstrap == start_notices_;
+  const bool match_known = !(record->hold && record->hold->notice);
   if (match_known && !record->pending_events.empty() &&
       netplay::frameBefore(record->pending_events.front().apply_after_frame, frame)) {
     const std::uint32_t due = record->pending_events.front().apply_after_frame;
@@ -840,6 +1027,21 @@ void NetworkMatch::compareSample(ArenaPlaybackState& record, const shared::Arena
                                                ": the arena is at frame " + decimal(record.wireFrameOf(sim)) + why));
     return;
   }
+  // While the server has only shown the notice's match going on, a sample of a frame since the notice
+  // that the arena agrees with makes it certain. One it disagrees with may be the new match's: it waits
+  // in the hold, for that match's bootstrap or for the next sample to agree (then it is a desync).
+  const ArenaPlaybackState::Hold* hold = record.hold ? &*record.hold : nullptr;
+  if (hold != nullptr && hold->goes_on && netplay::frameAtOrBefore(*hold->since_frame, sample.frame_index)) {
+    if (*local_hash == sample.state_hash) {
+      record.hash_samples_compared += 1;
+      // Only past the frame the arena had reached: a new match from the same start parameters may agree
+      // with the arena's own first frames.
+      if (netplay::frameAtOrBefore(hold->confirm_from, sample.frame_index)) closeNoticeHold(record);
+    } else {
+      record.hold->hashes.push_back(sample);
+    }
+    return;
+  }
   record.hash_samples_compared += 1;
   if (*local_hash == sample.state_hash) return;
   record.hash_samples_mismatched += 1;
@@ -917,8 +1119,7 @@ void NetworkMatch::warnOfOverflow(ArenaPlaybackState& record, std::string text) 
 }
 
 std::size_t NetworkMatch::heldInputFrames(const ArenaPlaybackState& record) {
-  return (record.set_aside ? record.set_aside->inputs.size() : 0) +
-         (record.since_notice ? record.since_notice->inputs.size() : 0);
+  return record.hold ? record.hold->inputs.size() : 0;
 }
 
 std::size_t NetworkMatch::pendingInputFramesInAll() const {
@@ -942,9 +1143,12 @@ void NetworkMatch::giveUpHeldInputs(ArenaPlaybackState& record) {
        arenaWarning(record.arena_id, " gave up " + decimal(heldInputFrames(record)) +
                                          " input frames held for its next bootstrap: " +
                                          decimal(kMaxPendingInputFramesInAll) + " were waiting in all arenas"));
-  // Without its inputs a set-aside restart cannot go on where it was: what it held is dropped whole.
-  record.set_aside.reset();
-  if (record.since_notice) record.since_notice->inputs = {};
+  // Without its inputs a restart cannot go on where it was: what it set aside is dropped whole.
+  if (record.hold->restart_from) {
+    giveUpHold(record);
+  } else {
+    record.hold->inputs = {};
+  }
 }
 
 ArenaPlaybackState* NetworkMatch::unviewedRecordWithMostInputs() {

@@ -104,13 +104,12 @@ class NetworkMatch {
   // Bounds of what the server can make this client hold. Remote arenas that nobody views are not
   // replayed, so their queues grow for the whole match, and a client that joins a running match is
   // sent every arena's inputs from its first frame. So the inputs are bounded in all, not per arena,
-  // those held for a later bootstrap (set aside by a repeated bootstrap, or come since a start notice)
-  // included: 2^21 of them (32 MB) are nine hours of one arena, or over three hours of each of the
-  // three arenas a player of a five-arena match does not view. Past that, the inputs held for a later
-  // bootstrap go first, then the unviewed arena with the most waiting gives them up until its next
-  // bootstrap. With a minute of per-frame hash samples per arena, held and queued, and 256 arenas (four
-  // times the largest spectate list the protocol carries), even a hostile server makes this client hold
-  // no more than a few tens of megabytes.
+  // those held for a later decision (ArenaPlaybackState::Hold) included: 2^21 of them (32 MB) are nine hours of one
+  // arena, or over three hours of each of the three arenas a player of a five-arena match does not view. Past that, the
+  // inputs held for a later bootstrap go first, then the unviewed arena with the most waiting gives them up until its
+  // next bootstrap. With a minute of per-frame hash samples per arena, held and queued, and 256 arenas (four times the
+  // largest spectate list the protocol carries), even a hostile server makes this client hold no more than a few tens
+  // of megabytes.
   static constexpr std::size_t kMaxArenaRecords = 256;
   static constexpr std::size_t kMaxPendingInputFramesInAll = std::size_t{1} << 21;
   static constexpr std::size_t kMaxPendingHashSamples = 60 * 60;
@@ -119,18 +118,23 @@ class NetworkMatch {
   // every frame would otherwise fill the disk with a dump file (and the server's with another) per frame.
   static constexpr std::size_t kMaxAutoDumpsPerArena = 10;
   static constexpr std::size_t kMaxAutoDumps = 40;
+  // Steps the replay of an arena in view may take at once, when a bootstrap restarts it, to compare the
+  // samples it holds the inputs of: a minute of frames, far more than the playback delay, so that a
+  // replay that fell behind a server playing faster than real time reaches them too.
+  static constexpr std::uint32_t kMaxStepsToCheckSamples = 60 * 60;
   static constexpr float kStallWarningSeconds = 0.75f;
   static constexpr float kSummaryPeriodSeconds = 2.0f;
 
   // ---- Match life cycle ----
   // A start-of-match notice. It keeps every record's queues: a server may send a match's bootstraps, and
   // even its first inputs, samples and garbage, before its notice, or a second notice in the middle of
-  // play. What a repeated bootstrap set aside is dropped (a new match's). An arena bootstrapped since the
-  // last match's play ended counts as bootstrapped in this match. What reaches an arena bootstrapped
-  // before that is held from then on (see ArenaPlaybackState::SinceNotice), until the server shows its
-  // match goes on, or the arena's next bootstrap starts the new match from it and drops what came before
-  // the notice (see resetArenaPlaybackState). The diagnostics restart, and the views learn which arenas
-  // the new match has (see MatchArenas).
+  // play. An arena bootstrapped since the last match's play ended counts as bootstrapped in this match
+  // (unless the server went on after that bootstrap as after a restart, which makes it the last
+  // match's); what a restart set aside is given up. Every other arena bootstrapped before the notice has
+  // its match put in question (see ArenaPlaybackState::Hold): what reaches it is held until the server
+  // shows its match goes on, or its next bootstrap starts the new match from what came since the notice
+  // (see resetArenaPlaybackState). The diagnostics restart, and the views learn which arenas the new
+  // match has (see MatchArenas).
   void startMatch(std::uint64_t local_simulation_frame);
   // Forgets everything of the session except the desync-debugging switch.
   void reset();
@@ -160,7 +164,7 @@ class NetworkMatch {
 
   // ---- Records ----
   const std::vector<ArenaPlaybackState>& playbacks() const { return playbacks_; }
-  // The inputs the match holds in all arenas, queued or held for a later bootstrap (within
+  // The inputs the match holds in all arenas, queued or held for a later decision (within
   // kMaxPendingInputFramesInAll).
   std::size_t pendingInputFramesInAll() const;
   ArenaPlaybackState* findArenaPlaybackState(shared::ArenaId arena_id);
@@ -169,13 +173,20 @@ class NetworkMatch {
   // new arena takes the place of the one named longest ago that is neither controlled nor viewed (an
   // arena of an earlier match, or one a hostile server named once).
   ArenaPlaybackState& ensureArenaPlaybackState(shared::ArenaId arena_id);
-  // Starts or restarts the arena from its bootstrap. At an arena's first bootstrap, what the record held
-  // that lies ahead of the start frame is kept (inputs, samples and garbage sent before it). The first
-  // bootstrap of an arena after a start notice, when the arena was bootstrapped before that notice,
-  // starts it in a new match: what came since the notice is kept likewise, and what came before it, of
-  // the earlier match, is dropped. A repeated bootstrap with other start parameters starts a new arena
-  // and keeps nothing. Any other repeated bootstrap sets what the record held aside for the server's
-  // next input to decide (see SetAside).
+  // Starts or restarts the arena from its bootstrap, which takes what the record held by the rules for
+  // items that came before a bootstrap (inputs and samples from the start frame on, garbage due after it
+  // queued and the rest applied at the start):
+  //   - an arena's first bootstrap takes everything;
+  //   - a bootstrap while the arena's match is in question since a notice starts it in the new match,
+  //     taking what came since the notice and dropping what came before, even after the server showed
+  //     the notice's match going on, and even what the replay played as that match's (a new match's
+  //     bots may play on from the last match's frames before their bootstrap);
+  //   - one from other start parameters with no notice between starts a new arena and takes nothing;
+  //   - one from the same parameters sets everything aside for the server's next input to decide.
+  // Garbage due exactly at the start frame that came with no notice before the bootstrap is that start's
+  // in every case. Before the replay of an arena in view restarts, it plays on to compare the samples
+  // that came before the bootstrap (but those since a notice), as far as the inputs held reach; a sample
+  // no start takes is counted unchecked, with one line.
   void resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
   // Replays up to max_steps frames of a remote arena, never past target_frame; returns the steps taken.
   std::uint32_t stepArenaPlayback(ArenaPlaybackState& record, std::uint32_t target_frame, std::uint32_t max_steps);
@@ -270,15 +281,50 @@ class NetworkMatch {
   // The record becomes the arena the server plays from `frame` on: the client's inputs before it, then
   // the server's. Replayed from the newest state it can start from, within the playback's step budget.
   void rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame);
-  // The first input after a repeated bootstrap decides what the record set aside.
-  void settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
-  // What came since the latest start notice, for an arena bootstrapped before it; none for any other.
-  ArenaPlaybackState::SinceNotice* sinceNotice(ArenaPlaybackState& record);
-  // An input continued the arena after a notice: what was held since is queued.
+  // A start notice puts the arena's match in question (see ArenaPlaybackState::Hold).
+  void openNoticeHold(ArenaPlaybackState& record);
+  // The record holds what comes for a decision on a notice that the server has not shown yet.
+  static bool awaitsNoticeDecision(const ArenaPlaybackState& record);
+  // The flown arena and one handed over and waiting for the server's play take inputs and garbage as
+  // they come, whichever match they are in.
+  bool playsAsItComes(const ArenaPlaybackState& record) const;
+  // The wire frame the arena has reached: the local arena's for the flown arena, else the replay's.
+  std::uint32_t reachedFrame(const ArenaPlaybackState& record) const;
+  // The server showed the notice's match going on for the arena: what was held plays, and the
+  // decision stays open until a sample agrees or the next bootstrap (see Hold::goes_on).
   void goOnAfterNotice(ArenaPlaybackState& record);
-  // The arena's match goes on after a notice: its bootstrap counts as this match's.
-  void settleMatchAfterNotice(ArenaPlaybackState& record);
-  static bool playedHereAfterNotice(const ArenaPlaybackState::SinceNotice& since, std::uint32_t frame);
+  // The notice's match goes on for certain: what was held plays and the hold closes.
+  void closeNoticeHold(ArenaPlaybackState& record);
+  void playHeld(ArenaPlaybackState& record, std::deque<shared::ArenaInputFrame> inputs,
+                std::deque<netplay::PendingArenaEvent> events, std::deque<shared::ArenaHashSample> hashes);
+  // Keeps an input the replay plays or has passed in the hold, while the arena's match is in question or
+  // only shown going on and the input came since the notice; false otherwise.
+  bool keepIfSinceNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  static bool playedHereAfterNotice(const ArenaPlaybackState::Hold& hold, std::uint32_t frame);
+  // The first input after a restart decides what the restart set aside.
+  void settleRestart(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // What a bootstrap finds: what a restart set aside (with the frame the arena had reached before it),
+  // then what the record queued; the record's queues are left empty.
+  ArenaPlaybackState::Hold takeQueuedAndSetAside(ArenaPlaybackState& record);
+  // What a bootstrap of the notice's new match takes: what was held since the notice, and what is
+  // taken out of `queued` of the frames since the notice, in frame order from `start`.
+  static ArenaPlaybackState::Hold sinceNotice(ArenaPlaybackState::Hold&& held, ArenaPlaybackState::Hold& queued,
+                                              std::uint32_t start);
+  // Moves the garbage due exactly at `start` from `from` to `to`.
+  static void takeStartGarbage(std::deque<netplay::PendingArenaEvent>& from, std::uint32_t start,
+                               std::deque<netplay::PendingArenaEvent>& to);
+  // The record's fields as its bootstrap sets them, and its replay started from it.
+  void restartFromBootstrap(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
+  // The one way a bootstrap takes what came before it, held or set aside: see the definition.
+  // `count_given_up`: the samples of frames before the start are counted as unchecked, with a line.
+  void adoptHeld(ArenaPlaybackState& record, ArenaPlaybackState::Hold&& held, bool count_given_up);
+  // Before the replay of an arena in view restarts, it plays on through the inputs held to compare the
+  // samples of the frames before `frame`, within kMaxStepsToCheckSamples.
+  void checkSamplesBefore(ArenaPlaybackState& record, std::uint32_t frame);
+  // Samples given up unchecked: counted, with one line.
+  void giveUpSamples(ArenaPlaybackState& record, std::size_t count);
+  // Drops the record's hold, its samples counted as given up.
+  void giveUpHold(ArenaPlaybackState& record);
   // An input the arena plays (or a handover decides on), past the hold of a notice.
   void playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   void queueInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
@@ -297,7 +343,7 @@ class NetworkMatch {
   // Within the bound of all waiting inputs there is room for one more; false when the arena the input
   // is for gave its up.
   bool makeRoomForInput(ArenaPlaybackState& record);
-  // Inputs held for a later bootstrap: set aside, or come since a start notice.
+  // Inputs held for a later decision (ArenaPlaybackState::Hold).
   static std::size_t heldInputFrames(const ArenaPlaybackState& record);
   ArenaPlaybackState* recordWithMostHeldInputs();
   void giveUpHeldInputs(ArenaPlaybackState& record);
@@ -327,8 +373,6 @@ class NetworkMatch {
   bool live_game_active_ = false;
   // The arena the local arena flies; see flownArenaId.
   shared::ArenaId flown_arena_id_ = 0;
-  // Start notices received this session: what tells a bootstrap whether its arena starts a new match.
-  std::uint64_t start_notices_ = 0;
   // Counts every time the server names an arena, for ArenaPlaybackState::last_named.
   std::uint64_t arenas_named_ = 0;
   bool debug_desync_enabled_ = false;

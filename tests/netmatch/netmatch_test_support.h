@@ -75,4 +75,38 @@ class TestArenaHost final : public LocalArenaHost {
   bool started_ = false;
 };
 
+// The owner's side of a match, as the network client plays it: the local arena starts from the
+// bootstrap the match names, stops when the match takes its state over, and steps on the scripted
+// input of each frame only while it is started.
+class LocalArenaOwner final : public LocalArenaHost {
+ public:
+  explicit LocalArenaOwner(NetworkMatch& match) : match_(match) {}
+
+  void bootstrap(const shared::ArenaBootstrap& bootstrap) { match_.handleArenaBootstrap(bootstrap, this); }
+  void assign(shared::ArenaAssignment assignment) { match_.handleArenaAssignment(assignment, this); }
+  void step(std::uint32_t steps) {
+    for (std::uint32_t step = 0; step < steps && started_; ++step) {
+      const std::uint32_t frame = match_.controlledWireFrame(arena_);
+      match_.stepControlledArena(
+          arena_, netplay::decodeArenaInputFrame(scriptedInputFrame(match_.views().controlledArenaId(), frame)), true);
+    }
+  }
+  LiveGameState* local() { return started_ ? &arena_ : nullptr; }
+  // The wire frame of the local arena's next step.
+  std::uint32_t wireFrame() const { return match_.controlledWireFrame(arena_); }
+
+  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override {
+    startArena(arena_, netplay::arenaStartOf(bootstrap));
+    started_ = true;
+    return arena_;
+  }
+  LiveGameState* localArena() override { return local(); }
+  void stopLocalArena() override { started_ = false; }
+
+ private:
+  NetworkMatch& match_;
+  LiveGameState arena_{makeDefaultLiveGameConfig()};
+  bool started_ = false;
+};
+
 }  // namespace quorvantile::testing_support

@@ -24,6 +24,7 @@ namespace {
 
 using testing_support::bootstrapFor;
 using testing_support::inputFrame;
+using testing_support::LocalArenaOwner;
 using testing_support::scriptedInputFrame;
 using testing_support::TempDirectory;
 using testing_support::TestArenaHost;
@@ -300,38 +301,6 @@ TEST(NetworkMatchLifecycle, TheLocalArenaShowsTheControlledArenaUntilControlIsLo
   EXPECT_EQ(replay->deterministicStateHash(), played);
   EXPECT_TRUE(match.arenaPanel(7, &local).replayed);
 }
-
-// The owner's side of a match, as the network client plays it: the local arena starts from the
-// bootstrap the match names, stops when the match takes its state over, and steps on the scripted
-// input of each frame only while it is started.
-class LocalArenaOwner final : public LocalArenaHost {
- public:
-  explicit LocalArenaOwner(NetworkMatch& match) : match_(match) {}
-
-  void bootstrap(const shared::ArenaBootstrap& bootstrap) { match_.handleArenaBootstrap(bootstrap, this); }
-  void assign(shared::ArenaAssignment assignment) { match_.handleArenaAssignment(assignment, this); }
-  void step(std::uint32_t steps) {
-    for (std::uint32_t step = 0; step < steps && started_; ++step) {
-      const std::uint32_t frame = match_.controlledWireFrame(arena_);
-      match_.stepControlledArena(
-          arena_, netplay::decodeArenaInputFrame(scriptedInputFrame(match_.views().controlledArenaId(), frame)), true);
-    }
-  }
-  LiveGameState* local() { return started_ ? &arena_ : nullptr; }
-
-  LiveGameState& startLocalArena(const shared::ArenaBootstrap& bootstrap) override {
-    startArena(arena_, netplay::arenaStartOf(bootstrap));
-    started_ = true;
-    return arena_;
-  }
-  LiveGameState* localArena() override { return local(); }
-  void stopLocalArena() override { started_ = false; }
-
- private:
-  NetworkMatch& match_;
-  LiveGameState arena_{makeDefaultLiveGameConfig()};
-  bool started_ = false;
-};
 
 // A match of arena 7, played here from `own_bootstrap`, and arena 8, the server's, both in view.
 void startTwoArenaMatch(NetworkMatch& match, LocalArenaOwner& owner, const shared::ArenaBootstrap& own_bootstrap) {
@@ -1006,14 +975,14 @@ TEST(NetworkMatchLifecycle, ANoticeOrTheLocalArenaStartingDropsWhatARepeatedBoot
     for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
     match.handleArenaEvent(garbageAttack(7, 200, 8));
     owner.bootstrap(bootstrapFor(7, 5, 100));
-    ASSERT_TRUE(match.findArenaPlaybackState(7)->set_aside.has_value());
+    ASSERT_TRUE(match.findArenaPlaybackState(7)->hold.has_value());
     if (by_notice) {
       match.startMatch(0);
     } else {
       owner.assign({7, 7});
       ASSERT_TRUE(match.controlledArenaReady());
     }
-    EXPECT_FALSE(match.findArenaPlaybackState(7)->set_aside.has_value());
+    EXPECT_FALSE(match.findArenaPlaybackState(7)->hold.has_value());
     // The next input continues where the arena was (a server relaying the arena to everyone).
     match.handleArenaInputFrame(scriptedInputFrame(7, 100));
     EXPECT_TRUE(match.findArenaPlaybackState(7)->pending_events.empty());
@@ -1134,7 +1103,9 @@ TEST(NetworkMatchHashes, AfterANoticeMidMatchTheFlownArenasSamplesAreComparedOnc
     }
     match.handleArenaHashSample({7, 40, reference.at(40), 40});
     match.runPlaybackPass(owner.local());
-    EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, 0u);
+    // The server's play of the arena handed over went on from the client's next frame: so its match
+    // does, as far as the server has shown, and the sample is compared at once.
+    EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, handed_over ? 1u : 0u);
     match.handleArenaHashSample({7, 80, reference.at(80), 80});
     match.runPlaybackPass(owner.local());
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
@@ -1272,8 +1243,7 @@ std::size_t inputsHeldInAll(const NetworkMatch& match) {
   std::size_t count = 0;
   for (const ArenaPlaybackState& record : match.playbacks()) {
     count += record.pending_inputs.size();
-    if (record.set_aside) count += record.set_aside->inputs.size();
-    if (record.since_notice) count += record.since_notice->inputs.size();
+    if (record.hold) count += record.hold->inputs.size();
   }
   return count;
 }

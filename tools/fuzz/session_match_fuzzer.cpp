@@ -375,8 +375,7 @@ class Client final : public LocalArenaHost {
     std::size_t inputs = 0;
     for (const ArenaPlaybackState& record : match_.playbacks()) {
       inputs += record.pending_inputs.size();
-      if (record.set_aside) inputs += record.set_aside->inputs.size();
-      if (record.since_notice) inputs += record.since_notice->inputs.size();
+      if (record.hold) inputs += record.hold->inputs.size();
       if (record.pending_hashes.size() > NetworkMatch::kMaxPendingHashSamples ||
           record.pending_events.size() > NetworkMatch::kMaxPendingArenaEvents) {
         fail("a playback queue grew past its bound");
