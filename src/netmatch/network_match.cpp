@@ -534,19 +534,18 @@ std::vector<ArenaPlaybackState>::iterator NetworkMatch::leastRecentlyNamedRecord
 
 void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
   const std::uint32_t start = bootstrap.start_frame;
-  // Which arena the bootstrap starts, and so what of what the record held it takes (see the header).
-  const bool in_question = record.hold && record.hold->notice;
-  const bool same = record.initialized && sameStart(*record.bootstrap, bootstrap);
-  const bool new_match = in_question;
-  const bool restart = record.initialized && !new_match && same;
   // The samples that came before the bootstrap are of the arena as it stood, but for those of frames
-  // since a notice, which may be the new match's: the replay plays on to compare them first.
+  // since a notice, which may be the new match's: the replay plays on to compare them first (which may
+  // settle the notice's question).
   if (record.initialized) {
-    const bool since_notice = in_question && record.hold->since_frame;
+    const bool since_notice = record.hold && record.hold->notice && record.hold->since_frame;
     checkSamplesBefore(record, since_notice ? *record.hold->since_frame : record.highest_frame_received);
   }
+  // Which arena the bootstrap starts, and so what of what the record held it takes (see the header).
+  const bool new_match = record.hold && record.hold->notice;
+  const bool restart = record.initialized && !new_match && sameStart(*record.bootstrap, bootstrap);
   std::optional<ArenaPlaybackState::Hold> notice_hold;
-  if (in_question) notice_hold = std::exchange(record.hold, std::nullopt);
+  if (new_match) notice_hold = std::exchange(record.hold, std::nullopt);
   ArenaPlaybackState::Hold queued = takeQueuedAndSetAside(record);
 
   // What the new start takes at once, and what a restart sets aside for the next input to decide.
