@@ -555,7 +555,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
     // An arena's first bootstrap takes what came before it.
     adopted = std::exchange(queued, {});
   } else if (new_match) {
-    adopted = sinceNotice(std::move(*notice_hold), queued, start);
+    adopted = takeSinceNotice(std::move(*notice_hold), queued, start);
   } else if (restart) {
     set_aside = std::exchange(queued, {});
   }
@@ -592,8 +592,8 @@ ArenaPlaybackState::Hold NetworkMatch::takeQueuedAndSetAside(ArenaPlaybackState&
   return taken;
 }
 
-ArenaPlaybackState::Hold NetworkMatch::sinceNotice(ArenaPlaybackState::Hold&& held, ArenaPlaybackState::Hold& queued,
-                                                   std::uint32_t start) {
+ArenaPlaybackState::Hold NetworkMatch::takeSinceNotice(ArenaPlaybackState::Hold&& held,
+                                                       ArenaPlaybackState::Hold& queued, std::uint32_t start) {
   // What came since the notice: what was held, and what was queued of the frames from the first frame
   // since the notice on.
   ArenaPlaybackState::Hold since = std::move(held);

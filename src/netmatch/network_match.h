@@ -308,8 +308,8 @@ class NetworkMatch {
   ArenaPlaybackState::Hold takeQueuedAndSetAside(ArenaPlaybackState& record);
   // What a bootstrap of the notice's new match takes: what was held since the notice, and what is
   // taken out of `queued` of the frames since the notice, in frame order from `start`.
-  static ArenaPlaybackState::Hold sinceNotice(ArenaPlaybackState::Hold&& held, ArenaPlaybackState::Hold& queued,
-                                              std::uint32_t start);
+  static ArenaPlaybackState::Hold takeSinceNotice(ArenaPlaybackState::Hold&& held, ArenaPlaybackState::Hold& queued,
+                                                  std::uint32_t start);
   // Moves the garbage due exactly at `start` from `from` to `to`.
   static void takeStartGarbage(std::deque<netplay::PendingArenaEvent>& from, std::uint32_t start,
                                std::deque<netplay::PendingArenaEvent>& to);
