@@ -16,7 +16,8 @@ struct PixelBlock {
 
 // The pixels that DrawText(text, x, y, font_size, colour) paints in `colour`, as blocks that may overlap,
 // one for each stroke of the glyphs: a stroke covers the pixels whose centres lie within it, as OpenGL
-// fills a rectangle. Empty for a null or empty text.
+// fills a rectangle (a centre on its left or lower edge inside, on its right or upper edge outside), in
+// a window whose pixels are the drawing's units. Empty for a null or empty text.
 std::vector<PixelBlock> textPixelBlocks(const char* text, int x, int y, int font_size);
 
 }  // namespace quorvantile::platform
