@@ -667,13 +667,9 @@ TEST(NetworkMatchGarbage, GarbageForTheControlledArenaLandsOnItsFrameOrLateWithA
       }
     }
     EXPECT_EQ(scheduled_at, applied_at) << spawn;
-    const std::vector<std::string> texts = echoedTexts(match);
-    EXPECT_EQ(texts.size(), late ? 1u : 0u) << spawn;
-    if (late) {
-      EXPECT_EQ(texts[0],
-                "network playback warning: arena 7 received garbage attack due at frame 12 after the arena "
-                "reached frame 100");
-    }
+    const std::vector<std::string> warning{
+        "network playback warning: arena 7 received garbage attack due at frame 12 after the arena reached frame 100"};
+    EXPECT_EQ(echoedTexts(match), late ? warning : std::vector<std::string>{}) << spawn;
   }
 }
 
