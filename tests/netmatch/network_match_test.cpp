@@ -44,6 +44,17 @@ std::vector<std::string> arenaLogTexts(const std::vector<MatchNotice>& notices) 
   return texts;
 }
 
+// The warnings among the console lines.
+std::vector<std::string> consoleWarnings(const std::vector<MatchNotice>& notices) {
+  std::vector<std::string> texts;
+  for (const MatchNotice& notice : notices) {
+    if (notice.route == MatchNoticeRoute::ConsoleEcho && notice.level == MatchNoticeLevel::Warning) {
+      texts.push_back(notice.text);
+    }
+  }
+  return texts;
+}
+
 template <typename Request>
 std::vector<Request> requestsOf(NetworkMatch& match) {
   std::vector<Request> found;
@@ -1327,6 +1338,51 @@ TEST(NetworkMatchLifecycle, ARepeatedBootstrapTakesBackWhatItHeldOnlyWhenItResta
   }
 }
 
+// A bootstrap repeated with the same start parameters while the record holds none of the arena's
+// inputs (none came yet, or the local arena played every one before a handover) still sets the
+// garbage it holds aside, and the server's next input, of the frame the arena had reached, takes it
+// back: it lands in the restarted arena, which matches every sample. Wrong change this catches: that
+// input compared with the last held input plus one, of which there is none, so the garbage is dropped.
+TEST(NetworkMatchLifecycle, ARepeatedBootstrapTakesBackWhatItHeldAlsoWhenNoInputWasHeld) {
+  for (const bool handed_over : {false, true}) {
+    SCOPED_TRACE(handed_over ? "after a handover, every input played here" : "before any input");
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    const shared::ArenaEvent garbage = garbageAttack(7, 150, 8);
+    std::uint32_t reached = 0;
+    if (handed_over) {
+      startTwoArenaMatch(match, owner, bootstrapFor(7, 3));
+      owner.step(95);
+      match.handleArenaEvent(garbage);
+      owner.step(5);
+      owner.assign({0, 7});
+      reached = 100;
+    } else {
+      watch(match, {7});
+      owner.bootstrap(bootstrapFor(7, 3));
+      match.handleArenaEvent(garbage);
+    }
+    // The server restarts the arena at the frame it had reached.
+    const shared::ArenaBootstrap restart = bootstrapFor(7, 3, reached);
+    const auto reference = referenceHashes(restart, 300, scriptedInputFrame, 0, nullptr, {garbage});
+    owner.bootstrap(restart);
+    match.takeNotices();
+    for (std::uint32_t frame = reached; frame < reached + 300; ++frame) {
+      match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      if (frame % 50 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+    }
+    for (int pass = 0; pass < 60; ++pass) match.runPlaybackPass(owner.local());
+    const std::vector<MatchNotice> notices = match.takeNotices();
+    const LiveGameState* shown = match.arenaPanel(7, owner.local()).state;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->simulationFrame(), 211u);
+    EXPECT_EQ(shown->deterministicStateHash(), reference.at(reached + 211));
+    EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, 5u);
+    EXPECT_TRUE(arenaLogTexts(notices).empty());
+    EXPECT_EQ(consoleWarnings(notices), std::vector<std::string>{});
+  }
+}
+
 // A server gives the arena to a new player from the frame after the last input it has received: over a
 // link with latency, the client's last inputs are still on their way then. Whatever frame the server
 // goes on from, the record becomes the server's arena: the client's frames before it, the new player's
@@ -1474,6 +1530,39 @@ TEST(NetworkMatchControl, ControlGivenBackBeforeTheNewPlayersFirstInputWaitsForA
   EXPECT_EQ(match.arenaPanel(7, owner.local()).highest_frame_received, 90u);
   owner.bootstrap(bootstrapFor(7, 3, 200));
   EXPECT_TRUE(match.controlledArenaReady());
+}
+
+// The local arena may be gone when control goes elsewhere (its owner stopped it): the arena is then
+// rebuilt at once from the play this client kept of it, and goes on with the server's play from the
+// next frame, shown as a replay with every sample compared and a wrong one reported. Wrong change this
+// catches: the rebuild skipped because the server goes on from the client's next frame, though the
+// record's replay was never started, so the arena is never shown nor stepped again.
+TEST(NetworkMatchControl, AnArenaHandedOverWithItsLocalArenaStoppedIsRebuiltFromThePlayKeptHere) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+  const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, 100, otherPlayersInput);
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrap);
+  owner.step(100);
+  owner.stopLocalArena();
+  owner.assign({0, 7});
+  match.takeNotices();
+  for (std::uint32_t frame = 100; frame < 300; ++frame) {
+    match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    if (frame % 50 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+  }
+  match.handleArenaHashSample({7, 199, reference.at(199) + 1, 199});
+  for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+  const ArenaPanel panel = match.arenaPanel(7, owner.local());
+  ASSERT_NE(panel.state, nullptr);
+  EXPECT_TRUE(panel.replayed);
+  EXPECT_EQ(panel.state->simulationFrame(), 211u);
+  EXPECT_EQ(panel.state->deterministicStateHash(), reference.at(211));
+  const std::vector<MatchNotice> notices = match.takeNotices();
+  const std::vector<std::string> desyncs = arenaLogTexts(notices);
+  ASSERT_EQ(desyncs.size(), 1u);
+  EXPECT_EQ(desyncs[0].rfind("arena 7 desync at frame 199 ", 0), 0u) << desyncs[0];
+  EXPECT_EQ(consoleWarnings(notices), std::vector<std::string>{});
 }
 
 // Garbage that arrived before an arena's bootstrap and is due at its start lands in the local arena
