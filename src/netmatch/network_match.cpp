@@ -58,6 +58,7 @@ void NetworkMatch::reset() {
   views_.reset();
   playbacks_.clear();
   flown_arena_id_ = 0;
+  kept_plays_ = {};
   live_game_active_ = false;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
@@ -103,12 +104,13 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
 }
 
 void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
-  if (flies(record.arena_id) || record.own_play.awaitingServerPlay()) {
+  if (flies(record.arena_id) || record.awaiting_server_play) {
     // While the client keeps its own play of the arena, the inputs it sent may come back from a server
     // that relays every arena to everyone: they confirm that play and are not queued. The first other
     // input is where the server's own play of the arena begins.
-    if (record.pending_inputs.empty() && record.own_play.confirms(frame)) return;
-    if (record.own_play.awaitingServerPlay()) goOnFromServerPlay(record, frame.frame_index);
+    const OwnPlay* own = flies(record.arena_id) ? &kept_plays_.flown() : kept_plays_.handedOver(record.arena_id);
+    if (record.pending_inputs.empty() && own != nullptr && own->confirms(frame)) return;
+    if (record.awaiting_server_play) goOnFromServerPlay(record, frame.frame_index);
   }
   if (record.set_aside) settleSetAside(record, frame);
   queueInput(record, frame);
@@ -124,10 +126,10 @@ ArenaPlaybackState::SinceNotice* NetworkMatch::sinceNotice(ArenaPlaybackState& r
     // The flown arena's garbage reaches it at its next step, and a handed-over arena's first input
     // decides the handover, whichever match they are in: what reaches them plays as it comes, and is
     // kept for a bootstrap that starts a new match.
-    since.plays_on = flies(record.arena_id) || record.own_play.awaitingServerPlay();
+    since.plays_on = flies(record.arena_id) || record.awaiting_server_play;
     // Only the flown arena's frames after this one are this client's to be sampled: a new match's
     // server samples none of them before its bootstrap, as it has no input of them.
-    if (flies(record.arena_id)) since.flown_from = record.own_play.nextFrameOr(record.startFrame());
+    if (flies(record.arena_id)) since.flown_from = kept_plays_.flown().nextFrameOr(record.startFrame());
     record.since_notice = std::move(since);
   }
   return &*record.since_notice;
@@ -335,7 +337,7 @@ void NetworkMatch::startLocalArena(ArenaPlaybackState& record, LocalArenaHost& h
   record.set_aside.reset();
   record.pending_inputs.clear();
   record.next_frame_to_simulate = record.startFrame();
-  record.own_play.forget();
+  forgetOwnPlay(record);
   beginAtStart(record, local);
 }
 
@@ -346,7 +348,7 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   if (record == nullptr) return;
   // Without the local arena (its host stopped it) the arena is what the client sent of it.
   const std::uint32_t next =
-      local != nullptr ? record->wireFrameOf(*local) : record->own_play.nextFrameOr(record->startFrame());
+      local != nullptr ? record->wireFrameOf(*local) : kept_plays_.flown().nextFrameOr(record->startFrame());
   // Frames played here count as received, whoever plays the arena now.
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
   record->next_frame_to_simulate = next;
@@ -356,7 +358,8 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   // played here, and waits for the server's first input to say from which frame its play goes on.
   record->sim_started = local != nullptr;
   if (local != nullptr) std::swap(record->sim, *local);
-  record->own_play.awaitServerPlay();
+  kept_plays_.handOver(record->arena_id);
+  record->awaiting_server_play = true;
   // The server may already relay a play of the arena that is not this client's, from the first input
   // it sent that the client did not; without the local arena, the arena is rebuilt at once.
   if (!record->pending_inputs.empty()) {
@@ -375,12 +378,19 @@ void NetworkMatch::goOnFromServerPlay(ArenaPlaybackState& record, std::uint32_t 
   if (netplay::frameBefore(frame, record.next_frame_to_simulate) || !record.sim_started) {
     rebuildFromOwnPlay(record, frame);
   } else {
-    record.own_play.forget();
+    forgetOwnPlay(record);
   }
 }
 
+void NetworkMatch::forgetOwnPlay(ArenaPlaybackState& record) {
+  if (flies(record.arena_id)) kept_plays_.flown().forget();
+  kept_plays_.forgetHandedOver(record.arena_id);
+  record.awaiting_server_play = false;
+}
+
 void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame) {
-  OwnPlay::PlayBefore play = record.own_play.takePlayBefore(frame, record.startFrame());
+  OwnPlay::PlayBefore play = kept_plays_.takePlayBefore(record.arena_id, frame, record.startFrame());
+  record.awaiting_server_play = false;
   // The client's inputs cover every frame from there to `frame` unless the server goes on from a
   // frame past them, or they were given up at their bound: then the arena restarts from its bootstrap
   // and halts at the gap, as any arena does, until its next bootstrap.
@@ -450,7 +460,11 @@ ArenaPlaybackState& NetworkMatch::ensureArenaPlaybackState(shared::ArenaId arena
     // table in a long session; an arena no longer named makes room.
     // The bound is far above the three records in use (controlled, primary and secondary view), so there
     // is always one to give up.
-    if (playbacks_.size() >= kMaxArenaRecords) playbacks_.erase(leastRecentlyNamedRecordNotInUse());
+    if (playbacks_.size() >= kMaxArenaRecords) {
+      const auto given_up = leastRecentlyNamedRecordNotInUse();
+      forgetOwnPlay(*given_up);
+      playbacks_.erase(given_up);
+    }
     record = &playbacks_.emplace_back();
     record->arena_id = arena_id;
   }
@@ -518,7 +532,7 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
   record.overflow_warned = false;
   record.set_aside.reset();
   record.since_notice.reset();
-  record.own_play.forget();
+  forgetOwnPlay(record);
   record.start_events.clear();
   startReplay(record);
   if (repeated && !(inputs.empty() && events.empty() && hashes.empty())) {
@@ -585,7 +599,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
 
 void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local) {
   // A record that took the local arena over waits for the server to say from which frame it goes on.
-  if (!record.initialized || record.own_play.awaitingServerPlay()) return;
+  if (!record.initialized || record.awaiting_server_play) return;
   const std::uint32_t start = record.startFrame();
   std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
   // The server may relay a play of the flown arena that is not this client's (it has given the arena
@@ -689,16 +703,16 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   // The garbage this step applies, kept with the frame it is applied before, for a rebuild.
   for (const netplay::PendingArenaEvent& pending : record->pending_events) {
     if (!netplay::frameAtOrBefore(pending.apply_after_frame, frame)) break;
-    record->own_play.keepAppliedEvent(pending.event, frame);
+    kept_plays_.flown().keepAppliedEvent(pending.event, frame);
   }
   if (session_present) {
     const netplay::ControlledArenaStep step = netplay::prepareControlledArenaStep(
         record->arena_id, frame, input, record->pending_events, local, record->startFrame());
     if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
     requests_.emplace_back(step.input_frame);
-    record->own_play.keepInput(step.input_frame);
+    kept_plays_.flown().keepInput(step.input_frame);
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
-    record->own_play.keepCheckpoint(record->wireFrameOf(local), local);
+    kept_plays_.flown().keepCheckpoint(record->wireFrameOf(local), local);
   } else {
     netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);

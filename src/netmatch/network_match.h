@@ -270,6 +270,9 @@ class NetworkMatch {
   // The record becomes the arena the server plays from `frame` on: the client's inputs before it, then
   // the server's. Replayed from the newest state it can start from, within the playback's step budget.
   void rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame);
+  // The record's play is no longer needed: it flies the arena afresh, its handover is decided, or it
+  // starts again. A record handed over no longer awaits the server.
+  void forgetOwnPlay(ArenaPlaybackState& record);
   // The first input after a repeated bootstrap decides what the record set aside.
   void settleSetAside(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   // What came since the latest start notice, for an arena bootstrapped before it; none for any other.
@@ -327,6 +330,9 @@ class NetworkMatch {
   bool live_game_active_ = false;
   // The arena the local arena flies; see flownArenaId.
   shared::ArenaId flown_arena_id_ = 0;
+  // The local arena's play of the flown arena, and of the arena handed over last while it awaits the
+  // server's first input.
+  KeptPlays kept_plays_;
   // Start notices received this session: what tells a bootstrap whether its arena starts a new match.
   std::uint64_t start_notices_ = 0;
   // Counts every time the server names an arena, for ArenaPlaybackState::last_named.

@@ -451,5 +451,35 @@ TEST(ArenaViews, TheArenasOfAMatchStayWithinTheirBoundTheOldestLeavingFirst) {
   }
 }
 
+// Arenas in play are noted at every input, in turns, and a known id keeps its entry: each note still
+// makes it the newest, so at the cap the ids leave in the order they were last noted, the new ones
+// after those noted before them. Wrong changes this catches: a known id's order left as it was; an id
+// taken for the newest when it is not; a new id at the cap given the order of the id it replaces.
+TEST(ArenaViews, ArenasNotedInTurnsLeaveInTheOrderTheyWereLastNoted) {
+  constexpr shared::ArenaId kCapacity = RecentArenaIds::kCapacity;
+  RecentArenaIds ids;
+  for (shared::ArenaId id = 1; id <= kCapacity; ++id) ids.note(id);
+  // Three rounds over the odd ids, each noted twice in a row once.
+  for (int round = 0; round < 3; ++round) {
+    for (shared::ArenaId id = 1; id <= kCapacity; id += 2) {
+      ids.note(id);
+      if (id % 7 == 0) ids.note(id);
+    }
+  }
+  // Half the cap of new ids: the even ids, noted longest ago, leave.
+  for (shared::ArenaId id = kCapacity + 1; id <= kCapacity + kCapacity / 2; ++id) ids.note(id);
+  EXPECT_EQ(ids.size(), RecentArenaIds::kCapacity);
+  for (shared::ArenaId id = 1; id <= kCapacity + kCapacity / 2; ++id) {
+    ASSERT_EQ(ids.contains(id), id > kCapacity || id % 2 == 1) << "arena " << id;
+  }
+  // Then the odd ids in the order of the last round, before any of the new ones.
+  ids.note(kCapacity + kCapacity / 2 + 1);
+  ids.note(kCapacity + kCapacity / 2 + 2);
+  EXPECT_FALSE(ids.contains(1));
+  EXPECT_FALSE(ids.contains(3));
+  EXPECT_TRUE(ids.contains(5));
+  EXPECT_TRUE(ids.contains(kCapacity + 1));
+}
+
 }  // namespace
 }  // namespace quorvantile

@@ -1631,6 +1631,51 @@ TEST(NetworkMatchControl, AnArenaRebuiltFromItsOwnPlayTakesTheGarbageItHadAgain)
   }
 }
 
+// Control may move straight from the flown arena to one that starts at once, while the server has still
+// to play the arena left: that arena keeps its own play through the new flight, and is rebuilt from it
+// when the server goes on from a frame before the client's next (wrong: one play for both, the new
+// flight's taking the old one's place). At a further handover before that, the match keeps the play of
+// the arena handed over last only: the arena left first restarts from its bootstrap and halts at the
+// gap with one line, as after inputs given up at their bound.
+TEST(NetworkMatchControl, AnArenaLeftForOneThatStartsAtOnceIsRebuiltFromItsOwnPlay) {
+  for (const bool handed_over_again : {false, true}) {
+    SCOPED_TRACE(handed_over_again ? "control moved on again" : "the next arena flown");
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+    const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, 70, otherPlayersInput);
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    owner.bootstrap(bootstrapFor(9, 9));
+    owner.bootstrap(bootstrapFor(10, 10));
+    owner.step(100);
+    owner.assign({9, 7});
+    ASSERT_TRUE(match.flies(9));
+    owner.step(100);
+    if (handed_over_again) {
+      owner.assign({10, 7});
+      ASSERT_TRUE(match.flies(10));
+      owner.step(20);
+    }
+    match.takeNotices();
+    for (std::uint32_t frame = 70; frame < 300; ++frame) match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    ASSERT_EQ(match.selectedPrimaryArenaId(), 7u);
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    if (handed_over_again) {
+      EXPECT_EQ(record.next_frame_to_simulate, 0u);
+      EXPECT_EQ(echoedTexts(match),
+                (std::vector<std::string>{"network playback warning: arena 7 expected input frame 0 but first queued "
+                                          "frame is 70 (queued=230, recv=300)",
+                                          "network playback stalled: arena 7 sim=0 next=0 target=210 recv=300 "
+                                          "queued=230 first=70"}));
+      continue;
+    }
+    EXPECT_TRUE(echoedTexts(match).empty());
+    ASSERT_EQ(record.next_frame_to_simulate, 211u);
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
+  }
+}
+
 // Garbage due exactly at an arena's start frame is the start's (wrong: only garbage due before it): the
 // local arena started from the bootstrap after the assignment came holds it, as the replay does.
 TEST(NetworkMatchGarbage, GarbageDueExactlyAtTheStartFrameIsTheStartsForTheLocalArenaToo) {
