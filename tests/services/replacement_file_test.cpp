@@ -3,7 +3,9 @@
 
 #include "replacement_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,13 +52,16 @@ TEST(ReplacementFile, TwoWritersAtOnceAndAFileAtTheNextNameEachKeepTheirOwnFile)
   ReplacementFile first(target);
   ASSERT_TRUE(first.isOpen());
   // The new file is "settings.cfg.<process>-<count>.tmp", and the next write counts one more. A file is
-  // put at that next name first, as a crashed run of a process with the same id would have left it.
+  // put at that next name first, as a writer still running in another process namespace (where the same
+  // process id comes again) would hold it: locked, as every writer holds its new file.
   const std::string first_name = newFileBeside(target).filename().string();
   const std::size_t count_at = first_name.rfind('-') + 1;
   const std::string next_name =
       first_name.substr(0, count_at) + std::to_string(std::stoull(first_name.substr(count_at)) + 1) + ".tmp";
   const std::string left_over = "a file of someone else's, longer than what either writer writes\n";
   writeWholeFile(directory.path() / next_name, left_over);
+  const int other_writer = open((directory.path() / next_name).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(other_writer, LOCK_EX), 0);
 
   ReplacementFile second(target);
   ASSERT_TRUE(second.isOpen());
@@ -68,6 +73,11 @@ TEST(ReplacementFile, TwoWritersAtOnceAndAFileAtTheNextNameEachKeepTheirOwnFile)
   EXPECT_EQ(readWholeFile(target), "second\n");
   EXPECT_EQ(readWholeFile(directory.path() / next_name), left_over);
   EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"settings.cfg", next_name}));
+
+  // Once its writer is gone, the file is a leftover, and the next write of the target removes it.
+  close(other_writer);
+  ASSERT_TRUE(replaceWith(target, "third\n"));
+  EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.cfg"});
 }
 
 TEST(ReplacementFile, AFileReachedThroughSymbolicLinksIsReplacedWhereTheyPointAndTheLinksStay) {
