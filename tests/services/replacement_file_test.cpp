@@ -4,6 +4,7 @@
 #include "replacement_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -138,26 +139,9 @@ TEST(ReplacementFile, SomethingThatIsNoRegularFileIsNeverReplaced) {
   }
 }
 
-// A group this process may give its files other than its own, to see a group kept: any for the
-// privileged, else one of the user's other groups; none when the user has no other.
-std::optional<gid_t> anotherGroup() {
-  if (geteuid() == 0) {
-    return getegid() + 4242;
-  }
-  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
-  groups.resize(static_cast<std::size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
-  for (const gid_t group : groups) {
-    if (group != getegid()) {
-      return group;
-    }
-  }
-  return std::nullopt;
-}
-
-TEST(ReplacementFile, AReplacedFileKeepsItsPermissionsAndGroupAndANewOneTakesTheUmasks) {
+TEST(ReplacementFile, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmasks) {
   // A umask under which a new file's mode differs from every mode below.
   const testing_support::ScopedUmask umask(027);
-  const std::optional<gid_t> group = anotherGroup();
   struct Case {
     const char* what;
     std::optional<mode_t> target_mode;
@@ -170,18 +154,102 @@ TEST(ReplacementFile, AReplacedFileKeepsItsPermissionsAndGroupAndANewOneTakesThe
     if (c.target_mode) {
       writeWholeFile(target, "old\n");
       ASSERT_EQ(chmod(target.c_str(), *c.target_mode), 0);
-      if (group) {
-        ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), *group), 0);
-      }
     }
     ASSERT_TRUE(replaceWith(target, "new\n")) << c.what;
     EXPECT_EQ(readWholeFile(target), "new\n") << c.what;
     EXPECT_EQ(permissionBits(target), testing_support::octalMode(c.expected_mode)) << c.what;
-    struct stat replaced {};
-    ASSERT_EQ(stat(target.c_str(), &replaced), 0);
-    if (c.target_mode && group) {
-      EXPECT_EQ(replaced.st_gid, *group) << c.what;
+  }
+}
+
+// The group a new file made in `folder` gets: the process's, or the folder's where it passes its own on.
+gid_t groupOfANewFileIn(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / "probe";
+  writeWholeFile(probe, "");
+  struct stat made {};
+  stat(probe.c_str(), &made);
+  std::filesystem::remove(probe);
+  return made.st_gid;
+}
+
+// A group this process may give its files other than the one a new file in `folder` gets, so that a
+// kept group cannot pass for a new file's: any for the privileged, else one of the user's other groups;
+// none when the user has no other.
+std::optional<gid_t> anotherGroupThanANewFilesIn(const std::filesystem::path& folder) {
+  const gid_t new_files = groupOfANewFileIn(folder);
+  if (geteuid() == 0) {
+    return new_files + 4242;
+  }
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(getgroups(0, nullptr), 0)));
+  groups.resize(static_cast<std::size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  groups.push_back(getegid());
+  for (const gid_t group : groups) {
+    if (group != new_files) {
+      return group;
     }
+  }
+  return std::nullopt;
+}
+
+TEST(ReplacementFile, AReplacedFileKeepsAGroupItsWriterIsIn) {
+  TempDirectory directory;
+  const std::filesystem::path target = directory.path() / "settings.cfg";
+  const std::optional<gid_t> group = anotherGroupThanANewFilesIn(directory.path());
+  if (!group) {
+    GTEST_SKIP() << "the user is in no group but the one a new file gets here, so a kept group could not be "
+                    "told from a new file's";
+  }
+  writeWholeFile(target, "old\n");
+  ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), *group), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0660), 0);
+  ASSERT_TRUE(replaceWith(target, "new\n"));
+  struct stat replaced {};
+  ASSERT_EQ(stat(target.c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_gid, *group) << "a new file here gets group " << groupOfANewFileIn(directory.path());
+  EXPECT_EQ(permissionBits(target), "0660");
+}
+
+// An unprivileged user and groups for a child process of the privileged one to become: ids no account
+// of this machine is likely to have.
+constexpr uid_t kUnprivilegedUser = 4243;
+constexpr gid_t kUsersGroup = 4243;
+constexpr gid_t kOtherGroup = 4244;
+
+TEST(ReplacementFile, AGroupItsWriterIsNotInIsNotKeptAndGetsNoGroupBits) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only a privileged user can make a file of a group its writer is not in";
+  }
+  struct Case {
+    const char* what;
+    std::vector<gid_t> writers_groups;
+    mode_t target_mode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a writer in the file's group", {kUsersGroup, kOtherGroup}, 0660, "group 4244, mode 0660"},
+      {"a writer not in the file's group", {kUsersGroup}, 0660, "group 4243, mode 0600"},
+      {"a file for everyone, written by one not in its group", {kUsersGroup}, 0664, "group 4243, mode 0604"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::filesystem::path target = directory.path() / "settings.cfg";
+    writeWholeFile(target, "old\n");
+    ASSERT_EQ(chown(directory.path().c_str(), kUnprivilegedUser, kUsersGroup), 0);
+    ASSERT_EQ(chown(target.c_str(), kUnprivilegedUser, kOtherGroup), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.target_mode), 0);
+    const std::optional<std::string> report = testing_support::runInChildProcess([&]() -> std::string {
+      if (setgroups(c.writers_groups.size(), c.writers_groups.data()) != 0 || setgid(kUsersGroup) != 0 ||
+          setuid(kUnprivilegedUser) != 0) {
+        return "could not become the unprivileged writer";
+      }
+      if (!replaceWith(target, "new\n")) {
+        return "failed";
+      }
+      struct stat replaced {};
+      stat(target.c_str(), &replaced);
+      return "group " + std::to_string(replaced.st_gid) + ", mode " + testing_support::octalMode(replaced.st_mode);
+    });
+    EXPECT_EQ(report, c.expected) << c.what;
+    EXPECT_EQ(readWholeFile(target), "new\n") << c.what;
   }
 }
 
