@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/ending_call.h"
 #include "common/failing_sync.h"
 #include "common/file_size_limit.h"
 #include "common/file_modes.h"
@@ -137,6 +142,182 @@ TEST(ReplacementFile, SomethingThatIsNoRegularFileIsNeverReplaced) {
     EXPECT_TRUE(c.still_there(target)) << c.what;
     EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.cfg"}) << c.what;
   }
+}
+
+// Saves `contents` over `target` in a child process that ends at its first call of one of `calls`, as a
+// kill from outside would end it there; true when the child ended so, before its save was done.
+bool saveEndedAt(const std::filesystem::path& target, const std::vector<long>& calls, const std::string& contents) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (testing_support::endAtSystemCalls(calls)) {
+      replaceWith(target, contents);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
+// A save in a child process that writes the first half of its contents, then waits in the middle of the
+// save for the word to go on.
+class WaitingSave {
+ public:
+  WaitingSave(const std::filesystem::path& target, const std::string& contents) {
+    if (pipe(written_) != 0 || pipe(go_on_) != 0) {
+      return;
+    }
+    std::fflush(nullptr);
+    child_ = fork();
+    if (child_ == 0) {
+      ReplacementFile file(target);
+      const std::size_t half = contents.size() / 2;
+      char word = 0;
+      const bool first_half = file.write(contents.substr(0, half));
+      if (::write(written_[1], &word, 1) != 1 || !first_half || read(go_on_[0], &word, 1) != 1) {
+        _exit(1);
+      }
+      _exit(file.write(contents.substr(half)) && file.commit() ? 0 : 1);
+    }
+  }
+  ~WaitingSave() {
+    if (child_ > 0) {
+      kill();
+    }
+    for (const int end : {written_[0], written_[1], go_on_[0], go_on_[1]}) close(end);
+  }
+  WaitingSave(const WaitingSave&) = delete;
+  WaitingSave& operator=(const WaitingSave&) = delete;
+
+  // Waits until the child has written the first half; false when it could not.
+  bool waitUntilWritten() {
+    char word = 0;
+    return child_ > 0 && read(written_[0], &word, 1) == 1;
+  }
+  // Ends the child with SIGKILL, as a user or the system ends a client that hangs.
+  void kill() {
+    ::kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+  // Lets the child write the rest and commit; true when its commit succeeded.
+  bool finish() {
+    const char word = 0;
+    int status = 0;
+    const bool finished = ::write(go_on_[1], &word, 1) == 1 && waitpid(child_, &status, 0) == child_ &&
+                          WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    child_ = -1;
+    return finished;
+  }
+
+ private:
+  int written_[2] = {-1, -1};
+  int go_on_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+// Contents larger than what a ReplacementFile gathers before it writes, so that half of them reach the
+// new file at once.
+const std::string kLongContents(16 * 1024, 'n');
+
+mode_t modeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  stat(path.c_str(), &status);
+  return status.st_mode;
+}
+
+// The permission bits for group and others that `mode` has beyond `allowed`, as octalMode writes them.
+std::string bitsBeyond(mode_t mode, mode_t allowed) { return testing_support::octalMode(mode & ~allowed & 077); }
+
+TEST(ReplacementFile, TheNewFileIsNoMoreOpenThanItsTargetOrTheUmaskAllowsAtItsFirstWrite) {
+  struct Case {
+    const char* what;
+    mode_t umask;
+    std::optional<mode_t> target_mode;
+  };
+  // Each under a umask that gives a new file more than the target has (or than it gives, for no target).
+  const Case cases[] = {
+      {"a private file", 022, 0600},
+      {"a file for its group alone", 002, 0640},
+      {"a read-only file", 0, 0444},
+      {"no file, under a umask that keeps it private", 077, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const testing_support::ScopedUmask umask(c.umask);
+    TempDirectory directory;
+    const std::filesystem::path target = directory.path() / "settings.cfg";
+    if (c.target_mode) {
+      writeWholeFile(target, "old\n");
+      ASSERT_EQ(chmod(target.c_str(), *c.target_mode), 0);
+    }
+    // The save ends at its first write, so the new file it leaves has the mode it had at that moment.
+    ASSERT_TRUE(saveEndedAt(target, {__NR_write}, "new\n")) << c.what;
+    const std::filesystem::path new_file = newFileBeside(target);
+    ASSERT_FALSE(new_file.empty()) << c.what;
+    EXPECT_EQ(bitsBeyond(modeOf(new_file), c.target_mode.value_or(0666 & ~c.umask)), "0000")
+        << c.what << ": the new file was " << permissionBits(new_file);
+  }
+}
+
+TEST(ReplacementFile, WhatASaveKilledBeforeItsRenameLeftIsRemovedByTheNextSave) {
+  struct Case {
+    const char* what;
+    // The system calls the save ends at; none for a SIGKILL from outside in the middle of its writes.
+    std::vector<long> calls;
+  };
+  const Case cases[] = {
+      {"killed while it writes", {}},
+      {"ended at its first write", {__NR_write}},
+      {"ended at the change of its group", {__NR_fchown}},
+      {"ended at the change of its mode", {__NR_fchmod}},
+      {"ended at its sync", {__NR_fsync, __NR_fdatasync}},
+#ifdef __NR_rename
+      {"ended at its rename", {__NR_rename, __NR_renameat, __NR_renameat2}},
+#else
+      {"ended at its rename", {__NR_renameat, __NR_renameat2}},
+#endif
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::filesystem::path target = directory.path() / "settings.cfg";
+    writeWholeFile(target, "old\n");
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    if (c.calls.empty()) {
+      WaitingSave save(target, kLongContents);
+      ASSERT_TRUE(save.waitUntilWritten()) << c.what;
+      save.kill();
+    } else {
+      ASSERT_TRUE(saveEndedAt(target, c.calls, kLongContents)) << c.what;
+    }
+    // The killed save left its new file, private as the target is, and the target as it was.
+    const std::filesystem::path left_over = newFileBeside(target);
+    ASSERT_FALSE(left_over.empty()) << c.what;
+    EXPECT_EQ(bitsBeyond(modeOf(left_over), 0600), "0000") << c.what;
+    EXPECT_EQ(readWholeFile(target), "old\n") << c.what;
+
+    ASSERT_TRUE(replaceWith(target, "next\n")) << c.what;
+    EXPECT_EQ(readWholeFile(target), "next\n") << c.what;
+    EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.cfg"}) << c.what;
+  }
+}
+
+TEST(ReplacementFile, TheNewFileOfASaveStillRunningStaysThroughAnotherSaveAndItsCommitSucceeds) {
+  TempDirectory directory;
+  const std::filesystem::path target = directory.path() / "settings.cfg";
+  writeWholeFile(target, "old\n");
+  WaitingSave running(target, kLongContents);
+  ASSERT_TRUE(running.waitUntilWritten());
+  const std::filesystem::path its_file = newFileBeside(target);
+  ASSERT_FALSE(its_file.empty());
+
+  ASSERT_TRUE(replaceWith(target, "from the other client\n"));
+  EXPECT_EQ(readWholeFile(target), "from the other client\n");
+  EXPECT_TRUE(std::filesystem::exists(its_file));
+
+  EXPECT_TRUE(running.finish());
+  const std::string saved = readWholeFile(target);
+  EXPECT_TRUE(saved == kLongContents) << "the target holds " << saved.size() << " bytes: " << saved.substr(0, 32);
+  EXPECT_EQ(namesIn(directory.path()), std::vector<std::string>{"settings.cfg"});
 }
 
 TEST(ReplacementFile, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUmasks) {
