@@ -18,7 +18,8 @@
 namespace quorvantile::testing_support {
 
 // From now on, this process ends (as by SIGSYS, which it cannot catch) at its first call of any of the
-// system calls numbered `calls` (__NR_write, __NR_fsync, ...). False when the system refuses the filter.
+// system calls numbered `calls` (__NR_write, __NR_fsync, ...), leaving no core dump behind. False when
+// the system refuses the filter.
 inline bool endAtSystemCalls(const std::vector<long>& calls) {
 #if defined(__x86_64__)
   constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
@@ -43,7 +44,8 @@ inline bool endAtSystemCalls(const std::vector<long>& calls) {
   // end:
   program.push_back(sock_filter BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS));
   const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+  return prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
 }  // namespace quorvantile::testing_support
