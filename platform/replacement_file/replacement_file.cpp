@@ -41,21 +41,21 @@ std::filesystem::path temporaryName(const std::filesystem::path& target, std::ui
   return name;
 }
 
-// Whether `name` is one of the new files of writes of the file named `target_name`: "<target_name>.",
-// digits, "-", digits, ".tmp".
-bool isTemporaryNameOf(std::string_view name, std::string_view target_name) {
+// The name of the file whose write made the new file named `name` ("<target>.", digits, "-", digits,
+// ".tmp"); empty when `name` is of no such new file.
+std::string_view targetOfTemporaryName(std::string_view name) {
   constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() <= target_name.size() + 1 + kSuffix.size() || !name.starts_with(target_name) ||
-      name[target_name.size()] != '.' || !name.ends_with(kSuffix)) {
-    return false;
+  if (!name.ends_with(kSuffix)) {
+    return {};
   }
-  const std::string_view numbers =
-      name.substr(target_name.size() + 1, name.size() - target_name.size() - 1 - kSuffix.size());
-  const std::size_t dash = numbers.find('-');
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  name.remove_suffix(kSuffix.size());
+  const auto digitsBefore = [&name](char separator) {
+    const std::size_t at = name.find_last_not_of("0123456789");
+    const bool found = at != std::string_view::npos && at + 1 < name.size() && name[at] == separator;
+    name = found ? name.substr(0, at) : std::string_view{};
+    return found;
   };
-  return dash != std::string_view::npos && digits(numbers.substr(0, dash)) && digits(numbers.substr(dash + 1));
+  return digitsBefore('-') && digitsBefore('.') ? name : std::string_view{};
 }
 
 // Whether the descriptor and the name are the same file: the name was not removed or taken by another
@@ -121,14 +121,16 @@ void removeIfAbandoned(const std::filesystem::path& path) {
   close(descriptor);
 }
 
-// Removes what writes of `target` that ended before their rename (a killed client) left beside it.
-// Only names of this naming for this target are looked at: a folder may hold the user's own files.
-void removeLeftoversOf(const std::filesystem::path& target) {
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  const std::string target_name = target.filename().string();
+// Removes from `folder` the new files that writes ended before their rename (a killed client) left, of
+// the targets `wanted` picks by name. Only names of this naming are looked at.
+template <typename Wanted>
+void removeLeftoversIn(const std::filesystem::path& folder, Wanted wanted) {
   std::error_code ec;
-  for (std::filesystem::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-    if (isTemporaryNameOf(entry->path().filename().string(), target_name)) {
+  for (std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, ec), end; !ec && entry != end;
+       entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
+    const std::string_view target = targetOfTemporaryName(name);
+    if (!target.empty() && wanted(target)) {
       removeIfAbandoned(entry->path());
     }
   }
@@ -209,6 +211,10 @@ int refusalToReplace(const std::filesystem::path& target) {
 
 }  // namespace
 
+void removeLeftoversOfExtension(const std::filesystem::path& folder, std::string_view extension) {
+  removeLeftoversIn(folder, [extension](std::string_view target) { return target.ends_with(extension); });
+}
+
 std::filesystem::path followSymbolicLinks(const std::filesystem::path& path) {
   std::filesystem::path target = path;
   std::error_code ec;
@@ -230,7 +236,9 @@ ReplacementFile::ReplacementFile(const std::filesystem::path& target, Durability
     fail(errno);
     return;
   }
-  removeLeftoversOf(target_);
+  // Only the target's own: a folder may hold the user's files, whose names are not this one's to judge.
+  removeLeftoversIn(target_.parent_path(),
+                    [name = target_.filename().string()](std::string_view target) { return target == name; });
   descriptor_ = createTemporaryBeside(target_, temporary_path_);
   if (descriptor_ < 0) {
     fail(errno);

@@ -23,6 +23,11 @@ namespace quorvantile {
 // link by link, so a replacement replaces its target and the link stays. A path that is no link is itself.
 std::filesystem::path followSymbolicLinks(const std::filesystem::path& path);
 
+// Removes from `folder` what writes killed before their rename left of any file whose name ends in
+// `extension`, once no running writer holds it. For a folder of the program's own whose files each get a
+// fresh name (screenshots, dumps): no later write of the same name would remove them.
+void removeLeftoversOfExtension(const std::filesystem::path& folder, std::string_view extension);
+
 // What a commit promises should the power fail (or the system stop) soon after it.
 enum class Durability {
   // The new file is synced to the disk before the rename and its folder after it, so after a power cut

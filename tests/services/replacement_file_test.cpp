@@ -147,16 +147,7 @@ TEST(ReplacementFile, SomethingThatIsNoRegularFileIsNeverReplaced) {
 // Saves `contents` over `target` in a child process that ends at its first call of one of `calls`, as a
 // kill from outside would end it there; true when the child ended so, before its save was done.
 bool saveEndedAt(const std::filesystem::path& target, const std::vector<long>& calls, const std::string& contents) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (testing_support::endAtSystemCalls(calls)) {
-      replaceWith(target, contents);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+  return testing_support::childEndedAtSystemCalls(calls, [&] { replaceWith(target, contents); });
 }
 
 // A save in a child process that writes the first half of its contents, then waits in the middle of the
