@@ -197,6 +197,8 @@ class NetworkMatch {
   bool flies(shared::ArenaId arena_id) const { return arena_id != 0 && arena_id == flown_arena_id_; }
   // The local arena flies the controlled arena: it is ready to step.
   bool controlledArenaReady() const { return flown_arena_id_ != 0; }
+  // The plays of the local arena the match keeps for a handover.
+  const KeptPlays& keptPlays() const { return kept_plays_; }
   // The wire frame of the controlled arena's next step, for `local` at its current frame.
   std::uint32_t controlledWireFrame(const LiveGameState& local) const;
   // One fixed step of the local arena in a networked match: the due garbage is applied, the garbage
