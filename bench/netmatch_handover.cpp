@@ -73,7 +73,7 @@ void BM_RebuildOfATenMinuteArenaTakenAway(benchmark::State& state) {
     state.counters["rebuild_allocs"] = static_cast<double>(made.allocations);
     state.counters["rebuild_bytes"] = static_cast<double>(made.bytes);
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(kArena);
-    if (record.own_play.awaitingServerPlay()) state.SkipWithError("the bot's first input did not decide the handover");
+    if (record.awaiting_server_play) state.SkipWithError("the bot's first input did not decide the handover");
     const std::uint32_t first_replayed = record.next_frame_to_simulate;
     const auto target = [&record] {
       return netplay::playbackTargetFrame(record.highest_frame_received, record.startFrame(),

@@ -6,9 +6,11 @@
 // raised to 10. Printable ASCII (32..126) is drawn; any other character is drawn as '?'.
 #include "platform_internal.h"
 #include "rlgl.h"
+#include "text_pixels.h"
 
 #include <stb_easy_font.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +69,36 @@ int nextChar(const char*& text) {
 
 const Glyph& glyphFor(int c) { return glyphs()[static_cast<size_t>(c - kFirstChar)]; }
 
+// Calls `stroke(x0, y0, x1, y1)` with the corners of each stroke of `text`'s glyphs drawn at (posX, posY),
+// in window pixels.
+template <typename Stroke>
+void forEachStroke(const char* text, int posX, int posY, int fontSize, Stroke&& stroke) {
+  if (fontSize < kBaseSize) fontSize = kBaseSize;
+  const float spacing = static_cast<float>(fontSize / kBaseSize);
+  const float scale = static_cast<float>(fontSize) / static_cast<float>(kBaseSize);
+  float pen_x = static_cast<float>(posX);
+  float pen_y = static_cast<float>(posY);
+  while (*text != '\0') {
+    const int c = nextChar(text);
+    if (c == '\n') {
+      pen_x = static_cast<float>(posX);
+      pen_y += static_cast<float>(fontSize + kLineSpacing);
+      continue;
+    }
+    const Glyph& glyph = glyphFor(c);
+    for (const Segment& s : glyph.segments) {
+      stroke(pen_x + s.x0 * scale, pen_y + s.y0 * scale, pen_x + s.x1 * scale, pen_y + s.y1 * scale);
+    }
+    pen_x += glyph.advance * scale + spacing;
+  }
+}
+
+// The first column whose centre lies at or right of a left edge, and the first row whose centre lies
+// below a top edge. OpenGL counts rows from the bottom: a centre on a rectangle's left or lower edge
+// is inside it, on its right or upper edge outside.
+int firstColumnFrom(float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); }
+int firstRowBelow(float edge) { return static_cast<int>(std::floor(edge - 0.5f)) + 1; }
+
 }  // namespace
 }  // namespace quorvantile::platform
 
@@ -102,34 +134,15 @@ int MeasureText(const char* text, int fontSize) {
 
 void DrawText(const char* text, int posX, int posY, int fontSize, Color color) {
   if (text == nullptr) return;
-  if (fontSize < kBaseSize) fontSize = kBaseSize;
-  const float spacing = static_cast<float>(fontSize / kBaseSize);
-  const float scale = static_cast<float>(fontSize) / static_cast<float>(kBaseSize);
-  float pen_x = static_cast<float>(posX);
-  float pen_y = static_cast<float>(posY);
   rlSetTexture(0);
   rlBegin(RL_QUADS);
   rlColor4ub(color.r, color.g, color.b, color.a);
-  while (*text != '\0') {
-    const int c = nextChar(text);
-    if (c == '\n') {
-      pen_x = static_cast<float>(posX);
-      pen_y += static_cast<float>(fontSize + kLineSpacing);
-      continue;
-    }
-    const Glyph& glyph = glyphFor(c);
-    for (const Segment& s : glyph.segments) {
-      const float x0 = pen_x + s.x0 * scale;
-      const float y0 = pen_y + s.y0 * scale;
-      const float x1 = pen_x + s.x1 * scale;
-      const float y1 = pen_y + s.y1 * scale;
-      rlVertex2f(x0, y0);
-      rlVertex2f(x0, y1);
-      rlVertex2f(x1, y1);
-      rlVertex2f(x1, y0);
-    }
-    pen_x += glyph.advance * scale + spacing;
-  }
+  forEachStroke(text, posX, posY, fontSize, [](float x0, float y0, float x1, float y1) {
+    rlVertex2f(x0, y0);
+    rlVertex2f(x0, y1);
+    rlVertex2f(x1, y1);
+    rlVertex2f(x1, y0);
+  });
   rlEnd();
 }
 
@@ -153,3 +166,18 @@ const char* TextFormat(const char* text, ...) {
 }
 
 }  // extern "C"
+
+namespace quorvantile::platform {
+
+std::vector<PixelBlock> textPixelBlocks(const char* text, int x, int y, int font_size) {
+  std::vector<PixelBlock> blocks;
+  if (text == nullptr) return blocks;
+  forEachStroke(text, x, y, font_size, [&blocks](float x0, float y0, float x1, float y1) {
+    const int left = firstColumnFrom(x0);
+    const int top = firstRowBelow(y0);
+    blocks.push_back(PixelBlock{left, top, firstColumnFrom(x1) - left, firstRowBelow(y1) - top});
+  });
+  return blocks;
+}
+
+}  // namespace quorvantile::platform

@@ -160,9 +160,9 @@ struct ArenaPlaybackState {
     std::deque<shared::ArenaHashSample> hashes;
   };
   std::optional<Hold> hold;
-  // The local arena's play of the arena, while it flies it and after a handover until the server's
-  // first input.
-  OwnPlay own_play;
+  // The record took the local arena's state over at a handover and waits for the server's first input
+  // to say from which frame its play goes on. The play kept for a rebuild is the match's (KeptPlays).
+  bool awaiting_server_play = false;
   ArenaHashHistory hash_history;
   // Samples compared with the arena's own hash at their frame, of which mismatched, and samples
   // consumed without a comparison (unconfirmed inputs, or a frame the arena can no longer show).

@@ -9,14 +9,28 @@ namespace quorvantile {
 // ---- Arenas of the current match ----
 
 void RecentArenaIds::note(shared::ArenaId arena_id) {
+  // An arena in play is noted at every input it relays: once it is known, its two entries move to the
+  // newest place on the nodes they have, and a new id at the cap takes the nodes of the oldest, so that
+  // only an id new below the cap allocates.
+  if (!by_order_.empty() && by_order_.rbegin()->second == arena_id) return;
   if (const auto found = order_of_.find(arena_id); found != order_of_.end()) {
-    by_order_.erase(found->second);
+    auto by_order = by_order_.extract(found->second);
+    found->second = notes_;
+    by_order.key() = notes_;
+    by_order_.insert(by_order_.end(), std::move(by_order));
   } else if (order_of_.size() >= kCapacity) {
-    order_of_.erase(by_order_.begin()->second);
-    by_order_.erase(by_order_.begin());
+    auto oldest = by_order_.extract(by_order_.begin());
+    auto order_of = order_of_.extract(oldest.mapped());
+    order_of.key() = arena_id;
+    order_of.mapped() = notes_;
+    order_of_.insert(std::move(order_of));
+    oldest.key() = notes_;
+    oldest.mapped() = arena_id;
+    by_order_.insert(by_order_.end(), std::move(oldest));
+  } else {
+    order_of_.emplace(arena_id, notes_);
+    by_order_.emplace_hint(by_order_.end(), notes_, arena_id);
   }
-  order_of_[arena_id] = notes_;
-  by_order_[notes_] = arena_id;
   notes_ += 1;
 }
 

@@ -26,7 +26,8 @@ struct ArenaViewNotice {
 class RecentArenaIds {
  public:
   static constexpr std::size_t kCapacity = 4096;
-  // Adds the id, or makes it the newest noted.
+  // Adds the id, or makes it the newest noted. Noting a known id, or a new one at the cap, allocates
+  // nothing: an arena in play is noted at every input.
   void note(shared::ArenaId arena_id);
   bool contains(shared::ArenaId arena_id) const { return order_of_.contains(arena_id); }
   std::size_t size() const { return order_of_.size(); }

@@ -60,7 +60,7 @@ void NetworkMatch::openNoticeHold(ArenaPlaybackState& record) {
   hold.notice = true;
   hold.plays_on = playsAsItComes(record);
   // Only the flown arena's frames after this one are this client's to be sampled.
-  if (flies(record.arena_id)) hold.flown_from = record.own_play.nextFrameOr(record.startFrame());
+  if (flies(record.arena_id)) hold.flown_from = kept_plays_.flown().nextFrameOr(record.startFrame());
 }
 
 bool NetworkMatch::awaitsNoticeDecision(const ArenaPlaybackState& record) {
@@ -71,13 +71,14 @@ bool NetworkMatch::playsAsItComes(const ArenaPlaybackState& record) const {
   // The flown arena's garbage reaches it at its next step, and a handed-over arena's first input decides
   // the handover, whichever match they are in; the server's play of an arena flown since the notice
   // then goes on from that decision.
-  return flies(record.arena_id) || record.own_play.awaitingServerPlay() || (record.hold && record.hold->plays_on);
+  return flies(record.arena_id) || record.awaiting_server_play || (record.hold && record.hold->plays_on);
 }
 
 void NetworkMatch::reset() {
   views_.reset();
   playbacks_.clear();
   flown_arena_id_ = 0;
+  kept_plays_ = {};
   live_game_active_ = false;
   diagnostic_log_seconds_ = 0.0f;
   local_stall_seconds_ = 0.0f;
@@ -127,25 +128,25 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
     return;
   }
   playInput(*record, frame);
-  if (continues && !flies(record->arena_id) && !record->own_play.awaitingServerPlay() &&
-      awaitsNoticeDecision(*record)) {
+  if (continues && !flies(record->arena_id) && !record->awaiting_server_play && awaitsNoticeDecision(*record)) {
     goOnAfterNotice(*record);
   }
 }
 
 void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
   if (record.hold && record.hold->notice && !record.hold->since_frame) record.hold->since_frame = frame.frame_index;
-  if (flies(record.arena_id) || record.own_play.awaitingServerPlay()) {
+  if (flies(record.arena_id) || record.awaiting_server_play) {
     // While the client keeps its own play of the arena, the inputs it sent may come back from a server
     // that relays every arena to everyone: they confirm that play and are not queued. The first other
     // input is where the server's own play of the arena begins.
     // While the arena's match is in question such an input may be the new match's as well, the same
     // input of the same frame: it is held, for a bootstrap that starts that match.
-    if (record.pending_inputs.empty() && record.own_play.confirms(frame)) {
+    const OwnPlay* own = flies(record.arena_id) ? &kept_plays_.flown() : kept_plays_.handedOver(record.arena_id);
+    if (record.pending_inputs.empty() && own != nullptr && own->confirms(frame)) {
       if (awaitsNoticeDecision(record)) record.hold->inputs.push_back(frame);
       return;
     }
-    if (record.own_play.awaitingServerPlay()) goOnFromServerPlay(record, frame.frame_index);
+    if (record.awaiting_server_play) goOnFromServerPlay(record, frame.frame_index);
   }
   if (record.hold && record.hold->restart_from) settleRestart(record, frame);
   // One the replay has passed (a handed-over arena's rebuild went on from a later frame) is kept too.
@@ -286,7 +287,7 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
 }
 
 std::uint32_t NetworkMatch::reachedFrame(const ArenaPlaybackState& record) const {
-  return flies(record.arena_id) ? record.own_play.nextFrameOr(record.startFrame()) : record.next_frame_to_simulate;
+  return flies(record.arena_id) ? kept_plays_.flown().nextFrameOr(record.startFrame()) : record.next_frame_to_simulate;
 }
 
 void NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event) {
@@ -395,7 +396,7 @@ void NetworkMatch::startLocalArena(ArenaPlaybackState& record, LocalArenaHost& h
   if (record.hold && record.hold->restart_from) giveUpHold(record);
   record.pending_inputs.clear();
   record.next_frame_to_simulate = record.startFrame();
-  record.own_play.forget();
+  forgetOwnPlay(record);
   beginAtStart(record, local);
 }
 
@@ -406,7 +407,7 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   if (record == nullptr) return;
   // Without the local arena (its host stopped it) the arena is what the client sent of it.
   const std::uint32_t next =
-      local != nullptr ? record->wireFrameOf(*local) : record->own_play.nextFrameOr(record->startFrame());
+      local != nullptr ? record->wireFrameOf(*local) : kept_plays_.flown().nextFrameOr(record->startFrame());
   // Frames played here count as received, whoever plays the arena now.
   record->highest_frame_received = netplay::laterFrame(record->highest_frame_received, next);
   record->next_frame_to_simulate = next;
@@ -417,7 +418,8 @@ void NetworkMatch::handOverLocalArena(LocalArenaHost* host) {
   // played here, and waits for the server's first input to say from which frame its play goes on.
   record->sim_started = local != nullptr;
   if (local != nullptr) std::swap(record->sim, *local);
-  record->own_play.awaitServerPlay();
+  kept_plays_.handOver(record->arena_id);
+  record->awaiting_server_play = true;
   // The server may already relay a play of the arena that is not this client's, from the first input
   // it sent that the client did not; without the local arena, the arena is rebuilt at once.
   if (!record->pending_inputs.empty()) {
@@ -436,12 +438,19 @@ void NetworkMatch::goOnFromServerPlay(ArenaPlaybackState& record, std::uint32_t 
   if (netplay::frameBefore(frame, record.next_frame_to_simulate) || !record.sim_started) {
     rebuildFromOwnPlay(record, frame);
   } else {
-    record.own_play.forget();
+    forgetOwnPlay(record);
   }
 }
 
+void NetworkMatch::forgetOwnPlay(ArenaPlaybackState& record) {
+  if (flies(record.arena_id)) kept_plays_.flown().forget();
+  kept_plays_.forgetHandedOver(record.arena_id);
+  record.awaiting_server_play = false;
+}
+
 void NetworkMatch::rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame) {
-  OwnPlay::PlayBefore play = record.own_play.takePlayBefore(frame, record.startFrame());
+  OwnPlay::PlayBefore play = kept_plays_.takePlayBefore(record.arena_id, frame, record.startFrame());
+  record.awaiting_server_play = false;
   // The client's inputs cover every frame from there to `frame` unless the server goes on from a
   // frame past them, or they were given up at their bound: then the arena restarts from its bootstrap
   // and halts at the gap, as any arena does, until its next bootstrap.
@@ -511,7 +520,11 @@ ArenaPlaybackState& NetworkMatch::ensureArenaPlaybackState(shared::ArenaId arena
     // table in a long session; an arena no longer named makes room.
     // The bound is far above the three records in use (controlled, primary and secondary view), so there
     // is always one to give up.
-    if (playbacks_.size() >= kMaxArenaRecords) playbacks_.erase(leastRecentlyNamedRecordNotInUse());
+    if (playbacks_.size() >= kMaxArenaRecords) {
+      const auto given_up = leastRecentlyNamedRecordNotInUse();
+      forgetOwnPlay(*given_up);
+      playbacks_.erase(given_up);
+    }
     record = &playbacks_.emplace_back();
     record->arena_id = arena_id;
   }
@@ -649,7 +662,7 @@ void NetworkMatch::restartFromBootstrap(ArenaPlaybackState& record, const shared
   record.overflow_warned = false;
   record.restart_went_on = false;
   record.hold.reset();
-  record.own_play.forget();
+  forgetOwnPlay(record);
   record.start_events.clear();
   startReplay(record);
 }
@@ -681,8 +694,7 @@ void NetworkMatch::adoptHeld(ArenaPlaybackState& record, ArenaPlaybackState::Hol
 void NetworkMatch::checkSamplesBefore(ArenaPlaybackState& record, std::uint32_t frame) {
   // Only the replay of an arena in view reaches them within a bound of steps: one of an arena nobody
   // views may be hours behind.
-  if (!record.sim_started || !inUse(record.arena_id) || flies(record.arena_id) ||
-      record.own_play.awaitingServerPlay()) {
+  if (!record.sim_started || !inUse(record.arena_id) || flies(record.arena_id) || record.awaiting_server_play) {
     return;
   }
   std::optional<std::uint32_t> last;
@@ -771,7 +783,7 @@ std::uint32_t NetworkMatch::stepArenaPlayback(ArenaPlaybackState& record, std::u
 
 void NetworkMatch::processArenaHashSamples(ArenaPlaybackState& record, const LiveGameState* local) {
   // A record that took the local arena over waits for the server to say from which frame it goes on.
-  if (!record.initialized || record.own_play.awaitingServerPlay()) return;
+  if (!record.initialized || record.awaiting_server_play) return;
   const std::uint32_t start = record.startFrame();
   std::uint32_t current = local != nullptr ? record.wireFrameOf(*local) : record.wireFrame();
   // The server may relay a play of the flown arena that is not this client's (it has given the arena
@@ -875,16 +887,16 @@ void NetworkMatch::stepControlledArena(LiveGameState& local, const LiveGameInput
   // The garbage this step applies, kept with the frame it is applied before, for a rebuild.
   for (const netplay::PendingArenaEvent& pending : record->pending_events) {
     if (!netplay::frameAtOrBefore(pending.apply_after_frame, frame)) break;
-    record->own_play.keepAppliedEvent(pending.event, frame);
+    kept_plays_.flown().keepAppliedEvent(pending.event, frame);
   }
   if (session_present) {
     const netplay::ControlledArenaStep step = netplay::prepareControlledArenaStep(
         record->arena_id, frame, input, record->pending_events, local, record->startFrame());
     if (step.garbage_request) requests_.emplace_back(*step.garbage_request);
     requests_.emplace_back(step.input_frame);
-    record->own_play.keepInput(step.input_frame);
+    kept_plays_.flown().keepInput(step.input_frame);
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), step.sim_input);
-    record->own_play.keepCheckpoint(record->wireFrameOf(local), local);
+    kept_plays_.flown().keepCheckpoint(record->wireFrameOf(local), local);
   } else {
     netplay::applyPendingArenaEvents(record->pending_events, frame, local, record->startFrame());
     local.update(kFixedStepSeconds, arenaWidth(*record), arenaHeight(*record), input);

@@ -208,6 +208,8 @@ class NetworkMatch {
   bool flies(shared::ArenaId arena_id) const { return arena_id != 0 && arena_id == flown_arena_id_; }
   // The local arena flies the controlled arena: it is ready to step.
   bool controlledArenaReady() const { return flown_arena_id_ != 0; }
+  // The plays of the local arena the match keeps for a handover.
+  const KeptPlays& keptPlays() const { return kept_plays_; }
   // The wire frame of the controlled arena's next step, for `local` at its current frame.
   std::uint32_t controlledWireFrame(const LiveGameState& local) const;
   // One fixed step of the local arena in a networked match: the due garbage is applied, the garbage
@@ -281,6 +283,9 @@ class NetworkMatch {
   // The record becomes the arena the server plays from `frame` on: the client's inputs before it, then
   // the server's. Replayed from the newest state it can start from, within the playback's step budget.
   void rebuildFromOwnPlay(ArenaPlaybackState& record, std::uint32_t frame);
+  // The record's play is no longer needed: it flies the arena afresh, its handover is decided, or it
+  // starts again. A record handed over no longer awaits the server.
+  void forgetOwnPlay(ArenaPlaybackState& record);
   // A start notice puts the arena's match in question (see ArenaPlaybackState::Hold).
   void openNoticeHold(ArenaPlaybackState& record);
   // The record holds what comes for a decision on a notice that the server has not shown yet.
@@ -373,6 +378,9 @@ class NetworkMatch {
   bool live_game_active_ = false;
   // The arena the local arena flies; see flownArenaId.
   shared::ArenaId flown_arena_id_ = 0;
+  // The local arena's play of the flown arena, and of the arena handed over last while it awaits the
+  // server's first input.
+  KeptPlays kept_plays_;
   // Counts every time the server names an arena, for ArenaPlaybackState::last_named.
   std::uint64_t arenas_named_ = 0;
   bool debug_desync_enabled_ = false;

@@ -93,12 +93,36 @@ OwnPlay::PlayBefore OwnPlay::takePlayBefore(std::uint32_t frame, std::uint32_t s
 
 void OwnPlay::forget() {
   // Hours of inputs take a good part of a frame to free: their storage goes later, a little at each
-  // step of the next play, or with the next forgotten play.
-  forgotten_inputs_ = std::exchange(inputs_, {});
+  // step of the next play, or with the next forgotten play. A play forgotten again keeps what waits.
+  if (!inputs_.empty()) forgotten_inputs_ = std::exchange(inputs_, {});
   applied_events_ = {};
   checkpoint_count_ = 0;
   oldest_checkpoint_ = 0;
-  awaiting_server_play_ = false;
+}
+
+// ---- The plays a match keeps ----
+
+void KeptPlays::handOver(shared::ArenaId arena_id) {
+  handed_over_.forget();
+  std::swap(flown_, handed_over_);
+  handed_over_arena_id_ = arena_id;
+}
+
+const OwnPlay* KeptPlays::handedOver(shared::ArenaId arena_id) const {
+  return arena_id != 0 && arena_id == handed_over_arena_id_ ? &handed_over_ : nullptr;
+}
+
+OwnPlay::PlayBefore KeptPlays::takePlayBefore(shared::ArenaId arena_id, std::uint32_t frame,
+                                              std::uint32_t start_frame) {
+  if (handedOver(arena_id) == nullptr) return OwnPlay{}.takePlayBefore(frame, start_frame);
+  handed_over_arena_id_ = 0;
+  return handed_over_.takePlayBefore(frame, start_frame);
+}
+
+void KeptPlays::forgetHandedOver(shared::ArenaId arena_id) {
+  if (handedOver(arena_id) == nullptr) return;
+  handed_over_arena_id_ = 0;
+  handed_over_.forget();
 }
 
 }  // namespace quorvantile

@@ -4,7 +4,7 @@
 // server's own play of it begin before the client's last frame: a server decides on a new player from
 // the last input it has received, so the inputs still on their way when control changes hands are not
 // its play. Kept while the local arena flies the arena, and after a handover until the server's first
-// input says from which frame its play goes on.
+// input says from which frame its play goes on. A match keeps two at most (KeptPlays).
 
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +67,6 @@ class OwnPlay {
   std::size_t appliedEventCount() const { return applied_events_.size(); }
   std::size_t checkpointCount() const { return checkpoint_count_; }
 
-  // A record that took the local arena's state over at a handover waits for the server's first input.
-  void awaitServerPlay() { awaiting_server_play_ = true; }
-  bool awaitingServerPlay() const { return awaiting_server_play_; }
-
   // Hands over what rebuilds the arena up to (not including) wire frame `frame` of an arena started at
   // `start_frame`, and forgets the rest of the play. `base` stays valid until the next keepCheckpoint.
   PlayBefore takePlayBefore(std::uint32_t frame, std::uint32_t start_frame);
@@ -94,7 +90,37 @@ class OwnPlay {
   std::vector<Checkpoint> checkpoints_;
   std::size_t oldest_checkpoint_ = 0;
   std::size_t checkpoint_count_ = 0;
-  bool awaiting_server_play_ = false;
+};
+
+// The plays a match keeps: the flown arena's, and the one of the arena handed over last while that
+// arena awaits the server's first input. Only one arena is flown at a time, so the storage of a play
+// (its copies of the arena, hundreds of kilobytes) moves with the flown arena from match to match.
+// Control may move straight on to an arena that starts at once while the arena it left still awaits the
+// server: that arena keeps its play beside the new one. At a further handover the play of the arena
+// handed over before is given up for the new one's storage: that arena's server let a whole flight of
+// another arena pass without playing it, and should it still go on from a frame before the client's
+// next, the arena is rebuilt from its start, as after inputs given up at their bound.
+class KeptPlays {
+ public:
+  // The play of the arena the local arena flies.
+  OwnPlay& flown() { return flown_; }
+  const OwnPlay& flown() const { return flown_; }
+  // The flown arena is handed over: its play is kept for it, and the local arena's next flight keeps
+  // its own on the storage of a play no longer needed.
+  void handOver(shared::ArenaId arena_id);
+  // The play kept for the arena handed over; none for another arena, or once given up.
+  const OwnPlay* handedOver(shared::ArenaId arena_id) const;
+  // Hands over what rebuilds the handed-over arena up to `frame` (see OwnPlay::takePlayBefore) and
+  // forgets its play; without a play kept for it, the answer of a play that kept nothing.
+  OwnPlay::PlayBefore takePlayBefore(shared::ArenaId arena_id, std::uint32_t frame, std::uint32_t start_frame);
+  // The arena's handover is decided, or the arena starts again: its play is no longer needed.
+  void forgetHandedOver(shared::ArenaId arena_id);
+
+ private:
+  OwnPlay flown_;
+  OwnPlay handed_over_;
+  // 0 while no play is kept for a handed-over arena.
+  shared::ArenaId handed_over_arena_id_ = 0;
 };
 
 }  // namespace quorvantile

@@ -32,6 +32,8 @@ DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::s
     result.error = "cannot create " + directory.string() + ": " + created.message();
     return result;
   }
+  // Each dump has a name of its own, so what a killed client left of one goes at the next dump.
+  removeLeftoversOfExtension(directory, ".txt");
   // Not synced: a dump is written in the middle of a match, where a wait for the disk would hold up the
   // frame, and a power cut could take only the diagnostic itself.
   ReplacementFile file(result.path, Durability::Unsynced);
@@ -48,6 +50,7 @@ DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::s
 }
 
 std::filesystem::path freshScreenshotPath(const std::filesystem::path& directory, std::string_view stamp) {
+  removeLeftoversOfExtension(directory, ".png");
   std::filesystem::path path = directory / (std::string(stamp) + ".png");
   for (int copy = 2; std::filesystem::exists(path); ++copy) {
     path = directory / (std::string(stamp) + "_" + std::to_string(copy) + ".png");

@@ -25,13 +25,15 @@ struct DumpFileResult {
 // parents): the header line "arena_id=<id> source=<source>", the arena's state dump and a line feed.
 // The dump goes to a new file beside that name, which takes the name only once written and closed
 // whole: a dump that could not be leaves nothing of its own, and a file of that name stays as it was
-// (one it replaces hands its permissions on). The dump is not synced to the disk.
+// (one it replaces hands its permissions on). The dump is not synced to the disk. What a dump killed
+// before its rename left in `directory` goes first.
 DumpFileResult writeStateDumpFile(const std::filesystem::path& directory, std::string_view stamp,
                                   std::string_view prefix, std::uint32_t arena_id, const LiveGameState& sim,
                                   std::string_view source);
 
 // "<stamp>.png" in `directory`, or, when a file of that name already exists (a second screenshot within
 // the same second), "<stamp>_2.png", "<stamp>_3.png" and so on: a screenshot never replaces another.
+// What a screenshot killed before its rename left in `directory` goes first.
 std::filesystem::path freshScreenshotPath(const std::filesystem::path& directory, std::string_view stamp);
 
 }  // namespace quorvantile

@@ -1,5 +1,8 @@
 #include "file_replace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,6 +29,20 @@ bool createMissingDirectories(const std::filesystem::path& folder, std::vector<s
   return true;
 }
 
+// Syncs the folder that holds each directory the save created, so that after a power cut the new
+// directories are still found: syncing the file and its own folder makes only the file's entry last.
+// The innermost directory's own entries are the replacement file's to sync. False when one fails.
+bool syncParentsOf(const std::vector<std::filesystem::path>& created) {
+  for (const std::filesystem::path& directory : created) {
+    const std::filesystem::path parent = directory.parent_path().empty() ? "." : directory.parent_path();
+    const int descriptor = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && fsync(descriptor) == 0;
+    if (descriptor >= 0) close(descriptor);
+    if (!synced) return false;
+  }
+  return true;
+}
+
 // Removes the directories a failed save created, innermost first; one that holds something by now
 // (another program's file) stays.
 void removeCreatedDirectories(const std::vector<std::filesystem::path>& created) {
@@ -44,6 +61,9 @@ FileReplaceError replaceCreatingDirectories(const std::filesystem::path& path, s
   if (!parent.empty() && !createMissingDirectories(parent, created, ec)) {
     if (directory_error != nullptr) *directory_error = ec;
     return FileReplaceError::CreateDirectory;
+  }
+  if (!syncParentsOf(created)) {
+    return FileReplaceError::Write;
   }
   ReplacementFile file(path);
   if (!permissions_from.empty()) file.takePermissionsFrom(permissions_from);

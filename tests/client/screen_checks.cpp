@@ -2,22 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "console.h"
 #include "screen_layout.h"
 #include "screen_text.h"
+#include "text_pixels.h"
 
 namespace quorvantile::testing_support {
 namespace {
 
 // The console draws its prompt and input line at this size.
 constexpr int kConsoleInputFontSize = 22;
-// The default font's glyphs stand on the top 7 rows of its 10-row cell; the input cursor, an underscore,
-// lies on the row under them. Only these top rows are read for the typed text, so that the cursor's
-// blinking does not count.
-constexpr int kGlyphRows = 7 * kConsoleInputFontSize / 10;
-// The prompt '>' is five squares of the cell at this size, some 25 pixels of its colour.
+// The input cursor, drawn after the typed text while lit.
+constexpr const char* kConsoleCursor = "_";
+// The prompt '>' is five squares of the cell at this size, some 25 pixels of its colour; half
+// of them showing is enough.
 constexpr int kPromptPixels = 12;
 // A chosen main-page row: its highlight (92, 164, 214) at alpha 230 over the menu panel's (11, 16, 24).
 constexpr Color kChosenRowFill{84, 149, 195, 255};
@@ -28,24 +29,54 @@ bool near(Rgb pixel, Color color, int tolerance = 3) {
          std::abs(pixel.b - color.b) <= tolerance;
 }
 
-int pixelsOf(const WindowImage& image, int left, int top, int width, int height, Color color) {
-  int count = 0;
-  for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) {
-      count += near(image.at(x, y), color) ? 1 : 0;
+// A rectangle of whole pixels of a window, and for each of its pixels, row by row, whether it is marked.
+struct PixelMask {
+  platform::PixelBlock area;
+  std::vector<bool> marked;
+
+  explicit PixelMask(platform::PixelBlock mask_area)
+      : area(mask_area), marked(static_cast<std::size_t>(mask_area.width * mask_area.height), false) {}
+  void mark(int x, int y) {
+    if (x >= area.left && x < area.left + area.width && y >= area.top && y < area.top + area.height) {
+      marked[static_cast<std::size_t>((y - area.top) * area.width + x - area.left)] = true;
     }
   }
-  return count;
+};
+
+// The pixels of `area` that show `color`.
+PixelMask pixelsShowing(const WindowImage& image, platform::PixelBlock area, Color color) {
+  PixelMask mask(area);
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      if (near(image.at(x, y), color)) {
+        mask.mark(x, y);
+      }
+    }
+  }
+  return mask;
 }
 
-int measure(std::string_view text) { return MeasureText(std::string(text).c_str(), kConsoleInputFontSize); }
+// The pixels of `area` that the program paints for `text` drawn at (x, y) in the console's input font.
+PixelMask pixelsOfText(platform::PixelBlock area, const std::string& text, int x, int y) {
+  PixelMask mask(area);
+  for (const platform::PixelBlock& block : platform::textPixelBlocks(text.c_str(), x, y, kConsoleInputFontSize)) {
+    for (int row = block.top; row < block.top + block.height; ++row) {
+      for (int column = block.left; column < block.left + block.width; ++column) {
+        mask.mark(column, row);
+      }
+    }
+  }
+  return mask;
+}
 
 }  // namespace
 
 bool consoleShown(const WindowImage& image) {
   const ConsoleLayout layout = computeConsoleLayout(image.width, image.height);
-  return pixelsOf(image, layout.prompt_x, layout.input_text_y, layout.input_text_x - layout.prompt_x,
-                  kConsoleInputFontSize, kConsolePrompt) >= kPromptPixels;
+  const platform::PixelBlock prompt{layout.prompt_x, layout.input_text_y, layout.input_text_x - layout.prompt_x,
+                                    kConsoleInputFontSize};
+  const std::vector<bool> shown = pixelsShowing(image, prompt, kConsolePrompt).marked;
+  return std::count(shown.begin(), shown.end(), true) >= kPromptPixels;
 }
 
 bool consoleHidden(const WindowImage& image) { return !image.empty() && !consoleShown(image); }
@@ -56,26 +87,16 @@ WindowCheck consoleLineShows(const std::string& typed) {
       return false;
     }
     const ConsoleLayout layout = computeConsoleLayout(image.width, image.height);
-    // How far right of the line's start the glyphs reach, in whole pixels.
-    int reach = 0;
-    for (int y = layout.input_text_y; y < layout.input_text_y + kGlyphRows; ++y) {
-      for (int x = layout.input_box_x + layout.input_box_width - 1; x >= layout.input_text_x + reach; --x) {
-        if (near(image.at(x, y), kConsoleInput)) {
-          reach = x + 1 - layout.input_text_x;
-          break;
-        }
-      }
-    }
-    // Spaces at the end draw nothing. The last glyph starts a character's spacing after the text before
-    // it and ends within the text's width, both measured to the pixel: one character fewer or more
-    // reaches outside that span.
-    const std::string_view shown = std::string_view(typed).substr(0, typed.find_last_not_of(' ') + 1);
-    if (shown.empty()) {
-      return reach == 0;
-    }
-    const std::string_view before_last = shown.substr(0, shown.size() - 1);
-    const int last_glyph_start = before_last.empty() ? 0 : measure(before_last) + kConsoleInputFontSize / 10;
-    return reach > last_glyph_start && reach <= measure(shown) + 1;
+    // Right of the prompt, the whole input box: every pixel in the typed text's colour is compared.
+    const platform::PixelBlock line{layout.input_text_x, layout.input_box_y,
+                                    layout.input_box_x + layout.input_box_width - layout.input_text_x,
+                                    layout.input_box_height};
+    const std::vector<bool> shown = pixelsShowing(image, line, kConsoleInput).marked;
+    const auto drawn = [&](const std::string& text) {
+      return pixelsOfText(line, text, layout.input_text_x, layout.input_text_y).marked == shown;
+    };
+    // The cursor blinks: the text is drawn with it after its last character or without it.
+    return drawn(typed) || drawn(typed + kConsoleCursor);
   };
 }
 

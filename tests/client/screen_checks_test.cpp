@@ -1,6 +1,7 @@
 // The checks by which a program test knows that a key reached the program tell the key's effect from
 // its absence on the program's own window: the console closed from open, the typed line from one a
-// character shorter or longer whether the cursor blinks on or off, the chosen menu row from the others.
+// character shorter or longer or with other characters of the same width, whether the cursor blinks on
+// or off, the chosen menu row from the others.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -77,13 +78,17 @@ TEST(ScreenChecks, TellEachKeysEffectFromItsAbsence) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
   while (std::chrono::steady_clock::now() < until) {
     const WindowImage line = input.firstWindowImage();
-    (cursorLit(line, typed) ? seen_lit : seen_dark) = true;
+    const bool lit = cursorLit(line, typed);
+    (lit ? seen_lit : seen_dark) = true;
     EXPECT_TRUE(consoleShown(line));
     EXPECT_FALSE(consoleHidden(line));
     EXPECT_TRUE(consoleLineShows(typed)(line));
-    // Spaces at the end draw nothing.
-    EXPECT_TRUE(consoleLineShows(typed + " ")(line));
-    for (const std::string& other : {typed.substr(0, typed.size() - 1), typed + "1", typed + ".", std::string()}) {
+    // A space at the end draws nothing, but the lit cursor stands after it.
+    EXPECT_EQ(consoleLineShows(typed + " ")(line), !lit);
+    // Shorter, longer, a digit changed, two digits swapped, nothing.
+    for (const std::string& other :
+         {typed.substr(0, typed.size() - 1), typed + "1", typed + ".", std::string("connect 127.0.0.2"),
+          std::string("connect 172.0.0.1"), std::string()}) {
       EXPECT_FALSE(consoleLineShows(other)(line)) << '"' << other << '"';
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(40));

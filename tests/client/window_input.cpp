@@ -19,7 +19,8 @@ namespace {
 // How long the pointer rests before and after a click's button goes down and up.
 constexpr std::chrono::milliseconds kClickPause{250};
 // How often a window's pixels are read while waiting for a key's effect, and how long it is waited for:
-// on a loaded machine a frame can take far longer than any fixed pause.
+// on a loaded machine a frame can take far longer than any fixed pause. A wait ends when the effect
+// shows; only a missing effect waits the whole limit.
 constexpr std::chrono::milliseconds kEffectPoll{15};
 constexpr std::chrono::milliseconds kEffectWaitLimit{10000};
 // Between two typed characters: long enough for the program to tell the keys apart, far shorter than

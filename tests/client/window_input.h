@@ -50,16 +50,19 @@ class WindowInput {
   // same display) and adds it, where its program put it, to the windows the input goes to; false when
   // none shows up in time. What the window shows is read whatever covers it.
   bool findWindowOf(int pid, std::chrono::milliseconds timeout);
-  // Waits until every window passes `check`; false when some window does not within 10 s.
+  // Reads every window again and again until each has passed `check` once, and returns as soon as they
+  // have. False when some window has not passed after 10 s: a key's effect comes in the frame that reads
+  // it, but on a loaded machine a frame can take seconds, so a missing effect fails only at that limit.
   [[nodiscard]] bool waitUntilEveryWindowShows(const WindowCheck& check);
   // One press and release of the key with this X key name ("Up", "z"); the release waits until every
   // window shows the key's `effect`, so that the press is read by a frame of its own. False when a
-  // window does not show it within 10 s (the key is released then all the same).
+  // window does not show it within 10 s, as waitUntilEveryWindowShows (the key is released then all the
+  // same).
   [[nodiscard]] bool tap(const std::string& key_name, const WindowCheck& effect);
   // Types lower-case letters, digits, spaces and full stops one after another, as a quick typist does,
   // a few at a time, each few waited for until every window passes `shows` of the text typed so far.
   // False, with nothing typed, for any other character, and false when a window does not show a few
-  // within 10 s.
+  // within 10 s, as waitUntilEveryWindowShows (the rest is not typed then).
   [[nodiscard]] bool type(const std::string& text, const std::function<WindowCheck(const std::string&)>& shows);
   // Moves the pointer to (x, y) in the window and presses and releases the left button there.
   void click(int x, int y);

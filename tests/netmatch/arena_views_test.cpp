@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -275,6 +276,70 @@ TEST(ArenaViews, ANewMatchShowsOnlyItsOwnArenasWhateverTheOrderItIsSetUpIn) {
   }
 }
 
+// A match of the player's arena `own` and a bot's arena `bot`, set up notice first, in which the bot
+// plays its first `frames` frames.
+void playMatch(NetworkMatch& match, shared::ArenaId own, shared::ArenaId bot, std::uint32_t frames) {
+  ScriptedMatch scripted(match, own, bot);
+  scripted.setUp(kSetUpOrders.front());
+  scripted.playBot(frames);
+}
+
+// The primary and the secondary view.
+std::vector<shared::ArenaId> viewedArenas(const NetworkMatch& match) {
+  const shared::ArenaId primary = match.selectedPrimaryArenaId();
+  return {primary, match.selectedSecondaryArenaId(primary)};
+}
+
+// The steps of a set-up order before its start notice, and those from the notice on.
+std::pair<SetUpOrder, SetUpOrder> splitAtNotice(const SetUpOrder& order) {
+  const auto notice = std::find(order.steps.begin(), order.steps.end(), SetUpStep::Notice);
+  return {{order.name, {order.steps.begin(), notice}}, {order.name, {notice, order.steps.end()}}};
+}
+
+// The server's samples of an arena trail its play, so a sample of the last match's arena may come once
+// the next match is set up, before its notice. It shows the views that its arena is in play, and says
+// nothing of what was set up for the next match: in every order that match shows its own arenas, and
+// a bot's arena the player asks to watch. Wrong change this catches: a sample taken as the arena's play,
+// which says that what was set up was the last match's (with the bootstraps or the assignment first,
+// no arena of the new match in the panels, or not the bot's).
+TEST(ArenaViews, ASampleOfTheLastMatchLeavesWhatTheNextOneSetUpBeforeItsNoticeToIt) {
+  for (const SetUpOrder& order : kSetUpOrders) {
+    SCOPED_TRACE(order.name);
+    NetworkMatch match;
+    playMatch(match, 1, 2, 60);
+    const auto [before_notice, from_notice] = splitAtNotice(order);
+    ScriptedMatch second(match, 11, 12);
+    second.setUp(before_notice);
+    match.handleArenaHashSample({1, 60, 1, 59});
+    second.setUp(from_notice);
+    EXPECT_EQ(viewedArenas(match), (std::vector<shared::ArenaId>{11, 0}));
+    match.requestSpectate(12);
+    EXPECT_EQ(viewedArenas(match), (std::vector<shared::ArenaId>{12, 11}));
+  }
+}
+
+// A server that moves control in the middle of a match sets arenas up then too (here the player becomes
+// a spectator of its own arena, given to a bot), and the match's play goes on after it: an input of an
+// arena not set up since says that what was set up is that match's, not the next one's. So the next
+// match, set up in any order, shows its own arena, not the one the player watched in the last. Wrong
+// change this catches: such an input leaving what was set up for the next match (arena 1 in the
+// primary panel of the next match).
+TEST(ArenaViews, WhatIsSetUpInTheMiddleOfAMatchStaysThatMatchsOnceItPlaysOn) {
+  for (const SetUpOrder& order : kSetUpOrders) {
+    SCOPED_TRACE(order.name);
+    NetworkMatch match;
+    playMatch(match, 1, 2, 30);
+    match.handleArenaAssignment({0, 1});
+    for (std::uint32_t frame = 30; frame < 60; ++frame) {
+      for (shared::ArenaId arena : {1u, 2u}) match.handleArenaInputFrame(inputFrame(arena, frame));
+    }
+    ASSERT_EQ(viewedArenas(match), (std::vector<shared::ArenaId>{1, 0}));
+    ScriptedMatch second(match, 11, 12);
+    second.setUp(order);
+    EXPECT_EQ(viewedArenas(match), (std::vector<shared::ArenaId>{11, 0}));
+  }
+}
+
 // A spectator whose next match names its arenas afresh falls back to the server's choice, though the
 // view it chose in the last match and the last list are still stored; Tab finds no arena of the match
 // in the old list, so nothing is asked of the server. The new list's arenas are the match's as soon as
@@ -349,9 +414,7 @@ TEST(ArenaViews, AMatchThatReusesTheArenaIdsKeepsTheViews) {
   for (const SetUpOrder& order : kSetUpOrders) {
     SCOPED_TRACE(order.name);
     NetworkMatch match;
-    ScriptedMatch first(match, 1, 2);
-    first.setUp(kSetUpOrders.front());
-    first.playBot(60);
+    playMatch(match, 1, 2, 60);
     match.requestSpectate(2);
     ScriptedMatch second(match, 1, 2);
     second.setUp(order);
@@ -386,6 +449,36 @@ TEST(ArenaViews, TheArenasOfAMatchStayWithinTheirBoundTheOldestLeavingFirst) {
     EXPECT_TRUE(views.ofCurrentMatch(last - RecentArenaIds::kCapacity + 1));
     EXPECT_TRUE(views.ofCurrentMatch(last));
   }
+}
+
+// Arenas in play are noted at every input, in turns, and a known id keeps its entry: each note still
+// makes it the newest, so at the cap the ids leave in the order they were last noted, the new ones
+// after those noted before them. Wrong changes this catches: a known id's order left as it was; an id
+// taken for the newest when it is not; a new id at the cap given the order of the id it replaces.
+TEST(ArenaViews, ArenasNotedInTurnsLeaveInTheOrderTheyWereLastNoted) {
+  constexpr shared::ArenaId kCapacity = RecentArenaIds::kCapacity;
+  RecentArenaIds ids;
+  for (shared::ArenaId id = 1; id <= kCapacity; ++id) ids.note(id);
+  // Three rounds over the odd ids, each noted twice in a row once.
+  for (int round = 0; round < 3; ++round) {
+    for (shared::ArenaId id = 1; id <= kCapacity; id += 2) {
+      ids.note(id);
+      if (id % 7 == 0) ids.note(id);
+    }
+  }
+  // Half the cap of new ids: the even ids, noted longest ago, leave.
+  for (shared::ArenaId id = kCapacity + 1; id <= kCapacity + kCapacity / 2; ++id) ids.note(id);
+  EXPECT_EQ(ids.size(), RecentArenaIds::kCapacity);
+  for (shared::ArenaId id = 1; id <= kCapacity + kCapacity / 2; ++id) {
+    ASSERT_EQ(ids.contains(id), id > kCapacity || id % 2 == 1) << "arena " << id;
+  }
+  // Then the odd ids in the order of the last round, before any of the new ones.
+  ids.note(kCapacity + kCapacity / 2 + 1);
+  ids.note(kCapacity + kCapacity / 2 + 2);
+  EXPECT_FALSE(ids.contains(1));
+  EXPECT_FALSE(ids.contains(3));
+  EXPECT_TRUE(ids.contains(5));
+  EXPECT_TRUE(ids.contains(kCapacity + 1));
 }
 
 }  // namespace

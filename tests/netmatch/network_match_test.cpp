@@ -45,6 +45,17 @@ std::vector<std::string> arenaLogTexts(const std::vector<MatchNotice>& notices) 
   return texts;
 }
 
+// The warnings among the console lines.
+std::vector<std::string> consoleWarnings(const std::vector<MatchNotice>& notices) {
+  std::vector<std::string> texts;
+  for (const MatchNotice& notice : notices) {
+    if (notice.route == MatchNoticeRoute::ConsoleEcho && notice.level == MatchNoticeLevel::Warning) {
+      texts.push_back(notice.text);
+    }
+  }
+  return texts;
+}
+
 template <typename Request>
 std::vector<Request> requestsOf(NetworkMatch& match) {
   std::vector<Request> found;
@@ -103,6 +114,575 @@ shared::ArenaEvent garbageAttack(shared::ArenaId target, std::uint32_t spawn_fra
                                  std::uint32_t pattern = 2) {
   return {target, spawn_frame, shared::ArenaEventKind::GarbageAttackScheduled, source,
           pattern | (1u << shared::kGarbageAttackAuxBonusShift)};
+}
+
+TEST(NetworkMatchInputs, DroppedInputsWarnOncePerFrameValueAndNeverMoveTheTarget) {
+  NetworkMatch match;
+  match.handleArenaBootstrap(bootstrapFor(7, 11, 10));
+  for (std::uint32_t frame : {10u, 11u, 11u, 9u, 9u, 5000u, 12u}) match.handleArenaInputFrame(inputFrame(7, frame));
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{
+                "network playback warning: arena 7 dropped duplicate input frame 11 after queued frame 11",
+                "network playback warning: arena 7 dropped stale input frame 9 because playback already advanced to 10",
+                "network playback warning: arena 7 dropped input frame 5000 too far ahead of expected frame 12"}));
+  EXPECT_EQ(match.findArenaPlaybackState(7)->highest_frame_received, 13u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->pending_inputs.size(), 3u);
+}
+
+TEST(NetworkMatchInputs, EarlyInputsWaitForTheBootstrapAndOwnInputsAreNeverQueued) {
+  NetworkMatch match;
+  for (std::uint32_t frame : {5u, 6u, 7u, 7u}) match.handleArenaInputFrame(inputFrame(8, frame));
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{
+                "network playback warning: arena 8 received input frame 5 before bootstrap; deferring playback startup",
+                "network playback warning: arena 8 received input frame 6 before bootstrap; deferring playback startup",
+                "network playback warning: arena 8 received input frame 7 before bootstrap; deferring playback startup",
+                "network playback warning: arena 8 dropped duplicate input frame 7 after queued frame 7"}));
+  match.handleArenaBootstrap(bootstrapFor(8, 3, 6));
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
+  EXPECT_EQ(record.next_frame_to_simulate, 6u);
+  EXPECT_EQ(record.highest_frame_received, 8u);
+  ASSERT_EQ(record.pending_inputs.size(), 2u);
+  EXPECT_EQ(record.pending_inputs.front().frame_index, 6u);
+
+  // The inputs this client sent for the arena it flies come back from a server that relays them to
+  // everyone: they are never queued.
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  match.handleArenaAssignment({9, 9});
+  match.handleArenaBootstrap(bootstrapFor(9, 4), &host);
+  for (int step = 0; step < 3; ++step) match.stepControlledArena(local, LiveGameInput{}, true);
+  for (const MatchRequest& sent : match.takeRequests())
+    match.handleArenaInputFrame(std::get<shared::ArenaInputFrame>(sent));
+  EXPECT_TRUE(match.findArenaPlaybackState(9)->pending_inputs.empty());
+}
+
+TEST(NetworkMatchPlayback, RemoteArenasPlayNinetyFramesBehindTheNewestInput) {
+  struct Case {
+    std::uint32_t inputs_received;  // frames 0 .. inputs_received - 1
+    std::uint32_t next_frame_after;
+  };
+  // With 100 frames received the target is frame 10; up to 90 received it is frame 0, which an arena
+  // starting at 0 plays as soon as it has that input.
+  for (auto [received, next] : {Case{100, 11}, {1, 1}, {90, 1}, {91, 2}, {0, 0}}) {
+    NetworkMatch match;
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrapFor(7, 11));
+    for (std::uint32_t frame = 0; frame < received; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+    for (int pass = 0; pass < 10; ++pass) match.runPlaybackPass(nullptr);
+    EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, next) << received;
+    EXPECT_EQ(match.findArenaPlaybackState(7)->sim.simulationFrame(), next) << received;
+  }
+}
+
+TEST(NetworkMatchPlayback, FourStepsPerFrameGoToTheViewedArenasOnlyThePrimaryViewFirst) {
+  NetworkMatch match;
+  watch(match, {8, 7});  // the primary view's record comes after the secondary's
+  for (shared::ArenaId arena : {6u, 7u, 8u}) {
+    match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    for (std::uint32_t frame = 0; frame < 200; ++frame) match.handleArenaInputFrame(scriptedInputFrame(arena, frame));
+  }
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(6)->next_frame_to_simulate, 0u);  // not viewed
+  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 4u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 0u);
+  for (int pass = 0; pass < 40; ++pass) match.runPlaybackPass(nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 111u);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 53u);
+}
+
+// A client drawing `fps` frames a second while the server relays every arena's inputs at 60 frames a
+// second: one playback pass per drawn frame, after the inputs that arrived since the last one.
+class SlowClient {
+ public:
+  SlowClient(NetworkMatch& match, std::vector<shared::ArenaId> relayed, int fps)
+      : match_(match), relayed_(std::move(relayed)), fps_(static_cast<std::uint32_t>(fps)) {}
+
+  // The match has run this long before the client looks.
+  void serverAhead(std::uint32_t frames) {
+    while (server_frame_ < frames) relayOne();
+    first_drawn_at_ = server_frame_;
+  }
+  void drawSeconds(std::uint32_t seconds) {
+    for (std::uint32_t frame = 0; frame < seconds * fps_; ++frame) {
+      ++frames_drawn_;
+      while (server_frame_ < first_drawn_at_ + frames_drawn_ * 60 / fps_) relayOne();
+      match_.runPlaybackPass(nullptr);
+    }
+  }
+  // How many frames a viewed arena has yet to step to be shown where it should: at the frame 90 frames
+  // behind its newest input, that is with that frame's input stepped.
+  std::int64_t lag(shared::ArenaId arena) const {
+    const ArenaPlaybackState& record = *match_.findArenaPlaybackState(arena);
+    return std::int64_t{record.highest_frame_received} - NetworkMatch::kPlaybackDelayFrames + 1 -
+           record.next_frame_to_simulate;
+  }
+
+ private:
+  void relayOne() {
+    for (shared::ArenaId arena : relayed_) match_.handleArenaInputFrame(scriptedInputFrame(arena, server_frame_));
+    ++server_frame_;
+  }
+
+  NetworkMatch& match_;
+  std::vector<shared::ArenaId> relayed_;
+  std::uint32_t fps_;
+  std::uint32_t server_frame_ = 0;
+  std::uint32_t first_drawn_at_ = 0;
+  std::uint32_t frames_drawn_ = 0;
+};
+
+// A spectator of four bots' arenas has watched bot 100's arena as the secondary view all along (it
+// keeps pace). 25 s in, Tab three times makes bot 102's arena, never shown so far and 1411 frames
+// behind, the primary view; bot 100's stays the secondary. The chosen view takes the four steps of
+// each drawn frame first and catches up by 4 x fps - 60 frames a second, so on any client drawing more
+// than 15 frames a second; the secondary gets what is left, here nothing until the primary is there.
+// A player of arena 103 keeps their own arena as the secondary view, which needs no replay: the chosen
+// view catches up as fast, and bot 100's arena, off screen now, is not stepped at all.
+TEST(NetworkMatchPlayback, TheChosenViewTakesTheStepsFirstAndCatchesUpOnASlowClient) {
+  struct Case {
+    shared::ArenaId controlled;
+    int fps;
+    std::int64_t primary_lag;  // after 10 s
+    shared::ArenaId secondary;
+    std::int64_t bot_100_lag;  // after 10 s
+  };
+  for (auto [controlled, fps, primary_lag, secondary, bot_100_lag] : {Case{0, 120, 0, 100, 0},
+                                                                      {0, 30, 811, 100, 600},
+                                                                      {0, 20, 1211, 100, 600},
+                                                                      {0, 16, 1371, 100, 600},
+                                                                      {0, 15, 1411, 100, 600},
+                                                                      {103, 120, 0, 103, 600},
+                                                                      {103, 30, 811, 103, 600}}) {
+    SCOPED_TRACE(testing::Message() << "controlled " << controlled << " at " << fps << " fps");
+    NetworkMatch match;
+    match.handleArenaAssignment({controlled, 103});
+    match.handleSpectateNotice({103, {100, 101, 102, 103}});
+    match.startMatch(0);
+    for (shared::ArenaId arena : {100u, 101u, 102u, 103u}) match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    SlowClient client(match, {100, 101, 102}, fps);
+    client.serverAhead(1500);
+    ArenaPlaybackState& watched = *match.findArenaPlaybackState(100);
+    match.stepArenaPlayback(watched, 1500 - NetworkMatch::kPlaybackDelayFrames, 1500);
+    ASSERT_EQ(client.lag(100), 0);
+
+    for (int tab = 0; tab < 3; ++tab) match.cyclePrimaryArenaView(+1);
+    ASSERT_EQ(match.selectedPrimaryArenaId(), 102u);
+    ASSERT_EQ(match.selectedSecondaryArenaId(102), secondary);
+    ASSERT_EQ(client.lag(102), 1411);
+    client.drawSeconds(10);
+    EXPECT_NEAR(client.lag(102), primary_lag, 4);
+    EXPECT_NEAR(client.lag(100), bot_100_lag, 4);
+  }
+}
+
+TEST(NetworkMatchPlayback, AGapHaltsTheArenaWithOneWarningUntilItsNextBootstrap) {
+  NetworkMatch match;
+  watch(match, {7});
+  match.handleArenaBootstrap(bootstrapFor(7, 11, 200));
+  for (std::uint32_t frame = 201; frame <= 300; ++frame) match.handleArenaInputFrame(inputFrame(7, frame));
+  for (int pass = 0; pass < 3; ++pass) match.runPlaybackPass(nullptr);
+  match.handleArenaInputFrame(inputFrame(7, 200));
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(echoedTexts(match),
+            (std::vector<std::string>{
+                "network playback warning: arena 7 expected input frame 200 but first queued frame is 201 "
+                "(queued=100, recv=301)",
+                "network playback stalled: arena 7 sim=0 next=200 target=211 recv=301 queued=100 first=201",
+                "network playback warning: arena 7 dropped out-of-order input frame 200 after queued frame 300"}));
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 200u);
+
+  // A new start within the queued inputs plays on toward the target (frame 211) from there, once the
+  // server's next input shows that it goes on after them.
+  match.handleArenaBootstrap(bootstrapFor(7, 11, 205));
+  match.handleArenaInputFrame(inputFrame(7, 301));
+  match.runPlaybackPass(nullptr);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 209u);
+}
+
+TEST(NetworkMatchHashes, EverySampleOfARemoteArenaIsComparedAtItsOwnFrameHoweverFastItCatchesUp) {
+  // The last start runs the frame numbers past 2^32 to 0 after 296 frames.
+  for (std::uint32_t start_frame : {0u, 300u, kFramesPastTheWrap}) {
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, start_frame);
+    const auto reference = referenceHashes(bootstrap, 400);
+    NetworkMatch match;
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrap);
+    for (std::uint32_t step = 0; step < 400; ++step) {
+      const std::uint32_t frame = start_frame + step;
+      match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      // The server hashes a frame once it holds that frame's input.
+      match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+    }
+    for (int pass = 0; pass < 100; ++pass) match.runPlaybackPass(nullptr);
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    ASSERT_EQ(record.next_frame_to_simulate, start_frame + 311) << start_frame;
+    EXPECT_EQ(record.hash_samples_compared, 312u) << start_frame;
+    EXPECT_EQ(record.hash_samples_mismatched, 0u);
+    EXPECT_EQ(record.hash_samples_unchecked, 0u);
+    EXPECT_EQ(record.pending_hashes.size(), 88u);  // ahead of the arena, still waiting
+    EXPECT_TRUE(match.takeNotices().empty());
+  }
+}
+
+TEST(NetworkMatchHashes, TheControlledArenasLateSamplesAreComparedAgainstItsHistory) {
+  // The second start runs the frame numbers past 2^32 to 0 after 296 frames.
+  for (std::uint32_t start_frame : {300u, kFramesPastTheWrap}) {
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, start_frame);
+    const auto reference = referenceHashes(bootstrap, 400);
+    NetworkMatch match;
+    match.handleArenaAssignment({7, 7});
+    match.startMatch(0);
+    match.takeNotices();
+    LiveGameState local{makeDefaultLiveGameConfig()};
+    TestArenaHost host(local);
+    match.handleArenaBootstrap(bootstrap, &host);
+    ASSERT_TRUE(match.controlledArenaReady());
+    for (std::uint32_t steps = 0; steps < 400; steps += 2) {
+      // Two fixed steps in one rendered frame, then the pass: the server's samples trail the arena.
+      for (std::uint32_t step = steps; step < steps + 2; ++step) {
+        const LiveGameInput input = netplay::decodeArenaInputFrame(scriptedInputFrame(7, start_frame + step));
+        match.stepControlledArena(local, input, true);
+      }
+      if (steps >= 10) {
+        for (std::uint32_t late = steps - 10; late < steps - 8; ++late) {
+          match.handleArenaHashSample({7, start_frame + late, reference.at(start_frame + late), start_frame + late});
+        }
+      }
+      match.runPlaybackPass(&local);
+    }
+    const std::vector<shared::ArenaInputFrame> sent = requestsOf<shared::ArenaInputFrame>(match);
+    ASSERT_EQ(sent.size(), 400u);
+    for (std::uint32_t step = 0; step < 400; ++step) ASSERT_EQ(sent[step].frame_index, start_frame + step) << step;
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    EXPECT_EQ(record.hash_samples_compared, 390u) << start_frame;
+    EXPECT_EQ(record.hash_samples_unchecked, 0u) << start_frame;
+    EXPECT_EQ(record.hash_samples_mismatched, 0u) << start_frame;
+    EXPECT_TRUE(match.takeNotices().empty()) << start_frame;
+
+    // Too late to check, unconfirmed, and not yet reached: counted or kept, never compared.
+    const std::uint32_t now = start_frame + 400;
+    const std::uint32_t forgotten = now - ArenaHashHistory::kCapacity - 1;
+    match.handleArenaHashSample({7, forgotten, 1, now});
+    match.handleArenaHashSample({7, now - 50, 12345, now - 100});
+    match.handleArenaHashSample({7, now + 200, 12345, now + 200});
+    match.runPlaybackPass(&local);
+    EXPECT_EQ(record.hash_samples_compared, 390u);
+    EXPECT_EQ(record.hash_samples_unchecked, 2u);
+    EXPECT_EQ(record.pending_hashes.size(), 1u);
+    EXPECT_EQ(echoedTexts(match),
+              (std::vector<std::string>{"network playback warning: arena 7 cannot check hash frame " +
+                                        std::to_string(forgotten) + ": the arena is at frame " + std::to_string(now) +
+                                        " and keeps the hashes of its last 256 frames"}));
+  }
+}
+
+// A server confirms the inputs up to the frame before a sample's frame at the least: a sample whose
+// confirmed input frame is its own frame or the one before is compared, one further back is not.
+TEST(NetworkMatchHashes, ASampleIsComparedWhenTheServerHoldsTheInputsUpToTheFrameBeforeIt) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77);
+  const auto reference = referenceHashes(bootstrap, 300);
+  struct Case {
+    std::uint32_t confirmed_behind;  // confirmed_input_frame = frame_index - this
+    bool compared;
+  };
+  for (const bool controlled : {false, true}) {
+    for (const auto [behind, compared] : {Case{0, true}, {1, true}, {2, false}}) {
+      NetworkMatch match;
+      LiveGameState local{makeDefaultLiveGameConfig()};
+      TestArenaHost host(local);
+      if (controlled) {
+        match.handleArenaAssignment({7, 7});
+        match.startMatch(0);
+        match.handleArenaBootstrap(bootstrap, &host);
+        for (std::uint32_t frame = 0; frame < 200; ++frame) {
+          match.stepControlledArena(local, netplay::decodeArenaInputFrame(scriptedInputFrame(7, frame)), true);
+        }
+      } else {
+        watch(match, {7});
+        match.handleArenaBootstrap(bootstrap);
+        for (std::uint32_t frame = 0; frame < 300; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      }
+      match.takeNotices();
+      // A right hash, then a wrong one: each is compared, or each is let go unchecked.
+      match.handleArenaHashSample({7, 100, reference.at(100), 100 - behind});
+      match.handleArenaHashSample({7, 120, reference.at(120) + 1, 120 - behind});
+      for (int pass = 0; pass < 100; ++pass) match.runPlaybackPass(controlled ? &local : nullptr);
+      const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+      ASSERT_GE(controlled ? local.simulationFrame() : record.next_frame_to_simulate, 200u);
+      const std::string which = std::string(controlled ? "controlled" : "replayed") +
+                                " arena, confirmed_input_frame = frame - " + std::to_string(behind);
+      EXPECT_EQ(record.hash_samples_compared, compared ? 2u : 0u) << which;
+      EXPECT_EQ(record.hash_samples_mismatched, compared ? 1u : 0u) << which;
+      EXPECT_EQ(record.hash_samples_unchecked, compared ? 0u : 2u) << which;
+      EXPECT_EQ(arenaLogTexts(match.takeNotices()).size(), compared ? 1u : 0u) << which;
+    }
+  }
+}
+
+TEST(NetworkMatchDesync, OneWrongHashGivesOneLineAndWithDebuggingOneDumpAndOneServerRequest) {
+  TempDirectory directory;
+  for (bool debugging : {false, true}) {
+    NetworkMatch match;
+    match.setDumpDirectory(directory.path() / (debugging ? "on" : "off"));
+    match.setDebugDesyncEnabled(debugging);
+    watch(match, {7});
+    match.handleArenaBootstrap(bootstrapFor(7, 5));
+    ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    const std::uint64_t start_hash = record.sim.deterministicStateHash();
+    // Frame 0 is a frame like any other, and a second report of the same frame writes no second dump.
+    match.handleArenaHashSample({7, 0, start_hash + 1, 0});
+    match.handleArenaHashSample({7, 0, start_hash + 2, 0});
+    match.runPlaybackPass(nullptr);
+    const std::vector<MatchNotice> notices = match.takeNotices();
+    const std::vector<std::string> lines = arenaLogTexts(notices);
+    const std::string desync = "arena 7 desync at frame 0 local=" + std::to_string(start_hash) + " server=";
+    ASSERT_EQ(lines.size(), debugging ? 3u : 2u);
+    EXPECT_EQ(lines[0], desync + std::to_string(start_hash + 1));
+    const std::vector<shared::DebugArenaDumpRequest> dump_requests = requestsOf<shared::DebugArenaDumpRequest>(match);
+    if (!debugging) {
+      EXPECT_TRUE(dump_requests.empty());
+      EXPECT_FALSE(std::filesystem::exists(directory.path() / "off"));
+      continue;
+    }
+    EXPECT_EQ(lines[2], desync + std::to_string(start_hash + 2));
+    ASSERT_EQ(dump_requests.size(), 1u);
+    EXPECT_EQ(dump_requests[0], (shared::DebugArenaDumpRequest{7, 0}));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path() / "on"))
+      files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    ASSERT_EQ(name.size(), 15 + std::string("_desync_arena7_frame0.txt").size()) << name;
+    EXPECT_EQ(name.substr(15), "_desync_arena7_frame0.txt");
+    EXPECT_EQ(name[8], '_');
+    EXPECT_EQ(lines[1],
+              "wrote client desync dump " + files[0].string() + " server_hash=" + std::to_string(start_hash + 1));
+    EXPECT_EQ(testing_support::readWholeFile(files[0]),
+              "arena_id=7 source=client\n" + record.sim.deterministicStateDump() + "\n");
+    EXPECT_EQ(record.hash_samples_mismatched, 2u);
+  }
+}
+
+TEST(NetworkMatchDesync, TheDumpOfAReplayedArenaShowsTheFrameThatDiffered) {
+  TempDirectory directory;
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 77, 100);
+  NetworkMatch match;
+  match.setDumpDirectory(directory.path());
+  match.setDebugDesyncEnabled(true);
+  watch(match, {7});
+  match.handleArenaBootstrap(bootstrap);
+  for (std::uint32_t frame = 100; frame < 200; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+  match.handleArenaHashSample({7, 102, 1, 102});
+  match.runPlaybackPass(nullptr);  // four steps in one pass, to frame 104
+  ASSERT_EQ(match.findArenaPlaybackState(7)->next_frame_to_simulate, 104u);
+
+  NetworkMatch reference;
+  reference.handleArenaBootstrap(bootstrap);
+  LiveGameState& arena = reference.findArenaPlaybackState(7)->sim;
+  for (std::uint32_t frame = 100; frame < 102; ++frame) {
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight,
+                 netplay::decodeArenaInputFrame(scriptedInputFrame(7, frame)));
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string().substr(15), "_desync_arena7_frame2.txt");
+  EXPECT_EQ(testing_support::readWholeFile(files[0]),
+            "arena_id=7 source=client\n" + arena.deterministicStateDump() + "\n");
+  EXPECT_EQ(requestsOf<shared::DebugArenaDumpRequest>(match), (std::vector<shared::DebugArenaDumpRequest>{{7, 102}}));
+}
+
+TEST(NetworkMatchDesync, ADumpThatCannotBeWrittenSaysWhy) {
+  TempDirectory directory;
+  std::ofstream(directory.path() / "occupied") << "a file where the dump directory should be";
+  NetworkMatch match;
+  match.setDumpDirectory(directory.path() / "occupied");
+  match.setDebugDesyncEnabled(true);
+  watch(match, {7});
+  match.handleArenaBootstrap(bootstrapFor(7, 5));
+  match.handleArenaHashSample({7, 0, 1, 0});
+  match.runPlaybackPass(nullptr);
+  const std::vector<std::string> lines = arenaLogTexts(match.takeNotices());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("failed to write client desync dump " + (directory.path() / "occupied").string(), 0), 0u)
+      << lines[1];
+  EXPECT_NE(lines[1].find(": cannot create "), std::string::npos) << lines[1];
+}
+
+// A server that sends a wrong hash for every frame of every arena: the desyncs are all logged, but the
+// dumps (files here and requests for the server's) stop at their bounds, each bound said in one line.
+TEST(NetworkMatchDesync, AutomaticDumpsStopAtTheirBoundPerArenaAndInAllWithOneLineEach) {
+  constexpr std::uint32_t kWrongFrames = 30;
+  const std::size_t arenas = NetworkMatch::kMaxAutoDumps / NetworkMatch::kMaxAutoDumpsPerArena + 2;
+  TempDirectory directory;
+  NetworkMatch match;
+  match.setDumpDirectory(directory.path());
+  match.setDebugDesyncEnabled(true);
+  const auto sendWrongHashes = [&](shared::ArenaId arena) {
+    match.handleArenaBootstrap(bootstrapFor(arena, arena));
+    for (std::uint32_t frame = 0; frame < kWrongFrames; ++frame) {
+      match.handleArenaInputFrame(scriptedInputFrame(arena, frame));
+      match.handleArenaHashSample({arena, frame + 1, 1, frame + 1});
+    }
+    match.stepArenaPlayback(*match.findArenaPlaybackState(arena), kWrongFrames, kWrongFrames);
+  };
+  for (shared::ArenaId arena = 1; arena <= arenas; ++arena) sendWrongHashes(arena);
+
+  const auto dumpFiles = [&] {
+    std::map<std::string, std::size_t> per_arena;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+      const std::string name = entry.path().filename().string();
+      per_arena[name.substr(0, name.find("_frame")).substr(15)] += 1;
+    }
+    return per_arena;
+  };
+  std::map<std::string, std::size_t> expected_files;
+  for (shared::ArenaId arena = 1; arena <= NetworkMatch::kMaxAutoDumps / NetworkMatch::kMaxAutoDumpsPerArena; ++arena) {
+    expected_files["_desync_arena" + std::to_string(arena)] = NetworkMatch::kMaxAutoDumpsPerArena;
+  }
+  EXPECT_EQ(dumpFiles(), expected_files);
+  EXPECT_EQ(requestsOf<shared::DebugArenaDumpRequest>(match).size(), NetworkMatch::kMaxAutoDumps);
+  std::size_t desyncs = 0;
+  std::vector<std::string> skipped;
+  for (const std::string& line : arenaLogTexts(match.takeNotices())) {
+    if (line.find(" desync at frame ") != std::string::npos) desyncs += 1;
+    if (line.find("skipped") != std::string::npos) skipped.push_back(line);
+  }
+  EXPECT_EQ(desyncs, arenas * kWrongFrames);
+  std::vector<std::string> expected_skips;
+  for (shared::ArenaId arena = 1; arena <= NetworkMatch::kMaxAutoDumps / NetworkMatch::kMaxAutoDumpsPerArena; ++arena) {
+    expected_skips.push_back("10 automatic desync dumps written for arena " + std::to_string(arena) +
+                             "; further dumps of it are skipped");
+  }
+  expected_skips.push_back("40 automatic desync dumps written; further dumps are skipped");
+  EXPECT_EQ(skipped, expected_skips);
+
+  // The bounds are the session's: the next one starts with its own.
+  match.reset();
+  match.setDumpDirectory(directory.path() / "next");
+  match.setDebugDesyncEnabled(true);
+  sendWrongHashes(1);
+  std::size_t next_files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory.path() / "next"))
+    ++next_files;
+  EXPECT_EQ(next_files, NetworkMatch::kMaxAutoDumpsPerArena);
+}
+
+// The local arena of one client and its replayed copy on another reach the same hash at every frame,
+// with a start frame that is not 0, analogue movement and garbage arriving for the controlled arena.
+TEST(NetworkMatchDeterminism, TheControlledArenaAndItsReplayAgreeFrameByFrame) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(100, 4242, 500);
+  NetworkMatch owner;
+  owner.handleArenaAssignment({100, 100});
+  owner.startMatch(0);
+  NetworkMatch viewer;
+  watch(viewer, {100});
+  const shared::ArenaEvent garbage{100, 640, shared::ArenaEventKind::GarbageAttackScheduled, 101,
+                                   3 | (1u << shared::kGarbageAttackAuxBonusShift)};
+  // The owner hears of the attack early, the viewer only halfway through.
+  owner.handleArenaEvent(garbage);
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  owner.handleArenaBootstrap(bootstrap, &host);
+  ASSERT_TRUE(owner.controlledArenaReady());
+  viewer.handleArenaBootstrap(bootstrap);
+
+  std::map<std::uint32_t, std::uint64_t> owner_hashes{{500, local.deterministicStateHash()}};
+  bool saw_scheduled_attack = false;
+  for (std::uint32_t frame = 500; frame < 900; ++frame) {
+    LiveGameInput input = netplay::decodeArenaInputFrame(scriptedInputFrame(100, frame));
+    input.move_x *= 0.6f;  // a stick half way: quantised on the wire, so the owner must step on that too
+    owner.stepControlledArena(local, input, true);
+    owner_hashes[frame + 1] = local.deterministicStateHash();
+    saw_scheduled_attack |= local.nextScheduledGarbageAttackFrame().has_value() &&
+                            *local.nextScheduledGarbageAttackFrame() > local.simulationFrame();
+    for (const shared::ArenaInputFrame& sent : requestsOf<shared::ArenaInputFrame>(owner)) {
+      viewer.handleArenaInputFrame(sent);
+    }
+    if (frame == 560) viewer.handleArenaEvent(garbage);
+  }
+  EXPECT_TRUE(saw_scheduled_attack);  // the attack waited its start-up delay, warning the player
+  EXPECT_FALSE(local.garbageEmitters().empty() && local.nextScheduledGarbageAttackFrame().has_value());
+  for (const auto& [frame, hash] : owner_hashes) {
+    viewer.handleArenaHashSample({100, frame, hash, frame});
+  }
+  for (int pass = 0; pass < 200; ++pass) viewer.runPlaybackPass(nullptr);
+  const ArenaPlaybackState& replay = *viewer.findArenaPlaybackState(100);
+  EXPECT_EQ(replay.next_frame_to_simulate, 900u - NetworkMatch::kPlaybackDelayFrames + 1);
+  EXPECT_EQ(replay.hash_samples_compared, 312u);
+  EXPECT_EQ(replay.hash_samples_mismatched, 0u);
+  EXPECT_TRUE(arenaLogTexts(viewer.takeNotices()).empty());
+}
+
+// Until a bootstrap starts the local arena from it, a controlled arena is replayed like any other: a
+// spectator given control of the arena it watches, in play, and made a spectator again before any
+// bootstrap came, keeps its inputs queued, steps it in view and compares its samples.
+TEST(NetworkMatchControl, AControlledArenaTheLocalArenaDoesNotFlyIsReplayedLikeAnyOther) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(1, 21);
+  const auto reference = referenceHashes(bootstrap, 700);
+  NetworkMatch match;
+  LiveGameState local{makeDefaultLiveGameConfig()};
+  TestArenaHost host(local);
+  match.handleArenaAssignment({0, 1}, &host);
+  match.handleSpectateNotice({1, {1}});
+  match.startMatch(0);
+  match.handleArenaBootstrap(bootstrap, &host);
+  std::uint32_t sent = 0;
+  const auto serverPlays = [&](std::uint32_t until) {
+    for (; sent < until; ++sent) {
+      match.handleArenaInputFrame(scriptedInputFrame(1, sent));
+      if (sent % 60 == 0) match.handleArenaHashSample({1, sent, reference.at(sent), sent});
+    }
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(host.localArena());
+  };
+  serverPlays(240);
+  match.handleArenaAssignment({1, 1}, &host);
+  EXPECT_EQ(echoedTexts(match), (std::vector<std::string>{
+                                    "server assigned control of arena 1",
+                                    "arena 1 is already in play; this client takes it over from its next bootstrap"}));
+  EXPECT_FALSE(match.controlledArenaReady());
+  serverPlays(480);
+  match.handleArenaAssignment({0, 1}, &host);
+  match.handleArenaHashSample({1, 600, reference.at(600) + 1, 600});
+  serverPlays(700);
+  const ArenaPlaybackState& record = *match.findArenaPlaybackState(1);
+  EXPECT_EQ(record.next_frame_to_simulate, 700u - NetworkMatch::kPlaybackDelayFrames + 1);
+  EXPECT_EQ(record.hash_samples_compared, 12u);  // frames 0 to 600, and the wrong one of frame 600
+  EXPECT_EQ(record.hash_samples_mismatched, 1u);
+  EXPECT_EQ(arenaLogTexts(match.takeNotices()).size(), 1u);
+  EXPECT_EQ(host.localArena(), nullptr);
+}
+
+TEST(NetworkMatchGarbage, GarbageForTheControlledArenaLandsOnItsFrameOrLateWithAWarning) {
+  struct Case {
+    std::uint32_t spawn_frame;
+    std::uint32_t applied_at_local_frame;
+    bool late;
+  };
+  // The arena's start-up delay is 48 frames: an attack due at 148 is applied before step 100.
+  for (auto [spawn, applied_at, late] : {Case{148, 100, false}, {160, 112, false}, {60, 100, true}}) {
+    NetworkMatch match;
+    match.handleArenaAssignment({7, 7});
+    match.startMatch(0);
+    LiveGameState local{makeDefaultLiveGameConfig()};
+    TestArenaHost host(local);
+    match.handleArenaBootstrap(bootstrapFor(7, 5), &host);
+    for (std::uint32_t frame = 0; frame < 100; ++frame) match.stepControlledArena(local, LiveGameInput{}, false);
+    match.takeNotices();
+    match.handleArenaEvent({7, spawn, shared::ArenaEventKind::GarbageAttackScheduled, 9, 2});
+    std::optional<std::uint64_t> scheduled_at;
+    for (std::uint32_t frame = 100; frame < 120 && !scheduled_at; ++frame) {
+      match.stepControlledArena(local, LiveGameInput{}, false);
+      if (local.nextScheduledGarbageAttackSourceArenaId() == 9u || !local.garbageEmitters().empty()) {
+        scheduled_at = frame;
+      }
+    }
+    EXPECT_EQ(scheduled_at, applied_at) << spawn;
+    const std::vector<std::string> warning{
+        "network playback warning: arena 7 received garbage attack due at frame 12 after the arena reached frame 100"};
+    EXPECT_EQ(echoedTexts(match), late ? warning : std::vector<std::string>{}) << spawn;
+  }
 }
 
 TEST(NetworkMatchLifecycle, NothingOfAnEarlierMatchReachesTheNextOne) {
@@ -727,6 +1307,51 @@ TEST(NetworkMatchLifecycle, ARepeatedBootstrapTakesBackWhatItHeldOnlyWhenItResta
   }
 }
 
+// A bootstrap repeated with the same start parameters while the record holds none of the arena's
+// inputs (none came yet, or the local arena played every one before a handover) still sets the
+// garbage it holds aside, and the server's next input, of the frame the arena had reached, takes it
+// back: it lands in the restarted arena, which matches every sample. Wrong change this catches: that
+// input compared with the last held input plus one, of which there is none, so the garbage is dropped.
+TEST(NetworkMatchLifecycle, ARepeatedBootstrapTakesBackWhatItHeldAlsoWhenNoInputWasHeld) {
+  for (const bool handed_over : {false, true}) {
+    SCOPED_TRACE(handed_over ? "after a handover, every input played here" : "before any input");
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    const shared::ArenaEvent garbage = garbageAttack(7, 150, 8);
+    std::uint32_t reached = 0;
+    if (handed_over) {
+      startTwoArenaMatch(match, owner, bootstrapFor(7, 3));
+      owner.step(95);
+      match.handleArenaEvent(garbage);
+      owner.step(5);
+      owner.assign({0, 7});
+      reached = 100;
+    } else {
+      watch(match, {7});
+      owner.bootstrap(bootstrapFor(7, 3));
+      match.handleArenaEvent(garbage);
+    }
+    // The server restarts the arena at the frame it had reached.
+    const shared::ArenaBootstrap restart = bootstrapFor(7, 3, reached);
+    const auto reference = referenceHashes(restart, 300, scriptedInputFrame, 0, nullptr, {garbage});
+    owner.bootstrap(restart);
+    match.takeNotices();
+    for (std::uint32_t frame = reached; frame < reached + 300; ++frame) {
+      match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+      if (frame % 50 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+    }
+    for (int pass = 0; pass < 60; ++pass) match.runPlaybackPass(owner.local());
+    const std::vector<MatchNotice> notices = match.takeNotices();
+    const LiveGameState* shown = match.arenaPanel(7, owner.local()).state;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->simulationFrame(), 211u);
+    EXPECT_EQ(shown->deterministicStateHash(), reference.at(reached + 211));
+    EXPECT_EQ(match.findArenaPlaybackState(7)->hash_samples_compared, 5u);
+    EXPECT_TRUE(arenaLogTexts(notices).empty());
+    EXPECT_EQ(consoleWarnings(notices), std::vector<std::string>{});
+  }
+}
+
 // A server gives the arena to a new player from the frame after the last input it has received: over a
 // link with latency, the client's last inputs are still on their way then. Whatever frame the server
 // goes on from, the record becomes the server's arena: the client's frames before it, the new player's
@@ -876,6 +1501,39 @@ TEST(NetworkMatchControl, ControlGivenBackBeforeTheNewPlayersFirstInputWaitsForA
   EXPECT_TRUE(match.controlledArenaReady());
 }
 
+// The local arena may be gone when control goes elsewhere (its owner stopped it): the arena is then
+// rebuilt at once from the play this client kept of it, and goes on with the server's play from the
+// next frame, shown as a replay with every sample compared and a wrong one reported. Wrong change this
+// catches: the rebuild skipped because the server goes on from the client's next frame, though the
+// record's replay was never started, so the arena is never shown nor stepped again.
+TEST(NetworkMatchControl, AnArenaHandedOverWithItsLocalArenaStoppedIsRebuiltFromThePlayKeptHere) {
+  const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+  const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, 100, otherPlayersInput);
+  NetworkMatch match;
+  LocalArenaOwner owner(match);
+  startTwoArenaMatch(match, owner, bootstrap);
+  owner.step(100);
+  owner.stopLocalArena();
+  owner.assign({0, 7});
+  match.takeNotices();
+  for (std::uint32_t frame = 100; frame < 300; ++frame) {
+    match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    if (frame % 50 == 0) match.handleArenaHashSample({7, frame, reference.at(frame), frame});
+  }
+  match.handleArenaHashSample({7, 199, reference.at(199) + 1, 199});
+  for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+  const ArenaPanel panel = match.arenaPanel(7, owner.local());
+  ASSERT_NE(panel.state, nullptr);
+  EXPECT_TRUE(panel.replayed);
+  EXPECT_EQ(panel.state->simulationFrame(), 211u);
+  EXPECT_EQ(panel.state->deterministicStateHash(), reference.at(211));
+  const std::vector<MatchNotice> notices = match.takeNotices();
+  const std::vector<std::string> desyncs = arenaLogTexts(notices);
+  ASSERT_EQ(desyncs.size(), 1u);
+  EXPECT_EQ(desyncs[0].rfind("arena 7 desync at frame 199 ", 0), 0u) << desyncs[0];
+  EXPECT_EQ(consoleWarnings(notices), std::vector<std::string>{});
+}
+
 // Garbage that arrived before an arena's bootstrap and is due at its start lands in the local arena
 // whichever of the bootstrap and the assignment came first, as it does in the arena's replay.
 TEST(NetworkMatchGarbage, GarbageDueAtTheStartLandsTheSameWhicheverOfBootstrapAndAssignmentCameFirst) {
@@ -937,6 +1595,51 @@ TEST(NetworkMatchControl, AnArenaRebuiltFromItsOwnPlayTakesTheGarbageItHadAgain)
     }
     for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
     const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    ASSERT_EQ(record.next_frame_to_simulate, 211u);
+    EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
+  }
+}
+
+// Control may move straight from the flown arena to one that starts at once, while the server has still
+// to play the arena left: that arena keeps its own play through the new flight, and is rebuilt from it
+// when the server goes on from a frame before the client's next (wrong: one play for both, the new
+// flight's taking the old one's place). At a further handover before that, the match keeps the play of
+// the arena handed over last only: the arena left first restarts from its bootstrap and halts at the
+// gap with one line, as after inputs given up at their bound.
+TEST(NetworkMatchControl, AnArenaLeftForOneThatStartsAtOnceIsRebuiltFromItsOwnPlay) {
+  for (const bool handed_over_again : {false, true}) {
+    SCOPED_TRACE(handed_over_again ? "control moved on again" : "the next arena flown");
+    const shared::ArenaBootstrap bootstrap = bootstrapFor(7, 3);
+    const auto reference = referenceHashes(bootstrap, 300, scriptedInputFrame, 70, otherPlayersInput);
+    NetworkMatch match;
+    LocalArenaOwner owner(match);
+    startTwoArenaMatch(match, owner, bootstrap);
+    owner.bootstrap(bootstrapFor(9, 9));
+    owner.bootstrap(bootstrapFor(10, 10));
+    owner.step(100);
+    owner.assign({9, 7});
+    ASSERT_TRUE(match.flies(9));
+    owner.step(100);
+    if (handed_over_again) {
+      owner.assign({10, 7});
+      ASSERT_TRUE(match.flies(10));
+      owner.step(20);
+    }
+    match.takeNotices();
+    for (std::uint32_t frame = 70; frame < 300; ++frame) match.handleArenaInputFrame(otherPlayersInput(7, frame));
+    ASSERT_EQ(match.selectedPrimaryArenaId(), 7u);
+    for (int pass = 0; pass < 80; ++pass) match.runPlaybackPass(owner.local());
+    const ArenaPlaybackState& record = *match.findArenaPlaybackState(7);
+    if (handed_over_again) {
+      EXPECT_EQ(record.next_frame_to_simulate, 0u);
+      EXPECT_EQ(echoedTexts(match),
+                (std::vector<std::string>{"network playback warning: arena 7 expected input frame 0 but first queued "
+                                          "frame is 70 (queued=230, recv=300)",
+                                          "network playback stalled: arena 7 sim=0 next=0 target=210 recv=300 "
+                                          "queued=230 first=70"}));
+      continue;
+    }
+    EXPECT_TRUE(echoedTexts(match).empty());
     ASSERT_EQ(record.next_frame_to_simulate, 211u);
     EXPECT_EQ(record.sim.deterministicStateHash(), reference.at(211));
   }

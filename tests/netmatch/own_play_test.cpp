@@ -1,4 +1,5 @@
-// The play of the flown arena a match keeps for a handover: its bound, and what a rebuild takes of it.
+// The play of the flown arena a match keeps for a handover: its bound, what a rebuild takes of it, and
+// which plays a match keeps.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,57 @@ TEST(OwnPlay, ARebuildTakesTheNewestCopyAtOrBeforeItsFrameAndTheInputsUpToIt) {
   ASSERT_EQ(before.inputs.size(), 5u);
   EXPECT_EQ(before.inputs.front().frame_index, 390u);
   EXPECT_TRUE(before.applied_events.empty());
+}
+
+// Flies the play's arena for `frames` frames from its start, keeping every input and a copy every
+// half second.
+void fly(OwnPlay& play, shared::ArenaId arena_id, std::uint32_t frames) {
+  LiveGameState arena = testing_support::startedArena(arena_id);
+  for (std::uint32_t frame = 0; frame < frames; ++frame) {
+    play.keepInput(scriptedInputFrame(arena_id, frame));
+    arena.update(kFixedStepSeconds, kArenaWorldWidth, kArenaWorldHeight, LiveGameInput{});
+    play.keepCheckpoint(frame + 1, arena);
+  }
+}
+
+// The arena handed over keeps its play while the next arena flies, and its rebuild takes that play; at
+// a further handover the play of the arena handed over before is given up, and its rebuild has nothing
+// but its start. Wrong changes this catches: the flown play kept on at a handover (the next flight's
+// inputs join the old ones); a play given up still answering for its arena.
+TEST(KeptPlays, TheArenaHandedOverLastKeepsItsPlayBesideTheNextFlight) {
+  for (const bool handed_over_again : {false, true}) {
+    SCOPED_TRACE(handed_over_again ? "the next arena handed over too" : "the next arena flown");
+    KeptPlays plays;
+    fly(plays.flown(), 7, 100);
+    plays.handOver(7);
+    EXPECT_EQ(plays.flown().inputCount(), 0u);
+    EXPECT_EQ(plays.flown().checkpointCount(), 0u);
+    fly(plays.flown(), 9, 50);
+    if (handed_over_again) plays.handOver(9);
+    EXPECT_EQ(plays.handedOver(8), nullptr);
+
+    OwnPlay::PlayBefore before = plays.takePlayBefore(7, 95, 0);
+    if (handed_over_again) {
+      EXPECT_EQ(plays.handedOver(7), nullptr);
+      EXPECT_EQ(before.base, nullptr);
+      EXPECT_TRUE(before.inputs.empty());
+      EXPECT_FALSE(before.covered);
+      ASSERT_NE(plays.handedOver(9), nullptr);
+      EXPECT_EQ(plays.handedOver(9)->inputCount(), 50u);
+      EXPECT_EQ(*plays.handedOver(9)->inputAt(49), scriptedInputFrame(9, 49));
+      plays.forgetHandedOver(9);
+      EXPECT_EQ(plays.handedOver(9), nullptr);
+      continue;
+    }
+    ASSERT_NE(before.base, nullptr);
+    EXPECT_EQ(before.from, 90u);
+    ASSERT_EQ(before.inputs.size(), 5u);
+    EXPECT_EQ(before.inputs.front(), scriptedInputFrame(7, 90));
+    EXPECT_TRUE(before.covered);
+    // Taken, the play is no longer kept; the flown arena's is untouched.
+    EXPECT_EQ(plays.handedOver(7), nullptr);
+    EXPECT_EQ(plays.flown().inputCount(), 50u);
+  }
 }
 
 }  // namespace

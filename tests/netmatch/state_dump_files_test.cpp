@@ -1,18 +1,24 @@
 // Writing an arena's state dump to a disk that fills up: a dump that was not written whole is reported
 // with the system's reason and leaves no file of its own, so no cut dump passes for a whole one, and a
-// file that held its name before stays whole.
+// file that held its name before stays whole. What a killed client left of a dump or a screenshot goes
+// at the next one.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/ending_call.h"
 #include "common/file_size_limit.h"
 #include "common/temp_directory.h"
 #include "netmatch_test_support.h"
+#include "replacement_file.h"
 #include "state_dump_files.h"
 
 namespace quorvantile {
@@ -57,6 +63,50 @@ TEST(StateDumpFile, ADumpTheDiskHasNoRoomForIsReportedAndRemovedAndAFileOfItsNam
     }
     EXPECT_EQ(dumpUnderLimit(folder, sim, contents.size()), " | " + name);
     EXPECT_EQ(testing_support::readWholeFile(folder / name), contents);
+  }
+}
+
+TEST(StateDumpFile, WhatADumpOrAScreenshotKilledBeforeItsRenameLeftGoesAtTheNextOneUnderAnotherName) {
+  const LiveGameState sim = testing_support::startedArena(11);
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path& folder)> killed;
+    std::function<void(const std::filesystem::path& folder)> next;
+    std::vector<std::string> expected_names;
+  };
+  const Case cases[] = {
+      {"a dump",
+       [&](const std::filesystem::path& folder) {
+         writeStateDumpFile(folder, "20260101_000000", "desync", 7, sim, "client");
+       },
+       [&](const std::filesystem::path& folder) {
+         EXPECT_EQ(writeStateDumpFile(folder, "20260101_000001", "desync", 7, sim, "client").error, "");
+       },
+       {"20260101_000001_desync_arena7_frame0.txt"}},
+      {"a screenshot",
+       [](const std::filesystem::path& folder) {
+         ReplacementFile image(folder / "20260101_000000.png", Durability::Unsynced);
+         image.write("an image");
+         image.commit();
+       },
+       [](const std::filesystem::path& folder) {
+         EXPECT_EQ(freshScreenshotPath(folder, "20260101_000001"), folder / "20260101_000001.png");
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::filesystem::path folder = directory.path() / "captures";
+    std::filesystem::create_directories(folder);
+    // A file of the user's own whose name only looks like a leftover, of no dump or screenshot: it stays.
+    const std::string users_file = "notes.2024-05.tmp";
+    testing_support::writeWholeFile(folder / users_file, "mine\n");
+    ASSERT_TRUE(testing_support::childEndedAtSystemCalls({__NR_write}, [&] { c.killed(folder); })) << c.what;
+    ASSERT_EQ(testing_support::namesIn(folder).size(), 2u) << c.what << ": the killed save left nothing";
+    c.next(folder);
+    std::vector<std::string> expected = c.expected_names;
+    expected.push_back(users_file);
+    EXPECT_EQ(testing_support::namesIn(folder), expected) << c.what;
   }
 }
 

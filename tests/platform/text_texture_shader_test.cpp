@@ -1,5 +1,6 @@
 #include "platform_test_support.h"
 #include "rlgl.h"
+#include "text_pixels.h"
 
 #include "common/temp_directory.h"
 
@@ -80,6 +81,46 @@ TEST_F(DrawTest, TextInksOnlyTheMeasuredBox) {
     // The ink reaches close to the measured width (the last glyph's right edge).
     EXPECT_GE(box.right, 100 + MeasureText(text, size) - 3 * size / 10 - 2);
   }
+}
+
+TEST_F(DrawTest, TextPaintsExactlyTheReportedPixels) {
+  struct Case {
+    const char* text;
+    int x;
+    int size;
+  };
+  // Scales that put stroke edges between pixel centres and on them (15: half pixels), and two lines.
+  for (auto [text, x, size] :
+       {Case{"connect 127.0.0.1_", 58, 22}, {"Saved! ~#@", 31, 15}, {"x\nAB", 7, 18}, {"WIDE 0", 100, 40}}) {
+    SCOPED_TRACE(text);
+    constexpr int kTop = 200;
+    BeginDrawing();
+    ClearBackground(kBackground);
+    DrawText(text, x, kTop, size, WHITE);
+    ScreenCapture screen;
+    EndDrawing();
+    std::vector<bool> painted(static_cast<std::size_t>(kWidth * kHeight), false);
+    for (const platform::PixelBlock& block : platform::textPixelBlocks(text, x, kTop, size)) {
+      for (int row = block.top; row < block.top + block.height; ++row) {
+        for (int column = block.left; column < block.left + block.width; ++column) {
+          painted[static_cast<std::size_t>(row * kWidth + column)] = true;
+        }
+      }
+    }
+    int white_pixels = 0;
+    int differing = 0;
+    for (int row = 0; row < kHeight; ++row) {
+      for (int column = 0; column < kWidth; ++column) {
+        const bool white = near(screen.at(column, row), WHITE);
+        white_pixels += white ? 1 : 0;
+        differing += white == painted[static_cast<std::size_t>(row * kWidth + column)] ? 0 : 1;
+      }
+    }
+    EXPECT_GT(white_pixels, 0);
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_TRUE(platform::textPixelBlocks("", 0, 0, 20).empty());
+  EXPECT_TRUE(platform::textPixelBlocks(nullptr, 0, 0, 20).empty());
 }
 
 TEST_F(DrawTest, CharactersOutsidePrintableAsciiDrawAsOneGlyphEach) {

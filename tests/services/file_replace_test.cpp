@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/failing_sync.h"
 #include "common/file_size_limit.h"
+#include "common/sync_watcher.h"
 #include "common/temp_directory.h"
 #include "file_replace.h"
 
@@ -99,6 +101,58 @@ TEST(FileReplace, ASettingsSaveTheDiskCannotSyncIsAFailedWriteAndTheOldFileStays
   });
   EXPECT_EQ(report, std::string("failed to write debug settings file; the file holds old\n"));
   EXPECT_EQ(testing_support::namesIn(directory.path()), std::vector<std::string>{"debug_settings.cfg"});
+}
+
+// The path of a file or folder synced, told from the save's folder ("dir"), with the new file's number
+// left out ("settings.cfg.<new>").
+std::string syncedAs(const std::string& path, const std::filesystem::path& folder) {
+  std::string told = path.starts_with(folder.string()) ? "dir" + path.substr(folder.string().size()) : path;
+  const std::size_t new_file = told.find("settings.cfg.");
+  if (new_file != std::string::npos && told.ends_with(".tmp")) {
+    told = told.substr(0, new_file) + "settings.cfg.<new>";
+  }
+  return told;
+}
+
+TEST(FileReplace, ASaveSyncsTheNewFileThenItsFolderAndFirstTheFolderHoldingEachDirectoryItCreates) {
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    std::vector<std::string> expected_syncs;
+  };
+  const Case cases[] = {
+      {"into a folder that is there", "settings.cfg", {"dir/settings.cfg.<new>", "dir"}},
+      {"creating two folders",
+       "config/quorvantile/settings.cfg",
+       {"dir", "dir/config", "dir/config/quorvantile/settings.cfg.<new>", "dir/config/quorvantile"}},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::filesystem::path folder = std::filesystem::canonical(directory.path());
+    const std::optional<std::string> report = testing_support::runInChildProcess([&]() -> std::string {
+      std::string error;
+      const std::optional<std::vector<std::string>> syncs =
+          testing_support::syncsMadeBy([&] { replaceSettingsFile(folder / c.file, "new\n", "debug settings", error); });
+      if (!syncs) {
+        return "the system does not hand syncs over";
+      }
+      std::string text = error.empty() ? "saved;" : error + ";";
+      for (const std::string& path : *syncs) {
+        text += " " + syncedAs(path, folder);
+      }
+      return text;
+    });
+    ASSERT_TRUE(report) << c.what;
+    if (*report == "the system does not hand syncs over") {
+      GTEST_SKIP() << "this system does not let a test watch the syncs: " << c.what;
+    }
+    std::string expected = "saved;";
+    for (const std::string& path : c.expected_syncs) {
+      expected += " " + path;
+    }
+    EXPECT_EQ(*report, expected) << c.what;
+    EXPECT_EQ(readWholeFile(folder / c.file), "new\n") << c.what;
+  }
 }
 
 }  // namespace

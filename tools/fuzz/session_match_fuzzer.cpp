@@ -387,8 +387,13 @@ class Client final : public LocalArenaHost {
     if (flown != 0 && (flown != match_.views().controlledArenaId() || !local_)) {
       fail("the local arena flies an arena this client does not control");
     }
+    const KeptPlays& kept = match_.keptPlays();
+    if (kept.flown().inputCount() > OwnPlay::kMaxInputs) fail("the kept own inputs grew past their bound");
     for (const ArenaPlaybackState& record : match_.playbacks()) {
-      if (record.own_play.inputCount() > OwnPlay::kMaxInputs) fail("the kept own inputs grew past their bound");
+      const OwnPlay* handed_over = kept.handedOver(record.arena_id);
+      if (handed_over != nullptr && handed_over->inputCount() > OwnPlay::kMaxInputs) {
+        fail("the kept own inputs of a handed-over arena grew past their bound");
+      }
     }
   }
 
