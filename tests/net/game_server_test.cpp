@@ -1079,5 +1079,92 @@ TEST(GameServerTest, SpectateNoticesCanGoToSpectatorsOnly) {
   EXPECT_TRUE(ann.all(Type::SpectateNotice).empty());
 }
 
+// A server that keeps every match: each arena's hash at every frame it reached, read without a replay, is
+// the same as its replay's, and stays readable, as the arena stood at its match's end, once the next match
+// with the same ids (and another seed) runs. Without the option an ended match's arenas are gone.
+TEST(GameServerTest, EveryMatchsArenasCanBeKeptWithTheHashOfEachFrameTheyReached) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    MatchHost::Options options;
+    options.keep_every_match = keep;
+    options.hash_interval_frames = 10;
+    options.bot_frames_per_tick = 3;
+    options.arena_ids = [](std::uint32_t, std::size_t slot) { return static_cast<ArenaId>(100 + slot); };
+    options.bootstrap_changes = [](std::uint32_t match, shared::ArenaBootstrap& b) { b.random_seed += match; };
+    MatchHost host(options);
+    host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+    host.addBots(1);
+    host.startNextMatch();
+    HostPackets got;
+    for (std::uint32_t tick = 1; tick <= 20; ++tick) got.note(tick, host.tick());
+    const testing::HostedArena* first = host.arenaOfMatch(1, 101);
+    ASSERT_EQ(first, host.arena(101));
+    ASSERT_EQ(first->nextInputFrame(), 60u);
+    std::vector<std::uint64_t> hashes;
+    for (std::uint32_t frame = 0; frame <= 60; ++frame) {
+      hashes.push_back(first->hashAt(frame).value_or(0));
+      EXPECT_EQ(hashes.back(), host.arenaHashAt(101, frame).value_or(1)) << frame;
+    }
+    for (const shared::ArenaHashSample& sample : HostPackets::of(got.samples, 101)) {
+      EXPECT_EQ(sample.state_hash, hashes[sample.frame_index]) << sample.frame_index;
+    }
+    EXPECT_FALSE(first->hashAt(61));
+
+    host.startNextMatch();
+    for (int tick = 0; tick < 5; ++tick) host.tick();
+    EXPECT_EQ(host.arenaOfMatch(2, 101), host.arena(101));
+    EXPECT_EQ(host.arenaOfMatch(3, 101), nullptr);
+    const testing::HostedArena* ended = host.arenaOfMatch(1, 101);
+    if (!keep) {
+      EXPECT_EQ(ended, nullptr);
+      continue;
+    }
+    ASSERT_NE(ended, nullptr);
+    ASSERT_NE(ended, host.arena(101));
+    EXPECT_EQ(ended->nextInputFrame(), 60u);
+    for (std::uint32_t frame = 0; frame <= 60; ++frame) EXPECT_EQ(ended->hashAt(frame), hashes[frame]) << frame;
+    EXPECT_NE(host.arena(101)->hashAt(15), hashes[15]);
+  }
+}
+
+// In the middle of a match the server can send its start notice and an arena's bootstrap again, each to
+// every connected member and as first sent, while every arena plays on from where it was; before a
+// match, and for an arena not in it, nothing goes out.
+TEST(GameServerTest, AStartNoticeAndABootstrapCanBeSentAgainInTheMiddleOfAMatch) {
+  MatchHost host;
+  EXPECT_TRUE(host.sendStartNoticeAgain().empty());
+  host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+  host.handle(2, packetOf(shared::ConnectRequest{"bea"}));
+  host.addBots(1);
+  HostPackets first;
+  first.note(0, host.startNextMatch());
+  for (std::uint32_t tick = 1; tick <= 10; ++tick) first.note(tick, host.tick());
+  ASSERT_EQ(host.arena(102)->nextInputFrame(), 10u);
+
+  const auto sentTo = [](const std::vector<testing::Outgoing>& packets) {
+    std::vector<int> connections;
+    for (const testing::Outgoing& item : packets) connections.push_back(item.connection);
+    return connections;
+  };
+  const std::vector<testing::Outgoing> notices = host.sendStartNoticeAgain();
+  EXPECT_EQ(sentTo(notices), (std::vector<int>{1, 2}));
+  for (const testing::Outgoing& item : notices) {
+    EXPECT_EQ(std::get<shared::StartGameNotice>(item.payload).started_by, "ann");
+  }
+  const std::vector<testing::Outgoing> bootstraps = host.repeatBootstrap(102);
+  EXPECT_EQ(sentTo(bootstraps), (std::vector<int>{1, 2}));
+  const std::vector<shared::ArenaBootstrap> sent = HostPackets::of(first.bootstraps, 102);
+  ASSERT_EQ(sent.size(), 2u);  // one to each client
+  for (const testing::Outgoing& item : bootstraps) EXPECT_EQ(std::get<shared::ArenaBootstrap>(item.payload), sent[0]);
+  EXPECT_TRUE(host.repeatBootstrap(555).empty());
+
+  HostPackets after;
+  after.note(11, host.tick());
+  EXPECT_EQ(host.arena(102)->nextInputFrame(), 11u);
+  const std::vector<shared::ArenaInputFrame> played = HostPackets::of(after.inputs, 102);
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.front().frame_index, 10u);
+}
+
 }  // namespace
 }  // namespace quorvantile::net

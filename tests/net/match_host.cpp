@@ -173,6 +173,18 @@ std::vector<int> MatchHost::takeDue(std::vector<Delayed>& delayed) {
   return due;
 }
 
+std::vector<Outgoing> MatchHost::sendStartNoticeAgain() {
+  Batch out(members_);
+  if (matchRunning()) out.toAll(shared::StartGameNotice{started_by_});
+  return out.take();
+}
+
+std::vector<Outgoing> MatchHost::repeatBootstrap(shared::ArenaId arena_id) {
+  Batch out(members_);
+  if (const ArenaSlot* slot = slotOf(arena_id)) out.toAll(slot->arena.bootstrap());
+  return out.take();
+}
+
 void MatchHost::corruptNextHashSample(shared::ArenaId arena_id) { corrupt_next_sample_.push_back(arena_id); }
 
 void MatchHost::holdInputsOf(shared::ArenaId arena_id) {
@@ -224,6 +236,14 @@ std::optional<std::uint64_t> MatchHost::arenaHashAt(shared::ArenaId arena_id, st
   return sim->deterministicStateHash();
 }
 
+const HostedArena* MatchHost::arenaOfMatch(std::uint32_t match_number, shared::ArenaId arena_id) const {
+  if (match_number == match_number_) return arena(arena_id);
+  for (const auto& [number, ended] : ended_arenas_) {
+    if (number == match_number && ended.id() == arena_id) return &ended;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> MatchHost::lobbyNames() const {
   std::vector<std::string> names;
   for (const Member& member : members_) {
@@ -261,6 +281,9 @@ void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lob
 void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
   const std::vector<SentGarbage> unapplied = unappliedGarbage();
   started_by_ = cut(started_by, shared::kMaxNameBytes);
+  if (options_.keep_every_match) {
+    for (ArenaSlot& slot : arenas_) ended_arenas_.emplace_back(match_number_, std::move(slot.arena));
+  }
   arenas_.clear();
   delayed_assignments_.clear();
   delayed_bootstraps_.clear();
@@ -276,6 +299,7 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     if (member.spectator) continue;
     const shared::ArenaBootstrap bootstrap = bootstrapFor(member, arenas_.size(), request);
     arenas_.push_back(ArenaSlot{HostedArena(bootstrap), member.connection, member.bot_number, {}, {}, {}, 0, false});
+    if (options_.keep_every_match) arenas_.back().arena.keepFrameHashes();
     member.arena_id = bootstrap.arena_id;
   }
   carryGarbageInto(unapplied);

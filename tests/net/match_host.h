@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <quorvantile/shared/protocol.h>
@@ -93,6 +94,9 @@ class MatchHost {
     // over from): at a match's start, to a client joining a running match and in answer to a
     // SpectateRequest.
     bool spectate_notices_to_spectators_only = false;
+    // Every arena keeps the hash of each frame it reaches, and the arenas of the matches that ended are
+    // kept, so that arenaOfMatch answers for any match of the session and its hashAt without a replay.
+    bool keep_every_match = false;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";
@@ -143,6 +147,12 @@ class MatchHost {
   // The order in which the matches started from now on are set up (see Options).
   void setSetUpOrder(bool bootstraps_before_notice, bool assignment_after_bootstraps,
                      std::uint32_t assignment_delay_ticks);
+  // The running match's start notice again, to every connected member, as a server may send one in the
+  // middle of play; the arenas go on as they were.
+  std::vector<Outgoing> sendStartNoticeAgain();
+  // The arena's bootstrap again, to every connected member, in the middle of its play; the server's copy
+  // goes on where it was. Nothing for an arena not in the running match.
+  std::vector<Outgoing> repeatBootstrap(shared::ArenaId arena_id);
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }
@@ -151,6 +161,9 @@ class MatchHost {
   std::vector<shared::ArenaId> arenaIds() const;
   const HostedArena* arena(shared::ArenaId arena_id) const;
   std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
+  // The server's copy of the arena of that match (counted as matchNumber counts): the running match's,
+  // or with Options::keep_every_match an ended one's as it stood at the end; none otherwise.
+  const HostedArena* arenaOfMatch(std::uint32_t match_number, shared::ArenaId arena_id) const;
   const std::vector<shared::ArenaHashSample>& sentHashSamples() const { return sent_hash_samples_; }
   const std::vector<shared::ArenaEvent>& scheduledGarbage() const { return scheduled_garbage_; }
   const std::vector<ServerDump>& dumps() const { return dumps_; }
@@ -239,6 +252,8 @@ class MatchHost {
   Options options_;
   std::vector<Member> members_;
   std::vector<ArenaSlot> arenas_;  // the running match's arenas in id order; empty between matches
+  // With Options::keep_every_match, the arenas of the matches that ended, with their match's number.
+  std::vector<std::pair<std::uint32_t, HostedArena>> ended_arenas_;
   std::string started_by_;
   shared::ClientId next_client_id_ = 1;
   std::uint32_t bots_added_ = 0;
