@@ -11,8 +11,10 @@
 #include <vector>
 
 #include <quorvantile/sim/live_game_state.h>
+#include <quorvantile/sim/match_rules.h>
 #include <quorvantile/sim/pattern_runtime_fwd.h>
 
+#include "arena_rules.h"
 #include "live_session.h"
 #include "test_game_server.h"
 
@@ -1081,7 +1083,8 @@ TEST(GameServerTest, SpectateNoticesCanGoToSpectatorsOnly) {
 
 // A server that keeps every match: each arena's hash at every frame it reached, read without a replay, is
 // the same as its replay's, and stays readable, as the arena stood at its match's end, once the next match
-// with the same ids (and another seed) runs. Without the option an ended match's arenas are gone.
+// with the same ids (and another seed) runs; the running match's copy comes first. Without the option an
+// ended match's arenas are gone.
 TEST(GameServerTest, EveryMatchsArenasCanBeKeptWithTheHashOfEachFrameTheyReached) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "not kept");
@@ -1097,8 +1100,8 @@ TEST(GameServerTest, EveryMatchsArenasCanBeKeptWithTheHashOfEachFrameTheyReached
     host.startNextMatch();
     HostPackets got;
     for (std::uint32_t tick = 1; tick <= 20; ++tick) got.note(tick, host.tick());
-    const testing::HostedArena* first = host.arenaOfMatch(1, 101);
-    ASSERT_EQ(first, host.arena(101));
+    ASSERT_EQ(host.arenasNamed(101), std::vector<const testing::HostedArena*>{host.arena(101)});
+    const testing::HostedArena* first = host.arena(101);
     ASSERT_EQ(first->nextInputFrame(), 60u);
     std::vector<std::uint64_t> hashes;
     for (std::uint32_t frame = 0; frame <= 60; ++frame) {
@@ -1112,26 +1115,26 @@ TEST(GameServerTest, EveryMatchsArenasCanBeKeptWithTheHashOfEachFrameTheyReached
 
     host.startNextMatch();
     for (int tick = 0; tick < 5; ++tick) host.tick();
-    EXPECT_EQ(host.arenaOfMatch(2, 101), host.arena(101));
-    EXPECT_EQ(host.arenaOfMatch(3, 101), nullptr);
-    const testing::HostedArena* ended = host.arenaOfMatch(1, 101);
-    if (!keep) {
-      EXPECT_EQ(ended, nullptr);
-      continue;
-    }
-    ASSERT_NE(ended, nullptr);
-    ASSERT_NE(ended, host.arena(101));
+    const std::vector<const testing::HostedArena*> named = host.arenasNamed(101);
+    ASSERT_EQ(named.size(), keep ? 2u : 1u);
+    EXPECT_EQ(named.front(), host.arena(101));
+    EXPECT_TRUE(host.arenasNamed(555).empty());
+    if (!keep) continue;
+    const testing::HostedArena* ended = named.back();
     EXPECT_EQ(ended->nextInputFrame(), 60u);
     for (std::uint32_t frame = 0; frame <= 60; ++frame) EXPECT_EQ(ended->hashAt(frame), hashes[frame]) << frame;
     EXPECT_NE(host.arena(101)->hashAt(15), hashes[15]);
   }
 }
 
-// In the middle of a match the server can send its start notice and an arena's bootstrap again, each to
-// every connected member and as first sent, while every arena plays on from where it was; before a
-// match, and for an arena not in it, nothing goes out.
-TEST(GameServerTest, AStartNoticeAndABootstrapCanBeSentAgainInTheMiddleOfAMatch) {
-  MatchHost host;
+// In the middle of a match the server can send its start notice again, and restart an arena from a
+// bootstrap with the same parameters at the frame it had reached: each goes to every connected member,
+// and the arena's frames and its bot's play go on from there, from the bootstrap's state. Before a match,
+// and for an arena not in it, nothing goes out.
+TEST(GameServerTest, AStartNoticeCanBeSentAgainAndAnArenaRestartedInTheMiddleOfAMatch) {
+  MatchHost::Options options;
+  options.keep_every_match = true;
+  MatchHost host(options);
   EXPECT_TRUE(host.sendStartNoticeAgain().empty());
   host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
   host.handle(2, packetOf(shared::ConnectRequest{"bea"}));
@@ -1151,12 +1154,18 @@ TEST(GameServerTest, AStartNoticeAndABootstrapCanBeSentAgainInTheMiddleOfAMatch)
   for (const testing::Outgoing& item : notices) {
     EXPECT_EQ(std::get<shared::StartGameNotice>(item.payload).started_by, "ann");
   }
-  const std::vector<testing::Outgoing> bootstraps = host.repeatBootstrap(102);
+  const std::uint64_t played_hash = host.arena(102)->hash();
+  const std::vector<testing::Outgoing> bootstraps = host.restartArena(102);
   EXPECT_EQ(sentTo(bootstraps), (std::vector<int>{1, 2}));
-  const std::vector<shared::ArenaBootstrap> sent = HostPackets::of(first.bootstraps, 102);
-  ASSERT_EQ(sent.size(), 2u);  // one to each client
-  for (const testing::Outgoing& item : bootstraps) EXPECT_EQ(std::get<shared::ArenaBootstrap>(item.payload), sent[0]);
-  EXPECT_TRUE(host.repeatBootstrap(555).empty());
+  shared::ArenaBootstrap expected = HostPackets::of(first.bootstraps, 102).at(0);
+  expected.start_frame = 10;
+  for (const testing::Outgoing& item : bootstraps) EXPECT_EQ(std::get<shared::ArenaBootstrap>(item.payload), expected);
+  EXPECT_TRUE(host.restartArena(555).empty());
+  // The restarted arena stands at the bootstrap's state; the one it replaced is kept as it was.
+  EXPECT_EQ(host.arena(102)->hash(), startArena(netplay::arenaStartOf(expected)).deterministicStateHash());
+  EXPECT_NE(host.arena(102)->hash(), played_hash);
+  ASSERT_EQ(host.arenasNamed(102).size(), 2u);
+  EXPECT_EQ(host.arenasNamed(102).back()->hashAt(10), played_hash);
 
   HostPackets after;
   after.note(11, host.tick());

@@ -32,6 +32,10 @@ class HostedArena {
   bool scheduleGarbage(const shared::ArenaEvent& event);
   // The wire frame before whose input this arena applies `event`.
   std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event) const;
+  // The garbage scheduled and not yet applied, in apply order.
+  std::vector<shared::ArenaEvent> unappliedGarbage() const {
+    return {garbage_.begin() + static_cast<std::ptrdiff_t>(garbage_applied_), garbage_.end()};
+  }
   // Applies the garbage due at the input's frame, then steps the input; false and no change unless
   // the input is the next one.
   bool step(const shared::ArenaInputFrame& input);

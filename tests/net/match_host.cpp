@@ -179,9 +179,20 @@ std::vector<Outgoing> MatchHost::sendStartNoticeAgain() {
   return out.take();
 }
 
-std::vector<Outgoing> MatchHost::repeatBootstrap(shared::ArenaId arena_id) {
+std::vector<Outgoing> MatchHost::restartArena(shared::ArenaId arena_id) {
   Batch out(members_);
-  if (const ArenaSlot* slot = slotOf(arena_id)) out.toAll(slot->arena.bootstrap());
+  ArenaSlot* slot = slotOf(arena_id);
+  if (slot == nullptr) return {};
+  shared::ArenaBootstrap bootstrap = slot->arena.bootstrap();
+  bootstrap.start_frame = slot->arena.nextInputFrame();
+  HostedArena restarted(bootstrap);
+  for (const shared::ArenaEvent& event : slot->arena.unappliedGarbage()) restarted.scheduleGarbage(event);
+  if (options_.keep_every_match) {
+    restarted.keepFrameHashes();
+    ended_arenas_.push_back(std::move(slot->arena));
+  }
+  slot->arena = std::move(restarted);
+  out.toAll(bootstrap);
   return out.take();
 }
 
@@ -236,12 +247,13 @@ std::optional<std::uint64_t> MatchHost::arenaHashAt(shared::ArenaId arena_id, st
   return sim->deterministicStateHash();
 }
 
-const HostedArena* MatchHost::arenaOfMatch(std::uint32_t match_number, shared::ArenaId arena_id) const {
-  if (match_number == match_number_) return arena(arena_id);
-  for (const auto& [number, ended] : ended_arenas_) {
-    if (number == match_number && ended.id() == arena_id) return &ended;
+std::vector<const HostedArena*> MatchHost::arenasNamed(shared::ArenaId arena_id) const {
+  std::vector<const HostedArena*> named;
+  if (const HostedArena* running = arena(arena_id)) named.push_back(running);
+  for (auto ended = ended_arenas_.rbegin(); ended != ended_arenas_.rend(); ++ended) {
+    if (ended->id() == arena_id) named.push_back(&*ended);
   }
-  return nullptr;
+  return named;
 }
 
 std::vector<std::string> MatchHost::lobbyNames() const {
@@ -282,7 +294,7 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
   const std::vector<SentGarbage> unapplied = unappliedGarbage();
   started_by_ = cut(started_by, shared::kMaxNameBytes);
   if (options_.keep_every_match) {
-    for (ArenaSlot& slot : arenas_) ended_arenas_.emplace_back(match_number_, std::move(slot.arena));
+    for (ArenaSlot& slot : arenas_) ended_arenas_.push_back(std::move(slot.arena));
   }
   arenas_.clear();
   delayed_assignments_.clear();

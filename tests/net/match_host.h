@@ -95,7 +95,7 @@ class MatchHost {
     // SpectateRequest.
     bool spectate_notices_to_spectators_only = false;
     // Every arena keeps the hash of each frame it reaches, and the arenas of the matches that ended are
-    // kept, so that arenaOfMatch answers for any match of the session and its hashAt without a replay.
+    // kept, so that arenasNamed answers for any match of the session and their hashAt without a replay.
     bool keep_every_match = false;
   };
 
@@ -150,9 +150,12 @@ class MatchHost {
   // The running match's start notice again, to every connected member, as a server may send one in the
   // middle of play; the arenas go on as they were.
   std::vector<Outgoing> sendStartNoticeAgain();
-  // The arena's bootstrap again, to every connected member, in the middle of its play; the server's copy
-  // goes on where it was. Nothing for an arena not in the running match.
-  std::vector<Outgoing> repeatBootstrap(shared::ArenaId arena_id);
+  // The arena restarts in the middle of its match, as a server restarts an arena within its match: from
+  // a bootstrap with the same parameters whose start frame is the frame the arena had reached, sent to
+  // every connected member; its frames go on from there, its play (a bot's or its owner's) too. The
+  // garbage the old arena had not applied is scheduled on the new one, as a server that restarts an arena
+  // keeps what it will not send again. Nothing for an arena not in the running match.
+  std::vector<Outgoing> restartArena(shared::ArenaId arena_id);
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }
@@ -161,9 +164,9 @@ class MatchHost {
   std::vector<shared::ArenaId> arenaIds() const;
   const HostedArena* arena(shared::ArenaId arena_id) const;
   std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
-  // The server's copy of the arena of that match (counted as matchNumber counts): the running match's,
-  // or with Options::keep_every_match an ended one's as it stood at the end; none otherwise.
-  const HostedArena* arenaOfMatch(std::uint32_t match_number, shared::ArenaId arena_id) const;
+  // Every copy of an arena of that id the server played, the running match's first, then (with
+  // Options::keep_every_match) those of ended matches and those restartArena replaced, newest first.
+  std::vector<const HostedArena*> arenasNamed(shared::ArenaId arena_id) const;
   const std::vector<shared::ArenaHashSample>& sentHashSamples() const { return sent_hash_samples_; }
   const std::vector<shared::ArenaEvent>& scheduledGarbage() const { return scheduled_garbage_; }
   const std::vector<ServerDump>& dumps() const { return dumps_; }
@@ -252,8 +255,9 @@ class MatchHost {
   Options options_;
   std::vector<Member> members_;
   std::vector<ArenaSlot> arenas_;  // the running match's arenas in id order; empty between matches
-  // With Options::keep_every_match, the arenas of the matches that ended, with their match's number.
-  std::vector<std::pair<std::uint32_t, HostedArena>> ended_arenas_;
+  // With Options::keep_every_match, the arenas of the matches that ended and those restartArena
+  // replaced, oldest first.
+  std::vector<HostedArena> ended_arenas_;
   std::string started_by_;
   shared::ClientId next_client_id_ = 1;
   std::uint32_t bots_added_ = 0;
