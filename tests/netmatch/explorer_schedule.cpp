@@ -155,6 +155,36 @@ std::vector<Schedule> pairwiseSchedules() {
   return rows;
 }
 
+std::vector<NamedSchedule> writtenOutSchedules() {
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      // Frames run on and the bots play before their bootstraps with new start parameters: their first
+      // inputs continue the last match's frames.
+      {"BotsBeforeBootstrapsWithFramesRunningOn", "ids=reused setup=botsfirst frames=runon next=seed client=spectator"},
+      // A notice right after the player's arena is handed over, then the next match set up bootstraps
+      // first with the same id.
+      {"NoticeRightAfterAHandover", "ids=reused setup=bootstraps mid=handovernotice corrupt=primary"},
+      // An arena restarted mid-match, then the next match notice first with the bots before their
+      // bootstraps.
+      {"RestartThenBotsBeforeBootstraps", "ids=reused setup=botsfirst mid=restart"},
+      // An arena restarted mid-match while its replay runs behind the samples before the restart.
+      {"RestartWhileTheReplayRunsBehind", "ids=reused mid=restart client=spectator"},
+      // Start notices in a loop.
+      {"StartNoticesInALoop", "ids=reused mid=noticeloop"},
+      // Garbage due at the start that comes before a bootstrap with the same parameters, bootstraps or
+      // the assignment first.
+      {"StartGarbageBeforeASameStartBootstrap", "ids=reused setup=bootstraps garbage=start"},
+      {"StartGarbageBeforeTheAssignmentAndASameStartBootstrap", "ids=reused setup=assignment garbage=start"},
+      // Garbage due past a match's end, for the id the player flies next from the same parameters.
+      {"GarbagePastTheEndForThePlayersNextArena", "ids=crossed setup=assignment frames=runon garbage=pastend"},
+  };
+  std::vector<NamedSchedule> named;
+  for (const auto& [name, line] : lines) {
+    std::string error;
+    named.push_back({name, parseSchedule(line, error).value()});
+  }
+  return named;
+}
+
 Schedule randomSchedule(std::mt19937_64& random) {
   while (true) {
     Schedule schedule;

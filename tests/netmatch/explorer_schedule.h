@@ -127,6 +127,13 @@ bool runnable(const Schedule& schedule);
 // Runnable schedules in which every runnable pair of values of any two dimensions comes at least once,
 // built greedily and the same on every call.
 std::vector<Schedule> pairwiseSchedules();
+// Orders written out by hand, each named: those known to have lost an arena, which the pairs alone may
+// not bring together.
+struct NamedSchedule {
+  std::string name;
+  Schedule schedule;
+};
+std::vector<NamedSchedule> writtenOutSchedules();
 // A runnable schedule drawn uniformly.
 Schedule randomSchedule(std::mt19937_64& random);
 // How many runnable schedules there are in all.

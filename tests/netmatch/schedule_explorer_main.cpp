@@ -2,7 +2,7 @@
 // a table of them with their results, then what failed in each failing one.
 //
 //   quorvantile_schedule_explorer --seed S --schedules N   N schedules drawn at random from seed S
-//   quorvantile_schedule_explorer --table                  the pairwise table the suite runs
+//   quorvantile_schedule_explorer --table                  the table the suite runs (pairwise, then written out)
 //   quorvantile_schedule_explorer --schedule "ids=fresh mid=recall ..."   one schedule
 //
 // Exits with 1 when any schedule failed, 2 for arguments it cannot read.
@@ -52,7 +52,10 @@ int main(int argc, char** argv) {
       return usage("unknown argument " + arg);
     }
   }
-  if (table) schedules = pairwiseSchedules();
+  if (table) {
+    schedules = pairwiseSchedules();
+    for (const NamedSchedule& named : writtenOutSchedules()) schedules.push_back(named.schedule);
+  }
   if (count > 0) {
     std::mt19937_64 random(seed);
     for (std::size_t i = 0; i < count; ++i) schedules.push_back(randomSchedule(random));

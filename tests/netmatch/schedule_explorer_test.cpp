@@ -85,5 +85,16 @@ INSTANTIATE_TEST_SUITE_P(Pairwise, ScheduleTable, ::testing::ValuesIn(pairwiseSc
                            return "row" + std::to_string(info.index);
                          });
 
+std::vector<Schedule> writtenOutRows() {
+  std::vector<Schedule> rows;
+  for (const NamedSchedule& named : writtenOutSchedules()) rows.push_back(named.schedule);
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenOut, ScheduleTable, ::testing::ValuesIn(writtenOutRows()),
+                         [](const ::testing::TestParamInfo<Schedule>& info) {
+                           return writtenOutSchedules()[info.index].name;
+                         });
+
 }  // namespace
 }  // namespace quorvantile::explorer
