@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -1173,6 +1174,88 @@ TEST(GameServerTest, AStartNoticeCanBeSentAgainAndAnArenaRestartedInTheMiddleOfA
   const std::vector<shared::ArenaInputFrame> played = HostPackets::of(after.inputs, 102);
   ASSERT_FALSE(played.empty());
   EXPECT_EQ(played.front().frame_index, 10u);
+}
+
+// In the middle of a match a player can be moved to a bot's arena. A bot of its own plays the player's
+// former arena on from the frame the server had reached, and the arena the player gets restarts as the
+// player's at the frame its bot had reached, the bot playing it no more and the player's inputs playing
+// it from there. The player gets its assignment, every member the bootstrap, and the player alone, at
+// once, the garbage the arena has not applied yet; the others get that when it is due. A member that
+// plays no arena, and an arena that is not a bot's, change nothing.
+TEST(GameServerTest, APlayerCanBeMovedToABotsArenaInTheMiddleOfAMatch) {
+  MatchHost::Options options;
+  options.keep_every_match = true;
+  options.spectator_names = {"bea"};
+  MatchHost host(options);
+  host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+  host.handle(2, packetOf(shared::ConnectRequest{"bea"}));
+  host.addBots(2);
+  HostPackets first;
+  first.note(0, host.startNextMatch());
+  for (std::uint32_t frame = 0; frame < 10; ++frame) {
+    host.handle(1, packetOf(playerInput(100, frame)));
+    host.tick();
+  }
+  ASSERT_EQ(host.arena(100)->nextInputFrame(), 10u);
+  ASSERT_EQ(host.arena(101)->nextInputFrame(), 10u);
+  // Ann's garbage goes to the arena after hers, a bot's: no owner has it, so it is held back from all.
+  EXPECT_TRUE(host.handle(1, packetOf(shared::GarbageAttackRequest{100, 10})).empty());
+  ASSERT_EQ(host.arena(101)->unappliedGarbage().size(), 1u);
+  const shared::ArenaEvent garbage = host.arena(101)->unappliedGarbage().front();
+
+  const std::size_t before = host.arenasNamed(101).size();
+  EXPECT_TRUE(host.movePlayerTo(2, 101).empty());
+  EXPECT_TRUE(host.movePlayerTo(1, 555).empty());
+  EXPECT_TRUE(host.movePlayerTo(1, 100).empty());
+  EXPECT_TRUE(host.movePlayerTo(3, 101).empty());
+  ASSERT_EQ(host.arenasNamed(101).size(), before);
+
+  const std::uint64_t bots_hash = host.arena(101)->hash();
+  const std::vector<testing::Outgoing> moved = host.movePlayerTo(1, 101);
+  shared::ArenaBootstrap expected = HostPackets::of(first.bootstraps, 101).at(0);
+  expected.start_frame = 10;
+  expected.owner_client_id = HostPackets::of(first.bootstraps, 100).at(0).owner_client_id;
+  expected.controller_kind = shared::ArenaControllerKind::Human;
+  expected.label = "ann";
+  std::vector<std::pair<int, shared::PacketPayload>> sent;
+  for (const testing::Outgoing& item : moved) sent.emplace_back(item.connection, item.payload);
+  const std::vector<std::pair<int, shared::PacketPayload>> wanted = {
+      {1, shared::ArenaAssignment{101, 101}}, {1, expected}, {2, expected}, {1, garbage}};
+  EXPECT_EQ(sent, wanted);
+  // Ann's former arena is a bot's now: her inputs of it are not taken, and she cannot move to her own.
+  EXPECT_TRUE(host.movePlayerTo(1, 101).empty());
+  EXPECT_TRUE(host.handle(1, packetOf(playerInput(100, 10))).empty());
+  // The arena ann gets stands at the bootstrap's state; the bot's play of it is kept as it was.
+  EXPECT_EQ(host.arena(101)->hash(), startArena(netplay::arenaStartOf(expected)).deterministicStateHash());
+  ASSERT_EQ(host.arenasNamed(101).size(), before + 1);
+  EXPECT_EQ(host.arenasNamed(101).back()->hashAt(10), bots_hash);
+
+  std::map<int, HostPackets> got;
+  const auto note = [&](std::uint32_t tick, const std::vector<testing::Outgoing>& packets) {
+    for (const testing::Outgoing& item : packets) got[item.connection].note(tick, {item});
+  };
+  for (std::uint32_t frame = 10; frame < 60; ++frame) {
+    note(frame, host.handle(1, packetOf(playerInput(101, frame))));
+    note(frame, host.tick());
+  }
+  // Each arena went on 50 frames: 100 with a bot's inputs, which ann gets from then on, and 101 with
+  // ann's alone, which bea gets; the garbage reaches bea once due and ann not again.
+  for (const ArenaId id : {100u, 101u, 102u}) EXPECT_EQ(host.arena(id)->nextInputFrame(), 60u) << id;
+  const std::vector<shared::ArenaInputFrame> anns_old = HostPackets::of(got[1].inputs, 100);
+  ASSERT_EQ(anns_old.size(), 50u);
+  EXPECT_EQ(anns_old.front().frame_index, 10u);
+  EXPECT_EQ(HostPackets::of(got[2].inputs, 100), anns_old);
+  EXPECT_TRUE(HostPackets::of(got[1].inputs, 101).empty());
+  EXPECT_EQ(HostPackets::of(got[2].inputs, 101), playerInputs(101, 10, 60));
+  EXPECT_TRUE(HostPackets::of(got[1].garbage, 101).empty());
+  EXPECT_EQ(HostPackets::of(got[2].garbage, 101), std::vector<shared::ArenaEvent>{garbage});
+  // The arena is ann's play from the bootstrap, with the garbage.
+  for (const bool with_garbage : {true, false}) {
+    ReferenceArena reference(expected);
+    if (with_garbage) reference.addGarbage(garbage);
+    for (const shared::ArenaInputFrame& input : playerInputs(101, 10, 60)) reference.step(input);
+    EXPECT_EQ(host.arena(101)->hash() == reference.hash(), with_garbage);
+  }
 }
 
 }  // namespace

@@ -183,16 +183,50 @@ std::vector<Outgoing> MatchHost::restartArena(shared::ArenaId arena_id) {
   Batch out(members_);
   ArenaSlot* slot = slotOf(arena_id);
   if (slot == nullptr) return {};
-  shared::ArenaBootstrap bootstrap = slot->arena.bootstrap();
-  bootstrap.start_frame = slot->arena.nextInputFrame();
+  out.toAll(restartSlot(*slot, nullptr));
+  return out.take();
+}
+
+shared::ArenaBootstrap MatchHost::restartSlot(ArenaSlot& slot, const Member* owner) {
+  shared::ArenaBootstrap bootstrap = slot.arena.bootstrap();
+  bootstrap.start_frame = slot.arena.nextInputFrame();
+  if (owner != nullptr) {
+    bootstrap.owner_client_id = owner->client_id;
+    bootstrap.controller_kind = shared::ArenaControllerKind::Human;
+    bootstrap.label = cut(owner->name, shared::kMaxNameBytes);
+  }
   HostedArena restarted(bootstrap);
-  for (const shared::ArenaEvent& event : slot->arena.unappliedGarbage()) restarted.scheduleGarbage(event);
+  for (const shared::ArenaEvent& event : slot.arena.unappliedGarbage()) restarted.scheduleGarbage(event);
   if (options_.keep_every_match) {
     restarted.keepFrameHashes();
-    ended_arenas_.push_back(std::move(slot->arena));
+    ended_arenas_.push_back(std::move(slot.arena));
   }
-  slot->arena = std::move(restarted);
-  out.toAll(bootstrap);
+  slot.arena = std::move(restarted);
+  return bootstrap;
+}
+
+std::vector<Outgoing> MatchHost::movePlayerTo(int connection, shared::ArenaId arena_id) {
+  Batch out(members_);
+  Member* player = memberOf(connection);
+  ArenaSlot* target = slotOf(arena_id);
+  if (player == nullptr || player->arena_id == 0 || target == nullptr || target->owner_connection != 0) return {};
+  // The player's former arena goes on with a bot of its own, as after botTakesOver; the bot member that
+  // played the new arena watches from now on.
+  ArenaSlot& former = *slotOf(player->arena_id);
+  former.owner_connection = 0;
+  former.bot_number = ++bots_added_;
+  for (Member& member : members_) {
+    if (member.connection == 0 && member.arena_id == arena_id) member.arena_id = 0;
+  }
+  target->owner_connection = connection;
+  target->bot_number = 0;
+  player->arena_id = arena_id;
+  player->primary_view = arena_id;
+  out.to(connection, shared::ArenaAssignment{arena_id, arena_id});
+  out.toAll(restartSlot(*target, player));
+  // The garbage held back from everyone goes to the new owner now, and to the others when it is due.
+  for (HeldGarbage& held : target->held_garbage) held.sent_to = connection;
+  for (const shared::ArenaEvent& event : target->arena.unappliedGarbage()) out.to(connection, event);
   return out.take();
 }
 

@@ -156,6 +156,14 @@ class MatchHost {
   // garbage the old arena had not applied is scheduled on the new one, as a server that restarts an arena
   // keeps what it will not send again. Nothing for an arena not in the running match.
   std::vector<Outgoing> restartArena(shared::ArenaId arena_id);
+  // The player on `connection` is moved to a bot's arena of the running match, as a server that gives
+  // a player another arena does: a bot of its own takes the player's former arena over from its next
+  // input frame (as botTakesOver), and the arena the player gets restarts, now the player's, from a
+  // bootstrap with the same parameters at the frame it had reached (as restartArena), its bot playing it
+  // no more. The player is sent its assignment of that arena, then every connected member the
+  // bootstrap, then the player the arena's garbage not yet applied, which the new owner, ahead of the
+  // server, must have at once. Nothing for a member that plays no arena, or an arena that is not a bot's.
+  std::vector<Outgoing> movePlayerTo(int connection, shared::ArenaId arena_id);
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }
@@ -241,6 +249,10 @@ class MatchHost {
   void sendSpectateNoticeTo(Batch& out, const Member& member);
   // The connections whose delayed packets are due at this tick, in the order they were delayed.
   static std::vector<int> takeDue(std::vector<Delayed>& delayed);
+  // The slot's arena restarts from a bootstrap with the same parameters at the frame it had reached,
+  // the garbage it had not applied scheduled on the new one, and `owner` (when given) its owner; returns
+  // that bootstrap.
+  shared::ArenaBootstrap restartSlot(ArenaSlot& slot, const Member* owner);
   void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
   void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
   // To every client but `except`, who already has it, and kept for late joiners.
