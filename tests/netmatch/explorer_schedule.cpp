@@ -59,7 +59,7 @@ const std::array<DimensionValues, kDimensionCount>& dimensions() {
       {"frames", {"zero", "runon"}},
       {"next", {"same", "seed", "preset"}},
       {"garbage", {"none", "start", "pastend"}},
-      {"mid", {"nothing", "notice", "handover", "handovernotice", "restart", "recall", "noticeloop"}},
+      {"mid", {"nothing", "notice", "handover", "handovernotice", "restart", "recall", "noticeloop", "reassign"}},
       {"client", {"player", "spectator"}},
       {"latency", {"0", "4"}},
       {"corrupt", {"none", "primary", "secondary"}},
@@ -111,7 +111,8 @@ bool pairRunnable(Dimension a, std::uint8_t a_value, Dimension b, std::uint8_t b
   if (a == Dimension::Client && b != Dimension::Client) return pairRunnable(b, b_value, a, a_value);
   if (a != Dimension::InMatch || b != Dimension::Client) return true;
   const auto in_match = static_cast<InMatch>(a_value);
-  const bool hands_over = in_match == InMatch::Handover || in_match == InMatch::HandoverThenNotice;
+  const bool hands_over =
+      in_match == InMatch::Handover || in_match == InMatch::HandoverThenNotice || in_match == InMatch::Reassign;
   return !(hands_over && static_cast<Client>(b_value) == Client::Spectator);
 }
 
@@ -163,6 +164,10 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       // A notice right after the player's arena is handed over, then the next match set up bootstraps
       // first with the same id.
       {"NoticeRightAfterAHandover", "ids=reused setup=bootstraps mid=handovernotice corrupt=primary"},
+      // A ConnectAccept mid-match, then a notice that gives the player a bot's arena: the arena the
+      // player flew becomes the primary view, played on by a bot, and its samples (one made wrong) must
+      // be compared.
+      {"AnotherArenaAfterAConnectAcceptAndANotice", "ids=reused mid=reassign corrupt=primary"},
       // An arena restarted mid-match, then the next match notice first with the bots before their
       // bootstraps.
       {"RestartThenBotsBeforeBootstraps", "ids=reused setup=botsfirst mid=restart"},
@@ -197,13 +202,20 @@ Schedule randomSchedule(std::mt19937_64& random) {
 }
 
 std::size_t runnableScheduleCount() {
-  std::size_t all = 1;
-  for (const DimensionValues& dimension : dimensions()) all *= dimension.values.size();
-  // The spectator's rows with one of the two handovers, whatever the other dimensions.
-  const std::size_t per_in_match_and_client = all /
-                                              dimensions()[static_cast<std::size_t>(Dimension::InMatch)].values.size() /
-                                              dimensions()[static_cast<std::size_t>(Dimension::Client)].values.size();
-  return all - 2 * per_in_match_and_client;
+  const auto& all = dimensions();
+  std::size_t count = 1;
+  for (const DimensionValues& dimension : all) count *= dimension.values.size();
+  // Only pairs of what happens in a match and the client are ever unrunnable: each such pair takes out
+  // every schedule with it, whatever the other dimensions.
+  const std::size_t in_match_values = all[static_cast<std::size_t>(Dimension::InMatch)].values.size();
+  const std::size_t client_values = all[static_cast<std::size_t>(Dimension::Client)].values.size();
+  const std::size_t per_pair = count / in_match_values / client_values;
+  for (std::uint8_t in_match = 0; in_match < in_match_values; ++in_match) {
+    for (std::uint8_t client = 0; client < client_values; ++client) {
+      if (!pairRunnable(Dimension::InMatch, in_match, Dimension::Client, client)) count -= per_pair;
+    }
+  }
+  return count;
 }
 
 }  // namespace quorvantile::explorer

@@ -73,7 +73,9 @@ enum class InMatch : std::uint8_t {
   HandoverThenNotice,  // the same, and a start notice right after it
   Restart,             // every bot arena restarted from its start parameters at the frame it had reached
   Recall,              // a ConnectAccept: the player back to the lobby until the next match
-  NoticeLoop           // a start notice every quarter second until the match ends
+  NoticeLoop,          // a start notice every quarter second until the match ends
+  Reassign             // a ConnectAccept, then a start notice and a bot's arena for the player, whose
+                       // former arena a bot plays on
 };
 enum class Client : std::uint8_t {
   Player,
@@ -120,7 +122,8 @@ std::string describe(const Schedule& schedule);
 // `error`, for an unknown name or value or a schedule that cannot be run.
 std::optional<Schedule> parseSchedule(std::string_view line, std::string& error);
 
-// A spectator has no arena a bot could take over; every other pair of values can be run.
+// A spectator has no arena a bot could take over (a handover, or a move to another arena); every other
+// pair of values can be run.
 bool pairRunnable(Dimension a, std::uint8_t a_value, Dimension b, std::uint8_t b_value);
 bool runnable(const Schedule& schedule);
 

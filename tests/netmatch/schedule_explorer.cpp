@@ -36,6 +36,8 @@ constexpr std::uint32_t kMatchTicks = kMatchFrames + kTailTicks;
 constexpr std::uint32_t kInMatchTick = 180;
 constexpr std::uint32_t kInputsHeldBeforeHandover = 6;
 constexpr std::uint32_t kNoticeLoopTicks = 15;
+// A client called back to the lobby comes back this long after, with a start notice and another arena.
+constexpr std::uint32_t kReassignAfterTicks = 20;
 constexpr std::uint32_t kCorruptTick = kInMatchTick + 30;
 constexpr std::uint32_t kPastEndGarbageTick = kMatchFrames - 15;
 constexpr std::uint32_t kBootstrapDelayTicks = 18;
@@ -335,6 +337,9 @@ class ExplorerSession {
   void tick(std::uint32_t match, std::uint32_t match_tick);
   void serverActs(std::uint32_t match, std::uint32_t match_tick);
   void handOver();
+  void moveThePlayer();
+  // From the server's next input frame on, the arena is not the player's play.
+  void notePlayedUntilNow(shared::ArenaId arena_id);
   void corruptASample();
   void sendGarbagePastTheEnd();
 
@@ -454,6 +459,7 @@ void ExplorerSession::serverActs(std::uint32_t match, std::uint32_t match_tick) 
           }
           break;
         case InMatch::Recall:
+        case InMatch::Reassign:
           // The server calls its player back to the lobby with a ConnectAccept, as it answers a known
           // connection's ConnectRequest.
           server_.deliver(
@@ -461,6 +467,7 @@ void ExplorerSession::serverActs(std::uint32_t match, std::uint32_t match_tick) 
           break;
       }
     }
+    if (what == InMatch::Reassign && match_tick == kInMatchTick + kReassignAfterTicks) moveThePlayer();
     if (what == InMatch::NoticeLoop && match_tick > kInMatchTick &&
         (match_tick - kInMatchTick) % kNoticeLoopTicks == 0) {
       server_.deliver(host().sendStartNoticeAgain());
@@ -472,9 +479,21 @@ void ExplorerSession::serverActs(std::uint32_t match, std::uint32_t match_tick) 
 
 void ExplorerSession::handOver() {
   const shared::ArenaId arena_id = host().arenaIds().front();
+  notePlayedUntilNow(arena_id);
+  server_.deliver(host().botTakesOver(arena_id));
+}
+
+void ExplorerSession::moveThePlayer() {
+  // The player's arena goes to a bot, and the first bot's arena to the player, after a start notice.
+  const std::vector<shared::ArenaId> ids = host().arenaIds();
+  notePlayedUntilNow(ids.front());
+  server_.deliver(host().sendStartNoticeAgain());
+  server_.deliver(host().movePlayerTo(kConnection, ids.at(1)));
+}
+
+void ExplorerSession::notePlayedUntilNow(shared::ArenaId arena_id) {
   const HostedArena* arena = host().arena(arena_id);
   played_until_[{arena_id, arena->bootstrap().start_frame}] = arena->nextInputFrame();
-  server_.deliver(host().botTakesOver(arena_id));
 }
 
 void ExplorerSession::corruptASample() {

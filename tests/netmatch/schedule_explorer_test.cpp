@@ -34,8 +34,11 @@ TEST(ExplorerSchedule, ALineNamesTheScheduleItWasWrittenFrom) {
   EXPECT_EQ(error, "unknown dimension \"speed\"");
   EXPECT_FALSE(parseSchedule("ids=odd", error));
   EXPECT_EQ(error, "unknown value \"odd\" of ids");
-  EXPECT_FALSE(parseSchedule("mid=handover client=spectator", error));
-  EXPECT_EQ(error, "a spectator has no arena to hand over");
+  for (const char* line :
+       {"mid=handover client=spectator", "mid=handovernotice client=spectator", "mid=reassign client=spectator"}) {
+    EXPECT_FALSE(parseSchedule(line, error)) << line;
+    EXPECT_EQ(error, "a spectator has no arena to hand over") << line;
+  }
 }
 
 TEST(ExplorerSchedule, ThePairwiseTableCoversEveryRunnablePairOfValuesTheSameOnEveryCall) {
@@ -63,8 +66,27 @@ TEST(ExplorerSchedule, ThePairwiseTableCoversEveryRunnablePairOfValuesTheSameOnE
     }
   }
   EXPECT_EQ(covered.size(), runnable_pairs);
-  // The largest two dimensions need 7 x 4 rows at least; the greedy table stays near that.
+  // The largest two dimensions need 8 x 4 rows at least; the greedy table stays near that.
   EXPECT_LE(rows.size(), 45u);
+}
+
+// The walk's count of runnable schedules, which its table prints, is that of the whole product.
+TEST(ExplorerSchedule, TheRunnableCountIsThatOfTheWholeProduct) {
+  std::size_t runnable_count = 0;
+  Schedule schedule;
+  // Every schedule once, the values counting up as the digits of a number.
+  for (bool done = false; !done;) {
+    runnable_count += runnable(schedule) ? 1 : 0;
+    done = true;
+    for (std::size_t d = 0; d < kDimensionCount && done; ++d) {
+      if (++schedule.values[d] < dimensions()[d].values.size()) {
+        done = false;
+      } else {
+        schedule.values[d] = 0;
+      }
+    }
+  }
+  EXPECT_EQ(runnableScheduleCount(), runnable_count);
 }
 
 class ScheduleTable : public ::testing::TestWithParam<Schedule> {};
