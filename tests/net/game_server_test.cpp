@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include <quorvantile/sim/live_game_state.h>
+#include <quorvantile/sim/match_rules.h>
 #include <quorvantile/sim/pattern_runtime_fwd.h>
 
+#include "arena_rules.h"
 #include "live_session.h"
 #include "test_game_server.h"
 
@@ -1077,6 +1080,182 @@ TEST(GameServerTest, SpectateNoticesCanGoToSpectatorsOnly) {
   EXPECT_EQ(ann.all(Type::ArenaBootstrap).size(), 2u);
   EXPECT_NE(ann.find(Type::ArenaAssignment, "arena assignment controlled=100 primary=100"), nullptr);
   EXPECT_TRUE(ann.all(Type::SpectateNotice).empty());
+}
+
+// A server that keeps every match: each arena's hash at every frame it reached, read without a replay, is
+// the same as its replay's, and stays readable, as the arena stood at its match's end, once the next match
+// with the same ids (and another seed) runs; the running match's copy comes first. Without the option an
+// ended match's arenas are gone.
+TEST(GameServerTest, EveryMatchsArenasCanBeKeptWithTheHashOfEachFrameTheyReached) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    MatchHost::Options options;
+    options.keep_every_match = keep;
+    options.hash_interval_frames = 10;
+    options.bot_frames_per_tick = 3;
+    options.arena_ids = [](std::uint32_t, std::size_t slot) { return static_cast<ArenaId>(100 + slot); };
+    options.bootstrap_changes = [](std::uint32_t match, shared::ArenaBootstrap& b) { b.random_seed += match; };
+    MatchHost host(options);
+    host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+    host.addBots(1);
+    host.startNextMatch();
+    HostPackets got;
+    for (std::uint32_t tick = 1; tick <= 20; ++tick) got.note(tick, host.tick());
+    ASSERT_EQ(host.arenasNamed(101), std::vector<const testing::HostedArena*>{host.arena(101)});
+    const testing::HostedArena* first = host.arena(101);
+    ASSERT_EQ(first->nextInputFrame(), 60u);
+    std::vector<std::uint64_t> hashes;
+    for (std::uint32_t frame = 0; frame <= 60; ++frame) {
+      hashes.push_back(first->hashAt(frame).value_or(0));
+      EXPECT_EQ(hashes.back(), host.arenaHashAt(101, frame).value_or(1)) << frame;
+    }
+    for (const shared::ArenaHashSample& sample : HostPackets::of(got.samples, 101)) {
+      EXPECT_EQ(sample.state_hash, hashes[sample.frame_index]) << sample.frame_index;
+    }
+    EXPECT_FALSE(first->hashAt(61));
+
+    host.startNextMatch();
+    for (int tick = 0; tick < 5; ++tick) host.tick();
+    const std::vector<const testing::HostedArena*> named = host.arenasNamed(101);
+    ASSERT_EQ(named.size(), keep ? 2u : 1u);
+    EXPECT_EQ(named.front(), host.arena(101));
+    EXPECT_TRUE(host.arenasNamed(555).empty());
+    if (!keep) continue;
+    const testing::HostedArena* ended = named.back();
+    EXPECT_EQ(ended->nextInputFrame(), 60u);
+    for (std::uint32_t frame = 0; frame <= 60; ++frame) EXPECT_EQ(ended->hashAt(frame), hashes[frame]) << frame;
+    EXPECT_NE(host.arena(101)->hashAt(15), hashes[15]);
+  }
+}
+
+// In the middle of a match the server can send its start notice again, and restart an arena from a
+// bootstrap with the same parameters at the frame it had reached: each goes to every connected member,
+// and the arena's frames and its bot's play go on from there, from the bootstrap's state. Before a match,
+// and for an arena not in it, nothing goes out.
+TEST(GameServerTest, AStartNoticeCanBeSentAgainAndAnArenaRestartedInTheMiddleOfAMatch) {
+  MatchHost::Options options;
+  options.keep_every_match = true;
+  MatchHost host(options);
+  EXPECT_TRUE(host.sendStartNoticeAgain().empty());
+  host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+  host.handle(2, packetOf(shared::ConnectRequest{"bea"}));
+  host.addBots(1);
+  HostPackets first;
+  first.note(0, host.startNextMatch());
+  for (std::uint32_t tick = 1; tick <= 10; ++tick) first.note(tick, host.tick());
+  ASSERT_EQ(host.arena(102)->nextInputFrame(), 10u);
+
+  const auto sentTo = [](const std::vector<testing::Outgoing>& packets) {
+    std::vector<int> connections;
+    for (const testing::Outgoing& item : packets) connections.push_back(item.connection);
+    return connections;
+  };
+  const std::vector<testing::Outgoing> notices = host.sendStartNoticeAgain();
+  EXPECT_EQ(sentTo(notices), (std::vector<int>{1, 2}));
+  for (const testing::Outgoing& item : notices) {
+    EXPECT_EQ(std::get<shared::StartGameNotice>(item.payload).started_by, "ann");
+  }
+  const std::uint64_t played_hash = host.arena(102)->hash();
+  const std::vector<testing::Outgoing> bootstraps = host.restartArena(102);
+  EXPECT_EQ(sentTo(bootstraps), (std::vector<int>{1, 2}));
+  shared::ArenaBootstrap expected = HostPackets::of(first.bootstraps, 102).at(0);
+  expected.start_frame = 10;
+  for (const testing::Outgoing& item : bootstraps) EXPECT_EQ(std::get<shared::ArenaBootstrap>(item.payload), expected);
+  EXPECT_TRUE(host.restartArena(555).empty());
+  // The restarted arena stands at the bootstrap's state; the one it replaced is kept as it was.
+  EXPECT_EQ(host.arena(102)->hash(), startArena(netplay::arenaStartOf(expected)).deterministicStateHash());
+  EXPECT_NE(host.arena(102)->hash(), played_hash);
+  ASSERT_EQ(host.arenasNamed(102).size(), 2u);
+  EXPECT_EQ(host.arenasNamed(102).back()->hashAt(10), played_hash);
+
+  HostPackets after;
+  after.note(11, host.tick());
+  EXPECT_EQ(host.arena(102)->nextInputFrame(), 11u);
+  const std::vector<shared::ArenaInputFrame> played = HostPackets::of(after.inputs, 102);
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.front().frame_index, 10u);
+}
+
+// In the middle of a match a player can be moved to a bot's arena. A bot of its own plays the player's
+// former arena on from the frame the server had reached, and the arena the player gets restarts as the
+// player's at the frame its bot had reached, the bot playing it no more and the player's inputs playing
+// it from there. The player gets its assignment, every member the bootstrap, and the player alone, at
+// once, the garbage the arena has not applied yet; the others get that when it is due. A member that
+// plays no arena, and an arena that is not a bot's, change nothing.
+TEST(GameServerTest, APlayerCanBeMovedToABotsArenaInTheMiddleOfAMatch) {
+  MatchHost::Options options;
+  options.keep_every_match = true;
+  options.spectator_names = {"bea"};
+  MatchHost host(options);
+  host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+  host.handle(2, packetOf(shared::ConnectRequest{"bea"}));
+  host.addBots(2);
+  HostPackets first;
+  first.note(0, host.startNextMatch());
+  for (std::uint32_t frame = 0; frame < 10; ++frame) {
+    host.handle(1, packetOf(playerInput(100, frame)));
+    host.tick();
+  }
+  ASSERT_EQ(host.arena(100)->nextInputFrame(), 10u);
+  ASSERT_EQ(host.arena(101)->nextInputFrame(), 10u);
+  // Ann's garbage goes to the arena after hers, a bot's: no owner has it, so it is held back from all.
+  EXPECT_TRUE(host.handle(1, packetOf(shared::GarbageAttackRequest{100, 10})).empty());
+  ASSERT_EQ(host.arena(101)->unappliedGarbage().size(), 1u);
+  const shared::ArenaEvent garbage = host.arena(101)->unappliedGarbage().front();
+
+  const std::size_t before = host.arenasNamed(101).size();
+  EXPECT_TRUE(host.movePlayerTo(2, 101).empty());
+  EXPECT_TRUE(host.movePlayerTo(1, 555).empty());
+  EXPECT_TRUE(host.movePlayerTo(1, 100).empty());
+  EXPECT_TRUE(host.movePlayerTo(3, 101).empty());
+  ASSERT_EQ(host.arenasNamed(101).size(), before);
+
+  const std::uint64_t bots_hash = host.arena(101)->hash();
+  const std::vector<testing::Outgoing> moved = host.movePlayerTo(1, 101);
+  shared::ArenaBootstrap expected = HostPackets::of(first.bootstraps, 101).at(0);
+  expected.start_frame = 10;
+  expected.owner_client_id = HostPackets::of(first.bootstraps, 100).at(0).owner_client_id;
+  expected.controller_kind = shared::ArenaControllerKind::Human;
+  expected.label = "ann";
+  std::vector<std::pair<int, shared::PacketPayload>> sent;
+  for (const testing::Outgoing& item : moved) sent.emplace_back(item.connection, item.payload);
+  const std::vector<std::pair<int, shared::PacketPayload>> wanted = {
+      {1, shared::ArenaAssignment{101, 101}}, {1, expected}, {2, expected}, {1, garbage}};
+  EXPECT_EQ(sent, wanted);
+  // Ann's former arena is a bot's now: her inputs of it are not taken, and she cannot move to her own.
+  EXPECT_TRUE(host.movePlayerTo(1, 101).empty());
+  EXPECT_TRUE(host.handle(1, packetOf(playerInput(100, 10))).empty());
+  // The arena ann gets stands at the bootstrap's state; the bot's play of it is kept as it was.
+  EXPECT_EQ(host.arena(101)->hash(), startArena(netplay::arenaStartOf(expected)).deterministicStateHash());
+  ASSERT_EQ(host.arenasNamed(101).size(), before + 1);
+  EXPECT_EQ(host.arenasNamed(101).back()->hashAt(10), bots_hash);
+
+  std::map<int, HostPackets> got;
+  const auto note = [&](std::uint32_t tick, const std::vector<testing::Outgoing>& packets) {
+    for (const testing::Outgoing& item : packets) got[item.connection].note(tick, {item});
+  };
+  for (std::uint32_t frame = 10; frame < 60; ++frame) {
+    note(frame, host.handle(1, packetOf(playerInput(101, frame))));
+    note(frame, host.tick());
+  }
+  // Each arena went on 50 frames: 100 with a bot's inputs, which ann gets from then on, and 101 with
+  // ann's alone, which bea gets; the garbage reaches bea once due and ann not again.
+  for (const ArenaId id : {100u, 101u, 102u}) EXPECT_EQ(host.arena(id)->nextInputFrame(), 60u) << id;
+  const std::vector<shared::ArenaInputFrame> anns_old = HostPackets::of(got[1].inputs, 100);
+  ASSERT_EQ(anns_old.size(), 50u);
+  EXPECT_EQ(anns_old.front().frame_index, 10u);
+  EXPECT_EQ(HostPackets::of(got[2].inputs, 100), anns_old);
+  EXPECT_TRUE(HostPackets::of(got[1].inputs, 101).empty());
+  EXPECT_EQ(HostPackets::of(got[2].inputs, 101), playerInputs(101, 10, 60));
+  EXPECT_TRUE(HostPackets::of(got[1].garbage, 101).empty());
+  EXPECT_EQ(HostPackets::of(got[2].garbage, 101), std::vector<shared::ArenaEvent>{garbage});
+  // The arena is ann's play from the bootstrap, with the garbage.
+  for (const bool with_garbage : {true, false}) {
+    ReferenceArena reference(expected);
+    if (with_garbage) reference.addGarbage(garbage);
+    for (const shared::ArenaInputFrame& input : playerInputs(101, 10, 60)) reference.step(input);
+    EXPECT_EQ(host.arena(101)->hash() == reference.hash(), with_garbage);
+  }
 }
 
 }  // namespace

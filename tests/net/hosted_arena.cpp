@@ -43,6 +43,10 @@ bool HostedArena::scheduleGarbage(const shared::ArenaEvent& event) {
 
 bool HostedArena::step(const shared::ArenaInputFrame& input) {
   if (input.arena_id != id() || input.frame_index != nextInputFrame()) return false;
+  if (keep_frame_hashes_) {
+    if (frame_hashes_.empty()) frame_hashes_from_ = input.frame_index;
+    frame_hashes_.push_back(hash());
+  }
   while (garbage_applied_ < garbage_.size() &&
          netplay::frameAtOrBefore(garbageApplyFrame(garbage_[garbage_applied_]), input.frame_index)) {
     netplay::applyArenaEventToSim(sim_, garbage_[garbage_applied_], bootstrap_.start_frame);
@@ -68,6 +72,15 @@ std::optional<LiveGameState> HostedArena::replayTo(std::uint32_t frame) const {
     stepSim(sim, bootstrap_, inputs_[step]);
   }
   return sim;
+}
+
+std::optional<std::uint64_t> HostedArena::hashAt(std::uint32_t frame) const {
+  if (frame == nextInputFrame()) return hash();
+  const std::uint32_t kept = frame - frame_hashes_from_;
+  if (!frame_hashes_.empty() && kept < frame_hashes_.size()) return frame_hashes_[kept];
+  const std::optional<LiveGameState> sim = replayTo(frame);
+  if (!sim) return std::nullopt;
+  return sim->deterministicStateHash();
 }
 
 }  // namespace quorvantile::net::testing

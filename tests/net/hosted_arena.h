@@ -32,6 +32,10 @@ class HostedArena {
   bool scheduleGarbage(const shared::ArenaEvent& event);
   // The wire frame before whose input this arena applies `event`.
   std::uint32_t garbageApplyFrame(const shared::ArenaEvent& event) const;
+  // The garbage scheduled and not yet applied, in apply order.
+  std::vector<shared::ArenaEvent> unappliedGarbage() const {
+    return {garbage_.begin() + static_cast<std::ptrdiff_t>(garbage_applied_), garbage_.end()};
+  }
   // Applies the garbage due at the input's frame, then steps the input; false and no change unless
   // the input is the next one.
   bool step(const shared::ArenaInputFrame& input);
@@ -40,12 +44,23 @@ class HostedArena {
   // garbage; empty before the start frame or past the frame the arena has reached.
   std::optional<LiveGameState> replayTo(std::uint32_t frame) const;
 
+  // From now on the hash of every frame the arena reaches is kept as it steps, so that hashAt answers
+  // without a replay.
+  void keepFrameHashes() { keep_frame_hashes_ = true; }
+  // The state hash at wire `frame` (before the garbage due then), from the kept hashes when they reach
+  // back that far, else by replayTo; empty before the start frame or past nextInputFrame().
+  std::optional<std::uint64_t> hashAt(std::uint32_t frame) const;
+
  private:
   shared::ArenaBootstrap bootstrap_;
   LiveGameState sim_;
   std::vector<shared::ArenaInputFrame> inputs_;  // every input stepped, from the start frame on
   std::vector<shared::ArenaEvent> garbage_;      // every event scheduled, in apply order (stable)
   std::size_t garbage_applied_ = 0;              // how many of garbage_ are already applied
+  bool keep_frame_hashes_ = false;
+  // The hash of each frame stepped since keepFrameHashes, the first being frame_hashes_from_.
+  std::uint32_t frame_hashes_from_ = 0;
+  std::vector<std::uint64_t> frame_hashes_;
 };
 
 }  // namespace quorvantile::net::testing

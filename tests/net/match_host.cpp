@@ -173,6 +173,63 @@ std::vector<int> MatchHost::takeDue(std::vector<Delayed>& delayed) {
   return due;
 }
 
+std::vector<Outgoing> MatchHost::sendStartNoticeAgain() {
+  Batch out(members_);
+  if (matchRunning()) out.toAll(shared::StartGameNotice{started_by_});
+  return out.take();
+}
+
+std::vector<Outgoing> MatchHost::restartArena(shared::ArenaId arena_id) {
+  Batch out(members_);
+  ArenaSlot* slot = slotOf(arena_id);
+  if (slot == nullptr) return {};
+  out.toAll(restartSlot(*slot, nullptr));
+  return out.take();
+}
+
+shared::ArenaBootstrap MatchHost::restartSlot(ArenaSlot& slot, const Member* owner) {
+  shared::ArenaBootstrap bootstrap = slot.arena.bootstrap();
+  bootstrap.start_frame = slot.arena.nextInputFrame();
+  if (owner != nullptr) {
+    bootstrap.owner_client_id = owner->client_id;
+    bootstrap.controller_kind = shared::ArenaControllerKind::Human;
+    bootstrap.label = cut(owner->name, shared::kMaxNameBytes);
+  }
+  HostedArena restarted(bootstrap);
+  for (const shared::ArenaEvent& event : slot.arena.unappliedGarbage()) restarted.scheduleGarbage(event);
+  if (options_.keep_every_match) {
+    restarted.keepFrameHashes();
+    ended_arenas_.push_back(std::move(slot.arena));
+  }
+  slot.arena = std::move(restarted);
+  return bootstrap;
+}
+
+std::vector<Outgoing> MatchHost::movePlayerTo(int connection, shared::ArenaId arena_id) {
+  Batch out(members_);
+  Member* player = memberOf(connection);
+  ArenaSlot* target = slotOf(arena_id);
+  if (player == nullptr || player->arena_id == 0 || target == nullptr || target->owner_connection != 0) return {};
+  // The player's former arena goes on with a bot of its own, as after botTakesOver; the bot member that
+  // played the new arena watches from now on.
+  ArenaSlot& former = *slotOf(player->arena_id);
+  former.owner_connection = 0;
+  former.bot_number = ++bots_added_;
+  for (Member& member : members_) {
+    if (member.connection == 0 && member.arena_id == arena_id) member.arena_id = 0;
+  }
+  target->owner_connection = connection;
+  target->bot_number = 0;
+  player->arena_id = arena_id;
+  player->primary_view = arena_id;
+  out.to(connection, shared::ArenaAssignment{arena_id, arena_id});
+  out.toAll(restartSlot(*target, player));
+  // The garbage held back from everyone goes to the new owner now, and to the others when it is due.
+  for (HeldGarbage& held : target->held_garbage) held.sent_to = connection;
+  for (const shared::ArenaEvent& event : target->arena.unappliedGarbage()) out.to(connection, event);
+  return out.take();
+}
+
 void MatchHost::corruptNextHashSample(shared::ArenaId arena_id) { corrupt_next_sample_.push_back(arena_id); }
 
 void MatchHost::holdInputsOf(shared::ArenaId arena_id) {
@@ -224,6 +281,15 @@ std::optional<std::uint64_t> MatchHost::arenaHashAt(shared::ArenaId arena_id, st
   return sim->deterministicStateHash();
 }
 
+std::vector<const HostedArena*> MatchHost::arenasNamed(shared::ArenaId arena_id) const {
+  std::vector<const HostedArena*> named;
+  if (const HostedArena* running = arena(arena_id)) named.push_back(running);
+  for (auto ended = ended_arenas_.rbegin(); ended != ended_arenas_.rend(); ++ended) {
+    if (ended->id() == arena_id) named.push_back(&*ended);
+  }
+  return named;
+}
+
 std::vector<std::string> MatchHost::lobbyNames() const {
   std::vector<std::string> names;
   for (const Member& member : members_) {
@@ -261,6 +327,9 @@ void MatchHost::sendLobby(Batch& out) { out.toAll(shared::LobbyStateSnapshot{lob
 void MatchHost::startMatch(Batch& out, const std::string& started_by, const shared::StartGameRequest& request) {
   const std::vector<SentGarbage> unapplied = unappliedGarbage();
   started_by_ = cut(started_by, shared::kMaxNameBytes);
+  if (options_.keep_every_match) {
+    for (ArenaSlot& slot : arenas_) ended_arenas_.push_back(std::move(slot.arena));
+  }
   arenas_.clear();
   delayed_assignments_.clear();
   delayed_bootstraps_.clear();
@@ -276,6 +345,7 @@ void MatchHost::startMatch(Batch& out, const std::string& started_by, const shar
     if (member.spectator) continue;
     const shared::ArenaBootstrap bootstrap = bootstrapFor(member, arenas_.size(), request);
     arenas_.push_back(ArenaSlot{HostedArena(bootstrap), member.connection, member.bot_number, {}, {}, {}, 0, false});
+    if (options_.keep_every_match) arenas_.back().arena.keepFrameHashes();
     member.arena_id = bootstrap.arena_id;
   }
   carryGarbageInto(unapplied);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <quorvantile/shared/protocol.h>
@@ -93,6 +94,9 @@ class MatchHost {
     // over from): at a match's start, to a client joining a running match and in answer to a
     // SpectateRequest.
     bool spectate_notices_to_spectators_only = false;
+    // Every arena keeps the hash of each frame it reaches, and the arenas of the matches that ended are
+    // kept, so that arenasNamed answers for any match of the session and their hashAt without a replay.
+    bool keep_every_match = false;
   };
 
   static constexpr const char* kMotd = "welcome to the test server";
@@ -143,6 +147,23 @@ class MatchHost {
   // The order in which the matches started from now on are set up (see Options).
   void setSetUpOrder(bool bootstraps_before_notice, bool assignment_after_bootstraps,
                      std::uint32_t assignment_delay_ticks);
+  // The running match's start notice again, to every connected member, as a server may send one in the
+  // middle of play; the arenas go on as they were.
+  std::vector<Outgoing> sendStartNoticeAgain();
+  // The arena restarts in the middle of its match, as a server restarts an arena within its match: from
+  // a bootstrap with the same parameters whose start frame is the frame the arena had reached, sent to
+  // every connected member; its frames go on from there, its play (a bot's or its owner's) too. The
+  // garbage the old arena had not applied is scheduled on the new one, as a server that restarts an arena
+  // keeps what it will not send again. Nothing for an arena not in the running match.
+  std::vector<Outgoing> restartArena(shared::ArenaId arena_id);
+  // The player on `connection` is moved to a bot's arena of the running match, as a server that gives
+  // a player another arena does: a bot of its own takes the player's former arena over from its next
+  // input frame (as botTakesOver), and the arena the player gets restarts, now the player's, from a
+  // bootstrap with the same parameters at the frame it had reached (as restartArena), its bot playing it
+  // no more. The player is sent its assignment of that arena, then every connected member the
+  // bootstrap, then the player the arena's garbage not yet applied, which the new owner, ahead of the
+  // server, must have at once. Nothing for a member that plays no arena, or an arena that is not a bot's.
+  std::vector<Outgoing> movePlayerTo(int connection, shared::ArenaId arena_id);
 
   // Observation.
   bool matchRunning() const { return !arenas_.empty(); }
@@ -151,6 +172,9 @@ class MatchHost {
   std::vector<shared::ArenaId> arenaIds() const;
   const HostedArena* arena(shared::ArenaId arena_id) const;
   std::optional<std::uint64_t> arenaHashAt(shared::ArenaId arena_id, std::uint32_t frame) const;
+  // Every copy of an arena of that id the server played, the running match's first, then (with
+  // Options::keep_every_match) those of ended matches and those restartArena replaced, newest first.
+  std::vector<const HostedArena*> arenasNamed(shared::ArenaId arena_id) const;
   const std::vector<shared::ArenaHashSample>& sentHashSamples() const { return sent_hash_samples_; }
   const std::vector<shared::ArenaEvent>& scheduledGarbage() const { return scheduled_garbage_; }
   const std::vector<ServerDump>& dumps() const { return dumps_; }
@@ -225,6 +249,10 @@ class MatchHost {
   void sendSpectateNoticeTo(Batch& out, const Member& member);
   // The connections whose delayed packets are due at this tick, in the order they were delayed.
   static std::vector<int> takeDue(std::vector<Delayed>& delayed);
+  // The slot's arena restarts from a bootstrap with the same parameters at the frame it had reached,
+  // the garbage it had not applied scheduled on the new one, and `owner` (when given) its owner; returns
+  // that bootstrap.
+  shared::ArenaBootstrap restartSlot(ArenaSlot& slot, const Member* owner);
   void acceptInput(Batch& out, ArenaSlot& slot, const shared::ArenaInputFrame& input);
   void requestGarbage(Batch& out, ArenaSlot& source, std::uint32_t client_frame);
   // To every client but `except`, who already has it, and kept for late joiners.
@@ -239,6 +267,9 @@ class MatchHost {
   Options options_;
   std::vector<Member> members_;
   std::vector<ArenaSlot> arenas_;  // the running match's arenas in id order; empty between matches
+  // With Options::keep_every_match, the arenas of the matches that ended and those restartArena
+  // replaced, oldest first.
+  std::vector<HostedArena> ended_arenas_;
   std::string started_by_;
   shared::ClientId next_client_id_ = 1;
   std::uint32_t bots_added_ = 0;
