@@ -528,8 +528,7 @@ void ExplorerSession::checkReplays() {
   for (const ArenaPlaybackState& record : match().playbacks()) {
     // The flown arena is the local arena; a handed-over one holds the local arena's play until the
     // server says from which frame it goes on.
-    if (!record.sim_started || !record.bootstrap || match().flies(record.arena_id) ||
-        record.own_play.awaitingServerPlay()) {
+    if (!record.sim_started || !record.bootstrap || match().flies(record.arena_id) || record.awaiting_server_play) {
       continue;
     }
     const std::uint32_t frame = record.wireFrame();
@@ -600,9 +599,7 @@ void ExplorerSession::checkBounds() {
   }
   if (m.playbacks().size() > NetworkMatch::kMaxArenaRecords) fail("bound records", "the client keeps too many records");
   for (const ArenaPlaybackState& record : m.playbacks()) {
-    const std::size_t held_samples = record.pending_hashes.size() +
-                                     (record.since_notice ? record.since_notice->hashes.size() : 0) +
-                                     (record.set_aside ? record.set_aside->hashes.size() : 0);
+    const std::size_t held_samples = record.pending_hashes.size() + (record.hold ? record.hold->hashes.size() : 0);
     if (held_samples > NetworkMatch::kMaxPendingHashSamples ||
         record.pending_events.size() > NetworkMatch::kMaxPendingArenaEvents) {
       fail("bound " + decimal(record.arena_id), "arena " + decimal(record.arena_id) + " holds more than its bound");
@@ -622,10 +619,8 @@ void ExplorerSession::checkMatchEnd(std::uint32_t match_number) {
   const std::vector<shared::ArenaId> ids = host().arenaIds();
   for (const ArenaPlaybackState& record : match().playbacks()) {
     if (std::find(ids.begin(), ids.end(), record.arena_id) == ids.end()) continue;
-    const std::size_t held_inputs = (record.since_notice ? record.since_notice->inputs.size() : 0) +
-                                    (record.set_aside ? record.set_aside->inputs.size() : 0);
-    const std::size_t held_samples = (record.since_notice ? record.since_notice->hashes.size() : 0) +
-                                     (record.set_aside ? record.set_aside->hashes.size() : 0);
+    const std::size_t held_inputs = record.hold ? record.hold->inputs.size() : 0;
+    const std::size_t held_samples = record.hold ? record.hold->hashes.size() : 0;
     if (held_inputs > kMostHeldAtEnd || held_samples > kMostHeldAtEnd / kHashIntervalFrames + 1) {
       fail("held " + decimal(record.arena_id) + " " + decimal(match_number),
            "arena " + decimal(record.arena_id) + " still holds " + decimal(held_inputs) + " inputs and " +
