@@ -547,6 +547,12 @@ std::vector<ArenaPlaybackState>::iterator NetworkMatch::leastRecentlyNamedRecord
 
 void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
   const std::uint32_t start = bootstrap.start_frame;
+  // A match's inputs come from its start frame on, in order: when what came since a notice began past
+  // this start, none of it is this bootstrap's match, and the notice's match went on for the arena.
+  if (record.hold && record.hold->notice && record.hold->since_frame &&
+      netplay::frameBefore(start, *record.hold->since_frame)) {
+    closeNoticeHold(record);
+  }
   // The samples that came before the bootstrap are of the arena as it stood, but for those of frames
   // since a notice, which may be the new match's: the replay plays on to compare them first (which may
   // settle the notice's question).

@@ -180,7 +180,9 @@ class NetworkMatch {
   //   - a bootstrap while the arena's match is in question since a notice starts it in the new match,
   //     taking what came since the notice and dropping what came before, even after the server showed
   //     the notice's match going on, and even what the replay played as that match's (a new match's
-  //     bots may play on from the last match's frames before their bootstrap);
+  //     bots may play on from the last match's frames before their bootstrap); but when what came since
+  //     the notice began past the bootstrap's start frame, it was the notice's match going on (a match's
+  //     inputs come from its start frame on, in order), and the bootstrap is one with no notice between;
   //   - one from other start parameters with no notice between starts a new arena and takes nothing;
   //   - one from the same parameters sets everything aside for the server's next input to decide.
   // Garbage due exactly at the start frame that came with no notice before the bootstrap is that start's

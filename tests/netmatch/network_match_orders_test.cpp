@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -126,6 +127,14 @@ void watch(NetworkMatch& match, std::vector<shared::ArenaId> arenas) {
   match.handleArenaAssignment({0, arenas.front()});
   match.handleSpectateNotice({arenas.front(), arenas});
   match.startMatch(0);
+}
+
+// A spectator's match of arena 8, bootstrapped from seed 5; returns the server's copy of it.
+ServerArena watchArena8(NetworkMatch& match) {
+  watch(match, {8});
+  ServerArena arena(bootstrapFor(8, 5), scripted(8));
+  match.handleArenaBootstrap(arena.bootstrap());
+  return arena;
 }
 
 // Relays the arena's inputs of frames [from, until) with a sample every `interval` frames, the frame
@@ -355,10 +364,8 @@ TEST(NetworkMatchOrders, SamplesBeforeARepeatedBootstrapsStartAreComparedBeforeT
   for (const std::uint64_t next_seed : {5u, 6u}) {
     SCOPED_TRACE(next_seed == 5 ? "the same start parameters" : "another seed");
     NetworkMatch match;
-    watch(match, {8});
+    ServerArena first = watchArena8(match);
     Said said;
-    ServerArena first(bootstrapFor(8, 5), scripted(8));
-    match.handleArenaBootstrap(first.bootstrap());
     relay(match, first, 0, 300, 20, 240);
     ASSERT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, 211u);
     const Counts before = countsOf(match, 8);
@@ -429,6 +436,52 @@ TEST(NetworkMatchOrders, StartNoticesInALoopLeaveTheFlownArenasSamplesCompared) 
   collect(match, said);
   EXPECT_EQ(said.logged.size(), 1u);
   EXPECT_EQ(containing(said.logged, "arena 7 desync at frame 600 ").size(), 1u);
+}
+
+// Start notices in a loop to the end of a spectator's match (a hostile server), frames from 0, then a
+// next match set up before its notice: the assignment, garbage due at its start, the bootstrap. After
+// each notice the bot's inputs went on from where its arena was, so what came since the last one is
+// that match going on, not the new match's: a match's inputs come from its start frame on, in order,
+// and these began past it. The last match's samples are compared before the arena restarts, and the
+// new arena starts afresh with its start garbage, from the same start parameters or from others (wrong:
+// the bootstrap taking the frames since the last notice as the new match's: the replay halts at frame 0
+// with every later input held for another bootstrap, and the last match's sample of frame 360 is
+// compared at the new match's frame 360).
+TEST(NetworkMatchOrders, ANextMatchFromFrameZeroAfterNoticesInALoopStartsAfresh) {
+  constexpr std::uint32_t kLoopFrom = 180;
+  constexpr std::uint32_t kMatchEnd = 372;
+  for (const std::uint64_t next_seed : {5u, 6u}) {
+    SCOPED_TRACE(next_seed == 5 ? "the same start parameters" : "another seed");
+    NetworkMatch match;
+    ServerArena first = watchArena8(match);
+    Said said;
+    relay(match, first, 0, kLoopFrom, 60);
+    for (std::uint32_t from = kLoopFrom; from < kMatchEnd; from += 15) {
+      match.startMatch(0);
+      relay(match, first, from, std::min(from + 15, kMatchEnd), 60);
+    }
+
+    const shared::ArenaEvent handicap = garbageAttack(8, 0, 8);
+    ServerArena next(bootstrapFor(8, next_seed), anotherPlayer(8), {handicap});
+    match.handleArenaAssignment({0, 8});
+    match.handleArenaEvent(handicap);
+    match.handleArenaBootstrap(next.bootstrap());
+    const Counts at_bootstrap = countsOf(match, 8);
+    EXPECT_EQ(at_bootstrap.compared, 7u);  // frames 0 to 360, every 60
+    EXPECT_EQ(at_bootstrap.unchecked, 0u);
+    match.handleSpectateNotice({8, {8}});
+    match.startMatch(0);
+    relay(match, next, 0, 400, 20, 200);
+    catchUp(match);
+    expectReplayIsTheServers(match, next, 399);
+    const Counts after = countsOf(match, 8);
+    EXPECT_EQ(after.compared - at_bootstrap.compared, 16u);  // frames 0 to 300, every 20
+    EXPECT_EQ(after.mismatched, 1u);
+    collect(match, said);
+    EXPECT_EQ(said.logged.size(), 1u);
+    EXPECT_EQ(containing(said.logged, "arena 8 desync at frame 200 ").size(), 1u);
+    EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
+  }
 }
 
 // A garbage attack due at a match's start frame (a handicap on every arena), sent before the arenas'
