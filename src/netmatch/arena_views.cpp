@@ -41,7 +41,8 @@ void RecentArenaIds::clear() {
 
 void MatchArenas::noteSetUp(shared::ArenaId arena_id) {
   if (arena_id == 0) return;
-  if (!claiming_) set_up_in_window_.note(arena_id);
+  // An arena that played since the notice is named again by its own match (see the class comment).
+  if (!claiming_ && !played_in_match_.contains(arena_id)) set_up_in_window_.note(arena_id);
   if (notice_seen_) current_.note(arena_id);
 }
 
@@ -51,6 +52,9 @@ void MatchArenas::noteBootstrapped(shared::ArenaId arena_id) {
   if (claiming_) {
     claimed_bootstraps_.note(arena_id);
   } else {
+    // A bootstrap starts the arena afresh, so it may be the next match's whatever it played before (a
+    // next match that reuses the ids bootstraps them again).
+    set_up_in_window_.note(arena_id);
     bootstrapped_in_window_.note(arena_id);
   }
 }
@@ -65,7 +69,9 @@ void MatchArenas::notePlayed(shared::ArenaId arena_id) {
     set_up_in_window_.clear();
     bootstrapped_in_window_.clear();
   }
-  if (notice_seen_) current_.note(arena_id);
+  if (!notice_seen_) return;
+  current_.note(arena_id);
+  played_in_match_.note(arena_id);
 }
 
 void MatchArenas::noteSampled(shared::ArenaId arena_id) {
@@ -75,6 +81,7 @@ void MatchArenas::noteSampled(shared::ArenaId arena_id) {
 void MatchArenas::noteStartNotice() {
   current_ = std::exchange(set_up_in_window_, {});
   claimed_bootstraps_ = std::exchange(bootstrapped_in_window_, {});
+  played_in_match_.clear();
   notice_seen_ = true;
   claiming_ = true;
 }

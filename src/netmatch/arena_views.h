@@ -53,6 +53,10 @@ class RecentArenaIds {
 // arena counts, as there is no earlier match to tell it from. The window only ever starts again just
 // after the newest thing noted, so starting it again empties it: the order of the calls is the sequence,
 // and the sets keep an order of their own only to give up their oldest at the cap.
+//
+// An arena that played since the latest notice enters the window only by a bootstrap, which starts it
+// afresh: named again otherwise (a spectate notice answering the player, an assignment moving control),
+// it is named by the match in play, whose play goes on, and its next input says so.
 class MatchArenas {
  public:
   // An assignment (its controlled arena and primary view) or a spectate notice (its list and view).
@@ -93,6 +97,8 @@ class MatchArenas {
   // At the cap, the arena noted longest ago leaves the match: the views skip it until it is set up or
   // played again. An arena in play is noted at every input, so only an arena long silent leaves.
   RecentArenaIds current_;
+  // Those of them that played since the latest notice.
+  RecentArenaIds played_in_match_;
 };
 
 class ArenaViews {

@@ -296,6 +296,39 @@ std::pair<SetUpOrder, SetUpOrder> splitAtNotice(const SetUpOrder& order) {
   return {{order.name, {order.steps.begin(), notice}}, {order.name, {notice, order.steps.end()}}};
 }
 
+// A player who asks in the middle of a match to watch the bot's arena is answered with a spectate
+// notice naming both arenas of the match, and the bot plays on; the next match sends no spectate notice.
+// The notice named arenas of the match in play, whose play went on after it: in every order the next
+// match is set up, one with fresh ids shows only its own arena. One that names the same arenas again
+// bootstraps them, which makes them its own: the player's view of the bot's arena stays, their own
+// arena beside it. Wrong changes this catches: a set-up of an arena that already played in the match
+// taken for the next match's, so that the bot's inputs leave it there and the next notice makes the
+// last match's arena current (fresh ids: the bot's arena 2 in the primary panel, beside the new arena
+// 11); a bootstrap of such an arena kept out of the next match like any other set-up (reused ids set up
+// before their notice: the player's view skipped, arena 1 alone).
+TEST(ArenaViews, ASpectateNoticeAnsweredInTheMiddleOfAMatchLeavesItsArenasToThatMatch) {
+  struct Case {
+    const char* name;
+    shared::ArenaId own, bot;
+    std::vector<shared::ArenaId> viewed;
+  };
+  const Case cases[] = {{"fresh ids", 11, 12, {11, 0}}, {"reused ids", 1, 2, {2, 1}}};
+  for (const Case& c : cases) {
+    for (const SetUpOrder& order : kSetUpOrders) {
+      SCOPED_TRACE(std::string(c.name) + ", " + order.name);
+      NetworkMatch match;
+      playMatch(match, 1, 2, 30);
+      match.requestSpectate(2);
+      match.handleSpectateNotice({2, {1, 2}});
+      ASSERT_EQ(viewedArenas(match), (std::vector<shared::ArenaId>{2, 1}));
+      for (std::uint32_t frame = 30; frame < 60; ++frame) match.handleArenaInputFrame(inputFrame(2, frame));
+      ScriptedMatch second(match, c.own, c.bot);
+      second.setUp(order);
+      EXPECT_EQ(viewedArenas(match), c.viewed);
+    }
+  }
+}
+
 // The server's samples of an arena trail its play, so a sample of the last match's arena may come once
 // the next match is set up, before its notice. It shows the views that its arena is in play, and says
 // nothing of what was set up for the next match: in every order that match shows its own arenas, and
