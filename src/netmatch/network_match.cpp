@@ -56,7 +56,10 @@ void NetworkMatch::openNoticeHold(ArenaPlaybackState& record) {
   // notice: a server sends no input of a new match, and samples none of its frames, before its
   // bootstrap, so nothing of them is this notice's match any more than the earlier one's.
   if (awaitsNoticeDecision(record)) return;
-  ArenaPlaybackState::Hold& hold = record.hold.emplace();
+  // Assigned rather than emplaced: Clang cannot tell a nested type with member initialisers default-constructible
+  // inside std::optional.
+  record.hold = ArenaPlaybackState::Hold{};
+  ArenaPlaybackState::Hold& hold = *record.hold;
   hold.notice = true;
   hold.plays_on = playsAsItComes(record);
   // Only the flown arena's frames after this one are this client's to be sampled.
