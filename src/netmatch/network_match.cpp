@@ -124,12 +124,12 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   const bool continues = frame.frame_index == record->highest_frame_received;
   if (!playsAsItComes(*record)) {
     record->hold->inputs.push_back(frame);
-    if (continues) goOnAfterNotice(*record);
+    if (continues) goOnAfterNotice(*record, frame.frame_index);
     return;
   }
   playInput(*record, frame);
   if (continues && !flies(record->arena_id) && !record->awaiting_server_play && awaitsNoticeDecision(*record)) {
-    goOnAfterNotice(*record);
+    goOnAfterNotice(*record, frame.frame_index);
   }
 }
 
@@ -169,15 +169,15 @@ bool NetworkMatch::keepIfSinceNotice(ArenaPlaybackState& record, const shared::A
   return true;
 }
 
-void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record) {
+void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record, std::uint32_t reached) {
   // What the record held since the notice is handed on as if no notice had come, each kind in the
   // order it came (the continuing input is the last of the inputs). Queued from here on, what comes
   // from this frame on is still the notice's, for a bootstrap with other start parameters.
   // The views learn it once the match goes on for certain: a bootstrap may still show the match new.
   ArenaPlaybackState::Hold& hold = *record.hold;
   hold.goes_on = true;
-  hold.confirm_from = record.highest_frame_received;
-  if (!hold.since_frame) hold.since_frame = record.highest_frame_received;
+  hold.confirm_from = reached;
+  if (!hold.since_frame) hold.since_frame = reached;
   playHeld(record, std::exchange(hold.inputs, {}), std::exchange(hold.events, {}), std::exchange(hold.hashes, {}));
 }
 

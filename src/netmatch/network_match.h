@@ -295,9 +295,10 @@ class NetworkMatch {
   bool playsAsItComes(const ArenaPlaybackState& record) const;
   // The wire frame the arena has reached: the local arena's for the flown arena, else the replay's.
   std::uint32_t reachedFrame(const ArenaPlaybackState& record) const;
-  // The server showed the notice's match going on for the arena: what was held plays, and the
-  // decision stays open until a sample agrees or the next bootstrap (see Hold::goes_on).
-  void goOnAfterNotice(ArenaPlaybackState& record);
+  // The server showed the notice's match going on for the arena with an input of `reached`, the frame
+  // it had reached: what was held plays, and the decision stays open until a sample of that frame or a
+  // later one agrees, or the next bootstrap (see Hold::goes_on).
+  void goOnAfterNotice(ArenaPlaybackState& record, std::uint32_t reached);
   // The notice's match goes on for certain: what was held plays and the hold closes.
   void closeNoticeHold(ArenaPlaybackState& record);
   void playHeld(ArenaPlaybackState& record, std::deque<shared::ArenaInputFrame> inputs,

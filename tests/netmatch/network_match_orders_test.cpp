@@ -534,5 +534,39 @@ TEST(NetworkMatchOrders, AHandedOverArenasNextMatchFromTheSameStartIsToldFromIts
   EXPECT_GE(countsOf(match, 7).compared, 30u);
 }
 
+// The player's arena handed over to a bot with a start notice just before or after the handover, the
+// server's first sample after it of the very frame the arena had reached, and the next one wrong: the
+// server's play goes on from the client's frames, and the sample of that frame agrees with the arena,
+// which settles its match going on; the wrong one is reported once, at its frame, as soon as the replay
+// reaches it (wrong: only a sample of a later frame taken to settle it, so the wrong one waits in the
+// hold with every input since the notice, unreported, until a later sample the replay has not reached).
+TEST(NetworkMatchOrders, ASampleOfTheFrameAHandedOverArenaHadReachedSettlesItsMatchGoingOn) {
+  constexpr std::uint32_t kHandover = 300;
+  for (const bool notice_first : {false, true}) {
+    SCOPED_TRACE(notice_first ? "notice, then the handover" : "handover, then a notice");
+    NetworkMatch match;
+    LocalArenaOwner player(match);
+    Said said;
+    ServerArena own = flyArena7(match, player);
+    own.switchScript(kHandover, anotherPlayer(7));
+    fly(match, player, own, kHandover);
+    if (notice_first) match.startMatch(0);
+    player.assign({0, 7});
+    if (!notice_first) match.startMatch(0);
+    const Counts before = countsOf(match, 7);
+    // Samples of frames 300, 360 (made wrong) and 420, which the replay does not reach.
+    relay(match, own, kHandover, 460, 60, 360);
+    catchUp(match);
+    expectReplayIsTheServers(match, own, 459);
+    EXPECT_FALSE(match.findArenaPlaybackState(7)->hold.has_value());
+    const Counts after = countsOf(match, 7);
+    EXPECT_EQ(after.compared - before.compared, 2u);
+    EXPECT_EQ(after.mismatched - before.mismatched, 1u);
+    collect(match, said);
+    EXPECT_EQ(said.logged.size(), 1u);
+    EXPECT_EQ(containing(said.logged, "arena 7 desync at frame 360 ").size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace quorvantile
