@@ -56,6 +56,9 @@ void NetworkMatch::openNoticeHold(ArenaPlaybackState& record) {
   // notice: a server sends no input of a new match, and samples none of its frames, before its
   // bootstrap, so nothing of them is this notice's match any more than the earlier one's.
   if (awaitsNoticeDecision(record)) return;
+  // A match the server showed going on since an earlier notice went on up to this one: that question
+  // closes, and a sample the arena disagreed with meanwhile is reported, before this one opens.
+  if (record.hold && record.hold->goes_on) closeNoticeHold(record);
   ArenaPlaybackState::Hold& hold = record.hold.emplace();
   hold.notice = true;
   hold.plays_on = playsAsItComes(record);
@@ -547,6 +550,12 @@ std::vector<ArenaPlaybackState>::iterator NetworkMatch::leastRecentlyNamedRecord
 
 void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
   const std::uint32_t start = bootstrap.start_frame;
+  // A new match's play comes from its start frame on, so only the notice's new match starts where what
+  // came since the notice begins. A bootstrap from any other frame shows that the arena's match went on
+  // after the notice, as its inputs had shown: the question closes first, and the bootstrap takes what
+  // one with no notice between takes (an old match's frames taken into an arena that counts its frames
+  // from 0 again would halt it at its start).
+  if (record.hold && record.hold->goes_on && *record.hold->since_frame != start) closeNoticeHold(record);
   // The samples that came before the bootstrap are of the arena as it stood, but for those of frames
   // since a notice, which may be the new match's: the replay plays on to compare them first (which may
   // settle the notice's question).

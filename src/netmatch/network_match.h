@@ -180,7 +180,9 @@ class NetworkMatch {
   //   - a bootstrap while the arena's match is in question since a notice starts it in the new match,
   //     taking what came since the notice and dropping what came before, even after the server showed
   //     the notice's match going on, and even what the replay played as that match's (a new match's
-  //     bots may play on from the last match's frames before their bootstrap);
+  //     bots may play on from the last match's frames before their bootstrap); once the match was shown
+  //     going on, only one that starts where what came since the notice begins does: from any other
+  //     frame the match went on, and the bootstrap is one with no notice between;
   //   - one from other start parameters with no notice between starts a new arena and takes nothing;
   //   - one from the same parameters sets everything aside for the server's next input to decide.
   // Garbage due exactly at the start frame that came with no notice before the bootstrap is that start's
@@ -297,7 +299,7 @@ class NetworkMatch {
   std::uint32_t reachedFrame(const ArenaPlaybackState& record) const;
   // The server showed the notice's match going on for the arena with an input of `reached`, the frame
   // it had reached: what was held plays, and the decision stays open until a sample of that frame or a
-  // later one agrees, or the next bootstrap (see Hold::goes_on).
+  // later one agrees, the next notice, or the next bootstrap (see Hold::goes_on).
   void goOnAfterNotice(ArenaPlaybackState& record, std::uint32_t reached);
   // The notice's match goes on for certain: what was held plays and the hold closes.
   void closeNoticeHold(ArenaPlaybackState& record);
