@@ -131,8 +131,9 @@ struct ArenaPlaybackState {
     bool notice = false;
     // The server showed the notice's match going on for the arena (an input continued it): what comes
     // is queued and played, but a sample the arena disagrees with, which is held. The decision stays
-    // open until a sample from `confirm_from` on agrees with the arena, or the arena's next bootstrap,
-    // which starts the new match from what came since the notice all the same.
+    // open until a sample from `confirm_from` on agrees with the arena, the next notice (the match went
+    // on up to it), or the arena's next bootstrap, which starts the new match from what came since the
+    // notice all the same when it starts at `since_frame` (the match went on otherwise).
     bool goes_on = false;
     // The frame the arena had reached when its match was shown going on: a sample of it or a later one
     // that agrees with the arena makes the decision certain.

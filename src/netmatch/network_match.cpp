@@ -56,8 +56,11 @@ void NetworkMatch::openNoticeHold(ArenaPlaybackState& record) {
   // notice: a server sends no input of a new match, and samples none of its frames, before its
   // bootstrap, so nothing of them is this notice's match any more than the earlier one's.
   if (awaitsNoticeDecision(record)) return;
-  // Assigned rather than emplaced: Clang cannot tell a nested type with member initialisers default-constructible
-  // inside std::optional.
+  // A match the server showed going on since an earlier notice went on up to this one: that question
+  // closes, and a sample the arena disagreed with meanwhile is reported, before this one opens.
+  if (record.hold && record.hold->goes_on) closeNoticeHold(record);
+  // Assigned rather than emplaced: Clang cannot tell a nested type with member initialisers
+  // default-constructible inside std::optional.
   record.hold = ArenaPlaybackState::Hold{};
   ArenaPlaybackState::Hold& hold = *record.hold;
   hold.notice = true;
@@ -127,12 +130,12 @@ void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   const bool continues = frame.frame_index == record->highest_frame_received;
   if (!playsAsItComes(*record)) {
     record->hold->inputs.push_back(frame);
-    if (continues) goOnAfterNotice(*record);
+    if (continues) goOnAfterNotice(*record, frame.frame_index);
     return;
   }
   playInput(*record, frame);
   if (continues && !flies(record->arena_id) && !record->awaiting_server_play && awaitsNoticeDecision(*record)) {
-    goOnAfterNotice(*record);
+    goOnAfterNotice(*record, frame.frame_index);
   }
 }
 
@@ -172,15 +175,15 @@ bool NetworkMatch::keepIfSinceNotice(ArenaPlaybackState& record, const shared::A
   return true;
 }
 
-void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record) {
+void NetworkMatch::goOnAfterNotice(ArenaPlaybackState& record, std::uint32_t reached) {
   // What the record held since the notice is handed on as if no notice had come, each kind in the
   // order it came (the continuing input is the last of the inputs). Queued from here on, what comes
   // from this frame on is still the notice's, for a bootstrap with other start parameters.
   // The views learn it once the match goes on for certain: a bootstrap may still show the match new.
   ArenaPlaybackState::Hold& hold = *record.hold;
   hold.goes_on = true;
-  hold.confirm_from = record.highest_frame_received;
-  if (!hold.since_frame) hold.since_frame = record.highest_frame_received;
+  hold.confirm_from = reached;
+  if (!hold.since_frame) hold.since_frame = reached;
   playHeld(record, std::exchange(hold.inputs, {}), std::exchange(hold.events, {}), std::exchange(hold.hashes, {}));
 }
 
@@ -550,10 +553,14 @@ std::vector<ArenaPlaybackState>::iterator NetworkMatch::leastRecentlyNamedRecord
 
 void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {
   const std::uint32_t start = bootstrap.start_frame;
-  // A match's inputs come from its start frame on, in order: when what came since a notice began past
-  // this start, none of it is this bootstrap's match, and the notice's match went on for the arena.
+  // A new match's play comes from its start frame on, in order, so only the notice's new match starts
+  // where what came since the notice begins. What began past this start was the notice's match going on;
+  // once the server showed that match going on, a bootstrap from any other frame shows it too. Then the
+  // question closes first, and the bootstrap takes what one with no notice between takes (an old match's
+  // frames taken into an arena that counts its frames from 0 again would halt it at its start).
   if (record.hold && record.hold->notice && record.hold->since_frame &&
-      netplay::frameBefore(start, *record.hold->since_frame)) {
+      (record.hold->goes_on ? *record.hold->since_frame != start
+                            : netplay::frameBefore(start, *record.hold->since_frame))) {
     closeNoticeHold(record);
   }
   // The samples that came before the bootstrap are of the arena as it stood, but for those of frames

@@ -181,8 +181,9 @@ class NetworkMatch {
   //     taking what came since the notice and dropping what came before, even after the server showed
   //     the notice's match going on, and even what the replay played as that match's (a new match's
   //     bots may play on from the last match's frames before their bootstrap); but when what came since
-  //     the notice began past the bootstrap's start frame, it was the notice's match going on (a match's
-  //     inputs come from its start frame on, in order), and the bootstrap is one with no notice between;
+  //     the notice began past the bootstrap's start frame, or, once the match was shown going on, at any
+  //     other frame than its start, the notice's match went on (a match's inputs come from its start
+  //     frame on, in order), and the bootstrap is one with no notice between;
   //   - one from other start parameters with no notice between starts a new arena and takes nothing;
   //   - one from the same parameters sets everything aside for the server's next input to decide.
   // Garbage due exactly at the start frame that came with no notice before the bootstrap is that start's
@@ -297,9 +298,10 @@ class NetworkMatch {
   bool playsAsItComes(const ArenaPlaybackState& record) const;
   // The wire frame the arena has reached: the local arena's for the flown arena, else the replay's.
   std::uint32_t reachedFrame(const ArenaPlaybackState& record) const;
-  // The server showed the notice's match going on for the arena: what was held plays, and the
-  // decision stays open until a sample agrees or the next bootstrap (see Hold::goes_on).
-  void goOnAfterNotice(ArenaPlaybackState& record);
+  // The server showed the notice's match going on for the arena with an input of `reached`, the frame
+  // it had reached: what was held plays, and the decision stays open until a sample of that frame or a
+  // later one agrees, the next notice, or the next bootstrap (see Hold::goes_on).
+  void goOnAfterNotice(ArenaPlaybackState& record, std::uint32_t reached);
   // The notice's match goes on for certain: what was held plays and the hold closes.
   void closeNoticeHold(ArenaPlaybackState& record);
   void playHeld(ArenaPlaybackState& record, std::deque<shared::ArenaInputFrame> inputs,

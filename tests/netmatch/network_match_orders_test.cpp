@@ -587,5 +587,89 @@ TEST(NetworkMatchOrders, AHandedOverArenasNextMatchFromTheSameStartIsToldFromIts
   EXPECT_GE(countsOf(match, 7).compared, 30u);
 }
 
+// The player's arena handed over to a bot with a start notice just before or after the handover, the
+// server's first sample after it of the very frame the arena had reached, and the next one wrong: the
+// server's play goes on from the client's frames, and the sample of that frame agrees with the arena,
+// which settles its match going on; the wrong one is reported once, at its frame, as soon as the replay
+// reaches it (wrong: only a sample of a later frame taken to settle it, so the wrong one waits in the
+// hold with every input since the notice, unreported, until a later sample the replay has not reached).
+TEST(NetworkMatchOrders, ASampleOfTheFrameAHandedOverArenaHadReachedSettlesItsMatchGoingOn) {
+  constexpr std::uint32_t kHandover = 300;
+  for (const bool notice_first : {false, true}) {
+    SCOPED_TRACE(notice_first ? "notice, then the handover" : "handover, then a notice");
+    NetworkMatch match;
+    LocalArenaOwner player(match);
+    Said said;
+    ServerArena own = flyArena7(match, player);
+    own.switchScript(kHandover, anotherPlayer(7));
+    fly(match, player, own, kHandover);
+    if (notice_first) match.startMatch(0);
+    player.assign({0, 7});
+    if (!notice_first) match.startMatch(0);
+    const Counts before = countsOf(match, 7);
+    // Samples of frames 300, 360 (made wrong) and 420, which the replay does not reach.
+    relay(match, own, kHandover, 460, 60, 360);
+    catchUp(match);
+    expectReplayIsTheServers(match, own, 459);
+    EXPECT_FALSE(match.findArenaPlaybackState(7)->hold.has_value());
+    const Counts after = countsOf(match, 7);
+    EXPECT_EQ(after.compared - before.compared, 2u);
+    EXPECT_EQ(after.mismatched - before.mismatched, 1u);
+    collect(match, said);
+    EXPECT_EQ(said.logged.size(), 1u);
+    EXPECT_EQ(containing(said.logged, "arena 7 desync at frame 360 ").size(), 1u);
+  }
+}
+
+// A start notice in the middle of a match whose arenas play on, the first sample of arena 8 (in view)
+// after it made wrong and no later one reached before the match ends, and arena 9 never viewed; then the
+// next match from frame 0 with the same ids and start parameters, set up bootstraps first or notice
+// first. The arenas' inputs went on from their frames, and the next bootstraps do not start where they
+// began after the notice: the match went on, so the wrong sample is reported once, at its frame, and
+// each next match is replayed from its own frame 0 (wrong: the bootstrap taking the last match's frames
+// since the notice as its own, which halts the replay at frame 0, with the wrong sample taken as the new
+// arena's; or the next notice dropping the hold, the wrong sample with it, unreported and uncounted).
+TEST(NetworkMatchOrders, ANextMatchFromFrameZeroAfterAMidMatchNoticeStartsAfreshAndTheWrongSampleIsReported) {
+  constexpr std::uint32_t kNotice = 190;
+  constexpr std::uint32_t kEnd = 372;
+  for (const bool bootstraps_first : {true, false}) {
+    SCOPED_TRACE(bootstraps_first ? "bootstraps, then the notice" : "notice, then the bootstraps");
+    NetworkMatch match;
+    watch(match, {8});
+    Said said;
+    ServerArena bot8(bootstrapFor(8, 5), scripted(8));
+    ServerArena bot9(bootstrapFor(9, 6), scripted(9));
+    match.handleArenaBootstrap(bot8.bootstrap());
+    match.handleArenaBootstrap(bot9.bootstrap());
+    relay(match, bot9, 0, kNotice, 60);
+    relay(match, bot8, 0, kNotice, 60);
+    match.startMatch(0);
+    relay(match, bot9, kNotice, kEnd, 60);
+    // Samples of frames 240 (made wrong), 300 and 360, which the replay has not reached.
+    relay(match, bot8, kNotice, kEnd, 60, 240);
+    catchUp(match);
+    ASSERT_EQ(match.findArenaPlaybackState(8)->next_frame_to_simulate, kEnd + 1 - NetworkMatch::kPlaybackDelayFrames);
+
+    ServerArena next8(bootstrapFor(8, 5), anotherPlayer(8));
+    ServerArena next9(bootstrapFor(9, 6), anotherPlayer(9));
+    if (!bootstraps_first) match.startMatch(0);
+    match.handleArenaBootstrap(next8.bootstrap());
+    match.handleArenaBootstrap(next9.bootstrap());
+    if (bootstraps_first) match.startMatch(0);
+    match.requestSpectate(9);
+    relay(match, next8, 0, 400, 60);
+    relay(match, next9, 0, 400, 60);
+    catchUp(match);
+    expectReplayIsTheServers(match, next8, 399);
+    expectReplayIsTheServers(match, next9, 399);
+    EXPECT_EQ(countsOf(match, 8).mismatched, 1u);
+    EXPECT_EQ(countsOf(match, 9).mismatched, 0u);
+    collect(match, said);
+    EXPECT_EQ(said.logged.size(), 1u);
+    EXPECT_EQ(containing(said.logged, "arena 8 desync at frame 240 ").size(), 1u);
+    EXPECT_EQ(containing(said.echoed, "input frame"), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace quorvantile
