@@ -218,6 +218,7 @@ void NetworkMatch::settleRestart(ArenaPlaybackState& record, const shared::Arena
   // The server goes on after the inputs it sent before the bootstrap: the arena takes back everything
   // held that lies ahead of its start, before what came since, and the bootstrap was its match's.
   record.restart_went_on = true;
+  views_.noteRestartGoesOn(record.arena_id);
   adoptHeld(record, std::move(held), true);
 }
 

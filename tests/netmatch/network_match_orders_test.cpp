@@ -313,11 +313,13 @@ TEST(NetworkMatchOrders, ANoticeThatGivesThePlayerAnotherArenaLeavesTheArenaItFl
 }
 
 // A bootstrap repeated in the middle of a match (the server restarts the arena at a later frame from the
-// same start parameters and goes on), then a next match set up notice first whose bot plays before its
-// bootstrap, frames from 0, same id and start: the restart was the match's own, so what comes after the
-// next notice waits for the arena's next bootstrap, which takes it (wrong: the restart taken for the
-// next match's bootstrap: the early inputs judged against the last match's replay and dropped, the
-// bootstrap counted as a repeat, and the arena halted for the match, its wrong sample never reported).
+// same start parameters and goes on), then two next matches, each set up notice first, its bot playing
+// before its bootstrap, frames from 0, same id and start: the restart was the match's own, so what comes
+// after each next notice waits for the arena's next bootstrap, which takes it (wrong: the restart taken
+// for the next match's bootstrap: the early inputs judged against the last match's replay and dropped,
+// the bootstrap counted as a repeat, and the arena halted for the match, its wrong sample never
+// reported; or the restart's bootstrap kept as set up for the coming match, so that the second match's
+// early input ends its notice's claim and the third match's early inputs are dropped, with the same end).
 TEST(NetworkMatchOrders, ABootstrapRepeatedMidMatchIsThatMatchsAndLeavesTheNextOnesEarlyPlayToIt) {
   NetworkMatch match;
   watch(match, {8});
@@ -331,20 +333,23 @@ TEST(NetworkMatchOrders, ABootstrapRepeatedMidMatchIsThatMatchsAndLeavesTheNextO
   catchUp(match);
   expectReplayIsTheServers(match, restarted, 399);
 
-  match.startMatch(0);
-  ServerArena next(bootstrapFor(8, 5), anotherPlayer(8));
-  relay(match, next, 0, 18);
-  match.handleArenaBootstrap(next.bootstrap());
-  const Counts before = countsOf(match, 8);
-  relay(match, next, 18, 400, 20, 200);
-  catchUp(match);
-  expectReplayIsTheServers(match, next, 399);
-  const Counts after = countsOf(match, 8);
-  EXPECT_EQ(after.compared - before.compared, 16u);  // frames 0 to 300, every 20
-  EXPECT_EQ(after.mismatched - before.mismatched, 1u);
-  collect(match, said);
-  EXPECT_EQ(said.logged.size(), 1u);
-  EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
+  for (std::uint32_t number = 2; number <= 3; ++number) {
+    SCOPED_TRACE("match " + std::to_string(number));
+    match.startMatch(0);
+    ServerArena next(bootstrapFor(8, 5), anotherPlayer(8));
+    relay(match, next, 0, 18);
+    match.handleArenaBootstrap(next.bootstrap());
+    const Counts before = countsOf(match, 8);
+    relay(match, next, 18, 400, 20, 200);
+    catchUp(match);
+    expectReplayIsTheServers(match, next, 399);
+    const Counts after = countsOf(match, 8);
+    EXPECT_EQ(after.compared - before.compared, 16u);  // frames 0 to 300, every 20
+    EXPECT_EQ(after.mismatched - before.mismatched, 1u);
+    collect(match, said);
+    EXPECT_EQ(said.logged.size(), number - 1);
+    EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
+  }
 }
 
 // Samples of frames before a repeated bootstrap's start, sent while the replay, 90 frames behind, had
