@@ -24,6 +24,7 @@ using testing_support::bootstrapFor;
 using testing_support::inputFrame;
 using testing_support::LocalArenaOwner;
 using testing_support::scriptedInputFrame;
+using testing_support::startedArena;
 
 using InputScript = std::function<shared::ArenaInputFrame(std::uint32_t frame)>;
 
@@ -537,6 +538,108 @@ TEST(NetworkMatchOrders, AHandedOverArenasNextMatchFromTheSameStartIsToldFromIts
   EXPECT_EQ(said.logged, std::vector<std::string>{});
   EXPECT_EQ(containing(said.echoed, "hash"), std::vector<std::string>{});
   EXPECT_GE(countsOf(match, 7).compared, 30u);
+}
+
+// The frames a garbage attack takes from its apply frame to its spawn frame, the same in every arena.
+std::uint32_t garbageStartupFrames() { return startedArena(1).garbageAttackStartupFrames(); }
+
+// An arena restarted in the middle of its match from the same start parameters at the frame it had
+// reached, the server going on after it, while its replay (90 frames behind) had not reached the garbage
+// sent before the restart: what was due before the restart frame the server applied in the old arena,
+// and what is due from that frame on it keeps for the restarted one (wrong: the old arena's garbage
+// applied to the restarted arena at its start, which differs from the server's from its first step).
+TEST(NetworkMatchOrders, ARestartMidMatchTakesOnlyTheGarbageTheOldArenaHadNotApplied) {
+  constexpr std::uint32_t kRestart = 200;
+  NetworkMatch match;
+  watch(match, {8});
+  Said said;
+  const shared::ArenaEvent old_arenas = garbageAttack(8, kRestart - 10 + garbageStartupFrames(), 9);
+  const shared::ArenaEvent new_arenas = garbageAttack(8, kRestart + 20 + garbageStartupFrames(), 9);
+  ServerArena first(bootstrapFor(8, 5), scripted(8), {old_arenas});
+  match.handleArenaBootstrap(first.bootstrap());
+  relay(match, first, 0, kRestart - 10);
+  match.handleArenaEvent(old_arenas);
+  relay(match, first, kRestart - 10, kRestart - 5);
+  match.handleArenaEvent(new_arenas);
+  relay(match, first, kRestart - 5, kRestart);
+  ASSERT_TRUE(netplay::frameBefore(match.findArenaPlaybackState(8)->next_frame_to_simulate, kRestart - 10));
+
+  ServerArena restarted(bootstrapFor(8, 5, kRestart), scripted(8), {new_arenas});
+  match.handleArenaBootstrap(restarted.bootstrap());
+  relay(match, restarted, kRestart, 400);
+  catchUp(match);
+  expectReplayIsTheServers(match, restarted, 399);
+  EXPECT_EQ(countsOf(match, 8).mismatched, 0u);
+  collect(match, said);
+  EXPECT_EQ(said.logged, std::vector<std::string>{});
+}
+
+// Garbage sent near a match's end and due after it, for a bot's arena that the next match, set up
+// assignment first with frames running on, starts again from the same parameters: the server applies it
+// in that arena, so the start from its bootstrap takes it, whether the player now flies the arena (the
+// local arena) or it stays a bot's (its replay) (wrong: the local arena dropping what the restart set
+// aside, so it differs from the server's from the garbage's frame on, and each later sample is a desync).
+TEST(NetworkMatchOrders, GarbageDueAfterAMatchsEndIsTakenByTheArenasSameStartLocalOrReplayed) {
+  constexpr std::uint32_t kMatchFrames = 300;
+  for (const bool player_takes_it : {true, false}) {
+    SCOPED_TRACE(player_takes_it ? "the player flies the arena next" : "the arena stays a bot's");
+    NetworkMatch match;
+    LocalArenaOwner player(match);
+    Said said;
+    const shared::ArenaEvent past_end = garbageAttack(8, kMatchFrames + 24 + garbageStartupFrames(), 7);
+    ServerArena own = flyArena7(match, player);
+    ServerArena bot(bootstrapFor(8, 8), scripted(8));
+    fly(match, player, own, kMatchFrames, 10, 60, [&](std::uint32_t frame) {
+      match.handleArenaInputFrame(bot.input(frame));
+      if (frame == kMatchFrames - 15) match.handleArenaEvent(past_end);
+    });
+    collect(match, said);
+    ASSERT_EQ(said.logged, std::vector<std::string>{});
+
+    ServerArena arena8(bootstrapFor(8, 8, kMatchFrames), scripted(8), {past_end});
+    ServerArena arena7(bootstrapFor(7, 7, kMatchFrames), player_takes_it ? anotherPlayer(7) : scripted(7));
+    ServerArena& flown = player_takes_it ? arena8 : arena7;
+    ServerArena& replayed = player_takes_it ? arena7 : arena8;
+    const shared::ArenaId flown_id = flown.bootstrap().arena_id;
+    player.assign({flown_id, flown_id});
+    player.bootstrap(arena7.bootstrap());
+    player.bootstrap(arena8.bootstrap());
+    match.startMatch(0);
+    fly(match, player, flown, 300, 10, 60, [&](std::uint32_t frame) {
+      match.handleArenaInputFrame(replayed.input(frame));
+      if ((frame - kMatchFrames) % 20 == 0) match.handleArenaHashSample(replayed.sample(frame));
+    });
+    ASSERT_NE(player.local(), nullptr);
+    EXPECT_EQ(player.local()->deterministicStateHash(), flown.hashAt(kMatchFrames + 300));
+    catchUp(match, player.local());
+    expectReplayIsTheServers(match, replayed, kMatchFrames + 299);
+    EXPECT_EQ(countsOf(match, flown_id).mismatched, 0u);
+    collect(match, said);
+    EXPECT_EQ(said.logged, std::vector<std::string>{});
+  }
+}
+
+// The player's arena started again before the next match's notice, from the same start parameters at
+// frame 0, while garbage sent for it was due after the frame the local arena had reached: a start from a
+// frame before that one may be a new match whose server forgot the garbage with the last one, so the
+// garbage waits with what the restart set aside, and the local arena starting from the bootstrap drops
+// it (wrong: the frame reached taken from the frames received, which the flown arena's own inputs never
+// raise, so the restart looks like one at the frame reached and the new arena takes the garbage).
+TEST(NetworkMatchOrders, GarbageTheLocalArenaHadNotReachedIsNotTakenByAStartFromAnEarlierFrame) {
+  NetworkMatch match;
+  LocalArenaOwner player(match);
+  Said said;
+  ServerArena own = flyArena7(match, player, {}, {garbageAttack(7, 150 + garbageStartupFrames(), 8)});
+  fly(match, player, own, 100);
+  ServerArena next(bootstrapFor(7, 7), scripted(7));
+  player.bootstrap(next.bootstrap());
+  match.startMatch(0);
+  ASSERT_EQ(player.wireFrame(), 0u);
+  fly(match, player, next, 300);
+  EXPECT_EQ(player.local()->deterministicStateHash(), next.hashAt(300));
+  EXPECT_EQ(countsOf(match, 7).mismatched, 0u);
+  collect(match, said);
+  EXPECT_EQ(said.logged, std::vector<std::string>{});
 }
 
 }  // namespace
