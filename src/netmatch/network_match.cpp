@@ -580,7 +580,9 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
     takeStartGarbage(queued.events, start, adopted.events);
     if (set_aside) takeStartGarbage(set_aside->events, start, adopted.events);
   }
-  if (set_aside) sortOutRestartGarbage(*set_aside, start, start == frameItsPlayReached(record), adopted.events);
+  if (set_aside) {
+    sortOutRestartGarbage(*set_aside, start, netplay::frameBefore(record.startFrame(), start), adopted.events);
+  }
   // The samples no start takes are given up, counted and told.
   giveUpSamples(record, queued.hashes.size());
 
@@ -644,25 +646,23 @@ void NetworkMatch::takeStartGarbage(std::deque<netplay::PendingArenaEvent>& from
   });
 }
 
-void NetworkMatch::sortOutRestartGarbage(ArenaPlaybackState::Hold& set_aside, std::uint32_t start,
-                                         bool from_the_frame_reached, std::deque<netplay::PendingArenaEvent>& adopted) {
+void NetworkMatch::sortOutRestartGarbage(ArenaPlaybackState::Hold& set_aside, std::uint32_t start, bool frames_go_on,
+                                         std::deque<netplay::PendingArenaEvent>& adopted) {
   // Garbage due before the start frame was the old arena's, applied there before the restart: the new
   // start takes none of it, whichever way the server goes on (a replay behind may still apply it while
-  // it plays on to compare the old samples). A bootstrap at the very frame the arena's play had reached
-  // goes on from the old arena, which never applied the rest: a server that restarts an arena from the
-  // same parameters keeps that for the new one, which takes it at once, so that the local arena
-  // started from this bootstrap takes it as the replay does. From an earlier frame, the rest waits with
-  // the inputs set aside for the server's next input.
+  // it plays on to compare the old samples). Where the frames go on from the old start, so did the old
+  // arena up to the frame it had reached, applying what was due before it; the rest it never applied,
+  // and a server that restarts an arena from the same parameters keeps that for the new one, which takes
+  // it at once, so that the local arena started from this bootstrap takes it as the replay does. Where
+  // the frames begin again, the rest is of the old arena's frames: it waits with the inputs set aside
+  // for the server's next input.
+  const std::uint32_t reached = *set_aside.restart_from;
   std::erase_if(set_aside.events, [&](const netplay::PendingArenaEvent& pending) {
     if (netplay::frameBefore(pending.apply_after_frame, start)) return true;
-    if (!from_the_frame_reached) return false;
-    adopted.push_back(pending);
+    if (!frames_go_on) return false;
+    if (!netplay::frameBefore(pending.apply_after_frame, reached)) adopted.push_back(pending);
     return true;
   });
-}
-
-std::uint32_t NetworkMatch::frameItsPlayReached(const ArenaPlaybackState& record) const {
-  return flies(record.arena_id) ? kept_plays_.flown().nextFrameOr(record.startFrame()) : record.highest_frame_received;
 }
 
 void NetworkMatch::restartFromBootstrap(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {

@@ -543,35 +543,47 @@ TEST(NetworkMatchOrders, AHandedOverArenasNextMatchFromTheSameStartIsToldFromIts
 // The frames a garbage attack takes from its apply frame to its spawn frame, the same in every arena.
 std::uint32_t garbageStartupFrames() { return startedArena(1).garbageAttackStartupFrames(); }
 
-// An arena restarted in the middle of its match from the same start parameters at the frame it had
-// reached, the server going on after it, while its replay (90 frames behind) had not reached the garbage
-// sent before the restart: what was due before the restart frame the server applied in the old arena,
-// and what is due from that frame on it keeps for the restarted one (wrong: the old arena's garbage
-// applied to the restarted arena at its start, which differs from the server's from its first step).
-TEST(NetworkMatchOrders, ARestartMidMatchTakesOnlyTheGarbageTheOldArenaHadNotApplied) {
-  constexpr std::uint32_t kRestart = 200;
-  NetworkMatch match;
-  watch(match, {8});
-  Said said;
-  const shared::ArenaEvent old_arenas = garbageAttack(8, kRestart - 10 + garbageStartupFrames(), 9);
-  const shared::ArenaEvent new_arenas = garbageAttack(8, kRestart + 20 + garbageStartupFrames(), 9);
-  ServerArena first(bootstrapFor(8, 5), scripted(8), {old_arenas});
-  match.handleArenaBootstrap(first.bootstrap());
-  relay(match, first, 0, kRestart - 10);
-  match.handleArenaEvent(old_arenas);
-  relay(match, first, kRestart - 10, kRestart - 5);
-  match.handleArenaEvent(new_arenas);
-  relay(match, first, kRestart - 5, kRestart);
-  ASSERT_TRUE(netplay::frameBefore(match.findArenaPlaybackState(8)->next_frame_to_simulate, kRestart - 10));
+// An arena started again from the same start parameters, its frames going on, while its replay (90
+// frames behind) had not reached the garbage sent before: restarted in the middle of its match at the
+// frame it had reached, the server going on, or a next match's from a frame before that one, the server
+// playing it afresh. The old arena applied what was due before the frame it had reached, and what is due
+// from that frame on the server keeps for the new one (wrong: the old arena's garbage due before the
+// start applied to the new arena at its start; or that due between the start and the frame reached
+// applied at its frame; either way the new arena differs from the server's from then on).
+TEST(NetworkMatchOrders, ARestartTakesOnlyTheGarbageTheOldArenaHadNotApplied) {
+  struct Case {
+    const char* name;
+    std::uint32_t start;
+    std::uint32_t old_due;
+    bool goes_on;
+  };
+  constexpr std::uint32_t kReached = 200;
+  for (const Case& restart : {Case{"in its match at the frame reached", kReached, kReached - 10, true},
+                              Case{"a next match from an earlier frame", kReached - 12, kReached - 6, false}}) {
+    SCOPED_TRACE(restart.name);
+    NetworkMatch match;
+    watch(match, {8});
+    Said said;
+    const shared::ArenaEvent old_arenas = garbageAttack(8, restart.old_due + garbageStartupFrames(), 9);
+    const shared::ArenaEvent new_arenas = garbageAttack(8, kReached + 20 + garbageStartupFrames(), 9);
+    ServerArena first(bootstrapFor(8, 5), scripted(8), {old_arenas});
+    match.handleArenaBootstrap(first.bootstrap());
+    relay(match, first, 0, restart.old_due);
+    match.handleArenaEvent(old_arenas);
+    relay(match, first, restart.old_due, kReached - 5);
+    match.handleArenaEvent(new_arenas);
+    relay(match, first, kReached - 5, kReached);
+    ASSERT_TRUE(netplay::frameBefore(match.findArenaPlaybackState(8)->next_frame_to_simulate, restart.old_due));
 
-  ServerArena restarted(bootstrapFor(8, 5, kRestart), scripted(8), {new_arenas});
-  match.handleArenaBootstrap(restarted.bootstrap());
-  relay(match, restarted, kRestart, 400);
-  catchUp(match);
-  expectReplayIsTheServers(match, restarted, 399);
-  EXPECT_EQ(countsOf(match, 8).mismatched, 0u);
-  collect(match, said);
-  EXPECT_EQ(said.logged, std::vector<std::string>{});
+    ServerArena next(bootstrapFor(8, 5, restart.start), restart.goes_on ? scripted(8) : anotherPlayer(8), {new_arenas});
+    match.handleArenaBootstrap(next.bootstrap());
+    relay(match, next, restart.start, 400);
+    catchUp(match);
+    expectReplayIsTheServers(match, next, 399);
+    EXPECT_EQ(countsOf(match, 8).mismatched, 0u);
+    collect(match, said);
+    EXPECT_EQ(said.logged, std::vector<std::string>{});
+  }
 }
 
 // Garbage sent near a match's end and due after it, for a bot's arena that the next match, set up
@@ -619,12 +631,12 @@ TEST(NetworkMatchOrders, GarbageDueAfterAMatchsEndIsTakenByTheArenasSameStartLoc
   }
 }
 
-// The player's arena started again before the next match's notice, from the same start parameters at
-// frame 0, while garbage sent for it was due after the frame the local arena had reached: a start from a
-// frame before that one may be a new match whose server forgot the garbage with the last one, so the
-// garbage waits with what the restart set aside, and the local arena starting from the bootstrap drops
-// it (wrong: the frame reached taken from the frames received, which the flown arena's own inputs never
-// raise, so the restart looks like one at the frame reached and the new arena takes the garbage).
+// The player's arena started again before the next match's notice from the same start parameters at
+// frame 0, its frames beginning again, while garbage sent for it was due after the frame the local arena
+// had reached: its frame is of the last match's frames, and a server may have forgotten it with that
+// match, so it waits with what the restart set aside, and the local arena starting from the bootstrap
+// drops it (wrong: any same-parameter start taking the garbage the old arena had not reached, so the new
+// arena takes it at its frame).
 TEST(NetworkMatchOrders, GarbageTheLocalArenaHadNotReachedIsNotTakenByAStartFromAnEarlierFrame) {
   NetworkMatch match;
   LocalArenaOwner player(match);
