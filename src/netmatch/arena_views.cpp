@@ -34,6 +34,13 @@ void RecentArenaIds::note(shared::ArenaId arena_id) {
   notes_ += 1;
 }
 
+void RecentArenaIds::forget(shared::ArenaId arena_id) {
+  const auto found = order_of_.find(arena_id);
+  if (found == order_of_.end()) return;
+  by_order_.erase(found->second);
+  order_of_.erase(found);
+}
+
 void RecentArenaIds::clear() {
   order_of_.clear();
   by_order_.clear();
@@ -76,6 +83,11 @@ void MatchArenas::notePlayed(shared::ArenaId arena_id) {
 
 void MatchArenas::noteSampled(shared::ArenaId arena_id) {
   if (arena_id != 0 && notice_seen_) current_.note(arena_id);
+}
+
+void MatchArenas::noteRestartGoesOn(shared::ArenaId arena_id) {
+  set_up_in_window_.forget(arena_id);
+  bootstrapped_in_window_.forget(arena_id);
 }
 
 void MatchArenas::noteStartNotice() {

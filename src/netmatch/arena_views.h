@@ -30,6 +30,8 @@ class RecentArenaIds {
   // nothing: an arena in play is noted at every input.
   void note(shared::ArenaId arena_id);
   bool contains(shared::ArenaId arena_id) const { return order_of_.contains(arena_id); }
+  // Removes the id, if noted.
+  void forget(shared::ArenaId arena_id);
   std::size_t size() const { return order_of_.size(); }
   void clear();
 
@@ -71,6 +73,9 @@ class MatchArenas {
   // The server showed that the match of the latest notice goes on (an arena played on where it was):
   // what it sets up from now on may be the next match's.
   void noteMatchGoesOn() { claiming_ = false; }
+  // The server went on after a bootstrap that restarted the arena where it was: that bootstrap was the
+  // running match's, and set nothing up for the next one.
+  void noteRestartGoesOn(shared::ArenaId arena_id);
   void noteStartNotice();
   // Arena 0 is none, so never.
   bool contains(shared::ArenaId arena_id) const;
@@ -141,6 +146,7 @@ class ArenaViews {
   }
   void noteArenaPlayed(shared::ArenaId arena_id) { match_arenas_.notePlayed(arena_id); }
   void noteMatchGoesOn() { match_arenas_.noteMatchGoesOn(); }
+  void noteRestartGoesOn(shared::ArenaId arena_id) { match_arenas_.noteRestartGoesOn(arena_id); }
   void noteArenaSampled(shared::ArenaId arena_id) { match_arenas_.noteSampled(arena_id); }
   void noteStartNotice() { match_arenas_.noteStartNotice(); }
   void reset() { *this = ArenaViews{}; }

@@ -224,6 +224,7 @@ void NetworkMatch::settleRestart(ArenaPlaybackState& record, const shared::Arena
   // The server goes on after the inputs it sent before the bootstrap: the arena takes back everything
   // held that lies ahead of its start, before what came since, and the bootstrap was its match's.
   record.restart_went_on = true;
+  views_.noteRestartGoesOn(record.arena_id);
   adoptHeld(record, std::move(held), true);
 }
 
@@ -595,6 +596,9 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
     takeStartGarbage(queued.events, start, adopted.events);
     if (set_aside) takeStartGarbage(set_aside->events, start, adopted.events);
   }
+  if (set_aside) {
+    sortOutRestartGarbage(*set_aside, start, netplay::frameBefore(record.startFrame(), start), adopted.events);
+  }
   // The samples no start takes are given up, counted and told.
   giveUpSamples(record, queued.hashes.size());
 
@@ -654,6 +658,25 @@ void NetworkMatch::takeStartGarbage(std::deque<netplay::PendingArenaEvent>& from
   std::erase_if(from, [&](const netplay::PendingArenaEvent& pending) {
     if (pending.event.frame_index != start) return false;
     to.push_back(pending);
+    return true;
+  });
+}
+
+void NetworkMatch::sortOutRestartGarbage(ArenaPlaybackState::Hold& set_aside, std::uint32_t start, bool frames_go_on,
+                                         std::deque<netplay::PendingArenaEvent>& adopted) {
+  // Garbage due before the start frame was the old arena's, applied there before the restart: the new
+  // start takes none of it, whichever way the server goes on (a replay behind may still apply it while
+  // it plays on to compare the old samples). Where the frames go on from the old start, so did the old
+  // arena up to the frame it had reached, applying what was due before it; the rest it never applied,
+  // and a server that restarts an arena from the same parameters keeps that for the new one, which takes
+  // it at once, so that the local arena started from this bootstrap takes it as the replay does. Where
+  // the frames begin again, the rest is of the old arena's frames: it waits with the inputs set aside
+  // for the server's next input.
+  const std::uint32_t reached = *set_aside.restart_from;
+  std::erase_if(set_aside.events, [&](const netplay::PendingArenaEvent& pending) {
+    if (netplay::frameBefore(pending.apply_after_frame, start)) return true;
+    if (!frames_go_on) return false;
+    if (!netplay::frameBefore(pending.apply_after_frame, reached)) adopted.push_back(pending);
     return true;
   });
 }

@@ -185,7 +185,11 @@ class NetworkMatch {
   //     other frame than its start, the notice's match went on (a match's inputs come from its start
   //     frame on, in order), and the bootstrap is one with no notice between;
   //   - one from other start parameters with no notice between starts a new arena and takes nothing;
-  //   - one from the same parameters sets everything aside for the server's next input to decide.
+  //   - one from the same parameters sets everything aside for the server's next input to decide, but
+  //     for garbage: what was due before its start frame was the old arena's and is dropped, and where
+  //     the frames go on from the old start, so is what was due before the frame the arena had reached,
+  //     and the rest is the new start's at once (the local arena started from the bootstrap takes it as
+  //     the replay does).
   // Garbage due exactly at the start frame that came with no notice before the bootstrap is that start's
   // in every case. Before the replay of an arena in view restarts, it plays on to compare the samples
   // that came before the bootstrap (but those since a notice), as far as the inputs held reach; a sample
@@ -322,6 +326,11 @@ class NetworkMatch {
   // Moves the garbage due exactly at `start` from `from` to `to`.
   static void takeStartGarbage(std::deque<netplay::PendingArenaEvent>& from, std::uint32_t start,
                                std::deque<netplay::PendingArenaEvent>& to);
+  // What of the garbage a restart from the same parameters at `start` set aside was the old arena's
+  // (dropped), what the new start takes at once (moved to `adopted`; only where `frames_go_on` from the
+  // old start), and what waits for the server's next input (left).
+  static void sortOutRestartGarbage(ArenaPlaybackState::Hold& set_aside, std::uint32_t start, bool frames_go_on,
+                                    std::deque<netplay::PendingArenaEvent>& adopted);
   // The record's fields as its bootstrap sets them, and its replay started from it.
   void restartFromBootstrap(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
   // The one way a bootstrap takes what came before it, held or set aside: see the definition.

@@ -25,6 +25,7 @@ using testing_support::bootstrapFor;
 using testing_support::inputFrame;
 using testing_support::LocalArenaOwner;
 using testing_support::scriptedInputFrame;
+using testing_support::startedArena;
 
 using InputScript = std::function<shared::ArenaInputFrame(std::uint32_t frame)>;
 
@@ -322,11 +323,13 @@ TEST(NetworkMatchOrders, ANoticeThatGivesThePlayerAnotherArenaLeavesTheArenaItFl
 }
 
 // A bootstrap repeated in the middle of a match (the server restarts the arena at a later frame from the
-// same start parameters and goes on), then a next match set up notice first whose bot plays before its
-// bootstrap, frames from 0, same id and start: the restart was the match's own, so what comes after the
-// next notice waits for the arena's next bootstrap, which takes it (wrong: the restart taken for the
-// next match's bootstrap: the early inputs judged against the last match's replay and dropped, the
-// bootstrap counted as a repeat, and the arena halted for the match, its wrong sample never reported).
+// same start parameters and goes on), then two next matches, each set up notice first, its bot playing
+// before its bootstrap, frames from 0, same id and start: the restart was the match's own, so what comes
+// after each next notice waits for the arena's next bootstrap, which takes it (wrong: the restart taken
+// for the next match's bootstrap: the early inputs judged against the last match's replay and dropped,
+// the bootstrap counted as a repeat, and the arena halted for the match, its wrong sample never
+// reported; or the restart's bootstrap kept as set up for the coming match, so that the second match's
+// early input ends its notice's claim and the third match's early inputs are dropped, with the same end).
 TEST(NetworkMatchOrders, ABootstrapRepeatedMidMatchIsThatMatchsAndLeavesTheNextOnesEarlyPlayToIt) {
   NetworkMatch match;
   watch(match, {8});
@@ -340,20 +343,23 @@ TEST(NetworkMatchOrders, ABootstrapRepeatedMidMatchIsThatMatchsAndLeavesTheNextO
   catchUp(match);
   expectReplayIsTheServers(match, restarted, 399);
 
-  match.startMatch(0);
-  ServerArena next(bootstrapFor(8, 5), anotherPlayer(8));
-  relay(match, next, 0, 18);
-  match.handleArenaBootstrap(next.bootstrap());
-  const Counts before = countsOf(match, 8);
-  relay(match, next, 18, 400, 20, 200);
-  catchUp(match);
-  expectReplayIsTheServers(match, next, 399);
-  const Counts after = countsOf(match, 8);
-  EXPECT_EQ(after.compared - before.compared, 16u);  // frames 0 to 300, every 20
-  EXPECT_EQ(after.mismatched - before.mismatched, 1u);
-  collect(match, said);
-  EXPECT_EQ(said.logged.size(), 1u);
-  EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
+  for (std::uint32_t number = 2; number <= 3; ++number) {
+    SCOPED_TRACE("match " + std::to_string(number));
+    match.startMatch(0);
+    ServerArena next(bootstrapFor(8, 5), anotherPlayer(8));
+    relay(match, next, 0, 18);
+    match.handleArenaBootstrap(next.bootstrap());
+    const Counts before = countsOf(match, 8);
+    relay(match, next, 18, 400, 20, 200);
+    catchUp(match);
+    expectReplayIsTheServers(match, next, 399);
+    const Counts after = countsOf(match, 8);
+    EXPECT_EQ(after.compared - before.compared, 16u);  // frames 0 to 300, every 20
+    EXPECT_EQ(after.mismatched - before.mismatched, 1u);
+    collect(match, said);
+    EXPECT_EQ(said.logged.size(), number - 1);
+    EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
+  }
 }
 
 // Samples of frames before a repeated bootstrap's start, sent while the replay, 90 frames behind, had
@@ -669,6 +675,120 @@ TEST(NetworkMatchOrders, ANextMatchFromFrameZeroAfterAMidMatchNoticeStartsAfresh
     EXPECT_EQ(containing(said.logged, "arena 8 desync at frame 240 ").size(), 1u);
     EXPECT_EQ(containing(said.echoed, "input frame"), std::vector<std::string>{});
   }
+}
+
+// The frames a garbage attack takes from its apply frame to its spawn frame, the same in every arena.
+std::uint32_t garbageStartupFrames() { return startedArena(1).garbageAttackStartupFrames(); }
+
+// An arena started again from the same start parameters, its frames going on, while its replay (90
+// frames behind) had not reached the garbage sent before: restarted in the middle of its match at the
+// frame it had reached, the server going on, or a next match's from a frame before that one, the server
+// playing it afresh. The old arena applied what was due before the frame it had reached, and what is due
+// from that frame on the server keeps for the new one (wrong: the old arena's garbage due before the
+// start applied to the new arena at its start; or that due between the start and the frame reached
+// applied at its frame; either way the new arena differs from the server's from then on).
+TEST(NetworkMatchOrders, ARestartTakesOnlyTheGarbageTheOldArenaHadNotApplied) {
+  struct Case {
+    const char* name;
+    std::uint32_t start;
+    std::uint32_t old_due;
+    bool goes_on;
+  };
+  constexpr std::uint32_t kReached = 200;
+  for (const Case& restart : {Case{"in its match at the frame reached", kReached, kReached - 10, true},
+                              Case{"a next match from an earlier frame", kReached - 12, kReached - 6, false}}) {
+    SCOPED_TRACE(restart.name);
+    NetworkMatch match;
+    watch(match, {8});
+    Said said;
+    const shared::ArenaEvent old_arenas = garbageAttack(8, restart.old_due + garbageStartupFrames(), 9);
+    const shared::ArenaEvent new_arenas = garbageAttack(8, kReached + 20 + garbageStartupFrames(), 9);
+    ServerArena first(bootstrapFor(8, 5), scripted(8), {old_arenas});
+    match.handleArenaBootstrap(first.bootstrap());
+    relay(match, first, 0, restart.old_due);
+    match.handleArenaEvent(old_arenas);
+    relay(match, first, restart.old_due, kReached - 5);
+    match.handleArenaEvent(new_arenas);
+    relay(match, first, kReached - 5, kReached);
+    ASSERT_TRUE(netplay::frameBefore(match.findArenaPlaybackState(8)->next_frame_to_simulate, restart.old_due));
+
+    ServerArena next(bootstrapFor(8, 5, restart.start), restart.goes_on ? scripted(8) : anotherPlayer(8), {new_arenas});
+    match.handleArenaBootstrap(next.bootstrap());
+    relay(match, next, restart.start, 400);
+    catchUp(match);
+    expectReplayIsTheServers(match, next, 399);
+    EXPECT_EQ(countsOf(match, 8).mismatched, 0u);
+    collect(match, said);
+    EXPECT_EQ(said.logged, std::vector<std::string>{});
+  }
+}
+
+// Garbage sent near a match's end and due after it, for a bot's arena that the next match, set up
+// assignment first with frames running on, starts again from the same parameters: the server applies it
+// in that arena, so the start from its bootstrap takes it, whether the player now flies the arena (the
+// local arena) or it stays a bot's (its replay) (wrong: the local arena dropping what the restart set
+// aside, so it differs from the server's from the garbage's frame on, and each later sample is a desync).
+TEST(NetworkMatchOrders, GarbageDueAfterAMatchsEndIsTakenByTheArenasSameStartLocalOrReplayed) {
+  constexpr std::uint32_t kMatchFrames = 300;
+  for (const bool player_takes_it : {true, false}) {
+    SCOPED_TRACE(player_takes_it ? "the player flies the arena next" : "the arena stays a bot's");
+    NetworkMatch match;
+    LocalArenaOwner player(match);
+    Said said;
+    const shared::ArenaEvent past_end = garbageAttack(8, kMatchFrames + 24 + garbageStartupFrames(), 7);
+    ServerArena own = flyArena7(match, player);
+    ServerArena bot(bootstrapFor(8, 8), scripted(8));
+    fly(match, player, own, kMatchFrames, 10, 60, [&](std::uint32_t frame) {
+      match.handleArenaInputFrame(bot.input(frame));
+      if (frame == kMatchFrames - 15) match.handleArenaEvent(past_end);
+    });
+    collect(match, said);
+    ASSERT_EQ(said.logged, std::vector<std::string>{});
+
+    ServerArena arena8(bootstrapFor(8, 8, kMatchFrames), scripted(8), {past_end});
+    ServerArena arena7(bootstrapFor(7, 7, kMatchFrames), player_takes_it ? anotherPlayer(7) : scripted(7));
+    ServerArena& flown = player_takes_it ? arena8 : arena7;
+    ServerArena& replayed = player_takes_it ? arena7 : arena8;
+    const shared::ArenaId flown_id = flown.bootstrap().arena_id;
+    player.assign({flown_id, flown_id});
+    player.bootstrap(arena7.bootstrap());
+    player.bootstrap(arena8.bootstrap());
+    match.startMatch(0);
+    fly(match, player, flown, 300, 10, 60, [&](std::uint32_t frame) {
+      match.handleArenaInputFrame(replayed.input(frame));
+      if ((frame - kMatchFrames) % 20 == 0) match.handleArenaHashSample(replayed.sample(frame));
+    });
+    ASSERT_NE(player.local(), nullptr);
+    EXPECT_EQ(player.local()->deterministicStateHash(), flown.hashAt(kMatchFrames + 300));
+    catchUp(match, player.local());
+    expectReplayIsTheServers(match, replayed, kMatchFrames + 299);
+    EXPECT_EQ(countsOf(match, flown_id).mismatched, 0u);
+    collect(match, said);
+    EXPECT_EQ(said.logged, std::vector<std::string>{});
+  }
+}
+
+// The player's arena started again before the next match's notice from the same start parameters at
+// frame 0, its frames beginning again, while garbage sent for it was due after the frame the local arena
+// had reached: its frame is of the last match's frames, and a server may have forgotten it with that
+// match, so it waits with what the restart set aside, and the local arena starting from the bootstrap
+// drops it (wrong: any same-parameter start taking the garbage the old arena had not reached, so the new
+// arena takes it at its frame).
+TEST(NetworkMatchOrders, GarbageTheLocalArenaHadNotReachedIsNotTakenByAStartFromAnEarlierFrame) {
+  NetworkMatch match;
+  LocalArenaOwner player(match);
+  Said said;
+  ServerArena own = flyArena7(match, player, {}, {garbageAttack(7, 150 + garbageStartupFrames(), 8)});
+  fly(match, player, own, 100);
+  ServerArena next(bootstrapFor(7, 7), scripted(7));
+  player.bootstrap(next.bootstrap());
+  match.startMatch(0);
+  ASSERT_EQ(player.wireFrame(), 0u);
+  fly(match, player, next, 300);
+  EXPECT_EQ(player.local()->deterministicStateHash(), next.hashAt(300));
+  EXPECT_EQ(countsOf(match, 7).mismatched, 0u);
+  collect(match, said);
+  EXPECT_EQ(said.logged, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1666,19 +1666,20 @@ TEST(NetworkMatchGarbage, GarbageDueExactlyAtTheStartFrameIsTheStartsForTheLocal
 }
 
 // What a repeated bootstrap set aside is dropped by a start notice, and by the local arena starting from
-// that bootstrap (wrong: either line deleted): the arena restarted at the frame after its last input,
-// whose next input would otherwise take the attack still to come back, never gets it.
+// that bootstrap (wrong: either line deleted): the arena's bootstrap repeated as it was after its play,
+// whose next input would otherwise take back the attack still to come, never gets it.
 TEST(NetworkMatchLifecycle, ANoticeOrTheLocalArenaStartingDropsWhatARepeatedBootstrapSetAside) {
   for (const bool by_notice : {true, false}) {
     SCOPED_TRACE(by_notice ? "a start notice" : "the local arena starting from the bootstrap");
     NetworkMatch match;
     LocalArenaOwner owner(match);
     watch(match, {7});
-    owner.bootstrap(bootstrapFor(7, 5));
-    for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
-    match.handleArenaEvent(garbageAttack(7, 200, 8));
+    owner.bootstrap(bootstrapFor(7, 5, 100));
+    for (std::uint32_t frame = 100; frame < 200; ++frame) match.handleArenaInputFrame(scriptedInputFrame(7, frame));
+    match.handleArenaEvent(garbageAttack(7, 250, 8));
     owner.bootstrap(bootstrapFor(7, 5, 100));
     ASSERT_TRUE(match.findArenaPlaybackState(7)->hold.has_value());
+    ASSERT_EQ(match.findArenaPlaybackState(7)->hold->events.size(), 1u);
     if (by_notice) {
       match.startMatch(0);
     } else {
@@ -1687,7 +1688,7 @@ TEST(NetworkMatchLifecycle, ANoticeOrTheLocalArenaStartingDropsWhatARepeatedBoot
     }
     EXPECT_FALSE(match.findArenaPlaybackState(7)->hold.has_value());
     // The next input continues where the arena was (a server relaying the arena to everyone).
-    match.handleArenaInputFrame(scriptedInputFrame(7, 100));
+    match.handleArenaInputFrame(scriptedInputFrame(7, 200));
     EXPECT_TRUE(match.findArenaPlaybackState(7)->pending_events.empty());
     owner.step(150);
     for (int pass = 0; by_notice && pass < 40; ++pass) match.runPlaybackPass(nullptr);
