@@ -85,9 +85,13 @@ void MatchArenas::noteSampled(shared::ArenaId arena_id) {
   if (arena_id != 0 && notice_seen_) current_.note(arena_id);
 }
 
-void MatchArenas::noteRestartGoesOn(shared::ArenaId arena_id) {
+bool MatchArenas::noteBootstrapOfAnEarlierMatch(shared::ArenaId arena_id) {
   set_up_in_window_.forget(arena_id);
   bootstrapped_in_window_.forget(arena_id);
+  if (!claimed_bootstraps_.contains(arena_id)) return false;
+  claimed_bootstraps_.forget(arena_id);
+  current_.forget(arena_id);
+  return true;
 }
 
 void MatchArenas::noteStartNotice() {

@@ -73,9 +73,10 @@ class MatchArenas {
   // The server showed that the match of the latest notice goes on (an arena played on where it was):
   // what it sets up from now on may be the next match's.
   void noteMatchGoesOn() { claiming_ = false; }
-  // The server went on after a bootstrap that restarted the arena where it was: that bootstrap was the
-  // running match's, and set nothing up for the next one.
-  void noteRestartGoesOn(shared::ArenaId arena_id);
+  // The arena played a frame before its bootstrap's start: that bootstrap was of an earlier match than
+  // the one this play is of, and set nothing up for it. True when the latest notice had taken the
+  // bootstrap for its match's: the arena is no longer of the current match until it is set up again.
+  bool noteBootstrapOfAnEarlierMatch(shared::ArenaId arena_id);
   void noteStartNotice();
   // Arena 0 is none, so never.
   bool contains(shared::ArenaId arena_id) const;
@@ -146,7 +147,9 @@ class ArenaViews {
   }
   void noteArenaPlayed(shared::ArenaId arena_id) { match_arenas_.notePlayed(arena_id); }
   void noteMatchGoesOn() { match_arenas_.noteMatchGoesOn(); }
-  void noteRestartGoesOn(shared::ArenaId arena_id) { match_arenas_.noteRestartGoesOn(arena_id); }
+  bool noteBootstrapOfAnEarlierMatch(shared::ArenaId arena_id) {
+    return match_arenas_.noteBootstrapOfAnEarlierMatch(arena_id);
+  }
   void noteArenaSampled(shared::ArenaId arena_id) { match_arenas_.noteSampled(arena_id); }
   void noteStartNotice() { match_arenas_.noteStartNotice(); }
   void reset() { *this = ArenaViews{}; }

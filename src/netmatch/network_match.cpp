@@ -111,6 +111,16 @@ void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap,
 
 void NetworkMatch::handleArenaInputFrame(const shared::ArenaInputFrame& frame) {
   ArenaPlaybackState* record = &ensureArenaPlaybackState(frame.arena_id);
+  // A match's play comes from its arena's start frame on: an input of an earlier frame is of another
+  // match than the arena's last bootstrap (a restart within the match in play, or the next match's bots
+  // playing from frame 0 before their bootstraps), which therefore set nothing up for the next match.
+  // Whether a restart the server went on after was the running match's or the next one's, whose frames
+  // run on, nothing else tells. Where the latest notice took that bootstrap for its match's, the arena's
+  // match is in question from here, as for an arena bootstrapped before the notice.
+  if (record->initialized && netplay::frameBefore(frame.frame_index, record->startFrame()) &&
+      views_.noteBootstrapOfAnEarlierMatch(frame.arena_id) && !record->hold) {
+    openNoticeHold(*record);
+  }
   views_.noteArenaPlayed(frame.arena_id);
   if (!record->initialized) {
     warnOnce(record->last_prebootstrap_input_warning_frame, frame.frame_index,
@@ -224,7 +234,6 @@ void NetworkMatch::settleRestart(ArenaPlaybackState& record, const shared::Arena
   // The server goes on after the inputs it sent before the bootstrap: the arena takes back everything
   // held that lies ahead of its start, before what came since, and the bootstrap was its match's.
   record.restart_went_on = true;
-  views_.noteRestartGoesOn(record.arena_id);
   adoptHeld(record, std::move(held), true);
 }
 
