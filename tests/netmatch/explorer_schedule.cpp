@@ -175,6 +175,12 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       {"RestartWhileTheReplayRunsBehind", "ids=reused mid=restart client=spectator"},
       // Start notices in a loop.
       {"StartNoticesInALoop", "ids=reused mid=noticeloop"},
+      // The loop's last notice after the bots' last frame, with nothing of the match after it: read as
+      // a new match's notice whose set-up is still to come, so the match ends showing no arena, or only
+      // the player's own once its next sample comes (set up notice first) or not yet (bots first).
+      {"StartNoticeAfterTheLastFrame", "ids=reused frames=runon mid=noticeloop client=spectator"},
+      {"StartNoticeAfterTheLastFrameThenTheOwnSample", "ids=reused frames=runon mid=noticeloop"},
+      {"StartNoticeAfterTheLastFrameBeforeTheOwnSample", "ids=swapped setup=botsfirst frames=runon mid=noticeloop"},
       // Garbage due at the start that comes before a bootstrap with the same parameters, bootstraps or
       // the assignment first.
       {"StartGarbageBeforeASameStartBootstrap", "ids=reused setup=bootstraps garbage=start"},

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <variant>
 
 #include <quorvantile/shared/protocol.h>
 
@@ -180,6 +181,33 @@ struct Arrival {
   std::uint32_t match = 0;
 };
 
+// What reached the client since the server's latest start notice: whether an input did, and the arenas
+// that an input, a sample or a set-up named.
+struct SinceStartNotice {
+  bool noticed = false;
+  bool played = false;
+  std::set<shared::ArenaId> named;
+
+  void note(const shared::PacketPayload& payload) {
+    if (std::holds_alternative<shared::StartGameNotice>(payload)) {
+      *this = SinceStartNotice{true, false, {}};
+    } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
+      played = true;
+      named.insert(input->arena_id);
+    } else if (const auto* sample = std::get_if<shared::ArenaHashSample>(&payload)) {
+      named.insert(sample->arena_id);
+    } else if (const auto* bootstrap = std::get_if<shared::ArenaBootstrap>(&payload)) {
+      named.insert(bootstrap->arena_id);
+    } else if (const auto* assignment = std::get_if<shared::ArenaAssignment>(&payload)) {
+      named.insert({assignment->controlled_arena_id, assignment->primary_view_arena_id});
+    } else if (const auto* spectate = std::get_if<shared::SpectateNotice>(&payload)) {
+      named.insert(spectate->primary_view_arena_id);
+      named.insert(spectate->visible_arena_ids.begin(), spectate->visible_arena_ids.end());
+    }
+    named.erase(0);
+  }
+};
+
 class ExplorerServer;
 
 // The client's end of the link: what the session sends goes to the server in this process (inputs and
@@ -215,6 +243,7 @@ class InMemoryLink final : public net::ClientTransport {
   const std::map<std::pair<std::uint32_t, shared::ArenaId>, std::vector<std::uint32_t>>& sampleFrames() const {
     return sample_frames_;
   }
+  const SinceStartNotice& sinceStartNotice() const { return since_start_notice_; }
 
  private:
   struct Late {
@@ -228,6 +257,7 @@ class InMemoryLink final : public net::ClientTransport {
   std::vector<Arrival> arrivals_;
   std::deque<Late> late_;
   std::map<std::pair<std::uint32_t, shared::ArenaId>, std::vector<std::uint32_t>> sample_frames_;
+  SinceStartNotice since_start_notice_;
 };
 
 class ExplorerServer {
@@ -274,6 +304,7 @@ std::vector<net::TransportEvent> InMemoryLink::drainEvents() {
       if (const auto* sample = std::get_if<shared::ArenaHashSample>(&payload)) {
         sample_frames_[{arrival.match, sample->arena_id}].push_back(sample->frame_index);
       }
+      since_start_notice_.note(payload);
     }
     events.push_back(std::move(arrival.event));
   }
@@ -349,6 +380,8 @@ class ExplorerSession {
   void checkLocalFrames(bool match_over);
   void checkBounds();
   void checkMatchEnd(std::uint32_t match);
+  // The views at the end of a match whose last start notice nothing of the match followed.
+  void checkViewsAfterATrailingNotice(std::uint32_t match, shared::ArenaId primary, shared::ArenaId secondary);
   void checkPanel(std::uint32_t match, shared::ArenaId arena_id, const char* panel);
   void checkDesyncLines();
 
@@ -612,8 +645,12 @@ void ExplorerSession::checkMatchEnd(std::uint32_t match_number) {
   if (!inLiveGame()) return;
   const shared::ArenaId primary = match().selectedPrimaryArenaId();
   const shared::ArenaId secondary = match().selectedSecondaryArenaId(primary);
-  if (primary == 0)
+  const SinceStartNotice& since = link_->sinceStartNotice();
+  if (since.noticed && !since.played) {
+    checkViewsAfterATrailingNotice(match_number, primary, secondary);
+  } else if (primary == 0) {
     fail("no primary " + decimal(match_number), "match " + decimal(match_number) + " ends with no primary view");
+  }
   if (primary != 0) checkPanel(match_number, primary, "primary");
   if (secondary != 0) checkPanel(match_number, secondary, "secondary");
   const std::vector<shared::ArenaId> ids = host().arenaIds();
@@ -626,6 +663,26 @@ void ExplorerSession::checkMatchEnd(std::uint32_t match_number) {
            "arena " + decimal(record.arena_id) + " still holds " + decimal(held_inputs) + " inputs and " +
                decimal(held_samples) + " samples for a later bootstrap at the end of match " + decimal(match_number));
     }
+  }
+}
+
+void ExplorerSession::checkViewsAfterATrailingNotice(std::uint32_t match_number, shared::ArenaId primary,
+                                                     shared::ArenaId secondary) {
+  // The server's last start notice came after the last input of its match: a new match's notice, its
+  // set-up still to come, reads the same. The client takes that reading and shows only what the server
+  // named since (the player's own arena once its next sample comes).
+  const std::set<shared::ArenaId>& named = link_->sinceStartNotice().named;
+  for (const shared::ArenaId shown : {primary, secondary}) {
+    if (shown != 0 && !named.contains(shown)) {
+      fail("before notice " + decimal(match_number),
+           "match " + decimal(match_number) + " ends showing arena " + decimal(shown) +
+               ", named only before a start notice that nothing of the match followed");
+    }
+  }
+  if (primary == 0 && !named.empty()) {
+    fail("no primary " + decimal(match_number), "match " + decimal(match_number) +
+                                                    " ends with no primary view, though the server named arena " +
+                                                    decimal(*named.begin()) + " after its last start notice");
   }
 }
 
