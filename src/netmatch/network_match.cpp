@@ -595,6 +595,11 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
     adopted = std::exchange(queued, {});
   } else if (new_match) {
     adopted = takeSinceNotice(std::move(*notice_hold), queued, start);
+    // The garbage that came before the notice and that the old arena never applied is the new one's
+    // where it restarts from the same parameters with its frames going on, as after a restart.
+    if (sameStart(*record.bootstrap, bootstrap) && netplay::frameBefore(record.startFrame(), start)) {
+      sortOutRestartGarbage(queued, start, true, adopted.events);
+    }
   } else if (restart) {
     set_aside = std::exchange(queued, {});
   }

@@ -180,8 +180,10 @@ class NetworkMatch {
   //   - a bootstrap while the arena's match is in question since a notice starts it in the new match,
   //     taking what came since the notice and dropping what came before, even after the server showed
   //     the notice's match going on, and even what the replay played as that match's (a new match's
-  //     bots may play on from the last match's frames before their bootstrap); but when what came since
-  //     the notice began past the bootstrap's start frame, or, once the match was shown going on, at any
+  //     bots may play on from the last match's frames before their bootstrap); of the garbage that came
+  //     before the notice, one from the same parameters with the frames going on from the old start
+  //     takes what a restart takes (what the old arena never applied); but when what came since the
+  //     notice began past the bootstrap's start frame, or, once the match was shown going on, at any
   //     other frame than its start, the notice's match went on (a match's inputs come from its start
   //     frame on, in order), and the bootstrap is one with no notice between;
   //   - one from other start parameters with no notice between starts a new arena and takes nothing;

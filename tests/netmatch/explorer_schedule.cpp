@@ -187,6 +187,10 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       {"StartGarbageBeforeTheAssignmentAndASameStartBootstrap", "ids=reused setup=assignment garbage=start"},
       // Garbage due past a match's end, for the id the player flies next from the same parameters.
       {"GarbagePastTheEndForThePlayersNextArena", "ids=crossed setup=assignment frames=runon garbage=pastend"},
+      // Garbage due past a match's end for every arena, whose next bootstraps from the same parameters
+      // come after the notice, or after the notice and the bots' first inputs.
+      {"GarbagePastTheEndThenTheNoticeFirst", "setup=notice frames=runon garbage=pastend"},
+      {"GarbagePastTheEndThenTheBotsBeforeBootstraps", "setup=botsfirst frames=runon garbage=pastend client=spectator"},
   };
   std::vector<NamedSchedule> named;
   for (const auto& [name, line] : lines) {

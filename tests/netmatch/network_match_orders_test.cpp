@@ -723,48 +723,63 @@ TEST(NetworkMatchOrders, ARestartTakesOnlyTheGarbageTheOldArenaHadNotApplied) {
   }
 }
 
-// Garbage sent near a match's end and due after it, for a bot's arena that the next match, set up
-// assignment first with frames running on, starts again from the same parameters: the server applies it
-// in that arena, so the start from its bootstrap takes it, whether the player now flies the arena (the
-// local arena) or it stays a bot's (its replay) (wrong: the local arena dropping what the restart set
-// aside, so it differs from the server's from the garbage's frame on, and each later sample is a desync).
+// Garbage sent near a match's end and due after it, for a bot's arena that the next match, with frames
+// running on, starts again from the same parameters: the server applies it in that arena, so the start
+// from its bootstrap takes it, whether the player now flies the arena (the local arena) or it stays a
+// bot's (its replay), and in every order the next match is set up: the assignment and bootstraps before
+// the notice, the notice first, or the notice first and the bots playing before their bootstraps (wrong:
+// the local arena dropping what the restart set aside, or a bootstrap after the notice dropping the
+// garbage that came before it, so the arena differs from the server's from the garbage's frame on, and
+// each later sample is a desync).
 TEST(NetworkMatchOrders, GarbageDueAfterAMatchsEndIsTakenByTheArenasSameStartLocalOrReplayed) {
   constexpr std::uint32_t kMatchFrames = 300;
-  for (const bool player_takes_it : {true, false}) {
-    SCOPED_TRACE(player_takes_it ? "the player flies the arena next" : "the arena stays a bot's");
-    NetworkMatch match;
-    LocalArenaOwner player(match);
-    Said said;
-    const shared::ArenaEvent past_end = garbageAttack(8, kMatchFrames + 24 + garbageStartupFrames(), 7);
-    ServerArena own = flyArena7(match, player);
-    ServerArena bot(bootstrapFor(8, 8), scripted(8));
-    fly(match, player, own, kMatchFrames, 10, 60, [&](std::uint32_t frame) {
-      match.handleArenaInputFrame(bot.input(frame));
-      if (frame == kMatchFrames - 15) match.handleArenaEvent(past_end);
-    });
-    collect(match, said);
-    ASSERT_EQ(said.logged, std::vector<std::string>{});
+  struct SetUp {
+    const char* name;
+    bool notice_first;
+    std::uint32_t bots_early;  // frames the bot plays before the bootstraps
+  };
+  for (const SetUp set_up :
+       {SetUp{"assignment first", false, 0}, SetUp{"notice first", true, 0}, SetUp{"bots first", true, 18}}) {
+    for (const bool player_takes_it : {true, false}) {
+      SCOPED_TRACE(std::string(set_up.name) + (player_takes_it ? ", the player flies the arena next" : ", a bot's"));
+      NetworkMatch match;
+      LocalArenaOwner player(match);
+      Said said;
+      const shared::ArenaEvent past_end = garbageAttack(8, kMatchFrames + 24 + garbageStartupFrames(), 7);
+      ServerArena own = flyArena7(match, player);
+      ServerArena bot(bootstrapFor(8, 8), scripted(8));
+      fly(match, player, own, kMatchFrames, 10, 60, [&](std::uint32_t frame) {
+        match.handleArenaInputFrame(bot.input(frame));
+        if (frame == kMatchFrames - 15) match.handleArenaEvent(past_end);
+      });
+      collect(match, said);
+      ASSERT_EQ(said.logged, std::vector<std::string>{});
 
-    ServerArena arena8(bootstrapFor(8, 8, kMatchFrames), scripted(8), {past_end});
-    ServerArena arena7(bootstrapFor(7, 7, kMatchFrames), player_takes_it ? anotherPlayer(7) : scripted(7));
-    ServerArena& flown = player_takes_it ? arena8 : arena7;
-    ServerArena& replayed = player_takes_it ? arena7 : arena8;
-    const shared::ArenaId flown_id = flown.bootstrap().arena_id;
-    player.assign({flown_id, flown_id});
-    player.bootstrap(arena7.bootstrap());
-    player.bootstrap(arena8.bootstrap());
-    match.startMatch(0);
-    fly(match, player, flown, 300, 10, 60, [&](std::uint32_t frame) {
-      match.handleArenaInputFrame(replayed.input(frame));
-      if ((frame - kMatchFrames) % 20 == 0) match.handleArenaHashSample(replayed.sample(frame));
-    });
-    ASSERT_NE(player.local(), nullptr);
-    EXPECT_EQ(player.local()->deterministicStateHash(), flown.hashAt(kMatchFrames + 300));
-    catchUp(match, player.local());
-    expectReplayIsTheServers(match, replayed, kMatchFrames + 299);
-    EXPECT_EQ(countsOf(match, flown_id).mismatched, 0u);
-    collect(match, said);
-    EXPECT_EQ(said.logged, std::vector<std::string>{});
+      ServerArena arena8(bootstrapFor(8, 8, kMatchFrames), scripted(8), {past_end});
+      ServerArena arena7(bootstrapFor(7, 7, kMatchFrames), player_takes_it ? anotherPlayer(7) : scripted(7));
+      ServerArena& flown = player_takes_it ? arena8 : arena7;
+      ServerArena& replayed = player_takes_it ? arena7 : arena8;
+      const shared::ArenaId flown_id = flown.bootstrap().arena_id;
+      if (set_up.notice_first) match.startMatch(0);
+      player.assign({flown_id, flown_id});
+      for (std::uint32_t frame = kMatchFrames; frame < kMatchFrames + set_up.bots_early; ++frame) {
+        match.handleArenaInputFrame(replayed.input(frame));
+      }
+      player.bootstrap(arena7.bootstrap());
+      player.bootstrap(arena8.bootstrap());
+      if (!set_up.notice_first) match.startMatch(0);
+      fly(match, player, flown, 300, 10, 60, [&](std::uint32_t frame) {
+        match.handleArenaInputFrame(replayed.input(frame + set_up.bots_early));
+        if ((frame - kMatchFrames) % 20 == 0) match.handleArenaHashSample(replayed.sample(frame));
+      });
+      ASSERT_NE(player.local(), nullptr);
+      EXPECT_EQ(player.local()->deterministicStateHash(), flown.hashAt(kMatchFrames + 300));
+      catchUp(match, player.local());
+      expectReplayIsTheServers(match, replayed, kMatchFrames + 299 + set_up.bots_early);
+      EXPECT_EQ(countsOf(match, flown_id).mismatched, 0u);
+      collect(match, said);
+      EXPECT_EQ(said.logged, std::vector<std::string>{});
+    }
   }
 }
 

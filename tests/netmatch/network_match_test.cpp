@@ -1700,23 +1700,28 @@ TEST(NetworkMatchLifecycle, ANoticeOrTheLocalArenaStartingDropsWhatARepeatedBoot
 
 // A bootstrap after a start notice, for an arena bootstrapped before it, starts the arena afresh (wrong:
 // taking it for a restart within the match): a new match numbered on from the last one's frames, from
-// the same start parameters, whose first input continues the last match's frames, takes nothing of the
-// last match's, neither its inputs nor the attack it scheduled.
+// the same start parameters, whose first input continues the last match's frames, takes none of the
+// last match's inputs. Of the garbage, it takes only the attack the last match's arena never applied
+// (due after the frame it had reached), as a server that restarts an arena keeps what it will not send
+// again; the one it applied stays the last match's.
 TEST(NetworkMatchLifecycle, ABootstrapAfterANoticeStartsTheArenaAfreshEvenWhereItsFramesGoOn) {
   const shared::ArenaBootstrap next = bootstrapFor(8, 5, 100);
+  const shared::ArenaEvent applied = garbageAttack(8, 90, 7);
+  const shared::ArenaEvent never_applied = garbageAttack(8, 150, 7);
   NetworkMatch match;
   watch(match, {8});
   match.handleArenaBootstrap(bootstrapFor(8, 5));
   for (std::uint32_t frame = 0; frame < 100; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
-  match.handleArenaEvent(garbageAttack(8, 150, 7));
+  match.handleArenaEvent(applied);
+  match.handleArenaEvent(never_applied);
   match.startMatch(0);
   match.handleArenaBootstrap(next);
   for (std::uint32_t frame = 100; frame < 300; ++frame) match.handleArenaInputFrame(scriptedInputFrame(8, frame));
   for (int pass = 0; pass < 60; ++pass) match.runPlaybackPass(nullptr);
   const ArenaPlaybackState& record = *match.findArenaPlaybackState(8);
   ASSERT_EQ(record.next_frame_to_simulate, 211u);
-  EXPECT_EQ(record.sim.deterministicStateHash(), referenceHashes(next, 111).at(211));
-  EXPECT_TRUE(record.sim.garbageEmitters().empty());
+  EXPECT_EQ(record.sim.deterministicStateHash(),
+            referenceHashes(next, 111, scriptedInputFrame, 0, nullptr, {never_applied}).at(211));
 }
 
 // A queue filled with samples far ahead gives up the farthest of them for each new one, so the samples
