@@ -102,6 +102,12 @@ void NetworkMatch::reset() {
 void NetworkMatch::handleArenaBootstrap(const shared::ArenaBootstrap& bootstrap, LocalArenaHost* host) {
   views_.noteArenaBootstrapped(bootstrap.arena_id);
   ArenaPlaybackState& record = ensureArenaPlaybackState(bootstrap.arena_id);
+  // The samples of the flown arena trail its play by the round trip, so some of its last frames may have
+  // come in the same pump as the bootstrap: they are compared with the local arena's hashes first, as
+  // the replay of any other arena plays on to compare its own.
+  if (flies(record.arena_id) && host != nullptr && host->localArena() != nullptr) {
+    processArenaHashSamples(record, host->localArena());
+  }
   resetArenaPlaybackState(record, bootstrap);
   // A bootstrap says from which frame this client plays its arena: the controlled arena's starts the
   // local arena from it, in play or not. (The flown arena is always the controlled one, and a match

@@ -806,5 +806,33 @@ TEST(NetworkMatchOrders, GarbageTheLocalArenaHadNotReachedIsNotTakenByAStartFrom
   EXPECT_EQ(said.logged, std::vector<std::string>{});
 }
 
+// The server's samples of the flown arena trail its play, so the sample of one of its last frames may come
+// in the same pump as the next match's bootstrap of the arena (set up bootstraps first, the arena's id
+// reused): it is compared with the local arena's hash of that frame before the bootstrap starts the
+// arena again, and a wrong one is reported (wrong: the bootstrap giving it up unchecked, with a
+// "gave up" line, though the local arena holds the hash of its frame).
+TEST(NetworkMatchOrders, TheFlownArenasLastSampleComingWithTheNextBootstrapIsCompared) {
+  for (const bool wrong : {false, true}) {
+    SCOPED_TRACE(wrong ? "the sample wrong" : "the sample right");
+    NetworkMatch match;
+    LocalArenaOwner player(match);
+    Said said;
+    ServerArena own = flyArena7(match, player);
+    fly(match, player, own, 130);
+    collect(match, said);
+    const Counts before = countsOf(match, 7);
+    shared::ArenaHashSample last = own.sample(120);
+    if (wrong) last.state_hash ^= 1;
+    match.handleArenaHashSample(last);
+    player.bootstrap(bootstrapFor(7, 17));
+    const Counts after = countsOf(match, 7);
+    EXPECT_EQ(after.compared - before.compared, 1u);
+    EXPECT_EQ(after.unchecked, before.unchecked);
+    collect(match, said);
+    EXPECT_EQ(containing(said.echoed, "gave up"), std::vector<std::string>{});
+    EXPECT_EQ(containing(said.logged, "arena 7 desync at frame 120 ").size(), wrong ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace quorvantile
