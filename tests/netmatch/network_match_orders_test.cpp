@@ -245,6 +245,42 @@ TEST(NetworkMatchOrders, ABotsPlayBeforeItsBootstrapOnFramesNumberedOnIsItsNewAr
   EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
 }
 
+// The same server with a garbage attack due at each next match's start frame, sent after the bot's first
+// inputs and just before the bootstrap: the bot's inputs showed the last match going on, but garbage due
+// at a frame the server already sent the input of is not that match's: the bootstrap takes it as its
+// start garbage, as the server's copy does (wrong: queued as the last match's and dropped by the
+// bootstrap, the replay differs from the server's from the start on, with a desync at every sample).
+TEST(NetworkMatchOrders, StartGarbageSentAfterABotsEarlyPlayOnFramesNumberedOnIsItsNewArenasStart) {
+  constexpr std::uint32_t kMatchFrames = 300;
+  constexpr std::uint32_t kEarly = 18;
+  NetworkMatch match;
+  watch(match, {8});
+  Said said;
+  for (std::uint32_t number = 0; number < 3; ++number) {
+    SCOPED_TRACE("match " + std::to_string(number + 1));
+    const std::uint32_t start = number * kMatchFrames;
+    const shared::ArenaEvent handicap = garbageAttack(8, start, 8);
+    ServerArena bot(bootstrapFor(8, 100 + number, start), scripted(8), {handicap});
+    if (number > 0) {
+      match.startMatch(0);
+      relay(match, bot, start, start + kEarly);
+    }
+    match.handleArenaEvent(handicap);
+    match.handleArenaBootstrap(bot.bootstrap());
+    const Counts before = countsOf(match, 8);
+    relay(match, bot, number > 0 ? start + kEarly : start, start + kMatchFrames);
+    catchUp(match);
+    expectReplayIsTheServers(match, bot, start + kMatchFrames - 1);
+    const Counts after = countsOf(match, 8);
+    EXPECT_GE(after.compared - before.compared, 11u);
+    EXPECT_EQ(after.mismatched, before.mismatched);
+    EXPECT_EQ(after.unchecked, before.unchecked);
+  }
+  collect(match, said);
+  EXPECT_EQ(said.logged, std::vector<std::string>{});
+  EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
+}
+
 // The player's arena handed over to a bot (it becomes a spectator, its view staying on the arena), with
 // a start notice right after the handover, before the server's first input, or a few frames before the
 // handover, when no sample of a frame between the two is to come: the server's play goes on from the
