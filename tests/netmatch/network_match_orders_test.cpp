@@ -214,71 +214,47 @@ void fly(NetworkMatch& match, LocalArenaOwner& player, ServerArena& own, std::ui
 // that follows them with other start parameters takes them and their sample as its own (wrong: the
 // bootstrap of a new arena dropping all it held: the replay halts at the start frame, "expected input
 // frame 300 but first queued frame is 318", with no sample compared).
+// With a garbage attack due at each start frame, sent after the bot's first inputs and just before the
+// bootstrap, garbage due at a frame the server already sent the input of is not the last match's: the
+// bootstrap takes it as its start garbage, as the server's copy does (wrong: queued as the last match's
+// and dropped by the bootstrap, the replay differs from the server's from the start on, with a desync at
+// every sample).
 TEST(NetworkMatchOrders, ABotsPlayBeforeItsBootstrapOnFramesNumberedOnIsItsNewArenasFromItsStart) {
   constexpr std::uint32_t kMatchFrames = 300;
   constexpr std::uint32_t kEarly = 18;
-  NetworkMatch match;
-  watch(match, {8});
-  Said said;
-  for (std::uint32_t number = 0; number < 3; ++number) {
-    SCOPED_TRACE("match " + std::to_string(number + 1));
-    const std::uint32_t start = number * kMatchFrames;
-    ServerArena bot(bootstrapFor(8, 100 + number, start), scripted(8));
-    if (number > 0) {
-      match.startMatch(0);
-      relay(match, bot, start, start + kEarly);
+  for (const bool start_garbage : {false, true}) {
+    SCOPED_TRACE(start_garbage ? "garbage at each start" : "no garbage");
+    NetworkMatch match;
+    watch(match, {8});
+    Said said;
+    for (std::uint32_t number = 0; number < 3; ++number) {
+      SCOPED_TRACE("match " + std::to_string(number + 1));
+      const std::uint32_t start = number * kMatchFrames;
+      const std::vector<shared::ArenaEvent> garbage = start_garbage
+                                                          ? std::vector<shared::ArenaEvent>{garbageAttack(8, start, 8)}
+                                                          : std::vector<shared::ArenaEvent>{};
+      ServerArena bot(bootstrapFor(8, 100 + number, start), scripted(8), garbage);
+      if (number > 0) {
+        match.startMatch(0);
+        relay(match, bot, start, start + kEarly);
+      }
+      for (const shared::ArenaEvent& event : garbage) match.handleArenaEvent(event);
+      match.handleArenaBootstrap(bot.bootstrap());
+      const Counts before = countsOf(match, 8);
+      relay(match, bot, number > 0 ? start + kEarly : start, start + kMatchFrames, 20, start + 200);
+      catchUp(match);
+      expectReplayIsTheServers(match, bot, start + kMatchFrames - 1);
+      const Counts after = countsOf(match, 8);
+      // The samples of frames start to start + 200, every 20, which the replay has reached.
+      EXPECT_EQ(after.compared - before.compared, 11u);
+      EXPECT_EQ(after.mismatched - before.mismatched, 1u);
+      EXPECT_EQ(after.unchecked, before.unchecked);
+      collect(match, said);
+      EXPECT_EQ(containing(said.logged, "desync at frame " + std::to_string(start + 200)).size(), 1u);
     }
-    match.handleArenaBootstrap(bot.bootstrap());
-    const Counts before = countsOf(match, 8);
-    relay(match, bot, number > 0 ? start + kEarly : start, start + kMatchFrames, 20, start + 200);
-    catchUp(match);
-    expectReplayIsTheServers(match, bot, start + kMatchFrames - 1);
-    const Counts after = countsOf(match, 8);
-    // The samples of frames start to start + 200, every 20, which the replay has reached.
-    EXPECT_EQ(after.compared - before.compared, 11u);
-    EXPECT_EQ(after.mismatched - before.mismatched, 1u);
-    EXPECT_EQ(after.unchecked, before.unchecked);
-    collect(match, said);
-    EXPECT_EQ(containing(said.logged, "desync at frame " + std::to_string(start + 200)).size(), 1u);
+    EXPECT_EQ(said.logged.size(), 3u);
+    EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
   }
-  EXPECT_EQ(said.logged.size(), 3u);
-  EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
-}
-
-// The same server with a garbage attack due at each next match's start frame, sent after the bot's first
-// inputs and just before the bootstrap: the bot's inputs showed the last match going on, but garbage due
-// at a frame the server already sent the input of is not that match's: the bootstrap takes it as its
-// start garbage, as the server's copy does (wrong: queued as the last match's and dropped by the
-// bootstrap, the replay differs from the server's from the start on, with a desync at every sample).
-TEST(NetworkMatchOrders, StartGarbageSentAfterABotsEarlyPlayOnFramesNumberedOnIsItsNewArenasStart) {
-  constexpr std::uint32_t kMatchFrames = 300;
-  constexpr std::uint32_t kEarly = 18;
-  NetworkMatch match;
-  watch(match, {8});
-  Said said;
-  for (std::uint32_t number = 0; number < 3; ++number) {
-    SCOPED_TRACE("match " + std::to_string(number + 1));
-    const std::uint32_t start = number * kMatchFrames;
-    const shared::ArenaEvent handicap = garbageAttack(8, start, 8);
-    ServerArena bot(bootstrapFor(8, 100 + number, start), scripted(8), {handicap});
-    if (number > 0) {
-      match.startMatch(0);
-      relay(match, bot, start, start + kEarly);
-    }
-    match.handleArenaEvent(handicap);
-    match.handleArenaBootstrap(bot.bootstrap());
-    const Counts before = countsOf(match, 8);
-    relay(match, bot, number > 0 ? start + kEarly : start, start + kMatchFrames);
-    catchUp(match);
-    expectReplayIsTheServers(match, bot, start + kMatchFrames - 1);
-    const Counts after = countsOf(match, 8);
-    EXPECT_GE(after.compared - before.compared, 11u);
-    EXPECT_EQ(after.mismatched, before.mismatched);
-    EXPECT_EQ(after.unchecked, before.unchecked);
-  }
-  collect(match, said);
-  EXPECT_EQ(said.logged, std::vector<std::string>{});
-  EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
 }
 
 // The player's arena handed over to a bot (it becomes a spectator, its view staying on the arena), with
