@@ -282,15 +282,16 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
   const bool in_question = awaitsNoticeDecision(*record);
   if (record->playback_abandoned && !in_question) return;
   const std::uint32_t apply_frame = applyFrameOf(*record, event, record->startFrame());
-  // While the match is in question, the flown and the handed-over arena take garbage as it comes, but
-  // for garbage due before the frame they have reached: that may be the new match's start garbage. Once
-  // the match was only shown going on, garbage due at a frame the server already sent the input of is
-  // not that match's (its garbage spawns ahead of the arena): it may be the start garbage of a new match
-  // whose bots played on from the last match's frames before their bootstrap, which then takes it.
+  // Garbage due at a frame the server already sent the input of (or before the arena's start) is not the
+  // running match's: its garbage spawns ahead of the arena. It may be a new match's start garbage, and so
+  // may garbage due before the frame the arena has reached. While the match is in question, the flown and
+  // the handed-over arena take garbage as it comes, but for such garbage. Once the match was only shown
+  // going on (a new match's bots may play on from the last match's frames before their bootstrap),
+  // garbage due at a frame already sent is held too, for a bootstrap of the new match to take.
   const bool shown_going_on = record->hold && record->hold->notice && record->hold->goes_on;
   const bool due_in_frames_sent = netplay::frameBefore(event.frame_index, record->highest_frame_received);
-  if ((in_question && !(playsAsItComes(*record) && !netplay::frameBefore(apply_frame, reachedFrame(*record)))) ||
-      (shown_going_on && due_in_frames_sent)) {
+  const bool may_be_start_garbage = due_in_frames_sent || netplay::frameBefore(apply_frame, reachedFrame(*record));
+  if ((in_question && !(playsAsItComes(*record) && !may_be_start_garbage)) || (shown_going_on && due_in_frames_sent)) {
     keepWithinBound(*record, record->hold->events, netplay::PendingArenaEvent{event, apply_frame},
                     record->pending_events.size(), kMaxPendingArenaEvents,
                     " dropped garbage attack for frame " + decimal(event.frame_index));
