@@ -152,6 +152,7 @@ void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInpu
       if (awaitsNoticeDecision(record)) record.hold->inputs.push_back(frame);
       return;
     }
+    if (record.awaiting_server_play && fromStartInQuestion(record, frame)) return;
     if (record.awaiting_server_play) goOnFromServerPlay(record, frame.frame_index);
   }
   if (record.hold && record.hold->restart_from) settleRestart(record, frame);
@@ -161,6 +162,23 @@ void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInpu
     return;
   }
   queueInput(record, frame);
+}
+
+bool NetworkMatch::fromStartInQuestion(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  // A server whose play since the notice began at the arena's start frame (its first inputs may be the
+  // client's own, relayed back) took none of the frames played here, as a new match that reuses the
+  // arena's id and start frame begins: while the notice's question is open, the arena is rebuilt at its
+  // start but no longer plays as it comes; its inputs are held like any arena's.
+  if (!awaitsNoticeDecision(record)) return false;
+  const std::deque<shared::ArenaInputFrame>& held = record.hold->inputs;
+  const std::uint32_t first = held.empty() ? frame.frame_index : held.front().frame_index;
+  if (first != record.startFrame() || !netplay::frameBefore(first, reachedFrame(record))) return false;
+  goOnFromServerPlay(record, first);
+  // None of the frames played here counts as received: the server's play has none of them.
+  record.highest_frame_received = first;
+  record.hold->plays_on = false;
+  record.hold->inputs.push_back(frame);
+  return true;
 }
 
 bool NetworkMatch::keepIfSinceNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {

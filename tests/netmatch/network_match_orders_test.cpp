@@ -549,10 +549,11 @@ TEST(NetworkMatchOrders, GarbageDueAtTheStartOfANextMatchSetUpBeforeItsNoticeIsT
 }
 
 // The player's arena handed over at a notice to the next match's bot, which plays it from frame 0 before
-// its bootstrap, from another seed: the server's play goes on from the client's frames, so the arena
-// looks like its match going on, but the samples the rebuilt arena disagrees with wait for the bootstrap,
-// which takes them as the new arena's: no desync is reported, and the replay is the server's (wrong: each
-// compared against the arena rebuilt from the last match's bootstrap and reported as a desync).
+// its bootstrap, from another seed: the server's play goes on from the arena's start frame, as a new
+// match's does, so the arena is rebuilt there and what comes waits for the bootstrap, which takes it as
+// the new arena's: the replay plays nothing of it on the last match's arena, no desync is reported, and
+// the replay is the server's (wrong: the early inputs replayed on the arena rebuilt from the last match's
+// bootstrap, or its samples compared against that arena and reported as a desync).
 TEST(NetworkMatchOrders, SamplesOfTheNextMatchsPlayOfAHandedOverArenaWaitForItsBootstrap) {
   NetworkMatch match;
   LocalArenaOwner player(match);
@@ -565,6 +566,9 @@ TEST(NetworkMatchOrders, SamplesOfTheNextMatchsPlayOfAHandedOverArenaWaitForItsB
   player.assign({8, 7});
   ServerArena next(bootstrapFor(7, 17), anotherPlayer(7));
   relay(match, next, 0, 18, 5);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->wireFrame(), 0u);
+  collect(match, said);
+  EXPECT_EQ(containing(said.echoed, "stalled"), std::vector<std::string>{});
   match.handleArenaBootstrap(next.bootstrap());
   relay(match, next, 18, 400, 5);
   catchUp(match);
