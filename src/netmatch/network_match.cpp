@@ -168,6 +168,7 @@ void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInpu
       if (awaitsNoticeDecision(record)) record.hold->inputs.push_back(frame);
       return;
     }
+    if (record.awaiting_server_play && fromStartInQuestion(record, frame)) return;
     if (record.awaiting_server_play) goOnFromServerPlay(record, frame.frame_index);
   }
   if (record.hold && record.hold->restart_from) settleRestart(record, frame);
@@ -177,6 +178,23 @@ void NetworkMatch::playInput(ArenaPlaybackState& record, const shared::ArenaInpu
     return;
   }
   queueInput(record, frame);
+}
+
+bool NetworkMatch::fromStartInQuestion(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
+  // A server whose play since the notice began at the arena's start frame (its first inputs may be the
+  // client's own, relayed back) took none of the frames played here, as a new match that reuses the
+  // arena's id and start frame begins: while the notice's question is open, the arena is rebuilt at its
+  // start but no longer plays as it comes; its inputs are held like any arena's.
+  if (!awaitsNoticeDecision(record)) return false;
+  const std::deque<shared::ArenaInputFrame>& held = record.hold->inputs;
+  const std::uint32_t first = held.empty() ? frame.frame_index : held.front().frame_index;
+  if (first != record.startFrame() || !netplay::frameBefore(first, reachedFrame(record))) return false;
+  goOnFromServerPlay(record, first);
+  // None of the frames played here counts as received: the server's play has none of them.
+  record.highest_frame_received = first;
+  record.hold->plays_on = false;
+  record.hold->inputs.push_back(frame);
+  return true;
 }
 
 bool NetworkMatch::keepIfSinceNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame) {
@@ -297,9 +315,16 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
   const bool in_question = awaitsNoticeDecision(*record);
   if (record->playback_abandoned && !in_question) return;
   const std::uint32_t apply_frame = applyFrameOf(*record, event, record->startFrame());
-  // While the match is in question, the flown and the handed-over arena take garbage as it comes, but
-  // for garbage due before the frame they have reached: that may be the new match's start garbage.
-  if (in_question && !(playsAsItComes(*record) && !netplay::frameBefore(apply_frame, reachedFrame(*record)))) {
+  // Garbage due at a frame the server already sent the input of (or before the arena's start) is not the
+  // running match's: its garbage spawns ahead of the arena. It may be a new match's start garbage, and so
+  // may garbage due before the frame the arena has reached. While the match is in question, the flown and
+  // the handed-over arena take garbage as it comes, but for such garbage. Once the match was only shown
+  // going on (a new match's bots may play on from the last match's frames before their bootstrap),
+  // garbage due at a frame already sent is held too, for a bootstrap of the new match to take.
+  const bool shown_going_on = record->hold && record->hold->notice && record->hold->goes_on;
+  const bool due_in_frames_sent = netplay::frameBefore(event.frame_index, record->highest_frame_received);
+  const bool may_be_start_garbage = due_in_frames_sent || netplay::frameBefore(apply_frame, reachedFrame(*record));
+  if ((in_question && !(playsAsItComes(*record) && !may_be_start_garbage)) || (shown_going_on && due_in_frames_sent)) {
     keepWithinBound(*record, record->hold->events, netplay::PendingArenaEvent{event, apply_frame},
                     record->pending_events.size(), kMaxPendingArenaEvents,
                     " dropped garbage attack for frame " + decimal(event.frame_index));

@@ -315,6 +315,10 @@ class NetworkMatch {
   // Keeps an input the replay plays or has passed in the hold, while the arena's match is in question or
   // only shown going on and the input came since the notice; false otherwise.
   bool keepIfSinceNotice(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
+  // A handed-over arena's first server input, while its match is in question and the server's play since
+  // the notice began at the arena's start frame: the arena is rebuilt there and the input held with
+  // what comes after it; false otherwise.
+  bool fromStartInQuestion(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   static bool playedHereAfterNotice(const ArenaPlaybackState::Hold& hold, std::uint32_t frame);
   // The first input after a restart decides what the restart set aside.
   void settleRestart(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);

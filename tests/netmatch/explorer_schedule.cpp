@@ -185,6 +185,13 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       // the assignment first.
       {"StartGarbageBeforeASameStartBootstrap", "ids=reused setup=bootstraps garbage=start"},
       {"StartGarbageBeforeTheAssignmentAndASameStartBootstrap", "ids=reused setup=assignment garbage=start"},
+      // Garbage due at the start, sent after the bots' first inputs that continue the last match's frames.
+      {"StartGarbageAfterBotsBeforeBootstrapsWithFramesRunningOn",
+       "ids=reused setup=botsfirst frames=runon next=seed garbage=start client=spectator"},
+      // Garbage due at the start of the next match for the arena the player flew from a later start
+      // frame (given it mid-match) and was handed over from at the notice.
+      {"StartGarbageForAnArenaHandedOverFromALaterStart",
+       "ids=reused setup=botsfirst next=preset garbage=start mid=reassign"},
       // Garbage due past a match's end, for the id the player flies next from the same parameters.
       {"GarbagePastTheEndForThePlayersNextArena", "ids=crossed setup=assignment frames=runon garbage=pastend"},
       // Garbage due past a match's end for every arena, whose next bootstraps from the same parameters

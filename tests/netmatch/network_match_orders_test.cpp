@@ -214,35 +214,47 @@ void fly(NetworkMatch& match, LocalArenaOwner& player, ServerArena& own, std::ui
 // that follows them with other start parameters takes them and their sample as its own (wrong: the
 // bootstrap of a new arena dropping all it held: the replay halts at the start frame, "expected input
 // frame 300 but first queued frame is 318", with no sample compared).
+// With a garbage attack due at each start frame, sent after the bot's first inputs and just before the
+// bootstrap, garbage due at a frame the server already sent the input of is not the last match's: the
+// bootstrap takes it as its start garbage, as the server's copy does (wrong: queued as the last match's
+// and dropped by the bootstrap, the replay differs from the server's from the start on, with a desync at
+// every sample).
 TEST(NetworkMatchOrders, ABotsPlayBeforeItsBootstrapOnFramesNumberedOnIsItsNewArenasFromItsStart) {
   constexpr std::uint32_t kMatchFrames = 300;
   constexpr std::uint32_t kEarly = 18;
-  NetworkMatch match;
-  watch(match, {8});
-  Said said;
-  for (std::uint32_t number = 0; number < 3; ++number) {
-    SCOPED_TRACE("match " + std::to_string(number + 1));
-    const std::uint32_t start = number * kMatchFrames;
-    ServerArena bot(bootstrapFor(8, 100 + number, start), scripted(8));
-    if (number > 0) {
-      match.startMatch(0);
-      relay(match, bot, start, start + kEarly);
+  for (const bool start_garbage : {false, true}) {
+    SCOPED_TRACE(start_garbage ? "garbage at each start" : "no garbage");
+    NetworkMatch match;
+    watch(match, {8});
+    Said said;
+    for (std::uint32_t number = 0; number < 3; ++number) {
+      SCOPED_TRACE("match " + std::to_string(number + 1));
+      const std::uint32_t start = number * kMatchFrames;
+      const std::vector<shared::ArenaEvent> garbage = start_garbage
+                                                          ? std::vector<shared::ArenaEvent>{garbageAttack(8, start, 8)}
+                                                          : std::vector<shared::ArenaEvent>{};
+      ServerArena bot(bootstrapFor(8, 100 + number, start), scripted(8), garbage);
+      if (number > 0) {
+        match.startMatch(0);
+        relay(match, bot, start, start + kEarly);
+      }
+      for (const shared::ArenaEvent& event : garbage) match.handleArenaEvent(event);
+      match.handleArenaBootstrap(bot.bootstrap());
+      const Counts before = countsOf(match, 8);
+      relay(match, bot, number > 0 ? start + kEarly : start, start + kMatchFrames, 20, start + 200);
+      catchUp(match);
+      expectReplayIsTheServers(match, bot, start + kMatchFrames - 1);
+      const Counts after = countsOf(match, 8);
+      // The samples of frames start to start + 200, every 20, which the replay has reached.
+      EXPECT_EQ(after.compared - before.compared, 11u);
+      EXPECT_EQ(after.mismatched - before.mismatched, 1u);
+      EXPECT_EQ(after.unchecked, before.unchecked);
+      collect(match, said);
+      EXPECT_EQ(containing(said.logged, "desync at frame " + std::to_string(start + 200)).size(), 1u);
     }
-    match.handleArenaBootstrap(bot.bootstrap());
-    const Counts before = countsOf(match, 8);
-    relay(match, bot, number > 0 ? start + kEarly : start, start + kMatchFrames, 20, start + 200);
-    catchUp(match);
-    expectReplayIsTheServers(match, bot, start + kMatchFrames - 1);
-    const Counts after = countsOf(match, 8);
-    // The samples of frames start to start + 200, every 20, which the replay has reached.
-    EXPECT_EQ(after.compared - before.compared, 11u);
-    EXPECT_EQ(after.mismatched - before.mismatched, 1u);
-    EXPECT_EQ(after.unchecked, before.unchecked);
-    collect(match, said);
-    EXPECT_EQ(containing(said.logged, "desync at frame " + std::to_string(start + 200)).size(), 1u);
+    EXPECT_EQ(said.logged.size(), 3u);
+    EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
   }
-  EXPECT_EQ(said.logged.size(), 3u);
-  EXPECT_EQ(containing(said.echoed, "warning"), std::vector<std::string>{});
 }
 
 // The player's arena handed over to a bot (it becomes a spectator, its view staying on the arena), with
@@ -537,10 +549,11 @@ TEST(NetworkMatchOrders, GarbageDueAtTheStartOfANextMatchSetUpBeforeItsNoticeIsT
 }
 
 // The player's arena handed over at a notice to the next match's bot, which plays it from frame 0 before
-// its bootstrap, from another seed: the server's play goes on from the client's frames, so the arena
-// looks like its match going on, but the samples the rebuilt arena disagrees with wait for the bootstrap,
-// which takes them as the new arena's: no desync is reported, and the replay is the server's (wrong: each
-// compared against the arena rebuilt from the last match's bootstrap and reported as a desync).
+// its bootstrap, from another seed: the server's play goes on from the arena's start frame, as a new
+// match's does, so the arena is rebuilt there and what comes waits for the bootstrap, which takes it as
+// the new arena's: the replay plays nothing of it on the last match's arena, no desync is reported, and
+// the replay is the server's (wrong: the early inputs replayed on the arena rebuilt from the last match's
+// bootstrap, or its samples compared against that arena and reported as a desync).
 TEST(NetworkMatchOrders, SamplesOfTheNextMatchsPlayOfAHandedOverArenaWaitForItsBootstrap) {
   NetworkMatch match;
   LocalArenaOwner player(match);
@@ -553,6 +566,9 @@ TEST(NetworkMatchOrders, SamplesOfTheNextMatchsPlayOfAHandedOverArenaWaitForItsB
   player.assign({8, 7});
   ServerArena next(bootstrapFor(7, 17), anotherPlayer(7));
   relay(match, next, 0, 18, 5);
+  EXPECT_EQ(match.findArenaPlaybackState(7)->wireFrame(), 0u);
+  collect(match, said);
+  EXPECT_EQ(containing(said.echoed, "stalled"), std::vector<std::string>{});
   match.handleArenaBootstrap(next.bootstrap());
   relay(match, next, 18, 400, 5);
   catchUp(match);
