@@ -5,7 +5,6 @@
 // it, at the first of the chosen system calls it makes. The code under test makes its real calls up to
 // that one. A filter lasts as long as the process, so a test installs it in a child process of its own.
 
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -19,24 +18,19 @@
 #include <functional>
 #include <vector>
 
+#include "seccomp_architecture.h"
+
 namespace quorvantile::testing_support {
 
 // From now on, this process ends (as by SIGSYS, which it cannot catch) at its first call of any of the
 // system calls numbered `calls` (__NR_write, __NR_fsync, ...), leaving no core dump behind. False when
 // the system refuses the filter.
 inline bool endAtSystemCalls(const std::vector<long>& calls) {
-#if defined(__x86_64__)
-  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "endAtSystemCalls knows no seccomp architecture for this machine"
-#endif
   const auto count = static_cast<std::uint8_t>(calls.size());
   // A jump counts the instructions it skips; each one below lands on "end" or on "allow".
   std::vector<sock_filter> program = {
       sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 0, static_cast<std::uint8_t>(count + 1)),
+      sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSeccompArchitecture, 0, static_cast<std::uint8_t>(count + 1)),
       sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
   };
   for (std::uint8_t index = 0; index < count; ++index) {

@@ -6,7 +6,6 @@
 // system's answer differs. A filter lasts as long as the process, so a test installs it in a child
 // process of its own (runInChildProcess in file_size_limit.h).
 
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -20,6 +19,8 @@
 #include <string>
 #include <system_error>
 
+#include "seccomp_architecture.h"
+
 namespace quorvantile::testing_support {
 
 // Every descriptor, for failSyncs.
@@ -28,13 +29,6 @@ constexpr int kEveryDescriptor = -1;
 // From now on, every sync of `descriptor` (of any descriptor with kEveryDescriptor) in this process fails
 // with EIO. False when the system refuses the filter.
 inline bool failSyncs(int descriptor) {
-#if defined(__x86_64__)
-  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "failSyncs knows no seccomp architecture for this machine"
-#endif
   const auto load = [](std::uint32_t offset) { return sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offset); };
   const auto jumpIfEqual = [](std::uint32_t value, std::uint8_t if_equal, std::uint8_t otherwise) {
     return sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, if_equal, otherwise);
@@ -42,7 +36,7 @@ inline bool failSyncs(int descriptor) {
   // A jump counts the instructions it skips; each one below lands on "fail" or on "allow".
   sock_filter program[] = {
       load(offsetof(seccomp_data, arch)),
-      jumpIfEqual(kArchitecture, 0, 6),
+      jumpIfEqual(kSeccompArchitecture, 0, 6),
       load(offsetof(seccomp_data, nr)),
       jumpIfEqual(__NR_fsync, 1, 0),
       jumpIfEqual(__NR_fdatasync, 0, 3),

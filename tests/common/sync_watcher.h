@@ -6,7 +6,6 @@
 // The code under test makes its real calls. A filter lasts as long as the process, so a test watches in
 // a child process of its own (runInChildProcess in file_size_limit.h).
 
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/ioctl.h>
@@ -26,19 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "seccomp_architecture.h"
+
 namespace quorvantile::testing_support {
 
 // Runs `body` and returns the paths of what it synced, in order; nothing when the system will not hand
 // the syncs over (a kernel before 5.5, or a sandbox that forbids it). The watcher stays until the process
 // ends, so call it in a child process.
 inline std::optional<std::vector<std::string>> syncsMadeBy(const std::function<void()>& body) {
-#if defined(__x86_64__)
-  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-#error "syncsMadeBy knows no seccomp architecture for this machine"
-#endif
   struct Watched {
     std::mutex mutex;
     std::vector<std::string> paths;
@@ -72,7 +66,7 @@ inline std::optional<std::vector<std::string>> syncsMadeBy(const std::function<v
   // A jump counts the instructions it skips; each one below lands on "watch" or on "allow".
   sock_filter program[] = {
       sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 0, 4),
+      sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kSeccompArchitecture, 0, 4),
       sock_filter BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
       sock_filter BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
