@@ -1237,16 +1237,18 @@ TEST_F(NetworkedMatchTest, WhatComesAfterAStartNoticeAndBeforeTheBootstrapsIsThe
       EXPECT_EQ(bot_after.unchecked, bot_before.unchecked);
       EXPECT_TRUE(replayIsTheServers(server, replay));
 
-      // The handicap is in both of the server's arenas (its emitter lives over 200 frames), in the player's
-      // arena, and in the replay, whose every sample agrees with the server's arena.
+      // The handicap is in both of the server's arenas from the frame after their start, in the player's
+      // arena, whose hash of that frame is the server's, and in the replay, whose every sample agrees with
+      // the server's arena. (Looked for at the start: how soon the player's shots bring the emitter down
+      // depends on how the frames of its scripted play fall.)
       const std::size_t handicaps = row.early.start_garbage ? 1 : 0;
       for (const shared::ArenaId arena : {own, bot}) {
-        const std::optional<LiveGameState> servers = server.arenaAt(arena, start + kFrames / 2);
+        const std::optional<LiveGameState> servers = server.arenaAt(arena, start + 1);
         ASSERT_TRUE(servers) << arena;
         EXPECT_EQ(garbageEmittersFrom(*servers, arena), handicaps) << arena;
       }
-      ASSERT_TRUE(netplay::frameBefore(player.controlledWireFrame(), start + 200));
-      EXPECT_EQ(garbageEmittersFrom(player.app().liveGame(), own), handicaps);
+      ASSERT_TRUE(netplay::frameBefore(player.controlledWireFrame(), start + ArenaHashHistory::kCapacity));
+      EXPECT_EQ(player.record(own).hash_history.find(start + 1), server.arenaHashAt(own, start + 1));
       // A match that failed leaves the next one nothing to show.
       ASSERT_FALSE(faulted());
     }
