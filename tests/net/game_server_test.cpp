@@ -963,6 +963,39 @@ TEST(GameServerTest, AMatchsBootstrapsCanComeTicksAfterItsNoticeWhileTheBotsPlay
   EXPECT_THROW(MatchHost{refused}, std::logic_error);
 }
 
+// A player's inputs of its new arena count only from the bootstrap the server sent it on: before that,
+// the player still flies the arena it had, whatever the frames of its inputs.
+TEST(GameServerTest, APlayersInputsCountOnlyOnceItWasSentItsArenasBootstrap) {
+  MatchHost::Options options;
+  options.bootstrap_delay_ticks = 5;
+  MatchHost host(options);
+  host.handle(1, packetOf(shared::ConnectRequest{"ann"}));
+  host.addBots(1);
+  host.startNextMatch();
+  const shared::ArenaId own = host.arenaIds().front();
+  const auto sendInput = [&](std::uint32_t frame) {
+    shared::ArenaInputFrame input;
+    input.arena_id = own;
+    input.frame_index = frame;
+    input.firing = true;
+    host.handle(1, packetOf(input));
+  };
+  for (std::uint32_t tick = 1; tick < options.bootstrap_delay_ticks; ++tick) {
+    host.tick();
+    sendInput(0);
+    EXPECT_EQ(host.arena(own)->nextInputFrame(), 0u);
+  }
+  bool bootstrap_sent = false;
+  for (const testing::Outgoing& item : host.tick()) {
+    const auto* bootstrap = std::get_if<shared::ArenaBootstrap>(&item.payload);
+    bootstrap_sent = bootstrap_sent || (item.connection == 1 && bootstrap != nullptr && bootstrap->arena_id == own);
+  }
+  ASSERT_TRUE(bootstrap_sent);
+  sendInput(0);
+  sendInput(1);
+  EXPECT_EQ(host.arena(own)->nextInputFrame(), 2u);
+}
+
 // The set-up order can change from one match to the next: the first match notice first, the second with
 // its bootstraps, assignment, spectate notice and start notice in that order; an order that contradicts
 // the other options is refused.

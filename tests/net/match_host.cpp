@@ -89,9 +89,10 @@ std::vector<Outgoing> MatchHost::handle(int connection, const shared::Packet& pa
     sender->last_start_request = *start;
     startMatch(out, sender->name, *start);
   } else if (const auto* input = std::get_if<shared::ArenaInputFrame>(&payload)) {
-    // Only the owner's inputs of its own arena, and only the next frame: anything else is dropped.
+    // Only the owner's inputs of its own arena once it was sent its bootstrap, and only the next frame:
+    // anything else is dropped.
     ArenaSlot* slot = slotOf(input->arena_id);
-    if (slot != nullptr && slot->owner_connection == connection && !slot->inputs_held &&
+    if (slot != nullptr && slot->owner_connection == connection && slot->owner_has_bootstrap && !slot->inputs_held &&
         input->frame_index == slot->arena.nextInputFrame()) {
       acceptInput(out, *slot, *input);
     }
@@ -195,6 +196,8 @@ shared::ArenaBootstrap MatchHost::restartSlot(ArenaSlot& slot, const Member* own
     bootstrap.controller_kind = shared::ArenaControllerKind::Human;
     bootstrap.label = cut(owner->name, shared::kMaxNameBytes);
   }
+  // Sent to everyone, the owner included.
+  slot.owner_has_bootstrap = true;
   HostedArena restarted(bootstrap);
   for (const shared::ArenaEvent& event : slot.arena.unappliedGarbage()) restarted.scheduleGarbage(event);
   if (options_.keep_every_match) {
@@ -453,7 +456,10 @@ void MatchHost::sendAssignmentTo(Batch& out, const Member& member, bool with_not
 
 void MatchHost::sendBootstrapsTo(Batch& out, int connection) {
   for (const shared::ArenaEvent& event : start_garbage_) out.to(connection, event);
-  for (const ArenaSlot& slot : arenas_) out.to(connection, slot.arena.bootstrap());
+  for (ArenaSlot& slot : arenas_) {
+    out.to(connection, slot.arena.bootstrap());
+    if (slot.owner_connection == connection) slot.owner_has_bootstrap = true;
+  }
 }
 
 void MatchHost::sendSpectateNoticeTo(Batch& out, const Member& member) {

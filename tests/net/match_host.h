@@ -210,6 +210,9 @@ class MatchHost {
     std::optional<std::uint32_t> last_garbage_frame;
     std::uint32_t attacks_sent = 0;
     bool inputs_held = false;  // the owner's inputs are dropped (holdInputsOf)
+    // The owner was sent the arena's bootstrap. Until then its inputs are of the arena it flew before,
+    // whatever their frames, and are dropped.
+    bool owner_has_bootstrap = false;
   };
 
   // What a member is still to get of the running match (its assignment, or the bootstraps), due after
