@@ -38,9 +38,11 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
     // What a restart set aside before this notice is the last match's.
     if (record.hold && record.hold->restart_from) giveUpHold(record);
     // An arena bootstrapped since the last match's play ended was bootstrapped for this match, its
-    // notice still to come; unless the server went on after that bootstrap as after a restart, which
+    // notice still to come; unless the server went on after that bootstrap as after a restart, or the
+    // local arena flew it since (its own inputs, which the server does not send back, played it), which
     // makes it the last match's.
-    if (views_.bootstrappedForTheComingMatch(record.arena_id) && !record.restart_went_on) continue;
+    const bool played_since = record.restart_went_on || flownSinceStart(record);
+    if (views_.bootstrappedForTheComingMatch(record.arena_id) && !played_since) continue;
     openNoticeHold(record);
   }
   views_.noteStartNotice();
@@ -331,6 +333,10 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
     return;
   }
   queueEvent(*record, event);
+}
+
+bool NetworkMatch::flownSinceStart(const ArenaPlaybackState& record) const {
+  return flies(record.arena_id) && reachedFrame(record) != record.startFrame();
 }
 
 std::uint32_t NetworkMatch::reachedFrame(const ArenaPlaybackState& record) const {
@@ -626,10 +632,18 @@ void NetworkMatch::resetArenaPlaybackState(ArenaPlaybackState& record, const sha
     adopted = std::exchange(queued, {});
   } else if (new_match) {
     adopted = takeSinceNotice(std::move(*notice_hold), queued, start);
-    // The garbage that came before the notice and that the old arena never applied is the new one's
-    // where it restarts from the same parameters with its frames going on, as after a restart.
+    // The garbage queued for the old arena that it never applied and that is due in the new arena's
+    // frames is the new one's where it restarts from the same parameters with its frames going on, as
+    // after a restart. (The old arena may have left its match before its frames reached the new start:
+    // garbage due before that start was due in the old match.) It came before what came since the
+    // notice, and so applies before it.
     if (sameStart(*record.bootstrap, bootstrap) && netplay::frameBefore(record.startFrame(), start)) {
-      sortOutRestartGarbage(queued, start, true, adopted.events);
+      std::erase_if(queued.events, [start](const netplay::PendingArenaEvent& pending) {
+        return netplay::frameBefore(pending.event.frame_index, start);
+      });
+      std::deque<netplay::PendingArenaEvent> unapplied;
+      takeUnappliedGarbage(queued.events, serverReachedFrame(record), unapplied);
+      adopted.events.insert(adopted.events.begin(), unapplied.begin(), unapplied.end());
     }
   } else if (restart) {
     set_aside = std::exchange(queued, {});
@@ -712,18 +726,27 @@ void NetworkMatch::sortOutRestartGarbage(ArenaPlaybackState::Hold& set_aside, st
   // Garbage due before the start frame was the old arena's, applied there before the restart: the new
   // start takes none of it, whichever way the server goes on (a replay behind may still apply it while
   // it plays on to compare the old samples). Where the frames go on from the old start, so did the old
-  // arena up to the frame it had reached, applying what was due before it; the rest it never applied,
-  // and a server that restarts an arena from the same parameters keeps that for the new one, which takes
-  // it at once, so that the local arena started from this bootstrap takes it as the replay does. Where
-  // the frames begin again, the rest is of the old arena's frames: it waits with the inputs set aside
-  // for the server's next input.
-  const std::uint32_t reached = *set_aside.restart_from;
+  // arena up to the frame it had reached; what it never applied the new start takes. Where the frames
+  // begin again, the rest is of the old arena's frames: it waits with the inputs set aside for the
+  // server's next input.
   std::erase_if(set_aside.events, [&](const netplay::PendingArenaEvent& pending) {
-    if (netplay::frameBefore(pending.apply_after_frame, start)) return true;
-    if (!frames_go_on) return false;
-    if (!netplay::frameBefore(pending.apply_after_frame, reached)) adopted.push_back(pending);
-    return true;
+    return netplay::frameBefore(pending.apply_after_frame, start);
   });
+  if (frames_go_on) takeUnappliedGarbage(set_aside.events, *set_aside.restart_from, adopted);
+}
+
+void NetworkMatch::takeUnappliedGarbage(std::deque<netplay::PendingArenaEvent>& from, std::uint32_t reached,
+                                        std::deque<netplay::PendingArenaEvent>& adopted) {
+  // The old arena applied what was due before the frame it had reached. A server that starts an arena
+  // again from the same parameters keeps the rest for the new one, which takes it at once, so that the
+  // local arena started from the bootstrap takes it as the replay does.
+  for (const netplay::PendingArenaEvent& pending : std::exchange(from, {})) {
+    if (!netplay::frameBefore(pending.apply_after_frame, reached)) adopted.push_back(pending);
+  }
+}
+
+std::uint32_t NetworkMatch::serverReachedFrame(const ArenaPlaybackState& record) const {
+  return flies(record.arena_id) ? reachedFrame(record) : record.highest_frame_received;
 }
 
 void NetworkMatch::restartFromBootstrap(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap) {

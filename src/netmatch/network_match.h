@@ -302,6 +302,8 @@ class NetworkMatch {
   // The flown arena and one handed over and waiting for the server's play take inputs and garbage as
   // they come, whichever match they are in.
   bool playsAsItComes(const ArenaPlaybackState& record) const;
+  // The local arena flies the arena and played frames of it since its bootstrap.
+  bool flownSinceStart(const ArenaPlaybackState& record) const;
   // The wire frame the arena has reached: the local arena's for the flown arena, else the replay's.
   std::uint32_t reachedFrame(const ArenaPlaybackState& record) const;
   // The server showed the notice's match going on for the arena with an input of `reached`, the frame
@@ -337,6 +339,13 @@ class NetworkMatch {
   // old start), and what waits for the server's next input (left).
   static void sortOutRestartGarbage(ArenaPlaybackState::Hold& set_aside, std::uint32_t start, bool frames_go_on,
                                     std::deque<netplay::PendingArenaEvent>& adopted);
+  // Moves the garbage of `from` the old arena never applied, having reached `reached`, to `adopted`, and
+  // drops the rest.
+  static void takeUnappliedGarbage(std::deque<netplay::PendingArenaEvent>& from, std::uint32_t reached,
+                                   std::deque<netplay::PendingArenaEvent>& adopted);
+  // The frame the server's play of the arena had reached as far as this client knows: the local arena's
+  // for the flown arena, else one past the newest input received.
+  std::uint32_t serverReachedFrame(const ArenaPlaybackState& record) const;
   // The record's fields as its bootstrap sets them, and its replay started from it.
   void restartFromBootstrap(ArenaPlaybackState& record, const shared::ArenaBootstrap& bootstrap);
   // The one way a bootstrap takes what came before it, held or set aside: see the definition.

@@ -198,6 +198,19 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       // come after the notice, or after the notice and the bots' first inputs.
       {"GarbagePastTheEndThenTheNoticeFirst", "setup=notice frames=runon garbage=pastend"},
       {"GarbagePastTheEndThenTheBotsBeforeBootstraps", "setup=botsfirst frames=runon garbage=pastend client=spectator"},
+      // The player called back to the lobby mid-match: its arena stops early, and the next match restarts
+      // it from the same parameters at a frame past every frame it reached.
+      {"AnArenaThatLeftItsMatchEarlyWithFramesRunningOn", "frames=runon garbage=start mid=recall"},
+      // The local arena flies on after the notice while the bots play before their bootstraps: the inputs
+      // it sends meanwhile are the last match's, whatever their frames.
+      {"ThePlayersInputsBetweenTheNoticeAndItsBootstrap", "setup=botsfirst frames=runon"},
+      // The player's last inputs still on their way when its match ends, and its arena a bot's next.
+      {"ThePlayersLastInputsOnTheirWayAtTheMatchsEnd", "ids=swapped setup=botsfirst frames=runon latency=4"},
+      // The player's arena bootstrapped while the last match's restarted arenas played on, then handed
+      // over at the next notice and started again with other parameters.
+      {"AnArenaFlownSinceABootstrapAfterARestart", "ids=swapped setup=botsfirst frames=runon next=preset mid=restart"},
+      // The player flies the arena a bot had, from the same start, over a slow link.
+      {"ThePlayersArenaABotHadOverASlowLink", "ids=crossed latency=4"},
   };
   std::vector<NamedSchedule> named;
   for (const auto& [name, line] : lines) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -127,19 +128,13 @@ MatchHost::Options hostOptions(const Schedule& schedule) {
   return options;
 }
 
-// The server's copies of the arena that start as `bootstrap` does: the same parameters and start frame.
-// Two matches may start an arena alike; its play then tells them apart.
+// The server's copies of the arena whose bootstrap the client took: the same bytes, so the same start
+// parameters, start frame and owner. Two matches may send an arena's bootstrap alike; its play then tells
+// them apart.
 std::vector<const HostedArena*> copiesStartedAs(const MatchHost& host, const shared::ArenaBootstrap& bootstrap) {
   std::vector<const HostedArena*> copies;
   for (const HostedArena* copy : host.arenasNamed(bootstrap.arena_id)) {
-    const shared::ArenaBootstrap& own = copy->bootstrap();
-    const bool same = own.start_frame == bootstrap.start_frame && own.random_seed == bootstrap.random_seed &&
-                      own.initial_rank == bootstrap.initial_rank &&
-                      own.enemy_pattern_preset == bootstrap.enemy_pattern_preset &&
-                      own.equipped_primary_shot == bootstrap.equipped_primary_shot &&
-                      own.equipped_player_abilities == bootstrap.equipped_player_abilities &&
-                      own.arena_width == bootstrap.arena_width && own.arena_height == bootstrap.arena_height;
-    if (same) copies.push_back(copy);
+    if (copy->bootstrap() == bootstrap) copies.push_back(copy);
   }
   return copies;
 }
@@ -377,6 +372,8 @@ class ExplorerSession {
   void fail(const std::string& key, const std::string& text);
   void checkReplays();
   void keepLocalFrame();
+  // The local arena flew the record's arena, started as it is, up to `frame` or beyond.
+  bool flownBeyond(const ArenaPlaybackState& record, std::uint32_t frame) const;
   void checkLocalFrames(bool match_over);
   void checkBounds();
   void checkMatchEnd(std::uint32_t match);
@@ -402,6 +399,13 @@ class ExplorerSession {
     std::uint64_t hash = 0;
   };
   std::deque<LocalFrame> local_frames_;
+  // Per arena as its bootstrap started it (id, start frame and owner), the last frame the local arena
+  // reached flying it.
+  using FlownKey = std::tuple<shared::ArenaId, std::uint32_t, shared::ClientId>;
+  static FlownKey flownKey(const shared::ArenaBootstrap& bootstrap) {
+    return {bootstrap.arena_id, bootstrap.start_frame, bootstrap.owner_client_id};
+  }
+  std::map<FlownKey, std::uint32_t> flown_to_;
   // Per arena and start frame, the frame up to which the server's copy is the player's play (a bot took
   // over from there).
   std::map<std::pair<shared::ArenaId, std::uint32_t>, std::uint32_t> played_until_;
@@ -580,6 +584,9 @@ void ExplorerSession::checkReplays() {
              "the replay of " + which + " differs from the server's copy at frame " + decimal(frame));
         break;
       case Against::PastTheirPlay:
+        // The local arena's own frames, taken over when the arena left it: the server never took the
+        // inputs of the last ones when they were still on their way at its match's end.
+        if (flownBeyond(record, frame)) break;
         fail("past " + which,
              "the replay of " + which + " reached frame " + decimal(frame) + ", past the server's play of it");
         break;
@@ -595,7 +602,14 @@ void ExplorerSession::keepLocalFrame() {
   const ArenaPlaybackState* record = id == 0 ? nullptr : match().findArenaPlaybackState(id);
   const LiveGameState* local = app_.localArena();
   if (record == nullptr || local == nullptr || !record->bootstrap) return;
-  local_frames_.push_back({*record->bootstrap, record->wireFrameOf(*local), local->deterministicStateHash()});
+  const std::uint32_t frame = record->wireFrameOf(*local);
+  local_frames_.push_back({*record->bootstrap, frame, local->deterministicStateHash()});
+  flown_to_[flownKey(*record->bootstrap)] = frame;
+}
+
+bool ExplorerSession::flownBeyond(const ArenaPlaybackState& record, std::uint32_t frame) const {
+  const auto flown = flown_to_.find(flownKey(*record.bootstrap));
+  return flown != flown_to_.end() && netplay::frameAtOrBefore(frame, flown->second);
 }
 
 void ExplorerSession::checkLocalFrames(bool match_over) {

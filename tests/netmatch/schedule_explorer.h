@@ -6,7 +6,10 @@
 // local arena is flown by a scripted player whose inputs and garbage requests go back to the server,
 // a few frames late when the schedule says so. The server's own copy of every arena is the truth:
 //   - every arena the client replays, at every frame it reaches, has the server's hash at that frame in
-//     the match its bootstrap came from, and the local arena at every frame the player's inputs made;
+//     the match its bootstrap came from (the copy its bootstrap's bytes name), and the local arena at
+//     every frame the player's inputs made; an arena taken over from the local arena may stand at frames
+//     of the player's own play that the server never took, its last inputs still on their way at the
+//     match's end;
 //   - at each match's end the panels show arenas of that match only, each at the server's play less the
 //     playback delay (and one frame's catch-up), none of them halted;
 //   - every sample of a shown arena whose frame the arena passed was compared or counted unchecked;
