@@ -159,6 +159,10 @@ struct ArenaPlaybackState {
     // Samples held for the decision, and those of frames since the notice that the arena disagreed with
     // while the decision is open.
     std::deque<shared::ArenaHashSample> hashes;
+    // Which of the garbage queued for the arena came since the notice (the flown or a handed-over arena
+    // queues it as it comes): its frame cannot tell, so a bootstrap of the new match knows it by this.
+    // The garbage itself stays in the queue alone.
+    std::deque<shared::ArenaEvent> queued_since_notice;
   };
   std::optional<Hold> hold;
   // The record took the local arena's state over at a handover and waits for the server's first input

@@ -56,8 +56,12 @@ void NetworkMatch::startMatch(std::uint64_t local_simulation_frame) {
 void NetworkMatch::openNoticeHold(ArenaPlaybackState& record) {
   // A hold still waiting on an earlier notice keeps what it holds and the frames flown since that
   // notice: a server sends no input of a new match, and samples none of its frames, before its
-  // bootstrap, so nothing of them is this notice's match any more than the earlier one's.
-  if (awaitsNoticeDecision(record)) return;
+  // bootstrap, so nothing of them is this notice's match any more than the earlier one's. The garbage
+  // queued before this notice, though, the server sent before it, in the match it was in.
+  if (awaitsNoticeDecision(record)) {
+    record.hold->queued_since_notice.clear();
+    return;
+  }
   // A match the server showed going on since an earlier notice went on up to this one: that question
   // closes, and a sample the arena disagreed with meanwhile is reported, before this one opens.
   if (record.hold && record.hold->goes_on) closeNoticeHold(record);
@@ -332,7 +336,14 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
                     " dropped garbage attack for frame " + decimal(event.frame_index));
     return;
   }
+  const std::size_t queued = record->pending_events.size();
   queueEvent(*record, event);
+  if (record->hold && record->hold->notice && record->pending_events.size() > queued) {
+    std::deque<shared::ArenaEvent>& since = record->hold->queued_since_notice;
+    // The queue holds no more than its bound, so an older note is of garbage already applied.
+    if (since.size() >= kMaxPendingArenaEvents) since.pop_front();
+    since.push_back(event);
+  }
 }
 
 bool NetworkMatch::flownSinceStart(const ArenaPlaybackState& record) const {
@@ -703,6 +714,16 @@ ArenaPlaybackState::Hold NetworkMatch::takeSinceNotice(ArenaPlaybackState::Hold&
       return true;
     });
   }
+  // The garbage queued since the notice, which the old arena has not applied.
+  for (const shared::ArenaEvent& event : since.queued_since_notice) {
+    const auto found =
+        std::find_if(queued.events.begin(), queued.events.end(),
+                     [&event](const netplay::PendingArenaEvent& pending) { return pending.event == event; });
+    if (found == queued.events.end()) continue;
+    since.events.push_back(*found);
+    queued.events.erase(found);
+  }
+  since.queued_since_notice.clear();
   // Held or queued, they are one stream: a handed-over arena queues the server's first input and holds
   // those its replay passed.
   std::stable_sort(since.inputs.begin(), since.inputs.end(),

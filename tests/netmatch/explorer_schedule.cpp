@@ -201,6 +201,10 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       // The player called back to the lobby mid-match: its arena stops early, and the next match restarts
       // it from the same parameters at a frame past every frame it reached.
       {"AnArenaThatLeftItsMatchEarlyWithFramesRunningOn", "frames=runon garbage=start mid=recall"},
+      // The same, the next match from other parameters: the start garbage that came after the notice is
+      // the new arena's, though the local arena took it as it came.
+      {"StartGarbageAfterTheNoticeForAnArenaThatLeftItsMatchEarly",
+       "setup=botsfirst frames=runon next=preset garbage=start mid=recall latency=4"},
       // The local arena flies on after the notice while the bots play before their bootstraps: the inputs
       // it sends meanwhile are the last match's, whatever their frames.
       {"ThePlayersInputsBetweenTheNoticeAndItsBootstrap", "setup=botsfirst frames=runon"},

@@ -850,5 +850,54 @@ TEST(NetworkMatchOrders, TheFlownArenasLastSampleComingWithTheNextBootstrapIsCom
   }
 }
 
+// A server whose frame numbers run on sets the next match up notice first while the local arena, which
+// left its match early, still flies the last one far behind the next start (frame 300). Garbage for the
+// flown arena is queued as it comes, whichever match it is of, so only when it came tells: the next
+// match's start garbage, sent after the notice, is that match's whatever its start parameters (wrong:
+// a bootstrap with other parameters dropping everything queued before it, so the local arena differs
+// from the server's from its start). Of what came before the notice, garbage due in the old match's
+// frames is the old arena's (wrong: taken as the old arena never applied it), and garbage due past the
+// next start that the old arena never applied is the new one's only where it restarts from the same
+// parameters (wrong: taken by a new arena too, or dropped by the restart for being due, start-up delay
+// and all, before its start), also when it came after an earlier notice of the running match (wrong:
+// taken as the new match's for coming after the notice that opened the arena's question).
+TEST(NetworkMatchOrders, TheFlownArenasGarbageAroundANoticeGoesToTheNextStartByWhenItCameAndWhereItIsDue) {
+  constexpr std::uint32_t kNextStart = 300;
+  struct Case {
+    const char* name;
+    std::uint64_t seed;
+    bool notice_before;  // the running match's notice sent again before the old garbage
+  };
+  for (const Case& c : {Case{"the same start parameters", 7, false}, Case{"another seed", 17, false},
+                        Case{"another seed, a notice of the running match before", 17, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool same_start = c.seed == 7u;
+    NetworkMatch match;
+    LocalArenaOwner player(match);
+    Said said;
+    ServerArena own = flyArena7(match, player);
+    fly(match, player, own, 100);
+    const shared::ArenaEvent in_old_frames = garbageAttack(7, 150 + garbageStartupFrames(), 8);
+    const shared::ArenaEvent past_next_start = garbageAttack(7, kNextStart + 30, 8);
+    const shared::ArenaEvent start_garbage = garbageAttack(7, kNextStart, 7);
+    if (c.notice_before) match.startMatch(0);
+    match.handleArenaEvent(in_old_frames);
+    match.handleArenaEvent(past_next_start);
+    match.startMatch(0);
+    fly(match, player, own, 10);
+    match.handleArenaEvent(start_garbage);
+    std::vector<shared::ArenaEvent> server_garbage{start_garbage};
+    if (same_start) server_garbage.insert(server_garbage.begin(), past_next_start);
+    ServerArena next(bootstrapFor(7, c.seed, kNextStart), scripted(7), server_garbage);
+    player.bootstrap(next.bootstrap());
+    ASSERT_EQ(player.wireFrame(), kNextStart);
+    fly(match, player, next, 200);
+    EXPECT_EQ(player.local()->deterministicStateHash(), next.hashAt(kNextStart + 200));
+    EXPECT_EQ(countsOf(match, 7).mismatched, 0u);
+    collect(match, said);
+    EXPECT_EQ(said.logged, std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace quorvantile
