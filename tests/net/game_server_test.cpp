@@ -1213,7 +1213,8 @@ TEST(GameServerTest, AStartNoticeCanBeSentAgainAndAnArenaRestartedInTheMiddleOfA
 // former arena on from the frame the server had reached, and the arena the player gets restarts as the
 // player's at the frame its bot had reached, the bot playing it no more and the player's inputs playing
 // it from there. The player gets its assignment, every member the bootstrap, and the player alone, at
-// once, the garbage the arena has not applied yet; the others get that when it is due. A member that
+// once, the garbage held back from everyone that the arena has not applied yet; the others get that when
+// it is due. Garbage everyone was sent already is not sent again. A member that
 // plays no arena, and an arena that is not a bot's, change nothing.
 TEST(GameServerTest, APlayerCanBeMovedToABotsArenaInTheMiddleOfAMatch) {
   MatchHost::Options options;
@@ -1235,6 +1236,9 @@ TEST(GameServerTest, APlayerCanBeMovedToABotsArenaInTheMiddleOfAMatch) {
   EXPECT_TRUE(host.handle(1, packetOf(shared::GarbageAttackRequest{100, 10})).empty());
   ASSERT_EQ(host.arena(101)->unappliedGarbage().size(), 1u);
   const shared::ArenaEvent garbage = host.arena(101)->unappliedGarbage().front();
+  // Garbage the server sends to everyone at once, ann included, is not sent to her again.
+  const shared::ArenaEvent sent_to_all{101, 200, shared::ArenaEventKind::GarbageAttackScheduled, 102, 3};
+  ASSERT_EQ(host.sendGarbage(sent_to_all).size(), 2u);
 
   const std::size_t before = host.arenasNamed(101).size();
   EXPECT_TRUE(host.movePlayerTo(2, 101).empty());

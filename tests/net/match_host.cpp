@@ -227,9 +227,12 @@ std::vector<Outgoing> MatchHost::movePlayerTo(int connection, shared::ArenaId ar
   player->primary_view = arena_id;
   out.to(connection, shared::ArenaAssignment{arena_id, arena_id});
   out.toAll(restartSlot(*target, player));
-  // The garbage held back from everyone goes to the new owner now, and to the others when it is due.
-  for (HeldGarbage& held : target->held_garbage) held.sent_to = connection;
-  for (const shared::ArenaEvent& event : target->arena.unappliedGarbage()) out.to(connection, event);
+  // The garbage held back from everyone goes to the new owner now, and to the others when it is due;
+  // what everyone was sent already (start garbage, garbage sent to all) is not sent again.
+  for (HeldGarbage& held : target->held_garbage) {
+    if (held.sent_to != connection) out.to(connection, held.event);
+    held.sent_to = connection;
+  }
   return out.take();
 }
 

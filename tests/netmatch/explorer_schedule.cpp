@@ -213,6 +213,9 @@ std::vector<NamedSchedule> writtenOutSchedules() {
       // The player's arena bootstrapped while the last match's restarted arenas played on, then handed
       // over at the next notice and started again with other parameters.
       {"AnArenaFlownSinceABootstrapAfterARestart", "ids=swapped setup=botsfirst frames=runon next=preset mid=restart"},
+      // Garbage due past the end of the player's arena, kept by the next match's bot arena of the same id
+      // and parameters, which the player is given in the middle of that match.
+      {"GarbagePastTheEndThenThePlayerGivenTheArenaMidMatch", "frames=runon garbage=pastend mid=reassign"},
       // The player flies the arena a bot had, from the same start, over a slow link.
       {"ThePlayersArenaABotHadOverASlowLink", "ids=crossed latency=4"},
   };
