@@ -336,9 +336,7 @@ void NetworkMatch::handleArenaEvent(const shared::ArenaEvent& event) {
                     " dropped garbage attack for frame " + decimal(event.frame_index));
     return;
   }
-  const std::size_t queued = record->pending_events.size();
-  queueEvent(*record, event);
-  if (record->hold && record->hold->notice && record->pending_events.size() > queued) {
+  if (queueEvent(*record, event) && record->hold && record->hold->notice) {
     std::deque<shared::ArenaEvent>& since = record->hold->queued_since_notice;
     // The queue holds no more than its bound, so an older note is of garbage already applied.
     if (since.size() >= kMaxPendingArenaEvents) since.pop_front();
@@ -354,11 +352,11 @@ std::uint32_t NetworkMatch::reachedFrame(const ArenaPlaybackState& record) const
   return flies(record.arena_id) ? kept_plays_.flown().nextFrameOr(record.startFrame()) : record.next_frame_to_simulate;
 }
 
-void NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event) {
+bool NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event) {
   if (record.pending_events.size() >= kMaxPendingArenaEvents) {
     warnOfOverflow(record, " dropped garbage attack for frame " + decimal(event.frame_index) + ": " +
                                decimal(record.pending_events.size()) + " arena events already waiting");
-    return;
+    return false;
   }
   // Garbage for an arena this client replays applies once the replay reaches the frames received when
   // it came. Only garbage due more than the playback delay before them tells the two apart: the replay
@@ -370,6 +368,7 @@ void NetworkMatch::queueEvent(ArenaPlaybackState& record, const shared::ArenaEve
     apply_frame = record.highest_frame_received;
   }
   netplay::queueArenaEvent(record.pending_events, event, apply_frame);
+  return true;
 }
 
 std::uint32_t NetworkMatch::applyFrameOf(const ArenaPlaybackState& record, const shared::ArenaEvent& event,

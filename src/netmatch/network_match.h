@@ -361,7 +361,8 @@ class NetworkMatch {
   // An input the arena plays (or a handover decides on), past the hold of a notice.
   void playInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
   void queueInput(ArenaPlaybackState& record, const shared::ArenaInputFrame& frame);
-  void queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event);
+  // False, with a warning, when the queue is full and the event is dropped.
+  bool queueEvent(ArenaPlaybackState& record, const shared::ArenaEvent& event);
   void queueHashSample(ArenaPlaybackState& record, const shared::ArenaHashSample& sample);
   // Keeps an item held for a later bootstrap within the bound it shares with the `queued` items of its
   // kind; false, with one warning, when full.
